@@ -1,0 +1,154 @@
+#include "engine/data/file_access.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace eng {
+
+namespace {
+std::mutex g_sharedMutex;
+std::unique_ptr<FileAccess>& sharedSlot() {
+    static std::unique_ptr<FileAccess> slot = std::make_unique<FileAccess>();
+    return slot;
+}
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+}  // namespace
+
+FileAccess::~FileAccess() = default;
+
+FileAccess& FileAccess::shared() {
+    std::lock_guard<std::mutex> lock(g_sharedMutex);
+    return *sharedSlot();
+}
+
+std::unique_ptr<FileAccess> FileAccess::install(std::unique_ptr<FileAccess> fa) {
+    std::lock_guard<std::mutex> lock(g_sharedMutex);
+    if (!fa) fa = std::make_unique<FileAccess>();
+    std::swap(sharedSlot(), fa);
+    return fa;
+}
+
+std::string FileAccess::fullPath(const std::string& name) {
+    if (name.empty() || isAbsolute(name)) return name;
+    return withSlash(resourceRoot()) + name;
+}
+
+bool FileAccess::readFile(const std::string& name, const char* mode, bool terminate, Bytes& out) {
+    out.clear();
+    if (name.empty()) return false;
+    return readPlain(fullPath(name), mode, terminate, out);
+}
+
+Bytes FileAccess::readFile(const std::string& name, const char* mode, bool terminate) {
+    Bytes out;
+    readFile(name, mode, terminate, out);
+    return out;
+}
+
+bool FileAccess::getFileDataFromPackage(const std::string&, const std::string&, Bytes& out) {
+    out.clear();
+    return false;
+}
+
+void FileAccess::closePackage(const std::string&) {}
+
+void FileAccess::setResourceRoot(const std::string& dir) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_root = dir;
+}
+
+std::string FileAccess::resourceRoot() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_root;
+}
+
+void FileAccess::setWritableFolder(const std::string& dir) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writable = withSlash(dir);
+}
+
+std::string FileAccess::writableFolder() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_writable.empty()) return m_writable;
+    const char* tmp = std::getenv("TMPDIR");
+    return withSlash(tmp && *tmp ? tmp : "/tmp");
+}
+
+bool FileAccess::readPlain(const std::string& path, const char* mode, bool terminate, Bytes& out) {
+    out.clear();
+    FILE* f = std::fopen(path.c_str(), mode ? mode : "rb");
+    if (!f) return false;
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f);
+    std::fclose(f);
+    out.resize(got);
+    if (terminate) out.push_back(0);
+    return true;
+}
+
+bool FileAccess::exists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+bool FileAccess::isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileAccess::makeDir(const std::string& path, unsigned mode) {
+    return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 || isDirectory(path);
+}
+
+bool FileAccess::makeDirs(const std::string& path) {
+    for (std::size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos == path.size() || path[pos] == '/') {
+            std::string part = path.substr(0, pos);
+            if (!part.empty() && !isDirectory(part) && !makeDir(part)) return false;
+        }
+    }
+    return true;
+}
+
+bool FileAccess::remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool FileAccess::rename(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::vector<std::string> FileAccess::listDir(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(path.c_str());
+    if (!d) return names;
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool FileAccess::writeFile(const std::string& path, const void* data, std::size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    ok = (std::fclose(f) == 0) && ok;
+    return ok;
+}
+
+}  // namespace eng

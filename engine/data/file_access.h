@@ -1,0 +1,74 @@
+// The engine's file utilities: path resolution, the writable folder and
+// whole-file reads.
+//
+// One instance is installed for the process (`FileAccess::shared()`); the game
+// installs a subclass at launch that looks into its resource packages first,
+// so every engine loader (images, shaders, layouts, scripts) reads through the
+// same door. Relative names resolve against the resource root (the data folder
+// the host was given). Reads may come from worker threads, so implementations
+// keep their own state behind a lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+using Bytes = std::vector<unsigned char>;
+
+class FileAccess {
+public:
+    virtual ~FileAccess();
+
+    // The process-wide instance; a plain FileAccess until one is installed.
+    static FileAccess& shared();
+    // Installs `fa` (owned) as the process-wide instance; null restores the
+    // plain one. Returns the previous instance.
+    static std::unique_ptr<FileAccess> install(std::unique_ptr<FileAccess> fa);
+
+    // The full-path conversion: an absolute path is returned as it is, a
+    // relative one is joined to the resource root.
+    virtual std::string fullPath(const std::string& name);
+
+    // The whole-file read. `mode` is the stdio mode ("rb", "rt"); with
+    // `terminate` a NUL byte is appended (not counted in the size the caller
+    // sees through `size()`-1). Returns false and leaves `out` empty when the
+    // file cannot be read.
+    virtual bool readFile(const std::string& name, const char* mode, bool terminate, Bytes& out);
+    Bytes readFile(const std::string& name, const char* mode = "rb", bool terminate = false);
+
+    // Entry of a resource package; the plain utilities have no packages.
+    virtual bool getFileDataFromPackage(const std::string& package, const std::string& name, Bytes& out);
+    virtual void closePackage(const std::string& package);
+
+    void setResourceRoot(const std::string& dir);
+    std::string resourceRoot() const;
+    // Writable folder, always with a trailing '/'.
+    void setWritableFolder(const std::string& dir);
+    std::string writableFolder() const;
+
+    // Plain file-system helpers on full paths.
+    static bool exists(const std::string& path);
+    static bool isDirectory(const std::string& path);
+    static bool makeDir(const std::string& path, unsigned mode = 0777);
+    static bool makeDirs(const std::string& path);
+    static bool remove(const std::string& path);
+    static bool rename(const std::string& from, const std::string& to);
+    static std::vector<std::string> listDir(const std::string& path);
+    static bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+    static bool writeFile(const std::string& path, const void* data, std::size_t size);
+
+protected:
+    // Reads a file by full path with stdio.
+    static bool readPlain(const std::string& path, const char* mode, bool terminate, Bytes& out);
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_root;
+    std::string m_writable;
+};
+
+}  // namespace eng
