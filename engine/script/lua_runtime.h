@@ -1,0 +1,88 @@
+// The engine's Lua engine: one Lua 5.1 interpreter and the few ways native
+// code runs script text in it.
+//
+// Creation opens, in this order: the standard libraries, the engine's own
+// binding, the engine-extension binding and the UI binding (the two hooks the
+// game fills), the engine's object table, and a module loader that reads
+// `require`d modules as name + ".lua" through FileAccess::shared(), so that
+// modules come out of the resource packages like every other file.
+//
+// Every failure ends in a "Lua Error" message box and leaves the interpreter
+// usable. Native code calls into Lua only through protected calls: a script
+// error never unwinds through native frames.
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+namespace eng {
+
+struct LuaHooks {
+    // Engine-extension usertypes; run after the engine binding.
+    std::function<void(lua_State*)> engineExOpen;
+    // UI usertypes; run right after engineExOpen.
+    std::function<void(lua_State*)> uiOpen;
+    // Receives the error text of every failed runString (the script error log).
+    std::function<void(const char* text)> onError;
+};
+
+class LuaRuntime {
+public:
+    // Null when the interpreter cannot be created (out of memory).
+    static std::unique_ptr<LuaRuntime> create(LuaHooks hooks);
+    ~LuaRuntime();
+    LuaRuntime(const LuaRuntime&) = delete;
+    LuaRuntime& operator=(const LuaRuntime&) = delete;
+
+    lua_State* state() const { return m_L; }
+
+    // The string execution: loads `source` as a chunk and calls it with no
+    // arguments, discarding its results. On failure the error text goes to
+    // the onError hook, "Lua Error" to the log and to a message box; returns
+    // non-zero. 0 on success.
+    int runString(const char* source);
+
+    // Runs `length` bytes of `text` as one chunk named `chunkName`. A failure
+    // shows the "Lua Error" box only (the error log is not touched);
+    // returns non-zero. 0 on success.
+    int doBuffer(const char* text, std::size_t length, const char* chunkName);
+
+    // Calls the global function `name` with the texts as string arguments,
+    // through a protected call; results are discarded. A missing global or a
+    // failing call is reported like a failed runString. 0 on success.
+    int callGlobal(const char* name, const std::vector<std::string>& args);
+
+    // A full garbage-collection cycle.
+    void collectMemory();
+
+private:
+    LuaRuntime() = default;
+    void reportError(bool toLog);
+
+    lua_State* m_L = nullptr;
+    LuaHooks m_hooks;
+};
+
+// The engine's script-engine manager: holds the one interpreter of the
+// process. It outlives the game's script host, which only borrows it.
+class ScriptEngineSlot {
+public:
+    static bool has();
+    static LuaRuntime* current();
+    // Takes ownership; a previous engine is closed first.
+    static void set(std::unique_ptr<LuaRuntime> runtime);
+    // Closes the interpreter (at application shut-down).
+    static void purge();
+};
+
+// The engine's own binding: opens tolua++ on the state and declares the
+// engine's base usertypes, so game usertypes can derive from them.
+void openEngineBinding(lua_State* L);
+
+}  // namespace eng
