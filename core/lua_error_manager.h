@@ -1,0 +1,24 @@
+// The script error log: the texts of every source string that failed to run.
+// The combat state watches its size to raise GED_LUA_ERROR. It only grows;
+// nothing in the game clears it.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CLuaErrorManager {
+public:
+    static CLuaErrorManager* getInstance();
+
+    void AddErrorLog(const char* text);
+    int GetNum() const;
+    // Null outside 0 .. GetNum()-1. The pointer stays valid until the log is cleared.
+    const char* GetLog(int index) const;
+    void ClearErrorLog();
+
+private:
+    CLuaErrorManager() = default;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_log;
+};

@@ -1,0 +1,58 @@
+// The script host: starts the game's Lua interpreter once per process,
+// registers the script interface into it, runs the logic scripts of table
+// "logicScript", and gives native code its ways into the scripts.
+//
+// The interpreter belongs to the engine's script-engine slot and outlives
+// this object: a patch restart releases CScriptSystem, and the next start-up
+// registers the interface and runs the logic scripts again in the same
+// interpreter, whose globals are still there.
+//
+// Native code calls script functions with CallFunction, which passes the
+// arguments on the Lua stack; DoFunction, which pastes a function name and an
+// argument text into a source string, is only for callers whose text is the
+// scripts' own. Every failure shows the "Lua Error" box; the caller gets false.
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/object.h"
+
+struct lua_State;
+
+class CScriptSystem : public eng::Object {
+public:
+    static CScriptSystem* SharedManager();
+    // Null when none exists (never creates).
+    static CScriptSystem* Existing();
+    static void purgeShared();
+
+    // Where InitLogicScript finds the names of table "logicScript" (column 1
+    // of each row, in line order). Tests and the start-up install it.
+    using NameSource = std::function<std::vector<std::string>()>;
+    static void SetLogicScriptSource(NameSource source);
+
+    void Init();
+    void InitLogicScript();
+
+    bool DoFile(const char* name);
+    bool DoString(const char* source);
+    bool DoFunction(const char* name, const char* arguments);
+    // Calls the global function `name` with the texts as string arguments.
+    bool CallFunction(const char* name, const std::vector<std::string>& args = {});
+
+    void CollectMemory();
+    // Collects garbage once the summed frame times reach 10 seconds.
+    void Update(float dt);
+    float GcTimer() const { return m_gcTimer; }
+
+    // The interpreter, or null before Init.
+    static lua_State* LuaState();
+
+private:
+    CScriptSystem() = default;
+    float m_gcTimer = 0.0f;
+};
