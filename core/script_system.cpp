@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/lua_error_manager.h"
+#include "core/tab/game_table_manager.h"
 #include "engine/base/diagnostics.h"
 #include "engine/data/file_access.h"
 #include "engine/script/lua_api.h"
@@ -16,11 +17,6 @@ extern "C" {
 namespace {
 
 CScriptSystem* g_shared = nullptr;
-
-CScriptSystem::NameSource& logicSource() {
-    static CScriptSystem::NameSource source;
-    return source;
-}
 
 // Opens lua-cjson and makes it reachable both as the global "cjson" and
 // through require "cjson" (the module itself only returns its table).
@@ -64,8 +60,6 @@ void CScriptSystem::purgeShared() {
     }
 }
 
-void CScriptSystem::SetLogicScriptSource(NameSource source) { logicSource() = std::move(source); }
-
 lua_State* CScriptSystem::LuaState() {
     eng::LuaRuntime* rt = runtime();
     return rt ? rt->state() : nullptr;
@@ -90,9 +84,15 @@ void CScriptSystem::Init() {
 }
 
 void CScriptSystem::InitLogicScript() {
-    if (!logicSource()) return;
-    for (const std::string& name : logicSource()()) {
-        // A failing script is reported and the next one runs.
+    const LoadTable* table = CGameTableManager::SharedManager()->GetTableData(1);
+    if (!table || table->GetColumnType(1) != TAB_ELE_STRING) return;
+    for (int line = 0;; ++line) {
+        const TabEleData* row = table->GetFieldDataByLine(line);
+        if (!row) break;
+        // Copied: a script may change the tables while it runs.
+        const std::string name = row[1].str();
+        // A failing script is reported and the next one runs. The function
+        // is called through the Lua API, never pasted into source text.
         DoFile(name.c_str());
         CallFunction((name + "_Init").c_str());
     }

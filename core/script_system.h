@@ -15,7 +15,6 @@
 // Main thread only.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,12 +29,9 @@ public:
     static CScriptSystem* Existing();
     static void purgeShared();
 
-    // Where InitLogicScript finds the names of table "logicScript" (column 1
-    // of each row, in line order). Tests and the start-up install it.
-    using NameSource = std::function<std::vector<std::string>()>;
-    static void SetLogicScriptSource(NameSource source);
-
     void Init();
+    // For every row of table 1 "logicScript" in line order: runs the file
+    // named by column 1 (".lua" appended), then its "<name>_Init" function.
     void InitLogicScript();
 
     bool DoFile(const char* name);
