@@ -1,0 +1,92 @@
+// Real OpenGL ES 2.0 through a headless EGL context.
+//
+// The context lives on Mesa's surfaceless platform with a pbuffer of the
+// frame size (RGBA8, depth 24, stencil 8), so it needs neither a display nor
+// a GPU. The driver may give a newer GLES; the engine calls ES 2.0 only and
+// its shaders are "#version 100". Every call forwards to the GL library.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/render/gl_api.h"
+
+namespace eng {
+
+class EglGl : public GlApi {
+public:
+    // Creates and makes current a context with a width x height pbuffer.
+    // Returns null and fills `error` when EGL or GLES cannot be had.
+    static std::unique_ptr<EglGl> create(int width, int height, std::string* error);
+    ~EglGl() override;
+
+    const char* backendName() const override { return "egl"; }
+    int surfaceWidth() const override { return m_width; }
+    int surfaceHeight() const override { return m_height; }
+    void swapBuffers() override;
+
+    void activeTexture(GLenum unit) override;
+    void attachShader(GLuint program, GLuint shader) override;
+    void bindAttribLocation(GLuint program, GLuint index, const char* name) override;
+    void bindTexture(GLenum target, GLuint texture) override;
+    void blendFunc(GLenum src, GLenum dst) override;
+    void clear(GLbitfield mask) override;
+    void clearColor(float r, float g, float b, float a) override;
+    void clearStencil(GLint s) override;
+    void colorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) override;
+    void compileShader(GLuint shader) override;
+    GLuint createProgram() override;
+    GLuint createShader(GLenum type) override;
+    void deleteProgram(GLuint program) override;
+    void deleteShader(GLuint shader) override;
+    void deleteTextures(GLsizei n, const GLuint* textures) override;
+    void disable(GLenum cap) override;
+    void disableVertexAttribArray(GLuint index) override;
+    void drawArrays(GLenum mode, GLint first, GLsizei count) override;
+    void drawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) override;
+    void enable(GLenum cap) override;
+    void enableVertexAttribArray(GLuint index) override;
+    void genTextures(GLsizei n, GLuint* textures) override;
+    GLenum getError() override;
+    void getIntegerv(GLenum pname, GLint* data) override;
+    void getProgramiv(GLuint program, GLenum pname, GLint* value) override;
+    std::string getProgramInfoLog(GLuint program) override;
+    void getShaderiv(GLuint shader, GLenum pname, GLint* value) override;
+    std::string getShaderInfoLog(GLuint shader) override;
+    std::string getString(GLenum name) override;
+    GLint getUniformLocation(GLuint program, const char* name) override;
+    void linkProgram(GLuint program) override;
+    void pixelStorei(GLenum pname, GLint param) override;
+    void readPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels) override;
+    void scissor(GLint x, GLint y, GLsizei w, GLsizei h) override;
+    void shaderSource(GLuint shader, const std::string& source) override;
+    void stencilFunc(GLenum func, GLint ref, GLuint mask) override;
+    void stencilMask(GLuint mask) override;
+    void stencilOp(GLenum fail, GLenum zfail, GLenum zpass) override;
+    void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border,
+                    GLenum format, GLenum type, const void* pixels) override;
+    void texParameteri(GLenum target, GLenum pname, GLint param) override;
+    void uniform1i(GLint loc, GLint v0) override;
+    void uniform2i(GLint loc, GLint v0, GLint v1) override;
+    void uniform3i(GLint loc, GLint v0, GLint v1, GLint v2) override;
+    void uniform4i(GLint loc, GLint v0, GLint v1, GLint v2, GLint v3) override;
+    void uniform1f(GLint loc, GLfloat v0) override;
+    void uniform2f(GLint loc, GLfloat v0, GLfloat v1) override;
+    void uniform3f(GLint loc, GLfloat v0, GLfloat v1, GLfloat v2) override;
+    void uniform4f(GLint loc, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3) override;
+    void uniformMatrix4fv(GLint loc, GLsizei count, GLboolean transpose, const GLfloat* value) override;
+    void useProgram(GLuint program) override;
+    void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                             const void* pointer) override;
+    void viewport(GLint x, GLint y, GLsizei w, GLsizei h) override;
+
+private:
+    EglGl() = default;
+    void* m_display = nullptr;
+    void* m_context = nullptr;
+    void* m_surface = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+}  // namespace eng
