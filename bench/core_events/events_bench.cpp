@@ -1,0 +1,84 @@
+// Events delivered per second by the event bus, to C++ handlers and to Lua
+// handlers called through the Lua API, against the raw cost of one protected
+// Lua call. Each iteration queues a frame's worth of events and delivers them.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "core/game_event_bus.h"
+#include "engine/script/lua_api.h"
+#include "engine/script/lua_runtime.h"
+
+namespace {
+
+constexpr int kEventsPerFrame = 64;
+
+void BM_DeliverToCppHandlers(benchmark::State& state) {
+    CGameEventBus bus;
+    bus.Init();
+    long long sum = 0;
+    for (int h = 0; h < state.range(0); ++h)
+        bus.CommandRegisterHandler("GED_LOGIN_STATE_NEXT", [&sum](const sCommand& c, int p) { sum += p + c.args.size(); }, h);
+    const std::vector<std::string> args = {"1", "payload"};
+    for (auto _ : state) {
+        for (int i = 0; i < kEventsPerFrame; ++i) bus.PushCommand(GED_LOGIN_STATE_NEXT, args);
+        bus.ProcessAllCommand();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kEventsPerFrame);
+}
+BENCHMARK(BM_DeliverToCppHandlers)->Arg(1)->Arg(8);
+
+// Non-repeatable events with distinct arguments: every push scans the queue
+// for an equal event, so a frame's cost grows with its queue length.
+void BM_DeliverNonRepeatableDistinct(benchmark::State& state) {
+    CGameEventBus bus;
+    bus.Init();
+    bus.CommandRegisterHandler("GED_SHOW_MAIL", [](const sCommand&, int) {}, 0);
+    std::vector<std::vector<std::string>> args;
+    for (int i = 0; i < state.range(0); ++i) args.push_back({std::to_string(i)});
+    for (auto _ : state) {
+        for (const auto& a : args) bus.PushCommand(GED_SHOW_MAIL, a);
+        bus.ProcessAllCommand();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DeliverNonRepeatableDistinct)->Arg(16)->Arg(256);
+
+std::unique_ptr<eng::LuaRuntime> luaWithHandler() {
+    auto rt = eng::LuaRuntime::create({});
+    rt->runString("count = 0 function Bench_OnEvent(name) count = count + #name end");
+    return rt;
+}
+
+void BM_DeliverToLuaHandlers(benchmark::State& state) {
+    auto rt = luaWithHandler();
+    CGameEventBus bus;
+    bus.Init();
+    for (int h = 0; h < state.range(0); ++h)
+        bus.CommandRegisterHandler("GED_LOGIN_STATE_NEXT", [&rt](const sCommand& c, int) {
+            rt->callGlobal("Bench_OnEvent", {c.stub->name});
+        }, h);
+    for (auto _ : state) {
+        for (int i = 0; i < kEventsPerFrame; ++i) bus.PushCommand(GED_LOGIN_STATE_NEXT, std::vector<std::string>{"1"});
+        bus.ProcessAllCommand();
+    }
+    state.SetItemsProcessed(state.iterations() * kEventsPerFrame);
+}
+BENCHMARK(BM_DeliverToLuaHandlers)->Arg(1)->Arg(8);
+
+// The floor: look up the global, push one string, protected call.
+void BM_RawProtectedLuaCall(benchmark::State& state) {
+    auto rt = luaWithHandler();
+    lua_State* L = rt->state();
+    for (auto _ : state) {
+        lua_getglobal(L, "Bench_OnEvent");
+        lua_pushstring(L, "GED_LOGIN_STATE_NEXT");
+        if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RawProtectedLuaCall);
+
+}  // namespace
