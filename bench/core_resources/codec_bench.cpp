@@ -1,0 +1,186 @@
+// Throughput of each compressor through QVCompress against the same library
+// called directly (the wrapper should cost nothing measurable), and QuickLZ
+// against LZO1X-1 on the same data.
+#include <benchmark/benchmark.h>
+#include <lzo/lzo1x.h>
+#include <zlib.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/resources/compress.h"
+#include "core/resources/quicklz.h"
+#include "engine/base/diagnostics.h"
+
+extern "C" {
+#include "LzmaDec.h"
+#include "LzmaEnc.h"
+}
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// 1 MiB of text-like data with some noise: compressible, not trivial.
+const Bytes& sample() {
+    static Bytes data = [] {
+        std::mt19937 gen(3);
+        const std::string words[] = {"card ", "attack ", "defence ", "skill ", "buff ", "round ", "camp ", "0 ", "12 "};
+        Bytes b;
+        while (b.size() < (1u << 20)) {
+            const std::string& w = words[gen() % 9];
+            b.insert(b.end(), w.begin(), w.end());
+            if (gen() % 16 == 0) b.push_back(static_cast<unsigned char>(gen()));
+        }
+        b.resize(1u << 20);
+        return b;
+    }();
+    return data;
+}
+
+void quiet() {
+    static bool once = (eng::setLogSink([](const std::string&) {}), true);
+    (void)once;
+}
+
+void wrapperCompress(benchmark::State& state, int number) {
+    quiet();
+    std::unique_ptr<QVCompress> c(createCompressAlgorithm(number));
+    const Bytes& in = sample();
+    Bytes out(c->getMaxCompressBufferSize(in.data(), in.size()));
+    for (auto _ : state) {
+        std::size_t n = out.size();
+        benchmark::DoNotOptimize(c->compressBuffer(in.data(), in.size(), out.data(), &n));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
+void wrapperDecompress(benchmark::State& state, int number) {
+    quiet();
+    std::unique_ptr<QVCompress> c(createCompressAlgorithm(number));
+    const Bytes& in = sample();
+    Bytes packed(c->getMaxCompressBufferSize(in.data(), in.size()));
+    std::size_t pn = packed.size();
+    c->compressBuffer(in.data(), in.size(), packed.data(), &pn);
+    Bytes out(in.size());
+    for (auto _ : state) {
+        std::size_t n = out.size();
+        benchmark::DoNotOptimize(c->decompressBuffer(packed.data(), pn, out.data(), &n));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
+void* lzAlloc(void*, size_t n) { return malloc(n); }
+void lzFree(void*, void* p) { free(p); }
+ISzAlloc gAlloc = {lzAlloc, lzFree};
+
+void directZlibCompress(benchmark::State& state) {
+    const Bytes& in = sample();
+    Bytes out(compressBound(in.size()));
+    for (auto _ : state) {
+        uLongf n = out.size();
+        benchmark::DoNotOptimize(compress(out.data(), &n, in.data(), in.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
+void directZlibDecompress(benchmark::State& state) {
+    const Bytes& in = sample();
+    Bytes packed(compressBound(in.size()));
+    uLongf pn = packed.size();
+    compress(packed.data(), &pn, in.data(), in.size());
+    Bytes out(in.size());
+    for (auto _ : state) {
+        uLongf n = out.size();
+        benchmark::DoNotOptimize(uncompress(out.data(), &n, packed.data(), pn));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
+void directLzoCompress(benchmark::State& state) {
+    lzo_init();
+    const Bytes& in = sample();
+    Bytes out(in.size() + in.size() / 16 + 71);
+    std::vector<unsigned char> wrk(LZO1X_1_MEM_COMPRESS);
+    for (auto _ : state) {
+        lzo_uint n = 0;
+        benchmark::DoNotOptimize(lzo1x_1_compress(in.data(), in.size(), out.data(), &n, wrk.data()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
+void directLzoDecompress(benchmark::State& state) {
+    lzo_init();
+    const Bytes& in = sample();
+    Bytes packed(in.size() + in.size() / 16 + 71);
+    std::vector<unsigned char> wrk(LZO1X_1_MEM_COMPRESS);
+    lzo_uint pn = 0;
+    lzo1x_1_compress(in.data(), in.size(), packed.data(), &pn, wrk.data());
+    Bytes out(in.size());
+    for (auto _ : state) {
+        lzo_uint n = out.size();
+        benchmark::DoNotOptimize(lzo1x_decompress_safe(packed.data(), pn, out.data(), &n, nullptr));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
+void directLzmaCompress(benchmark::State& state) {
+    const Bytes& in = sample();
+    Bytes out(in.size() + in.size() / 3 + 133);
+    for (auto _ : state) {
+        CLzmaEncProps props;
+        LzmaEncProps_Init(&props);
+        props.level = 5;
+        props.dictSize = 65536;
+        props.numThreads = 1;
+        SizeT n = out.size() - 5, ps = 5;
+        benchmark::DoNotOptimize(
+            LzmaEncode(out.data() + 5, &n, in.data(), in.size(), &props, out.data(), &ps, 0, nullptr, &gAlloc, &gAlloc));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
+void directLzmaDecompress(benchmark::State& state) {
+    const Bytes& in = sample();
+    QVLzmaCompress c;
+    Bytes packed(c.getMaxCompressBufferSize(in.data(), in.size()));
+    std::size_t pn = packed.size();
+    c.compressBuffer(in.data(), in.size(), packed.data(), &pn);
+    Bytes out(in.size());
+    for (auto _ : state) {
+        SizeT n = out.size(), src = pn - 5;
+        ELzmaStatus st;
+        benchmark::DoNotOptimize(
+            LzmaDecode(out.data(), &n, packed.data() + 5, &src, packed.data(), 5, LZMA_FINISH_END, &st, &gAlloc));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
+void directQlzCompress(benchmark::State& state) {
+    const Bytes& in = sample();
+    Bytes out(qlz::maxCompressedSize(in.size()));
+    for (auto _ : state) benchmark::DoNotOptimize(qlz::compress(in.data(), in.size(), out.data()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(wrapperCompress, qlz, 1);
+BENCHMARK(directQlzCompress);
+BENCHMARK_CAPTURE(wrapperCompress, lzma, 2);
+BENCHMARK(directLzmaCompress);
+BENCHMARK_CAPTURE(wrapperCompress, lzo, 3);
+BENCHMARK(directLzoCompress);
+BENCHMARK_CAPTURE(wrapperCompress, zlib, 4);
+BENCHMARK(directZlibCompress);
+BENCHMARK_CAPTURE(wrapperCompress, bz2, 5);
+BENCHMARK_CAPTURE(wrapperDecompress, qlz, 1);
+BENCHMARK_CAPTURE(wrapperDecompress, lzma, 2);
+BENCHMARK(directLzmaDecompress);
+BENCHMARK_CAPTURE(wrapperDecompress, lzo, 3);
+BENCHMARK(directLzoDecompress);
+BENCHMARK_CAPTURE(wrapperDecompress, zlib, 4);
+BENCHMARK(directZlibDecompress);
+BENCHMARK_CAPTURE(wrapperDecompress, bz2, 5);
