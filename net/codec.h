@@ -1,0 +1,304 @@
+// The body codec shared by every game message.
+//
+// Wire rules: integers are little-endian and unaligned, fields follow each
+// other in declaration order with no padding, a text is a u16 length and its
+// bytes, a list is a u16 count and that many items, a session header is the
+// player's i64 id and the i32 session key.
+//
+// Bodies are plain structs (namespace XNetProto). Each struct is described once
+// by a table of field rows, { name, offsetof, type }, written with the
+// NET_RECORD_* macros in the feature file of its messages (net/messages/*.cpp).
+// One encoder, decoder, sizer, defaulter, logger and comparer walk those rows,
+// so adding a field is adding one row. A struct without a table fails to link.
+//
+// Defaults: signed integers and both session fields -1, unsigned integers 0,
+// texts empty, list counts 0; list items take the same defaults.
+//
+// Decoding is bounded: a reader takes a field only when all its bytes are there
+// (and, for the receive ring, within the frame), list counts above capacity
+// are clamped to the items actually read, texts above 511 bytes are cut.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+#include "net/ring_buffer.h"
+
+// Serialisation buffer: read and write positions over N bytes.
+template <std::uint32_t N>
+class xbuffer {
+public:
+    xbuffer() = default;
+    virtual ~xbuffer() { m_read = m_write = 0; }
+
+    // Copies as much as fits; returns the bytes written.
+    std::uint32_t write(const void* bytes, std::uint32_t count) {
+        if (count == 0 || m_write >= N) return 0;
+        const std::uint32_t n = count < N - m_write ? count : N - m_write;
+        std::memcpy(m_data + m_write, bytes, n);
+        m_write += n;
+        return n;
+    }
+    // Takes count bytes when that many are unread; false otherwise.
+    bool read(void* out, std::uint32_t count) {
+        if (count > m_write - m_read) return false;
+        std::memcpy(out, m_data + m_read, count);
+        m_read += count;
+        return true;
+    }
+    void reset() { m_read = m_write = 0; }
+    std::uint32_t unread() const { return m_write - m_read; }
+    const std::uint8_t* unread_data() const { return m_data + m_read; }
+    std::uint32_t read_pos() const { return m_read; }
+    std::uint32_t write_pos() const { return m_write; }
+    static constexpr std::uint32_t capacity() { return N; }
+
+private:
+    std::uint32_t m_read = 0;
+    std::uint32_t m_write = 0;
+    std::uint8_t m_data[N];
+};
+
+constexpr std::uint32_t kCodecBufferSize = 65536;
+using codec_buffer = xbuffer<kCodecBufferSize>;
+
+// A message text: 512 bytes in memory, at most 511 on the wire.
+struct xstring {
+    static constexpr std::uint16_t kMaxLength = 511;
+    char data[512] = {0};
+
+    // Copies at most 511 characters; returns the stored length.
+    std::uint16_t copy_from(const char* text);
+    // Position of the first NUL, or 511 when there is none.
+    std::uint16_t length() const;
+    int get_size() const { return length() + 2; }
+    std::string str() const { return std::string(data, length()); }
+    bool operator==(const xstring& o) const;
+};
+
+namespace XNetProto {
+struct session_t {
+    std::int64_t user_id = -1;
+    std::int32_t session_key = -1;
+};
+}  // namespace XNetProto
+
+// A list field of fixed capacity: a count and room for Cap items. Only the
+// first size() items are meaningful.
+template <class T, std::uint16_t Cap>
+struct xlist {
+    using value_type = T;
+    static constexpr std::uint16_t kCapacity = Cap;
+    std::uint16_t count = 0;
+    T items[Cap];
+
+    std::uint16_t size() const { return count < Cap ? count : Cap; }
+    static constexpr std::uint16_t capacity() { return Cap; }
+    T& operator[](std::size_t i) { return items[i]; }
+    const T& operator[](std::size_t i) const { return items[i]; }
+    T* begin() { return items; }
+    T* end() { return items + size(); }
+    const T* begin() const { return items; }
+    const T* end() const { return items + size(); }
+    // Appends an item; false when the list is full.
+    bool push_back(const T& v) {
+        if (count >= Cap) return false;
+        items[count++] = v;
+        return true;
+    }
+};
+
+namespace net {
+
+// Where decoded bytes come from and encoded bytes go.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Takes exactly count bytes, or nothing and returns false.
+    virtual bool take(void* out, std::uint32_t count) = 0;
+};
+
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // Returns the bytes accepted.
+    virtual std::uint32_t put(const void* bytes, std::uint32_t count) = 0;
+};
+
+class RingSource final : public ByteSource {
+public:
+    explicit RingSource(zun_recv_buffer& ring) : m_ring(ring) {}
+    bool take(void* out, std::uint32_t count) override { return m_ring.encapsulat(out, count) != 0; }
+
+private:
+    zun_recv_buffer& m_ring;
+};
+
+class SpanSource final : public ByteSource {
+public:
+    SpanSource(const void* data, std::size_t size) : m_data(static_cast<const std::uint8_t*>(data)), m_size(size) {}
+    bool take(void* out, std::uint32_t count) override;
+    std::size_t consumed() const { return m_pos; }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
+template <std::uint32_t N>
+class BufferSink final : public ByteSink {
+public:
+    explicit BufferSink(xbuffer<N>& b) : m_b(b) {}
+    std::uint32_t put(const void* bytes, std::uint32_t count) override { return m_b.write(bytes, count); }
+
+private:
+    xbuffer<N>& m_b;
+};
+
+class StringSink final : public ByteSink {
+public:
+    explicit StringSink(std::string& out) : m_out(out) {}
+    std::uint32_t put(const void* bytes, std::uint32_t count) override {
+        m_out.append(static_cast<const char*>(bytes), count);
+        return count;
+    }
+
+private:
+    std::string& m_out;
+};
+
+enum class FieldType : std::uint8_t { I8, U8, I16, U16, I32, U32, I64, TEXT, SESSION, RECORD, LIST, CUSTOM };
+
+struct RecordDesc;
+using DescFn = const RecordDesc& (*)();
+
+// Hand-written codec for a field the rows cannot express (heap-owning trees).
+// Every function gets the address of the field.
+struct CustomCodec {
+    int (*size)(const void* field);
+    int (*max_size)();
+    std::uint32_t (*encode)(const void* field, ByteSink& out);
+    int (*decode)(void* field, ByteSource& in);
+    void (*reset)(void* field);
+    void (*describe)(const void* field, std::string& out);
+    bool (*equal)(const void* a, const void* b);
+};
+
+struct FieldRow {
+    const char* name;
+    std::size_t offset;
+    FieldType type;
+    // Lists: the item's type, its descriptor when it is a record, the
+    // capacity, the item stride and where the items start within the list.
+    FieldType item_type = FieldType::I8;
+    DescFn sub = nullptr;
+    std::uint16_t capacity = 0;
+    std::size_t stride = 0;
+    std::size_t items_offset = 0;
+    const CustomCodec* custom = nullptr;
+};
+
+struct RecordDesc {
+    const char* name;
+    std::size_t size;
+    const FieldRow* rows;
+    std::size_t count;
+};
+
+// The walkers. `body` is the address of a struct described by `desc`.
+int bodySize(const RecordDesc& desc, const void* body);
+// Largest body the struct can carry (full lists, 511-byte texts).
+int maxBodySize(const RecordDesc& desc);
+// True when the body's size does not depend on its contents.
+bool isFixedSize(const RecordDesc& desc);
+std::uint32_t encodeBody(const RecordDesc& desc, const void* body, ByteSink& out);
+// Returns the bytes taken.
+int decodeBody(const RecordDesc& desc, void* body, ByteSource& in);
+void resetBody(const RecordDesc& desc, void* body);
+// "name=value, list=[{...}, ...]"; session keys are never written.
+void describeBody(const RecordDesc& desc, const void* body, std::string& out);
+bool equalBodies(const RecordDesc& desc, const void* a, const void* b);
+const char* fieldTypeName(FieldType t);
+
+// Field-type deduction for the row macros.
+template <class T, class Enable = void>
+struct FieldTraits;
+
+#define NET_SCALAR_TRAIT(CppType, Tag)                                     \
+    template <>                                                            \
+    struct FieldTraits<CppType> {                                          \
+        static constexpr FieldType type = FieldType::Tag;                  \
+        static constexpr DescFn sub = nullptr;                             \
+    };
+NET_SCALAR_TRAIT(std::int8_t, I8)
+NET_SCALAR_TRAIT(std::uint8_t, U8)
+NET_SCALAR_TRAIT(std::int16_t, I16)
+NET_SCALAR_TRAIT(std::uint16_t, U16)
+NET_SCALAR_TRAIT(std::int32_t, I32)
+NET_SCALAR_TRAIT(std::uint32_t, U32)
+NET_SCALAR_TRAIT(std::int64_t, I64)
+NET_SCALAR_TRAIT(xstring, TEXT)
+NET_SCALAR_TRAIT(XNetProto::session_t, SESSION)
+#undef NET_SCALAR_TRAIT
+
+// Records: every struct with a NET_RECORD_DECL.
+template <class T>
+struct FieldTraits<T, std::void_t<decltype(netRecordDesc(static_cast<const T*>(nullptr)))>> {
+    static constexpr FieldType type = FieldType::RECORD;
+    static const RecordDesc& descOf() { return netRecordDesc(static_cast<const T*>(nullptr)); }
+    static constexpr DescFn sub = &descOf;
+};
+
+template <class S, class M>
+FieldRow makeRow(const char* name, std::size_t offset, const M*) {
+    return FieldRow{name, offset, FieldTraits<M>::type, FieldType::I8, FieldTraits<M>::sub, 0, 0, 0, nullptr};
+}
+
+template <class S, class T, std::uint16_t Cap>
+FieldRow makeRow(const char* name, std::size_t offset, const xlist<T, Cap>*) {
+    using List = xlist<T, Cap>;
+    return FieldRow{name, offset, FieldType::LIST, FieldTraits<T>::type, FieldTraits<T>::sub, Cap, sizeof(T),
+                    offsetof(List, items), nullptr};
+}
+
+// Stand-in for a record whose fields are not declared yet.
+inline const RecordDesc& emptyDesc() {
+    static const FieldRow none[1] = {};
+    static const RecordDesc d{"", 0, none, 0};
+    return d;
+}
+
+}  // namespace net
+
+// Declares that a body struct has a row table. Use inside namespace XNetProto
+// (or wherever the struct lives), after the struct.
+#define NET_RECORD_DECL(Type) const ::net::RecordDesc& netRecordDesc(const Type*)
+
+// The row table of a struct, in wire order:
+//   NET_RECORD_BEGIN(MailItem)
+//       NET_FIELD(mail_id)
+//       NET_FIELD(text_1)
+//   NET_RECORD_END()
+// Write it inside the struct's namespace.
+#define NET_RECORD_BEGIN(Type)                                                    \
+    const ::net::RecordDesc& netRecordDesc(const Type*) {                         \
+        using NetSelf_ = Type;                                                    \
+        static const char* const netName_ = #Type;                                \
+        static const ::net::FieldRow netRows_[] = {
+#define NET_FIELD(member)                                                             \
+    ::net::makeRow<NetSelf_>(#member, offsetof(NetSelf_, member),                     \
+                             static_cast<const decltype(NetSelf_::member)*>(nullptr)),
+#define NET_CUSTOM_FIELD(member, codec)                                                               \
+    ::net::FieldRow{#member, offsetof(NetSelf_, member), ::net::FieldType::CUSTOM, ::net::FieldType::I8, \
+                    nullptr, 0, 0, 0, &(codec)},
+#define NET_RECORD_END()                                                                     \
+    ::net::FieldRow{nullptr, 0, ::net::FieldType::I8, ::net::FieldType::I8, nullptr, 0, 0, 0, nullptr} \
+        };                                                                                   \
+        static const ::net::RecordDesc netDesc_{netName_, sizeof(NetSelf_), netRows_,        \
+                                                sizeof(netRows_) / sizeof(netRows_[0]) - 1}; \
+        return netDesc_;                                                                     \
+    }

@@ -1,0 +1,94 @@
+#include "net/messages/login.h"
+
+namespace XNetProto {
+
+NET_RECORD_BEGIN(CS_Debug)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Debug)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Error)
+    NET_FIELD(error_code)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(CS_Login_Account)
+    NET_FIELD(login_type)
+    NET_FIELD(account)
+    NET_FIELD(password)
+    NET_FIELD(platform_session_key)
+    NET_FIELD(device_id)
+    NET_FIELD(channel_id)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Login_Account)
+    NET_FIELD(result)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(CS_Login)
+    NET_FIELD(login_type)
+    NET_FIELD(account)
+    NET_FIELD(password)
+    NET_FIELD(channel_id)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Login)
+    NET_FIELD(result)
+    NET_FIELD(combat_type)
+    NET_FIELD(combat_state)
+    NET_FIELD(session)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(CS_Logout)
+    NET_FIELD(session)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Logout)
+    NET_FIELD(result)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(CS_Reg_User)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Reg_User)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(CS_Create_Role)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Create_Role)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(CS_Get_Player_Data)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Get_Player_Data)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Update_Player_Data)
+    NET_FIELD(result)
+    NET_FIELD(changed_mask)
+    NET_FIELD(attributes)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(CS_Sync_Time)
+    NET_FIELD(session)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Sync_Time)
+    NET_FIELD(server_time)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(CS_New)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_New)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(CS_SetGuid)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_SetGuid)
+NET_RECORD_END()
+
+}  // namespace XNetProto

@@ -1,0 +1,47 @@
+#include "net/messages/tasks.h"
+
+namespace XNetProto {
+
+NET_RECORD_BEGIN(CS_SignIn)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_SignIn)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(CS_SignIn_Info)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_SignIn_Info)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(CS_Task_List)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Task_List)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(CS_Task_Update)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Task_Update)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(CS_Task_Complete)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Task_Complete)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(CS_Celebrate_List)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Celebrate_List)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(CS_Celebrate_Complete)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Celebrate_Complete)
+NET_RECORD_END()
+
+}  // namespace XNetProto
