@@ -199,6 +199,10 @@ void CGameEventBus::UpdateDelayCommand(float dt) {
 }
 
 void CGameEventBus::ProcessAllCommand() {
+    // A handler that asks for delivery again joins the running pass instead
+    // (the pass reaches everything queued meanwhile).
+    if (m_delivering) return;
+    m_delivering = true;
     // Indexes, not iterators: handlers append to the queue while it is walked
     // (deque appends keep the element being delivered where it is).
     for (std::size_t i = 0; i < m_commandQueue.size(); ++i) {
@@ -215,4 +219,5 @@ void CGameEventBus::ProcessAllCommand() {
         m_currentCommand = nullptr;
     }
     m_commandQueue.clear();
+    m_delivering = false;
 }

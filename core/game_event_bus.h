@@ -122,6 +122,7 @@ private:
     int m_lastEventId = 0;
     std::deque<sCommand> m_commandQueue;
     const sCommand* m_currentCommand = nullptr;
+    bool m_delivering = false;
     std::list<sDelayCommand> m_delayGroups;
     std::function<void(const sCommand&)> m_observer;
     std::shared_ptr<CGameEventBus*> m_self = std::make_shared<CGameEventBus*>(this);

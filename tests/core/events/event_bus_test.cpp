@@ -17,6 +17,11 @@ struct Delivery {
     std::string name;
     Args args;
     bool operator==(const Delivery& o) const { return name == o.name && args == o.args; }
+    friend void PrintTo(const Delivery& d, std::ostream* os) {
+        *os << d.name << "(";
+        for (const auto& a : d.args) *os << a << ",";
+        *os << ")";
+    }
 };
 
 // A bus with the standard table and a recorder on the events a test names.
@@ -159,6 +164,19 @@ TEST(EventDelivery, EventsQueuedDuringDeliveryFollowInTheSamePass) {
     b.got.clear();
     b.bus.ProcessAllCommand();
     EXPECT_TRUE(b.got.empty());
+
+    // A handler asking for delivery itself does not start a second pass that
+    // would empty the queue under the running one.
+    b.bus.CommandRegisterHandler("GED_SHOW_SHOP", [&](const sCommand&, int) {
+        b.bus.PushCommand(GED_SHOW_TASK, "nested");
+        b.bus.ProcessAllCommand();
+    }, 0);
+    b.bus.PushCommand(GED_SHOW_SHOP);
+    b.bus.PushCommand(GED_SHOW_MAIL, "2");
+    b.bus.ProcessAllCommand();
+    EXPECT_EQ(b.got, (std::vector<Delivery>{{"GED_SHOW_SHOP", {}}, {"GED_SHOW_MAIL", {"2"}},
+                                            {"GED_SHOW_TASK", {"nested"}}, {"GED_SHOW_TASK", {"from-mail"}},
+                                            {"GED_SHOW_MAIL", {"1"}}}));
 }
 
 // Handlers run in registration order with their own integer; one registered
