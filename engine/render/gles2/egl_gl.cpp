@@ -61,7 +61,10 @@ std::unique_ptr<EglGl> EglGl::create(int width, int height, std::string* error) 
 
 EglGl::~EglGl() {
     if (!m_display) return;
-    eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    // Only let go of the context when it is ours: a replacement context may
+    // already be current.
+    if (m_context && eglGetCurrentContext() == m_context)
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (m_surface) eglDestroySurface(m_display, m_surface);
     if (m_context) eglDestroyContext(m_display, m_context);
     // The display is shared by every context of the process; terminating it

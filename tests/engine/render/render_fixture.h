@@ -80,8 +80,8 @@ protected:
 // Real pixels: skipped, not passed, when no EGL context can be had.
 class EglTest : public ::testing::Test {
 protected:
-    static const int W = 64;
-    static const int H = 32;
+    static constexpr int W = 64;
+    static constexpr int H = 32;
     void SetUp() override {
         std::string error;
         auto gl = eng::EglGl::create(W, H, &error);
