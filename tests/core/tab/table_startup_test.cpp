@@ -58,3 +58,53 @@ TEST(TableStartup, LoaderThreadAndDictionariesTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bundled demo tables: every one of the 76 must load without a warning
+// or a box, the combat tables must have the column counts their readers
+// need, and the rows the demo start-up relies on must be there.
+TEST(DemoTables, AllLoadCleanlyWithTheirColumns) {
+    std::string previous = eng::FileAccess::shared().resourceRoot();
+    eng::FileAccess::shared().setResourceRoot(DEMO_TABLES_DIR);
+    eng::testing::BoxCapture boxes;
+    eng::testing::LogCapture log;
+    CGameTableManager m;
+    m.Init();
+    m.AsyncInit();
+    m.WaitTablesLoaded();
+    eng::FileAccess::shared().setResourceRoot(previous);
+
+    for (int id = 0; id <= 75; ++id) {
+        const LoadTable* t = m.GetTableData(id);
+        ASSERT_NE(t, nullptr) << id;
+        EXPECT_GE(t->GetColumnCount(), 1) << id;
+        EXPECT_TRUE(t->Warnings().empty()) << id << ": " << t->Warnings().front();
+    }
+    EXPECT_EQ(boxes.count(), 0u);
+    const struct {
+        const char* table;
+        int columns;
+    } combat[] = {
+        {"roundconfig", 7}, {"buff", 36}, {"skill", 33}, {"card", 36}, {"select", 15}, {"aitarget", 15},
+        {"aideploy", 13}, {"targetselect", 11}, {"countcard", 8}, {"skilltarget", 23}, {"ui", 10},
+        {"str", 22}, {"card_str", 22}, {"story_str", 22},
+    };
+    for (const auto& c : combat) EXPECT_EQ(m.GetTableData(c.table)->GetColumnCount(), c.columns) << c.table;
+    EXPECT_STREQ(m.GetTableDataByIndex("logicScript", 0)[1].str(), "DemoMain");
+    EXPECT_EQ(m.GetTableDataById("card", 1001)[9].i, 10);
+    EXPECT_STREQ(m.GetTableDataById("card", 1001)[11].str(), "1|2|3");
+    for (int skill : {1, 61, 76}) EXPECT_EQ(m.GetTableDataById("skill", skill)[24].i, 100) << skill;
+    for (int buff : {1, 61, 76}) EXPECT_EQ(m.GetTableDataById("buff", buff)[3].i, buff);
+
+    CGameTableDataPool pool(&m);
+    pool.Init();
+    pool.Init_After();
+    CGameTableDataPool::SetLanguageProvider([] { return 2; });
+    EXPECT_STREQ(pool.GetStrByDic("ConnectTimeOut"), "Connection timed out");
+    CGameTableDataPool::SetLanguageProvider(nullptr);
+    EXPECT_EQ(pool.GetItemIDByCardID(1001), 1001);
+    EXPECT_NE(pool.GetFontByAlias("default"), nullptr);
+}
+
+}  // namespace
