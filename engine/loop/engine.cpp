@@ -1,0 +1,38 @@
+#include "engine/loop/engine.h"
+
+namespace eng {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine() : Engine(Options{}) {}
+
+Engine::Engine(Options options) : m_clock(std::move(options.clock)), m_store(std::move(options.store)) {
+    if (!m_clock) m_clock = std::make_unique<SystemClock>();
+    if (!m_store) m_store = std::make_unique<KeyValueStore>();
+    m_stage = std::make_unique<Stage>(*m_clock, m_store.get());
+    m_previous = g_current;
+    g_current = this;
+}
+
+Engine::~Engine() {
+    // Nodes torn down with the stage may still reach engine(); it stays this
+    // one until the stage is gone.
+    m_stage->shutdown();
+    m_stage.reset();
+    m_store->flush();
+    if (g_current == this) g_current = m_previous;
+}
+
+Engine* Engine::current() { return g_current; }
+
+Engine& engine() {
+    if (!g_current) {
+        static Engine* fallback = new Engine();  // lives for the process
+        (void)fallback;
+    }
+    return *g_current;
+}
+
+}  // namespace eng

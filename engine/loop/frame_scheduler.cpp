@@ -1,0 +1,247 @@
+#include "engine/loop/frame_scheduler.h"
+
+#include <algorithm>
+
+namespace eng {
+
+FrameScheduler::FrameScheduler() = default;
+
+FrameScheduler::~FrameScheduler() { clear(); }
+
+void FrameScheduler::insertUpdate(std::unique_ptr<UpdateEntry> e) {
+    auto pos = std::upper_bound(m_updates.begin(), m_updates.end(), e,
+                                [](const std::unique_ptr<UpdateEntry>& a, const std::unique_ptr<UpdateEntry>& b) {
+                                    return a->priority < b->priority;
+                                });
+    m_updates.insert(pos, std::move(e));
+}
+
+void FrameScheduler::scheduleUpdate(Object* target, int priority, bool paused, Callback fn) {
+    if (!target || !fn) return;
+    auto e = std::make_unique<UpdateEntry>();
+    e->target = Ref<Object>(target);  // held before the old entry lets go
+    unscheduleUpdate(target);
+    e->priority = priority;
+    e->order = m_nextOrder++;
+    e->paused = paused;
+    e->fn = std::move(fn);
+    m_updateIndex[target] = e.get();
+    if (m_inPass)
+        m_pendingUpdates.push_back(std::move(e));
+    else
+        insertUpdate(std::move(e));
+}
+
+void FrameScheduler::dropUpdate(UpdateEntry* e) {
+    m_updateIndex.erase(e->target.get());
+    e->removed = true;
+    if (m_inPass) {
+        m_needsSweep = true;
+        return;
+    }
+    for (auto* list : {&m_updates, &m_pendingUpdates}) {
+        auto it = std::find_if(list->begin(), list->end(),
+                               [e](const std::unique_ptr<UpdateEntry>& p) { return p.get() == e; });
+        if (it != list->end()) {
+            // The target may die with its entry; its destructor may call back
+            // into the scheduler, so the vector is made consistent first.
+            std::unique_ptr<UpdateEntry> keep = std::move(*it);
+            list->erase(it);
+            return;
+        }
+    }
+}
+
+void FrameScheduler::unscheduleUpdate(Object* target) {
+    auto it = m_updateIndex.find(target);
+    if (it != m_updateIndex.end()) dropUpdate(it->second);
+}
+
+bool FrameScheduler::hasUpdate(const Object* target) const { return m_updateIndex.count(target) != 0; }
+
+int FrameScheduler::updatePriority(const Object* target) const {
+    auto it = m_updateIndex.find(target);
+    return it == m_updateIndex.end() ? 0 : it->second->priority;
+}
+
+FrameScheduler::Selector* FrameScheduler::findSelector(const Object* target, const std::string& name) const {
+    auto it = m_selectorIndex.find(target);
+    if (it == m_selectorIndex.end()) return nullptr;
+    for (Selector* s : it->second)
+        if (s->name == name) return s;
+    return nullptr;
+}
+
+void FrameScheduler::schedule(Object* target, const std::string& name, Callback fn, float interval, bool paused) {
+    if (!target || !fn) return;
+    if (interval < 0) interval = 0;
+    if (Selector* s = findSelector(target, name)) {
+        s->fn = std::move(fn);
+        s->interval = interval;
+        s->gathered = 0;
+        return;
+    }
+    auto s = std::make_unique<Selector>();
+    s->target = Ref<Object>(target);
+    s->name = name;
+    s->fn = std::move(fn);
+    s->interval = interval;
+    s->paused = paused;
+    m_selectorIndex[target].push_back(s.get());
+    (m_inPass ? m_pendingSelectors : m_selectors).push_back(std::move(s));
+}
+
+void FrameScheduler::dropSelector(Selector* s) {
+    auto it = m_selectorIndex.find(s->target.get());
+    if (it != m_selectorIndex.end()) {
+        auto& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), s), v.end());
+        if (v.empty()) m_selectorIndex.erase(it);
+    }
+    s->removed = true;
+    if (m_inPass) {
+        m_needsSweep = true;
+        return;
+    }
+    for (auto* list : {&m_selectors, &m_pendingSelectors}) {
+        auto pos = std::find_if(list->begin(), list->end(),
+                                [s](const std::unique_ptr<Selector>& p) { return p.get() == s; });
+        if (pos != list->end()) {
+            std::unique_ptr<Selector> keep = std::move(*pos);
+            list->erase(pos);
+            return;
+        }
+    }
+}
+
+void FrameScheduler::unschedule(Object* target, const std::string& name) {
+    if (Selector* s = findSelector(target, name)) dropSelector(s);
+}
+
+bool FrameScheduler::isScheduled(const Object* target, const std::string& name) const {
+    return findSelector(target, name) != nullptr;
+}
+
+void FrameScheduler::unscheduleAllSelectors(Object* target) {
+    auto it = m_selectorIndex.find(target);
+    if (it == m_selectorIndex.end()) return;
+    std::vector<Selector*> all = it->second;
+    for (Selector* s : all) dropSelector(s);
+}
+
+void FrameScheduler::unscheduleAll(Object* target) {
+    unscheduleUpdate(target);
+    unscheduleAllSelectors(target);
+}
+
+void FrameScheduler::clear() {
+    m_updateIndex.clear();
+    m_selectorIndex.clear();
+    for (auto& e : m_updates) e->removed = true;
+    for (auto& e : m_pendingUpdates) e->removed = true;
+    for (auto& s : m_selectors) s->removed = true;
+    for (auto& s : m_pendingSelectors) s->removed = true;
+    if (m_inPass) {
+        m_needsSweep = true;
+        return;
+    }
+    // Targets may die here and schedule or unschedule from their destructors;
+    // the lists are emptied before any of them is released.
+    auto updates = std::move(m_updates);
+    auto pendingUpdates = std::move(m_pendingUpdates);
+    auto selectors = std::move(m_selectors);
+    auto pendingSelectors = std::move(m_pendingSelectors);
+    m_updates.clear();
+    m_pendingUpdates.clear();
+    m_selectors.clear();
+    m_pendingSelectors.clear();
+}
+
+void FrameScheduler::pauseTarget(Object* target) {
+    auto u = m_updateIndex.find(target);
+    if (u != m_updateIndex.end()) u->second->paused = true;
+    auto s = m_selectorIndex.find(target);
+    if (s != m_selectorIndex.end())
+        for (Selector* sel : s->second) sel->paused = true;
+}
+
+void FrameScheduler::resumeTarget(Object* target) {
+    auto u = m_updateIndex.find(target);
+    if (u != m_updateIndex.end()) u->second->paused = false;
+    auto s = m_selectorIndex.find(target);
+    if (s != m_selectorIndex.end())
+        for (Selector* sel : s->second) sel->paused = false;
+}
+
+bool FrameScheduler::isTargetPaused(const Object* target) const {
+    auto u = m_updateIndex.find(target);
+    if (u != m_updateIndex.end()) return u->second->paused;
+    auto s = m_selectorIndex.find(target);
+    if (s != m_selectorIndex.end() && !s->second.empty()) return s->second.front()->paused;
+    return false;
+}
+
+void FrameScheduler::sweep() {
+    std::vector<std::unique_ptr<UpdateEntry>> deadUpdates;
+    std::vector<std::unique_ptr<Selector>> deadSelectors;
+    if (m_needsSweep) {
+        auto splitUpdates = [&](std::vector<std::unique_ptr<UpdateEntry>>& list) {
+            auto keepEnd = std::stable_partition(list.begin(), list.end(),
+                                                 [](const std::unique_ptr<UpdateEntry>& e) { return !e->removed; });
+            for (auto it = keepEnd; it != list.end(); ++it) deadUpdates.push_back(std::move(*it));
+            list.erase(keepEnd, list.end());
+        };
+        auto splitSelectors = [&](std::vector<std::unique_ptr<Selector>>& list) {
+            auto keepEnd = std::stable_partition(list.begin(), list.end(),
+                                                 [](const std::unique_ptr<Selector>& s) { return !s->removed; });
+            for (auto it = keepEnd; it != list.end(); ++it) deadSelectors.push_back(std::move(*it));
+            list.erase(keepEnd, list.end());
+        };
+        splitUpdates(m_updates);
+        splitUpdates(m_pendingUpdates);
+        splitSelectors(m_selectors);
+        splitSelectors(m_pendingSelectors);
+        m_needsSweep = false;
+    }
+    for (auto& e : m_pendingUpdates) insertUpdate(std::move(e));
+    m_pendingUpdates.clear();
+    for (auto& s : m_pendingSelectors) m_selectors.push_back(std::move(s));
+    m_pendingSelectors.clear();
+    // deadUpdates / deadSelectors release their targets here, with every list
+    // already consistent.
+}
+
+void FrameScheduler::update(float dt) {
+    if (m_inPass) return;  // a callback driving the scheduler again is ignored
+    if (dt < 0) dt = 0;
+    m_unscaledDt = dt;
+    m_unscaledTime += dt;
+    const float scaled = dt * m_timeScale;
+    m_scaledTime += scaled;
+
+    m_inPass = true;
+    for (std::size_t i = 0; i < m_updates.size(); ++i) {
+        UpdateEntry* e = m_updates[i].get();
+        if (e->removed || e->paused) continue;
+        if (m_observer) m_observer(e->target.get(), e->priority);
+        e->fn(scaled);
+    }
+    for (std::size_t i = 0; i < m_selectors.size(); ++i) {
+        Selector* s = m_selectors[i].get();
+        if (s->removed || s->paused) continue;
+        if (s->interval <= 0) {
+            s->fn(scaled);
+            continue;
+        }
+        s->gathered += scaled;
+        if (s->gathered >= s->interval) {
+            float gathered = s->gathered;
+            s->gathered = 0;
+            s->fn(gathered);
+        }
+    }
+    m_inPass = false;
+    sweep();
+}
+
+}  // namespace eng

@@ -1,0 +1,214 @@
+#include "engine/scene/node.h"
+
+#include <cmath>
+
+#include "engine/action/action_runner.h"
+#include "engine/loop/engine.h"
+#include "engine/loop/frame_renderer.h"
+
+namespace eng {
+
+namespace {
+unsigned long g_arrival = 0;
+constexpr float DEG = 3.14159265358979323846f / 180.0f;
+
+FrameScheduler& scheduler() { return engine().stage().scheduler(); }
+ActionRunner& runner() { return engine().stage().actionRunner(); }
+}  // namespace
+
+Node::Node() = default;
+
+Node::~Node() {
+    for (const Ref<Node>& c : m_children)
+        if (c->m_parent == this) c->m_parent = nullptr;
+}
+
+Node* Node::create() {
+    auto* n = new Node();
+    n->autorelease();
+    return n;
+}
+
+// ---------------------------------------------------------------- tree
+
+void Node::insertChild(Node* child, int z) {
+    child->m_z = z;
+    child->m_arrival = ++g_arrival;
+    std::size_t i = m_children.count();
+    while (i > 0 && m_children.at(i - 1)->m_z > z) --i;
+    m_children.insert(i, child);
+}
+
+void Node::addChild(Node* child) {
+    if (child) addChild(child, child->m_z, child->m_tag);
+}
+
+void Node::addChild(Node* child, int z) {
+    if (child) addChild(child, z, child->m_tag);
+}
+
+void Node::addChild(Node* child, int z, int tag) {
+    if (!child || child == this || child->m_parent) return;
+    insertChild(child, z);
+    child->m_tag = tag;
+    child->setParent(this);
+    if (m_running) child->onEnter();
+}
+
+void Node::detachChild(Node* child, long index, bool cleanup) {
+    Ref<Node> keep(child);
+    if (m_running) child->onExit();
+    if (cleanup) child->cleanup();
+    child->setParent(nullptr);
+    m_children.removeAt(static_cast<std::size_t>(index));
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    long i = m_children.indexOf(child);
+    if (i >= 0) detachChild(child, i, cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* c = childByTag(tag)) removeChild(c, cleanup);
+}
+
+void Node::removeAllChildren(bool cleanup) {
+    RefVec<Node> snapshot = m_children;
+    for (const Ref<Node>& c : snapshot) removeChild(c.get(), cleanup);
+}
+
+void Node::removeFromParent(bool cleanup) {
+    if (m_parent) m_parent->removeChild(this, cleanup);
+}
+
+void Node::reorderChild(Node* child, int z) {
+    long i = m_children.indexOf(child);
+    if (i < 0) return;
+    Ref<Node> keep(child);
+    m_children.removeAt(static_cast<std::size_t>(i));
+    insertChild(child, z);
+}
+
+Node* Node::childByTag(int tag) const {
+    if (tag == NO_TAG) return nullptr;
+    for (const Ref<Node>& c : m_children)
+        if (c->m_tag == tag) return c.get();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- transforms
+
+AffineTransform Node::nodeToParentTransform() const {
+    const Size size = contentSize();
+    const AffineTransform toAnchor =
+        AffineTransform::make(1, 0, 0, 1, -m_anchor.x * size.width, -m_anchor.y * size.height);
+    const AffineTransform scale = AffineTransform::make(m_scaleX, 0, 0, m_scaleY, 0, 0);
+    const AffineTransform skew =
+        AffineTransform::make(1, std::tan(m_skewY * DEG), std::tan(m_skewX * DEG), 1, 0, 0);
+    const float r = -m_rotation * DEG;
+    const AffineTransform rotate =
+        AffineTransform::make(std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0);
+    const AffineTransform move = AffineTransform::make(1, 0, 0, 1, m_position.x, m_position.y);
+    return move.after(rotate.after(skew.after(scale.after(toAnchor))));
+}
+
+AffineTransform Node::nodeToWorldTransform() const {
+    AffineTransform t = nodeToParentTransform();
+    for (const Node* p = m_parent; p; p = p->m_parent) t = p->nodeToParentTransform().after(t);
+    return t;
+}
+
+Rect Node::boundingBox() const {
+    const Size s = contentSize();
+    return nodeToParentTransform().apply(Rect(0, 0, s.width, s.height));
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void Node::onEnter() {
+    RefVec<Node> snapshot = m_children;
+    for (const Ref<Node>& c : snapshot) c->onEnter();
+    m_running = true;
+    scheduler().resumeTarget(this);
+    runner().resumeTarget(this);
+}
+
+void Node::onExit() {
+    scheduler().pauseTarget(this);
+    runner().pauseTarget(this);
+    m_running = false;
+    RefVec<Node> snapshot = m_children;
+    for (const Ref<Node>& c : snapshot) c->onExit();
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    scheduler().unscheduleAll(this);
+    RefVec<Node> snapshot = m_children;
+    for (const Ref<Node>& c : snapshot) c->cleanup();
+}
+
+// ---------------------------------------------------------------- drawing
+
+void Node::transform() {
+    if (FrameRenderer* r = engine().stage().renderer()) r->applyTransform(nodeToParentTransform());
+}
+
+void Node::visit() {
+    if (!m_visible) return;
+    FrameRenderer* r = engine().stage().renderer();
+    if (r) r->pushMatrix();
+    transform();
+    RefVec<Node> snapshot = m_children;  // a draw may change the tree
+    std::size_t i = 0;
+    for (; i < snapshot.count() && snapshot.at(i)->m_z < 0; ++i) snapshot.at(i)->visit();
+    draw();
+    for (; i < snapshot.count(); ++i) snapshot.at(i)->visit();
+    if (r) r->popMatrix();
+}
+
+// ---------------------------------------------------------------- schedules
+
+void Node::scheduleUpdateWithPriority(int priority) {
+    scheduler().scheduleUpdate(this, priority, !m_running, [this](float dt) { update(dt); });
+}
+
+void Node::unscheduleUpdate() { scheduler().unscheduleUpdate(this); }
+
+void Node::schedule(const std::string& name, std::function<void(float)> fn, float interval) {
+    scheduler().schedule(this, name, std::move(fn), interval, !m_running);
+}
+
+void Node::unschedule(const std::string& name) { scheduler().unschedule(this, name); }
+
+void Node::unscheduleAllSelectors() { scheduler().unscheduleAllSelectors(this); }
+
+void Node::pauseSchedulerAndActions() {
+    scheduler().pauseTarget(this);
+    runner().pauseTarget(this);
+}
+
+void Node::resumeSchedulerAndActions() {
+    scheduler().resumeTarget(this);
+    runner().resumeTarget(this);
+}
+
+// ---------------------------------------------------------------- actions
+
+Action* Node::runAction(Action* action) {
+    if (!action) return nullptr;
+    runner().addAction(action, this, !m_running);
+    return action;
+}
+
+void Node::stopAllActions() { runner().removeAllActionsFromTarget(this); }
+
+void Node::stopAction(Action* action) { runner().removeAction(action); }
+
+void Node::stopActionByTag(int tag) { runner().removeActionByTag(tag, this); }
+
+Action* Node::actionByTag(int tag) const { return runner().findByTag(tag, this); }
+
+std::size_t Node::runningActionCount() const { return runner().actionCount(this); }
+
+}  // namespace eng
