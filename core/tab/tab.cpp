@@ -384,6 +384,18 @@ int LoadTable::GetColumnType(int column) const {
     return m_types[static_cast<std::size_t>(column)];
 }
 
+int LoadTable::GetInt(const TabEleData* row, int column) const {
+    return row && GetColumnType(column) == TAB_ELE_INT ? row[column].i : 0;
+}
+
+float LoadTable::GetFloat(const TabEleData* row, int column) const {
+    return row && GetColumnType(column) == TAB_ELE_FLOAT ? row[column].f : 0.0f;
+}
+
+const char* LoadTable::GetText(const TabEleData* row, int column) const {
+    return row && GetColumnType(column) == TAB_ELE_STRING ? row[column].str() : "";
+}
+
 void LoadTable::raiseBox(TabBox box) {
     if (m_deferBoxes)
         m_deferred.push_back(std::move(box));

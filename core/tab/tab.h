@@ -43,8 +43,8 @@ union TabEleData {
     float f;
     int32_t textOffset;  // from this cell to its zero-terminated text
 
-    // The text of a text cell; "" for an empty text. Only meaningful for a
-    // cell of a text column (a number cell reads as garbage text).
+    // The text of a text cell; "" for an empty text. Only for a cell of a
+    // text column: on a number cell it points anywhere (see LoadTable::GetText).
     const char* str() const {
         return reinterpret_cast<const char*>(this) + textOffset;
     }
@@ -93,6 +93,13 @@ public:
     const std::vector<EnumTabEleType>& GetColumnTypes() const { return m_types; }
     // Type of a column, or -1 outside the columns.
     int GetColumnType(int column) const;
+
+    // Checked cell reads for rows of this table: a column outside the row, or
+    // of another type, gives 0 or "" instead of reading what is not there.
+    // Readers of outside data should prefer them to indexing the row.
+    int GetInt(const TabEleData* row, int column) const;
+    float GetFloat(const TabEleData* row, int column) const;
+    const char* GetText(const TabEleData* row, int column) const;
 
     void Clear();
 

@@ -222,6 +222,22 @@ TEST(TabReader, TextCellsResolveAcrossALargeTable) {
     }
 }
 
+// Checked reads must not read past a short table or misread a cell of
+// another type (a number read as text would point anywhere).
+TEST(TabReader, CheckedCellReads) {
+    LoadTable t;
+    ASSERT_TRUE(parse(t, "INT\tFLOAT\tSTRING\n7\t1.5\tseven\n"));
+    const TabEleData* row = t.GetFieldDataById(7);
+    EXPECT_EQ(t.GetInt(row, 0), 7);
+    EXPECT_EQ(t.GetFloat(row, 1), 1.5f);
+    EXPECT_STREQ(t.GetText(row, 2), "seven");
+    EXPECT_STREQ(t.GetText(row, 0), "");  // a number column
+    EXPECT_EQ(t.GetInt(row, 2), 0);       // a text column
+    EXPECT_EQ(t.GetInt(row, 3), 0);       // past the last column
+    EXPECT_STREQ(t.GetText(row, -1), "");
+    EXPECT_STREQ(t.GetText(nullptr, 2), "");
+}
+
 // cutline skips empty fields and stops at either separator.
 TEST(TabReader, CutlineSplitsOnEitherSeparator) {
     const char* s = "a,,b;c,";

@@ -1,0 +1,130 @@
+// Parse throughput of the table reader on a generated 20 MB table set, next
+// to the floor every reader pays (one scan of the bytes for tabs and line
+// ends), and of the whole table start-up with and without the loader thread.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/tab/game_table_data_pool.h"
+#include "core/tab/game_table_manager.h"
+#include "engine/base/diagnostics.h"
+#include "engine/base/main_queue.h"
+#include "engine/data/file_access.h"
+
+namespace {
+
+constexpr std::size_t kSetBytes = 20u << 20;
+constexpr int kTables = 76;
+
+// 76 tables of mixed integer, float and text columns, about 20 MB in all.
+const std::vector<std::string>& tableSet() {
+    static const std::vector<std::string> set = [] {
+        std::vector<std::string> out;
+        std::size_t perTable = kSetBytes / kTables;
+        unsigned seed = 12345;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+        for (int t = 0; t < kTables; ++t) {
+            std::string s = "# generated\nINT\tSTRING\tINT\tFLOAT\tSTRING\tARRAY\tINT\n";
+            for (int row = 0; s.size() < perTable; ++row) {
+                s += std::to_string(row) + "\tkey_" + std::to_string(next() % 100000) + "\t" +
+                     std::to_string(static_cast<int>(next() % 2000000) - 1000000) + "\t" +
+                     std::to_string((next() % 10000) / 100.0) + "\tsome text of a row " +
+                     std::to_string(next() % 1000) + "\t1|2|" + std::to_string(next() % 50) + "\t" +
+                     std::to_string(next() % 7) + "\n";
+            }
+            out.push_back(std::move(s));
+        }
+        return out;
+    }();
+    return set;
+}
+
+std::size_t setBytes() {
+    std::size_t n = 0;
+    for (const auto& t : tableSet()) n += t.size();
+    return n;
+}
+
+// The floor: find every tab and line end once.
+void BM_PlainScan(benchmark::State& state) {
+    for (auto _ : state) {
+        std::size_t separators = 0;
+        for (const auto& t : tableSet())
+            for (char c : t) separators += (c == '\t') | (c == '\n') | (c == '\r');
+        benchmark::DoNotOptimize(separators);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * setBytes()));
+}
+BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond);
+
+// The reader alone, one thread, texts in memory.
+void BM_ParseSingleThread(benchmark::State& state) {
+    for (auto _ : state) {
+        std::size_t rows = 0;
+        for (const auto& t : tableSet()) {
+            LoadTable table;
+            table.ReadFileFromText("bench", t.data(), t.size());
+            rows += static_cast<std::size_t>(table.GetRowCount());
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * setBytes()));
+}
+BENCHMARK(BM_ParseSingleThread)->Unit(benchmark::kMillisecond);
+
+// The table set as files under the 76 table names.
+class TableFolder {
+public:
+    TableFolder() {
+        char tmpl[] = "/tmp/tabbench.XXXXXX";
+        m_dir = mkdtemp(tmpl);
+        const auto& names = CGameTableManager::GetTableMap();
+        for (int id = 0; id < kTables; ++id) {
+            const std::string& text = tableSet()[static_cast<std::size_t>(id)];
+            eng::FileAccess::writeFile(m_dir + "/" + names.at(id) + ".tab", text.data(), text.size());
+        }
+    }
+    ~TableFolder() {
+        for (const auto& f : eng::FileAccess::listDir(m_dir)) eng::FileAccess::remove(m_dir + "/" + f);
+        ::rmdir(m_dir.c_str());
+    }
+    const std::string& dir() const { return m_dir; }
+
+private:
+    std::string m_dir;
+};
+
+// The table start-up: read every file, tables 0..20 at once, the rest on
+// the loader (or, with `threaded` false, on the main thread), while the main
+// thread builds the dictionaries.
+void startup(benchmark::State& state, bool threaded) {
+    TableFolder folder;
+    eng::FileAccess::shared().setResourceRoot(folder.dir());
+    eng::setLogSink([](const std::string&) {});
+    eng::ThreadLauncher::setMode(threaded ? eng::ThreadLauncher::Mode::THREADS
+                                          : eng::ThreadLauncher::Mode::MAIN_QUEUE);
+    for (auto _ : state) {
+        CGameTableManager tables;
+        tables.Init();
+        tables.AsyncInit();
+        CGameTableDataPool pool(&tables);
+        pool.Init();
+        tables.WaitTablesLoaded();
+        pool.Init_After();
+        eng::MainQueue::shared().clear();
+        benchmark::DoNotOptimize(tables.GetTableData(75));
+    }
+    eng::ThreadLauncher::setMode(eng::ThreadLauncher::Mode::THREADS);
+    eng::setLogSink(nullptr);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * setBytes()));
+}
+
+void BM_StartupSingleThread(benchmark::State& state) { startup(state, false); }
+void BM_StartupWithLoaderThread(benchmark::State& state) { startup(state, true); }
+BENCHMARK(BM_StartupSingleThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartupWithLoaderThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
