@@ -1,0 +1,291 @@
+// The battle. At most one runs at a time, reached through
+// `combat::instance()`: a `pve` for a local battle against the computer
+// (kind 0) or a `pvp` replaying a server-driven battle (every other valid
+// kind). The battle owns every object through its id map; each camp keeps
+// six areas (pool, hand, field, graveyard, outside, stub), of which field
+// and stub are seven position slots that exist from the battle's creation.
+//
+// Everything here runs on the main thread; nothing is locked.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "combat/combat_types.h"
+#include "combat/competitor.h"
+#include "combat/object.h"
+#include "combat/skill_agent.h"
+#include "combat/skill_event.h"
+
+namespace battle {
+
+struct select_template;
+class object_card;
+class object_cmd;
+class object_stub;
+
+using object_list = std::vector<object*>;
+using object_op = std::function<void(object*)>;
+
+class combat {
+public:
+    // The current kind, -1 at load; `term` resets it.
+    static int8_t s_type;
+    // The battle number the player data keeps from the last server begin or
+    // snapshot message; handed to a new `pvp`. Installed by the player data.
+    static std::function<int32_t()> s_battle_number;
+
+    static bool valid_combat_type(int kind);
+    static bool server_combat_type(int kind);
+    // The instance pointer; created first when null and `s_type` is valid.
+    static combat*& instance();
+    static combat* create();
+
+    explicit combat(int kind);
+    virtual ~combat();
+    combat(const combat&) = delete;
+    combat& operator=(const combat&) = delete;
+
+    // Life cycle.
+    virtual bool init();
+    virtual void term();
+    virtual bool end(int result);
+    virtual int get_winner_camp() const;
+    virtual void on_end() {}
+    virtual bool is_pve() const { return false; }
+    virtual bool is_pvp() const { return false; }
+
+    // Set-up of the camps before the battle begins.
+    virtual void add_init_card(int camp, int area, int pos, int32_t card_id);
+    virtual void add_init_skill(int camp, int32_t skill_id, int32_t level);
+    virtual void set_ai_skill(const std::vector<int32_t>&) {}
+    virtual void set_ai_skill_fix(const std::vector<int32_t>&) {}
+    virtual void set_ai_deploy(const std::vector<int32_t>&) {}
+    virtual void set_ai_deployfix(const std::vector<int32_t>&) {}
+    virtual void set_ai_delay(bool) {}
+    virtual bool is_ai_delay() const { return false; }
+    virtual int get_object_buff_size(int32_t id) const { (void)id; return 0; }
+    virtual int32_t get_object_buff_id(int32_t id, int index) const { (void)id; (void)index; return 0; }
+
+    virtual void host_camp(int camp) { (void)camp; }
+    virtual int host_camp() const { return -1; }
+    virtual int enemy_camp() const { return -1; }
+    virtual object* host_cmd() const { return nullptr; }
+    virtual object* enemy_cmd() const { return nullptr; }
+
+    virtual void push_event(const skill_event& e) { (void)e; }
+    virtual int handle_event(const skill_event& e) { (void)e; return 0; }
+    virtual void on_use_cmd_skill(int camp, int32_t skill_id) { (void)camp; (void)skill_id; }
+    virtual void on_kill_ememy_hero_card(int camp, int32_t card_id) { (void)camp; (void)card_id; }
+    virtual bool test_offline(int camp) const { (void)camp; return false; }
+
+    // Placement.
+    virtual void add(object* o, int camp, int area, int pos);
+    virtual void remove(object* o);
+    virtual void remove(int32_t id);
+    virtual bool move(object* o, int area, int pos);
+    virtual bool move(int32_t id, int area, int pos);
+    virtual bool move_sync(object* o, int area, int pos) { return move(o, area, pos); }
+    virtual void swap(object* a, object* b);
+    virtual void on_swap(object* a, object* b);
+    virtual bool skill_calc();
+    virtual void remove_once_stub_buff();
+
+    // Competitors.
+    competitor& get_competitor(int camp) { return m_competitors[camp == 1 ? 1 : 0]; }
+    const competitor& get_competitor(int camp) const { return m_competitors[camp == 1 ? 1 : 0]; }
+    int get_camp(int64_t player_id) const;
+    void init_command_hp_and_sp(int camp, int hp, int sp);
+    void init_combat_skins(int camp, int skin1, int skin2);
+    void clear_competitor();
+
+    // Objects. The id map owns them; a new object under an id already in use
+    // replaces the earlier one, which first leaves its area.
+    object_card* new_object_card(int32_t card_id, int camp, int32_t id);
+    object_cmd* new_object_cmd(const std::vector<int32_t>& skills, const std::vector<int32_t>& levels,
+                               int count, int camp);
+    object_stub* new_object_stub(int camp, int32_t id);
+    int32_t gen_object_id(int camp, int type);
+    void set_gen_object_id(int32_t a, int32_t b);
+    bool create_all_objects();
+    object* find_object(int32_t id) const;
+    void delete_object(object* o);
+    void delete_all_objects();
+    object* cmd(int camp) const;
+    const std::map<int32_t, std::unique_ptr<object>>& objects() const { return m_objects; }
+    void test_end();
+    // Damage the camp dealt to the enemy commander, taken when the battle ended.
+    int end_damage(int camp) const { return valid_camp(camp) ? m_end_damage[camp] : 0; }
+
+    // Battle values the rules read.
+    int kind() const { return m_kind; }
+    void set_kind(int kind) { m_kind = static_cast<int8_t>(kind); }
+    int32_t battle_number() const { return m_battle_number; }
+    int result() const { return m_result; }
+    int32_t round() const { return m_round; }
+    void set_round(int32_t r) { m_round = r; }
+    // The current state's id (0 without one) and sub-phase; the state
+    // machine keeps them.
+    int current_state_id() const { return m_state_id; }
+    int sub_phase() const { return m_sub_phase; }
+    void set_current_state(int state_id, int sub_phase) {
+        m_state_id = state_id;
+        m_sub_phase = static_cast<int8_t>(sub_phase);
+    }
+    int32_t current_queueid() const { return m_round * 65536 + m_state_id * 256 + m_sub_phase; }
+    skill_agent* agent() const { return m_agent.get(); }
+    const std::vector<int32_t>& ai_deploy() const { return m_ai_deploy; }
+    uint8_t ai_deploy_index() const { return m_ai_deploy_index; }
+
+    // Round tables, freezes and surrender marks.
+    void init_round_config(int camp, int config_id);
+    int get_deal_num(int camp, int32_t round) const;
+    int get_deploy_num(int camp, int32_t round) const;
+    int get_sp_recover_num(int camp, int32_t round) const;
+    int32_t get_round_card_leadership_limit(int camp, int32_t round) const;
+    void freeze(int camp, int32_t round, int32_t mask);
+    bool test_freezed(int camp, int32_t round, int state) const;
+    void clear_freezed_data(int camp, int32_t round, int state);
+    void set_surrender_round_state(int camp, int32_t round, int state);
+    bool test_auto_surrender(int camp) const;
+    bool test_computer(int camp) const;
+
+    // Areas.
+    object_list& obj_area(int camp, int area) { return m_areas[camp == 1 ? 1 : 0][area]; }
+    const object_list& obj_area(int camp, int area) const { return m_areas[camp == 1 ? 1 : 0][area]; }
+    object_list& obj_pool(int camp) { return obj_area(camp, COMBAT_AREA_POOL); }
+    object_list& obj_hand(int camp) { return obj_area(camp, COMBAT_AREA_HAND); }
+    object_list& obj_field(int camp) { return obj_area(camp, COMBAT_AREA_FIELD); }
+    object_list& obj_graveyard(int camp) { return obj_area(camp, COMBAT_AREA_GRAVEYARD); }
+    object_list& obj_outside(int camp) { return obj_area(camp, COMBAT_AREA_OUTSIDE); }
+    object_list& obj_stub(int camp) { return obj_area(camp, COMBAT_AREA_STUB); }
+    object* stub_object(int camp, int pos) const;
+    object* field_object(int camp, int pos) const;
+    int get_area_card_num(int camp, int area) const;
+    int32_t get_card_object_id(int camp, int area, int index) const;
+    bool hand_full(int camp) const;
+    int get_deployed_pos(int32_t card_id) const;
+
+    // Position tests.
+    bool test_pos_free(int camp, int pos) const;
+    bool test_oper_pos_free(int camp, int pos) const;
+    bool test_pos_free(int camp, int pos, int direction) const;
+    bool test_oper_pos_free(int camp, int pos, int direction) const;
+    int get_topmost_free(int camp) const;
+    int get_bottommost_free(int camp) const;
+
+    // Position buffs and recalculation.
+    void add_stub_buff(object* o);
+    void remove_stub_buff(object* o);
+    void on_transfomation(object* o);
+    void add_skillcal_object(object* o);
+    bool has_skillcal_object(const object* o) const;
+    void clear_skillcal_objects() { m_skillcal.clear(); }
+    void dirty_reset();
+
+    // Walks; each visits objects in a fixed order.
+    void for_each_pool_obj(const object_op& op);
+    void for_each_hand_obj(const object_op& op);
+    void for_each_stub_obj(const object_op& op);
+    void for_each_skillcal_obj(const object_op& op);
+    void for_each_field_obj(const object_op& op, bool freeze_check);
+
+    // Card selection by a select row.
+    object* select_card(int camp, const select_template* row);
+    object* select_pool_card(int camp, const select_template* row);
+    object* select_hand_card(int camp, const select_template* row);
+    object* select_grave_card(int camp, const select_template* row);
+    object* select_outside_card(int camp, const select_template* row);
+    object* select_card(const object_list& list, const select_template* row, bool random);
+
+    // Forwarders to the skill agent.
+    skill_entry_ptr skill_enqueue(int queue_id, int run_group, int skill_id, int group, int count,
+                                  int32_t user_id, int32_t target_id);
+    int back_queue_id() const;
+    int current_run_group_id() const;
+    int run_event(const skill_event& e) { return handle_event(e); }
+
+protected:
+    // Puts an object under its id, replacing (and deleting) an earlier one.
+    void register_object(object* o);
+    int round_lookup(const std::map<int32_t, int32_t>& table, int32_t round) const;
+    void on_combat_end();
+
+    std::vector<object*> m_skillcal;
+    int8_t m_kind;
+    int32_t m_battle_number = 0;
+    std::array<int32_t, 2> m_gen_ids{{0, 0}};
+    int8_t m_result = COMBAT_RESULT_UNDECIDED;
+    int32_t m_round = 0;
+    bool m_over = false;
+    float m_state_timer = 0.0f;
+    float m_sub_state_timer = 0.0f;
+    int m_state_id = 0;
+    int8_t m_sub_phase = 0;
+    std::map<int, std::map<int32_t, int32_t>> m_freeze;
+    std::array<competitor, 2> m_competitors;
+    std::map<int32_t, std::unique_ptr<object>> m_objects;
+    std::array<std::array<object_list, COMBAT_AREA_NUM>, 2> m_areas;
+    std::vector<skill_event> m_events;
+    std::unique_ptr<skill_agent> m_agent;
+    std::vector<int32_t> m_ai_skill, m_ai_skill_fix, m_ai_deploy, m_ai_deployfix;
+    bool m_ai_delay = false;
+    uint8_t m_ai_deploy_index = 0;
+    std::array<int32_t, 2> m_surrender{{0, 0}};
+    std::array<int, 2> m_end_damage{{0, 0}};
+    // Per camp: deal, deploy, sp recovery (8-bit values) and leadership limit.
+    std::array<std::array<std::map<int32_t, int32_t>, 4>, 2> m_round_tables;
+};
+
+// The client side of a battle: the host camp the local player controls.
+class combat_client : public combat {
+public:
+    using combat::combat;
+    void term() override;
+    void add_init_card(int camp, int area, int pos, int32_t card_id) override;
+    void add_init_skill(int camp, int32_t skill_id, int32_t level) override;
+    void host_camp(int camp) override { m_host_camp = static_cast<int8_t>(camp); }
+    int host_camp() const override { return m_host_camp; }
+    int enemy_camp() const override { return m_host_camp == 0 ? 1 : 0; }
+    object* host_cmd() const override { return cmd(host_camp()); }
+    object* enemy_cmd() const override { return cmd(enemy_camp()); }
+
+protected:
+    int8_t m_host_camp = -1;
+    float m_schedule_limit = 0.0f;
+    float m_schedule_elapsed = 0.0f;
+    bool m_schedule_skip = false;
+    bool m_schedule_timeout = false;
+};
+
+// A battle simulated locally against the computer.
+class pve : public combat_client {
+public:
+    pve() : combat_client(COMBAT_PVE) {}
+    bool init() override;
+    bool is_pve() const override { return true; }
+    bool move(object* o, int area, int pos) override;
+    using combat::move;
+    void swap(object* a, object* b) override;
+    void set_ai_skill(const std::vector<int32_t>& v) override { m_ai_skill = v; }
+    void set_ai_skill_fix(const std::vector<int32_t>& v) override { m_ai_skill_fix = v; }
+    void set_ai_deploy(const std::vector<int32_t>& v) override { m_ai_deploy = v; }
+    void set_ai_deployfix(const std::vector<int32_t>& v) override { m_ai_deployfix = v; }
+    void set_ai_delay(bool on) override { m_ai_delay = on; }
+    bool is_ai_delay() const override { return m_ai_delay; }
+    int get_object_buff_size(int32_t id) const override;
+    int32_t get_object_buff_id(int32_t id, int index) const override;
+};
+
+// The client side of a battle the game server runs.
+class pvp : public combat_client {
+public:
+    explicit pvp(int32_t battle_number) : combat_client(COMBAT_PVP) { m_battle_number = battle_number; }
+    bool is_pvp() const override { return true; }
+};
+
+}  // namespace battle

@@ -1,0 +1,131 @@
+#include "tests/combat/support/combat_fixture.h"
+
+#include <cstring>
+
+namespace battle::fixture {
+
+namespace {
+
+const int kTables[] = {TABLE_ROUNDCONFIG, TABLE_BUFF,     TABLE_SKILL,    TABLE_SKILLTARGET, TABLE_CARD,
+                       TABLE_SELECT,      TABLE_AITARGET, TABLE_AIDEPLOY, TABLE_TARGETSELECT, TABLE_COUNTCARD};
+
+std::vector<cell_type> memory_types(int table_id) {
+    std::vector<cell_type> types;
+    for (const char* s = combat_table_schema(table_id); *s; ++s)
+        types.push_back(*s == 'I' ? cell_type::INT : cell_type::TEXT);
+    return types;
+}
+
+}  // namespace
+
+combat_tables& combat_tables::add(int table_id, const cells& row) {
+    m_rows[table_id].push_back(row);
+    m_memory.clear();
+    m_parsed.clear();
+    m_views.clear();
+    return *this;
+}
+
+std::string combat_tables::tab_text(int table_id) const {
+    const char* schema = combat_table_schema(table_id);
+    int n = static_cast<int>(std::strlen(schema));
+    std::string out;
+    for (int c = 0; c < n; ++c) {
+        if (c) out += '\t';
+        out += schema[c] == 'I' ? "INT" : schema[c] == 'S' ? "STRING" : "ARRAY";
+    }
+    out += '\n';
+    auto it = m_rows.find(table_id);
+    if (it == m_rows.end()) return out;
+    for (const cells& row : it->second) {
+        for (int c = 0; c < n; ++c) {
+            if (c) out += '\t';
+            auto cell = row.find(c);
+            if (cell != row.end()) out += cell->second;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+table_lookup combat_tables::memory_lookup() const {
+    if (m_memory.empty()) {
+        for (int id : kTables) {
+            auto t = std::make_unique<memory_table>(memory_types(id));
+            int n = combat_table_columns(id);
+            auto it = m_rows.find(id);
+            if (it != m_rows.end()) {
+                for (const cells& row : it->second) {
+                    std::vector<std::string> fields(n);
+                    for (const auto& [c, text] : row)
+                        if (c >= 0 && c < n) fields[c] = text;
+                    t->add_row(fields);
+                }
+            }
+            m_memory[id] = std::move(t);
+        }
+    }
+    return [this](int id) -> const table_source* {
+        auto it = m_memory.find(id);
+        return it == m_memory.end() ? nullptr : it->second.get();
+    };
+}
+
+table_lookup combat_tables::tab_lookup() const {
+    if (m_views.empty()) {
+        for (int id : kTables) {
+            std::string text = tab_text(id);
+            auto t = std::make_unique<LoadTable>();
+            t->ReadFileFromText("combat fixture", text.data(), text.size());
+            m_views[id] = std::make_unique<tab_table_source>(*t);
+            m_parsed[id] = std::move(t);
+        }
+    }
+    return [this](int id) -> const table_source* {
+        auto it = m_views.find(id);
+        return it == m_views.end() ? nullptr : it->second.get();
+    };
+}
+
+combat_tables combat_tables::minimal_local_battle() {
+    combat_tables t;
+    t.add(TABLE_ROUNDCONFIG, {{0, "1"}, {1, "1"}, {2, "1"}, {3, "0"}, {4, "1"}, {5, "1"}, {6, "10"}});
+    t.add(TABLE_ROUNDCONFIG, {{0, "2"}, {1, "1"}, {2, "2"}, {3, "0"}, {4, "0"}, {5, "0"}, {6, "10"}});
+    t.add(TABLE_ROUNDCONFIG, {{0, "3"}, {1, "2"}, {2, "1"}});
+    t.add(TABLE_CARD, {{0, "1001"}, {1, "Militia"}, {3, "0"}, {8, "1"}, {9, "10"}, {10, "10"},
+                       {11, "1|2|3"}, {18, "1"}, {24, "1"}, {26, "1"}});
+    t.add(TABLE_SKILL, {{0, "1"}, {1, "Attack"}, {11, "1"}, {12, "-attack"}, {15, "1"}, {24, "100"}});
+    t.add(TABLE_SKILL, {{0, "61"}, {1, "Deal"}, {4, "61"}, {8, "2"}, {24, "100"}});
+    t.add(TABLE_SKILL, {{0, "76"}, {1, "Enter"}, {4, "76"}, {8, "3"}, {24, "100"}});
+    for (const char* id : {"1", "61", "76"})
+        t.add(TABLE_BUFF, {{0, id}, {3, id}, {13, "1"}, {28, "1"}});
+    t.add(TABLE_SKILLTARGET, {{0, "1"}, {7, "1"}, {8, "1"}});
+    t.add(TABLE_SKILLTARGET, {{0, "2"}, {4, "1"}});
+    t.add(TABLE_SKILLTARGET, {{0, "3"}});
+    t.add(TABLE_AIDEPLOY, {{0, "1"}, {1, "1"}});
+    return t;
+}
+
+store_scope::store_scope(const combat_tables& tables, bool through_tab_reader)
+    : m_store(std::make_unique<skill_manager>()), m_previous(skill_manager::_instance) {
+    m_store->init(through_tab_reader ? tables.tab_lookup() : tables.memory_lookup());
+    skill_manager::_instance = m_store.get();
+}
+
+store_scope::~store_scope() { skill_manager::_instance = m_previous; }
+
+std::vector<skill_entry_ptr> queued_entries(const combat& battle) {
+    std::vector<skill_entry_ptr> out;
+    if (!battle.agent()) return out;
+    for (const auto& [id, q] : battle.agent()->queues()) {
+        for (const q_group& g : q.groups) {
+            for (const auto* list : {&g.main, &g.repeat})
+                for (const q_batch& b : *list)
+                    for (const auto& e : b.entries)
+                        if (e->q_type() == 0) out.push_back(std::static_pointer_cast<skill_q_entry>(e));
+        }
+    }
+    return out;
+}
+
+}  // namespace battle::fixture

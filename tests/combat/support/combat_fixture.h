@@ -1,0 +1,84 @@
+// Test fixtures for the combat rules.
+//
+// `combat_tables` builds the ten combat tables from sparse rows (column ->
+// cell text). Every table is padded to its full typed column count, so a row
+// names only the columns that matter. The set is served either as in-memory
+// tables or as tab text parsed by the game's table reader.
+//
+// `store_scope` installs a template store built from a table set as the
+// process's store for the life of the scope.
+//
+// `recording_battle` is a local battle that records the events it is given.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "combat/combat.h"
+#include "combat/skill_manager.h"
+#include "combat/tab_table.h"
+#include "core/tab/tab.h"
+
+namespace battle::fixture {
+
+using cells = std::map<int, std::string>;
+
+class combat_tables {
+public:
+    combat_tables& add(int table_id, const cells& row);
+    // The tab text of a table: its type line, then one line per row.
+    std::string tab_text(int table_id) const;
+    // In-memory tables; every combat table exists, possibly empty.
+    table_lookup memory_lookup() const;
+    // Tables parsed from their tab text by the game's reader.
+    table_lookup tab_lookup() const;
+
+    // The smallest table set of a local battle: card 1001 (attack 10, hp 10,
+    // deploy 1-3, attack skill 1), the system skills 1, 61 and 76 with their
+    // buffs and target rows, round configurations 1 and 2, deploy row 1.
+    static combat_tables minimal_local_battle();
+
+private:
+    std::map<int, std::vector<cells>> m_rows;
+    mutable std::map<int, std::unique_ptr<memory_table>> m_memory;
+    mutable std::map<int, std::unique_ptr<LoadTable>> m_parsed;
+    mutable std::map<int, std::unique_ptr<tab_table_source>> m_views;
+};
+
+class store_scope {
+public:
+    explicit store_scope(const combat_tables& tables, bool through_tab_reader = false);
+    ~store_scope();
+    store_scope(const store_scope&) = delete;
+    store_scope& operator=(const store_scope&) = delete;
+    skill_manager& store() { return *m_store; }
+
+private:
+    std::unique_ptr<skill_manager> m_store;
+    skill_manager* m_previous;
+};
+
+class recording_battle : public pve {
+public:
+    void push_event(const skill_event& e) override { events.push_back(e); }
+    int handle_event(const skill_event& e) override {
+        handled.push_back(e);
+        return 0;
+    }
+    std::vector<skill_event> events;
+    std::vector<skill_event> handled;
+};
+
+class recording_server_battle : public pvp {
+public:
+    recording_server_battle() : pvp(0) {}
+    void push_event(const skill_event& e) override { events.push_back(e); }
+    std::vector<skill_event> events;
+};
+
+// All entries queued in the battle's agent, in queue, group, batch order.
+std::vector<skill_entry_ptr> queued_entries(const combat& battle);
+
+}  // namespace battle::fixture
