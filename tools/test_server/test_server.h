@@ -1,0 +1,135 @@
+// A small game server for tests and script development, on 127.0.0.1 only.
+//
+// It speaks the game's frames through the same message list as the client,
+// and answers from a scenario: reply rules per request id, pushes after the
+// connection opens, an expected request sequence, and fault knobs (split or
+// coalesced frames, delays, silence, close, reset, raw malformed bytes, not
+// reading). It serves one connection at a time and stops by itself after
+// its time, request and connection limits, whichever comes first.
+//
+// Scenario text, one directive a line ("#" starts a comment):
+//   port 0                     listen port (0: any free port)
+//   limit time 20              stop after 20 seconds
+//   limit requests 500         stop after 500 requests
+//   limit connections 8        stop after the 8th connection ends
+//   on 55 reply 56 result=0 mail_type=2       answer request 55 with 56
+//   on 129 silence             never answer 129
+//   on 8 raw 00 06 00 01 ...   answer with raw bytes
+//   push 50 2 error_code=3     50 ms after the connection opens, send id 2
+//   raw 00 06 00 01 00 05 ...  bytes sent as soon as a connection opens
+//   expect 6 14 55             the requests the client must send, in order
+//   fault split 5              write every frame in pieces of 5 bytes
+//   fault coalesce 3           write every 3 frames in one write
+//   fault delay 30             delay every reply by 30 ms
+//   fault close_after 1        close (FIN) after sending that many frames
+//   fault reset_after 0        reset (RST) after that many frames
+//   fault stop_reading 200     read nothing for the first 200 ms
+//   fault rcvbuf 4096          small receive buffer on accepted sockets
+// Field values: integers, texts, and a session as "user_id:session_key".
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class PacketInterface;
+
+namespace testserver {
+
+struct Field {
+    std::string name;
+    std::string value;
+};
+
+struct Reply {
+    int request = -1;
+    bool silence = false;
+    int id = -1;             // message to send, or -1 for raw bytes
+    std::vector<Field> fields;
+    std::string raw;
+};
+
+struct Push {
+    int delayMs = 0;
+    int id = -1;
+    std::vector<Field> fields;
+};
+
+struct Scenario {
+    int port = 0;
+    int limitSeconds = 20;
+    int limitRequests = 1000;
+    int limitConnections = 16;
+    std::vector<Reply> replies;
+    std::vector<Push> pushes;
+    std::string rawOnConnect;
+    std::vector<int> expect;
+    int split = 0;
+    int coalesce = 0;
+    int delayMs = 0;
+    int closeAfter = -1;
+    int resetAfter = -1;
+    int stopReadingMs = 0;
+    int rcvbuf = 0;
+};
+
+// Parses scenario text; false with a message naming the line on errors.
+bool parseScenario(const std::string& text, Scenario& out, std::string& error);
+
+// Sets a body field of a message by name; false when there is no such
+// field or the value does not fit it.
+bool setField(PacketInterface& message, const std::string& name, const std::string& value);
+
+struct Received {
+    int id;
+    std::string name;
+    std::string body;    // raw body bytes
+    std::string fields;  // decoded fields (session keys hidden)
+};
+
+class TestGameServer {
+public:
+    explicit TestGameServer(Scenario scenario);
+    ~TestGameServer();
+    TestGameServer(const TestGameServer&) = delete;
+    TestGameServer& operator=(const TestGameServer&) = delete;
+
+    // Binds 127.0.0.1 and starts serving on a thread; false with a message.
+    bool start(std::string& error);
+    // Serves on the calling thread until a limit is reached (the tool's main).
+    void run();
+    // Stops at once and joins the serving thread.
+    void stop();
+    // Joins the serving thread once the scenario's limits end it.
+    void wait();
+    int port() const { return m_port; }
+
+    std::vector<Received> requests() const;
+    // Frames the client sent that could not be decoded, and requests that
+    // broke the expected sequence.
+    std::vector<std::string> problems() const;
+    int connections() const { return m_connections.load(); }
+    // Waits (bounded) until at least n requests arrived.
+    bool waitForRequests(std::size_t n, int timeoutMs) const;
+    bool waitForConnections(int n, int timeoutMs) const;
+
+private:
+    void serve();
+    void serveClient(int fd);
+    void note(const std::string& problem);
+
+    Scenario m_scenario;
+    int m_listen = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    mutable std::mutex m_mutex;
+    std::vector<Received> m_requests;
+    std::vector<std::string> m_problems;
+};
+
+}  // namespace testserver
