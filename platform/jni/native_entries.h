@@ -1,0 +1,33 @@
+// Entry points the Java side calls by name.
+//
+// `JNI_OnLoad` runs when the library is loaded: it hands the virtual machine
+// to the Java bridge, then to the analytics SDK's native part, and answers JNI
+// version 1.4. The JNI types come from <jni.h> where the platform has it (the
+// device build); elsewhere they are opaque stand-ins, so the desktop host
+// calls the same entry.
+#pragma once
+
+#include <functional>
+
+#if __has_include(<jni.h>)
+#include <jni.h>
+#else
+extern "C" {
+struct PlatJavaVM;
+typedef struct PlatJavaVM JavaVM;
+typedef int jint;
+}
+#ifndef JNI_VERSION_1_4
+#define JNI_VERSION_1_4 0x00010004
+#endif
+#endif
+
+extern "C" jint JNI_OnLoad(JavaVM* vm, void* reserved);
+
+namespace plat {
+
+// Where `JNI_OnLoad` hands the machine after the bridge (the analytics SDK's
+// native part installs its receiver here). Null removes the receiver.
+void setAnalyticsVmReceiver(std::function<void(void* vm)> receiver);
+
+}  // namespace plat
