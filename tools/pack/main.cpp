@@ -1,0 +1,185 @@
+// Packing tool for resource packages.
+//
+//   game_pack [options] create  <package> <folder>   every file under folder
+//   game_pack [options] list    <package>
+//   game_pack [options] extract <package> <folder>
+//   game_pack [options] add     <package> <entity> <file>
+//   game_pack [options] remove  <package> <entity>
+//
+// Options: --key-id N (default 0, the id the game opens packages with),
+// --key-file PATH (replaces the built-in key tables; GAME_KEY_FILE does the
+// same), --compress, --encipher (entities added by create/add), --bare
+// (create: name entities by their bare file name, as the game looks them
+// up; the default is the path relative to the folder), --exclude NAME
+// (create: skip files with this bare name; may repeat). Keys are never
+// printed.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/resources/key_tables.h"
+#include "core/resources/npk.h"
+#include "core/resources/package_slots.h"
+
+namespace {
+
+struct Options {
+    int keyId = 0;
+    bool compress = false;
+    bool encipher = false;
+    bool bare = false;
+    std::set<std::string> exclude;
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: game_pack [--key-id N] [--key-file PATH] [--compress] [--encipher] [--bare] [--exclude NAME]\n"
+                 "                 create <package> <folder> | list <package> | extract <package> <folder> |\n"
+                 "                 add <package> <entity> <file> | remove <package> <entity>\n");
+    return 2;
+}
+
+int report(const char* what, int code) {
+    std::fprintf(stderr, "game_pack: %s: %s\n", what, npk_error_to_str(code));
+    return 1;
+}
+
+uint32_t flagsFor(const Options& o) {
+    uint32_t f = NPK_ENTITY_REVERSE;
+    if (o.compress) f |= NPK_ENTITY_COMPRESS_ZLIB;
+    if (o.encipher) f |= NPK_ENTITY_ENCRYPT_XXTEA;
+    return f;
+}
+
+void collect(const std::string& root, const std::string& rel, std::vector<std::string>& out) {
+    DIR* d = opendir((root + "/" + rel).c_str());
+    if (!d) return;
+    std::vector<std::string> names;
+    while (dirent* ent = readdir(d)) {
+        std::string n = ent->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+        std::string r = rel.empty() ? n : rel + "/" + n;
+        struct stat st;
+        if (stat((root + "/" + r).c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) collect(root, r, out);
+        else if (S_ISREG(st.st_mode)) out.push_back(r);
+    }
+}
+
+std::string bareName(const std::string& path) {
+    std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+int create(const Options& o, const std::string& package, const std::string& folder) {
+    int key[4];
+    getPackagekey(o.keyId, key);
+    NPK_PACKAGE p = nullptr;
+    npk_package_alloc(&p, key);
+    std::vector<std::string> files;
+    collect(folder, "", files);
+    for (const std::string& rel : files) {
+        const std::string bare = bareName(rel);
+        if (o.exclude.count(bare)) continue;
+        NPK_ENTITY e = nullptr;
+        const std::string name = o.bare ? bare : rel;
+        int r = npk_package_add_file(p, (folder + "/" + rel).c_str(), name.c_str(), &e);
+        if (r != NPK_SUCCESS) {
+            npk_package_close(p);
+            return report(rel.c_str(), r);
+        }
+        npk_entity_set_flag(e, flagsFor(o));
+    }
+    int r = npk_package_save(p, package.c_str(), true);
+    const int count = npk_package_get_entity_count(p);
+    npk_package_close(p);
+    if (r != NPK_SUCCESS) return report(package.c_str(), r);
+    std::printf("game_pack: %s: %d entities\n", package.c_str(), count);
+    return 0;
+}
+
+int list(const Options& o, const std::string& package) {
+    int key[4];
+    getPackagekey(o.keyId, key);
+    NPK_PACKAGE p = npk_package_open(package.c_str(), key);
+    if (!p) return report(package.c_str(), npk_last_error());
+    for (NPK_ENTITY e = npk_package_get_first_entity(p); e; e = npk_entity_next(e))
+        std::printf("%10zu %10zu %08x %s\n", npk_entity_get_size(e), npk_entity_get_packed_size(e),
+                    npk_entity_get_current_flag(e), npk_entity_get_name(e));
+    npk_package_close(p);
+    return 0;
+}
+
+int extract(const Options& o, const std::string& package, const std::string& folder) {
+    int key[4];
+    getPackagekey(o.keyId, key);
+    NPK_PACKAGE p = npk_package_open(package.c_str(), key);
+    if (!p) return report(package.c_str(), npk_last_error());
+    int status = 0;
+    for (NPK_ENTITY e = npk_package_get_first_entity(p); e; e = npk_entity_next(e)) {
+        std::string name = npk_entity_get_name(e);
+        // Entity names come from the package: refuse any that would leave the
+        // target folder.
+        if (name.empty() || name[0] == '/' || name == ".." || name.find("../") == 0 ||
+            name.find("/../") != std::string::npos || (name.size() >= 3 && name.compare(name.size() - 3, 3, "/..") == 0)) {
+            std::fprintf(stderr, "game_pack: skipped unsafe entity name '%s'\n", name.c_str());
+            status = 1;
+            continue;
+        }
+        std::string path = folder + "/" + name;
+        for (std::size_t i = folder.size() + 1; i < path.size(); ++i)
+            if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
+        mkdir(folder.c_str(), 0755);
+        int r = npk_entity_export(e, path.c_str(), true);
+        if (r != NPK_SUCCESS) status = report(name.c_str(), r);
+    }
+    npk_package_close(p);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--key-id" && i + 1 < argc) {
+            o.keyId = std::atoi(argv[++i]);
+        } else if (a == "--key-file" && i + 1 < argc) {
+            if (!keys::loadKeyFile(argv[++i])) return 1;
+        } else if (a == "--exclude" && i + 1 < argc) {
+            o.exclude.insert(argv[++i]);
+        } else if (a == "--compress") {
+            o.compress = true;
+        } else if (a == "--encipher") {
+            o.encipher = true;
+        } else if (a == "--bare") {
+            o.bare = true;
+        } else {
+            args.push_back(a);
+        }
+    }
+    if (args.size() < 2) return usage();
+    const std::string& cmd = args[0];
+    if (cmd == "create" && args.size() == 3) return create(o, args[1], args[2]);
+    if (cmd == "list" && args.size() == 2) return list(o, args[1]);
+    if (cmd == "extract" && args.size() == 3) return extract(o, args[1], args[2]);
+    if (cmd == "add" && args.size() == 4)
+        return packageAddFile(args[1].c_str(), args[2].c_str(), args[3].c_str(), o.compress, o.encipher, o.keyId) ? 0
+                                                                                                                 : report(args[2].c_str(), npk_last_error());
+    if (cmd == "remove" && args.size() == 3)
+        return packageRemoveFile(args[1].c_str(), args[2].c_str(), o.keyId) ? 0 : report(args[2].c_str(), npk_last_error());
+    return usage();
+}
