@@ -20,8 +20,7 @@ namespace rtest {
 
 // A fresh folder under the build tree, installed as the resource root.
 inline std::string scratchDir() {
-    const char* bin = std::getenv("GAME_BINARY_DIR");
-    std::string base = std::string(bin ? bin : "/tmp") + "/render_scratch/";
+    std::string base = std::string(RENDER_TEST_BINARY_DIR) + "/render_scratch/";
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string dir = base + info->test_suite_name() + "_" + info->name() + "/";
     eng::FileAccess::makeDirs(dir);
@@ -43,6 +42,8 @@ inline eng::Ref<eng::Image> solidImage(int w, int h, unsigned rgba) {
     }
     return img;
 }
+
+inline std::string sourceDir() { return RENDER_TEST_SOURCE_DIR; }
 
 inline bool writePng(const std::string& path, const eng::Image& img) { return img.saveToFile(path); }
 

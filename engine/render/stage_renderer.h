@@ -1,0 +1,29 @@
+// Plugs the Renderer into the stage's frame: the stage and the nodes call
+// these steps while they draw, and each one becomes renderer work.
+#pragma once
+
+#include "engine/loop/frame_renderer.h"
+#include "engine/render/renderer.h"
+
+namespace eng {
+
+class StageRenderer : public FrameRenderer {
+public:
+    explicit StageRenderer(Renderer& renderer) : m_renderer(renderer) {}
+
+    void beginFrame() override;
+    void pushMatrix() override { m_renderer.pushMatrix(); }
+    void applyTransform(const AffineTransform& t) override;
+    void popMatrix() override { m_renderer.popMatrix(); }
+    void swapBuffers() override { m_renderer.swapBuffers(); }
+    void restoreContext() override { m_renderer.restoreContext(); }
+    void setDefaultValues() override { m_renderer.setGlDefaults(); }
+    void invalidateStateCache() override { m_renderer.invalidateStateCache(); }
+
+    Renderer& renderer() { return m_renderer; }
+
+private:
+    Renderer& m_renderer;
+};
+
+}  // namespace eng
