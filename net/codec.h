@@ -171,6 +171,26 @@ private:
     std::string& m_out;
 };
 
+// Little-endian integers for hand-written codecs (CustomCodec). `take` gives
+// false and leaves v unchanged when the bytes are not there.
+template <class T>
+std::uint32_t putScalar(ByteSink& out, T v) {
+    static_assert(std::is_integral<T>::value, "integers only");
+    std::uint8_t b[sizeof(T)];
+    for (std::size_t i = 0; i < sizeof(T); ++i) b[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i));
+    return out.put(b, sizeof(T));
+}
+template <class T>
+bool takeScalar(ByteSource& in, T& v) {
+    static_assert(std::is_integral<T>::value, "integers only");
+    std::uint8_t b[sizeof(T)];
+    if (!in.take(b, sizeof(T))) return false;
+    std::uint64_t x = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) x |= std::uint64_t(b[i]) << (8 * i);
+    v = static_cast<T>(x);
+    return true;
+}
+
 enum class FieldType : std::uint8_t { I8, U8, I16, U16, I32, U32, I64, TEXT, SESSION, RECORD, LIST, CUSTOM };
 
 struct RecordDesc;

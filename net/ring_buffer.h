@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 constexpr std::uint32_t kRingInitialSize = 0x20000;  // 131,072
 constexpr std::uint32_t kRingMaximumSize = 0x40000;  // 262,144
@@ -76,6 +77,18 @@ public:
     int peek(void* out, std::uint32_t count) const;
     // Consumes count bytes; 1, or 0 as above (the limit does not apply).
     int skip(std::uint32_t count);
+    // Reads one little-endian integer; returns its width, or 0 (target
+    // unchanged) when the bytes are not there.
+    template <class T>
+    int operator>>(T& v) {
+        static_assert(std::is_integral<T>::value, "integers only");
+        std::uint8_t b[sizeof(T)];
+        if (!encapsulat(b, sizeof(T))) return 0;
+        std::uint64_t x = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i) x |= std::uint64_t(b[i]) << (8 * i);
+        v = static_cast<T>(x);
+        return static_cast<int>(sizeof(T));
+    }
     // Reads what the socket holds. Returns the bytes read, 0 when it would
     // block, or a negative code when the peer closed, on errors, or when the
     // burst would need a ring larger than the maximum (the ring is emptied).

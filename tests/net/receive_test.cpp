@@ -80,6 +80,7 @@ protected:
 // they arrive in pieces, or left behind when several arrive in one read.
 TEST_F(ReceiveLoop, SplitAndCoalescedFramesAreEachHandledOnce) {
     const std::string a = errorFrame(7), b = errorFrame(8), c = errorFrame(9);
+    const std::int64_t bytesBefore = CNetworkDebug::Shared()->RecvBytes();
     feed(a.substr(0, 10));
     run();  // 10 bytes: left alone
     EXPECT_TRUE(g_seen.empty());
@@ -96,6 +97,8 @@ TEST_F(ReceiveLoop, SplitAndCoalescedFramesAreEachHandledOnce) {
     EXPECT_EQ(ring.length(), 0u);
     EXPECT_EQ(boxes.count(), 0u);
     EXPECT_EQ(CNetworkDebug::Shared()->RevcMsgIDs(), (std::vector<int>{2, 2, 2}));
+    // Whole frames, headers included, are counted.
+    EXPECT_EQ(CNetworkDebug::Shared()->RecvBytes() - bytesBefore, 45);
 }
 
 // Guards against the handler results being ignored: 1 stops until the next

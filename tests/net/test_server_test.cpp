@@ -1,0 +1,79 @@
+// The test game server's own behaviour: scenario errors name their line, the
+// expected request sequence is checked, and the server stops by itself.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/base/main_queue.h"
+#include "net/connector.h"
+#include "net/frame.h"
+#include "net/messages/messages.h"
+#include "tools/test_server/test_server.h"
+
+// Guards against a scenario mistake being ignored or reported without saying
+// where.
+TEST(TestServerScenario, BadLinesAreRefusedWithTheirLine) {
+    struct Case {
+        const char* line;
+        const char* why;
+    } cases[] = {
+        {"bogus 1", "unknown directive"},
+        {"on 56 reply 57", "not a request id"},
+        {"on 55 reply 55", "reply needs a server message id"},
+        {"push 10 2 nofield=3", "bad field nofield"},
+        {"push 10 2 error_code=x", "bad field error_code"},
+        {"fault split x", "fault needs a value"},
+        {"fault wobble 1", "unknown fault"},
+        {"raw zz", "raw needs hex bytes"},
+        {"port 70000", "port must be 0 to 65535"},
+    };
+    for (const Case& c : cases) {
+        testserver::Scenario s;
+        std::string error;
+        EXPECT_FALSE(testserver::parseScenario(std::string("# first line\n") + c.line + "\n", s, error)) << c.line;
+        EXPECT_EQ(error.rfind(std::string("scenario line 2: ") + c.why, 0), 0u) << error;
+    }
+    testserver::Scenario ok;
+    std::string error;
+    EXPECT_TRUE(testserver::parseScenario("on 55 reply 56 result=0 mail_type=2 # a comment\n"
+                                          "push 0 2 error_code=1\nexpect 55\nfault split 3\n",
+                                          ok, error))
+        << error;
+    ASSERT_EQ(ok.replies.size(), 1u);
+    EXPECT_EQ(ok.replies[0].fields.size(), 2u);
+    EXPECT_EQ(ok.split, 3);
+}
+
+// Guards against requests out of the expected order passing unnoticed, and
+// against a server that outlives its connection limit.
+TEST(TestServerScenario, ExpectedSequenceAndSelfStop) {
+    testserver::Scenario s;
+    std::string error;
+    ASSERT_TRUE(testserver::parseScenario("limit time 10\nlimit connections 1\nexpect 60 55\n", s, error)) << error;
+    testserver::TestGameServer server(s);
+    ASSERT_TRUE(server.start(error)) << error;
+
+    Connector conn;
+    conn.set_callback([](Connector&, zun_recv_buffer&) { return true; }, &net::SendMessageFrame);
+    char err[256] = {0};
+    ASSERT_EQ(conn.connect(err, sizeof err, "127.0.0.1", static_cast<std::uint16_t>(server.port()), {}), 0);
+    for (int i = 0; i < 2500 && conn.chk_connect(nullptr, 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(conn.chk_connect(nullptr, 0), 1);
+    PktCS_Mail_List list;
+    PktCS_Mail_Read read;
+    conn.send_msg(&list, true);  // 55 first, where 60 is expected
+    conn.send_msg(&read, true);
+    for (int i = 0; i < 2500 && server.requests().size() < 2; ++i) {
+        conn.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(server.requests().size(), 2u);
+    conn.disconnect();
+    server.wait();  // the one allowed connection ended: the server stops
+    EXPECT_EQ(server.connections(), 1);
+    const auto problems = server.problems();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0], "unexpected request 55 at position 0");
+}
