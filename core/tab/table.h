@@ -82,6 +82,7 @@ public:
     // A reference to one row; null (false) when it refers to no row.
     class record {
     public:
+        using value = table::value;
         record() = default;
         record(const table* t, int row) : m_table(t), m_row(row) {}
         explicit operator bool() const;

@@ -131,7 +131,7 @@ TEST_F(TypedTable, RowsAndLookUps) {
 
 // Conversions by field type, arrays and the copy helpers.
 TEST(TypedTableValue, ConversionsAndArrays) {
-    using V = table::value;
+    using V = table::record::value;
     EXPECT_EQ(V(table::STRING, "12").Int(), 0);
     EXPECT_STREQ(V(table::INT, "12").CStr(), "");
     EXPECT_EQ(V(table::INT, "12").String(), "12");
