@@ -1,0 +1,261 @@
+// The desktop host: runs the game library headless, the way the device does.
+//
+// It loads the library through the same entries the Java side uses (the
+// library-load entry, then the renderer initialisation with the surface
+// size), steps frames with a fixed step until a frame or time limit, the
+// stage's own end, or Ctrl-C, then ends through the director (teardown at the
+// next frame) and destroys the application object (the shutdown purges).
+// Exit codes: 0 done, 2 usage or start-up error.
+#include <sys/stat.h>
+
+#include <csignal>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game_application.h"
+#include "core/game_audio_manager.h"
+#include "core/game_event_system.h"
+#include "core/game_state_manager.h"
+#include "engine/data/file_access.h"
+#include "engine/loop/engine.h"
+#include "engine/loop/frame_pump.h"
+#include "net/network_manager.h"
+#include "platform/device/device.h"
+#include "platform/jni/native_entries.h"
+#include "ui/ui_window_manager.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+void onInterrupt(int) { g_interrupted = 1; }
+
+struct Options {
+    std::string data;
+    std::string writable;
+    long frames = -1;
+    double seconds = -1;
+    double dt = 1.0 / 38.0;
+    int width = 1136;
+    int height = 640;
+    float scale = 1.0f;
+    std::string lang = "en";
+    std::string deviceId = "desktop";
+    std::string ip = "127.0.0.1";
+};
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: game_host --data DIR [--writable DIR] [--frames N | --seconds S] [--dt X]\n"
+                 "                 [--size WxH] [--scale K] [--lang CODE] [--device-id ID] [--ip ADDR]\n"
+                 "  --data DIR      the application's data folder\n"
+                 "  --writable DIR  the writable folder (default: a fresh temporary folder)\n"
+                 "  --frames N      stop after N frames; --seconds S after S seconds of game time\n"
+                 "  --dt X          frame step in seconds (default 1/38)\n"
+                 "  --size WxH      surface size in pixels (default 1136x640); --scale K content scale\n");
+}
+
+bool parseLong(const char* s, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s, &end, 10);
+    if (errno || !end || *end || end == s) return false;
+    out = v;
+    return true;
+}
+
+bool parseDouble(const char* s, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s, &end);
+    if (errno || !end || *end || end == s) return false;
+    out = v;
+    return true;
+}
+
+bool isDir(const std::string& p) {
+    struct stat st {};
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Returns false (after a message) on a usage error.
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char*& out) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "game_host: %s needs a value\n", a.c_str());
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        if (a == "--help" || a == "-h") {
+            usage();
+            std::exit(0);
+        } else if (a == "--data") {
+            if (!value(v)) return false;
+            o.data = v;
+        } else if (a == "--writable") {
+            if (!value(v)) return false;
+            o.writable = v;
+        } else if (a == "--frames") {
+            if (!value(v) || !parseLong(v, o.frames) || o.frames < 0) {
+                std::fprintf(stderr, "game_host: --frames wants a whole number of frames, 0 or more\n");
+                return false;
+            }
+        } else if (a == "--seconds") {
+            if (!value(v) || !parseDouble(v, o.seconds) || o.seconds < 0) {
+                std::fprintf(stderr, "game_host: --seconds wants a number of seconds, 0 or more\n");
+                return false;
+            }
+        } else if (a == "--dt") {
+            if (!value(v) || !parseDouble(v, o.dt) || !(o.dt > 0) || o.dt > 10) {
+                std::fprintf(stderr, "game_host: --dt wants a step above 0 and at most 10 seconds\n");
+                return false;
+            }
+        } else if (a == "--size") {
+            long w = 0, h = 0;
+            std::string s = value(v) ? v : "";
+            std::size_t x = s.find('x');
+            if (x == std::string::npos || !parseLong(s.substr(0, x).c_str(), w) ||
+                !parseLong(s.substr(x + 1).c_str(), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+                std::fprintf(stderr, "game_host: --size wants WIDTHxHEIGHT in pixels, e.g. 1136x640\n");
+                return false;
+            }
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
+        } else if (a == "--scale") {
+            double k = 0;
+            if (!value(v) || !parseDouble(v, k) || !(k > 0) || k > 16) {
+                std::fprintf(stderr, "game_host: --scale wants a factor above 0\n");
+                return false;
+            }
+            o.scale = static_cast<float>(k);
+        } else if (a == "--lang") {
+            if (!value(v)) return false;
+            o.lang = v;
+        } else if (a == "--device-id") {
+            if (!value(v)) return false;
+            o.deviceId = v;
+        } else if (a == "--ip") {
+            if (!value(v)) return false;
+            o.ip = v;
+        } else {
+            std::fprintf(stderr, "game_host: unknown option '%s'\n", a.c_str());
+            return false;
+        }
+    }
+    if (o.data.empty()) {
+        std::fprintf(stderr, "game_host: --data DIR is required\n");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!parse(argc, argv, opt)) {
+        usage();
+        return 2;
+    }
+    if (!isDir(opt.data)) {
+        std::fprintf(stderr, "game_host: data folder '%s' is not a folder\n", opt.data.c_str());
+        return 2;
+    }
+    if (opt.writable.empty()) {
+        char tmpl[] = "/tmp/game_host_XXXXXX";
+        if (!mkdtemp(tmpl)) {
+            std::fprintf(stderr, "game_host: cannot make a temporary writable folder\n");
+            return 2;
+        }
+        opt.writable = tmpl;
+    } else if (!isDir(opt.writable) && !eng::FileAccess::makeDirs(opt.writable)) {
+        std::fprintf(stderr, "game_host: cannot make the writable folder '%s'\n", opt.writable.c_str());
+        return 2;
+    }
+
+    eng::FileAccess::shared().setResourceRoot(opt.data);
+    eng::FileAccess::shared().setWritableFolder(opt.writable);
+    plat::Device& device = plat::Device::shared();
+    device.setLanguageCode(opt.lang);
+    device.setDeviceId(opt.deviceId);
+    device.setIpAddress(opt.ip);
+
+    eng::Engine::Options engineOptions;
+    engineOptions.clock = std::make_unique<eng::ManualClock>();
+    engineOptions.store = std::make_unique<eng::KeyValueStore>(eng::FileAccess::shared().writableFolder() +
+                                                               "user_defaults.txt");
+    eng::Engine engine(std::move(engineOptions));
+    eng::Stage& stage = engine.stage();
+    stage.setContentScale(opt.scale);
+    bool viewEnded = false;
+    engine.sharedView().setEndHandler([&] { viewEnded = true; });
+
+    std::signal(SIGINT, onInterrupt);
+
+    // The library is loaded, then the renderer hands over the first surface.
+    JNI_OnLoad(nullptr, nullptr);
+    RendererInit(opt.width, opt.height);
+    if (!eng::App::shared() || !eng::App::shared()->launched()) {
+        std::fprintf(stderr, "game_host: the application did not start\n");
+        return 2;
+    }
+    std::printf("game_host: launched on a %dx%d surface, data '%s', writable '%s'\n", opt.width, opt.height,
+                opt.data.c_str(), opt.writable.c_str());
+
+    // Count what each manager ran.
+    const std::vector<std::pair<const char*, eng::Object*>> managers = {
+        {"CNetworkManager", CNetworkManager::existing()},   {"CGameStateManager", CGameStateManager::existing()},
+        {"CUIWindowManager", CUIWindowManager::existing()}, {"CGameEventSystem", CGameEventSystem::existing()},
+        {"CGameAudioManager", CGameAudioManager::existing()}};
+    std::map<eng::Object*, long> updates;
+    long otherUpdates = 0;
+    stage.scheduler().setUpdateObserver([&](eng::Object* target, int priority) {
+        auto it = updates.find(target);
+        if (it != updates.end()) ++it->second;
+        else if (priority != eng::FrameScheduler::SYSTEM_PRIORITY) ++otherUpdates;
+    });
+    for (const auto& m : managers) updates[m.second] = 0;
+
+    long limit = opt.frames;
+    if (opt.seconds >= 0) {
+        long bySeconds = static_cast<long>(opt.seconds / opt.dt + 1e-6);
+        limit = limit < 0 ? bySeconds : std::min(limit, bySeconds);
+    }
+    eng::testing::FramePump pump(engine);
+    long frames = 0;
+    const char* why = "the frame limit";
+    while (!stage.ended()) {
+        if (g_interrupted) { why = "an interrupt"; break; }
+        if (limit >= 0 && frames >= limit) break;
+        pump.step(opt.dt);
+        ++frames;
+    }
+    if (stage.ended()) why = "the game's own end";
+    std::printf("game_host: ran %ld frames (%.3f s of game time at dt %.6f), stopped by %s\n", frames,
+                static_cast<double>(frames) * opt.dt, opt.dt, why);
+    std::printf("game_host: per-frame updates:");
+    for (const auto& m : managers) std::printf(" %s %ld", m.first, updates[m.second]);
+    std::printf(", others %ld\n", otherUpdates);
+    stage.scheduler().setUpdateObserver(nullptr);
+
+    // Quit the way the game does: the director ends at its next frame.
+    if (!stage.ended()) {
+        stage.end();
+        pump.step(opt.dt);
+    }
+    std::printf("game_host: director ended%s\n", viewEnded ? ", view closed" : "");
+    delete eng::App::shared();
+    std::printf("game_host: application destroyed, managers purged\n");
+    return 0;
+}
