@@ -5,6 +5,7 @@
 #include "engine/action/action_runner.h"
 #include "engine/loop/engine.h"
 #include "engine/loop/frame_renderer.h"
+#include "engine/render/renderer.h"
 
 namespace eng {
 
@@ -156,6 +157,8 @@ void Node::transform() {
 
 void Node::visit() {
     if (!m_visible) return;
+    if (Renderer* log = Renderer::current(); log && log->drawLog().enabled())
+        log->drawLog().add(DrawLog::Kind::VISIT, std::to_string(m_tag));
     FrameRenderer* r = engine().stage().renderer();
     if (r) r->pushMatrix();
     transform();

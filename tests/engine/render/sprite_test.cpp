@@ -37,8 +37,17 @@ TEST_F(SpriteRecording, DrawOrderFollowsZThenArrival) {
     parent->addChild(above1, 1);
     parent->addChild(above2, 1);
     parent->addChild(below, -1);
+    parent->setTag(1);
+    below->setTag(2);
+    above1->setTag(3);
+    above2->setTag(4);
     m_gl->clearCalls();
+    m_rig.renderer().drawLog().setEnabled(true);
     m_rig.frame();
+    using Kind = eng::DrawLog::Kind;
+    EXPECT_EQ(m_rig.renderer().drawLog().names(Kind::VISIT), (std::vector<std::string>{"-1", "1", "2", "3", "4"}));
+    EXPECT_EQ(m_rig.renderer().drawLog().names(Kind::DRAW), (std::vector<std::string>{"2", "1", "3", "4"}));
+    EXPECT_EQ(m_rig.renderer().drawLog().count(Kind::SWAP), 1);
     ASSERT_EQ(m_gl->draws().size(), 4u);
     EXPECT_EQ(m_gl->draws()[0].texture0, b->name());
     EXPECT_EQ(m_gl->draws()[1].texture0, a->name());
