@@ -52,8 +52,14 @@ function(game_test name)
   target_link_libraries(${name} PRIVATE ${GT_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   game_warnings(${name})
+  # Tests find fixtures through these; a compile definition survives every
+  # way of running the binary (ctest, by hand, under a debugger).
+  target_compile_definitions(${name} PRIVATE
+    GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}" GAME_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Local times depend on the zone: pin it. (Programs start in the "C" locale
+  # whatever LC_ALL says, so "%f" needs no pin.)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C;GAME_SOURCE_DIR=${PROJECT_SOURCE_DIR};GAME_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "TZ=UTC")
 endfunction()
 
 # game_bench(NAME SOURCES... DEPS target...): built, not run by the test command.
