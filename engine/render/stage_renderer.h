@@ -1,5 +1,7 @@
 // Plugs the Renderer into the stage's frame: the stage and the nodes call
-// these steps while they draw, and each one becomes renderer work.
+// these steps while they draw, and each one becomes renderer work. At the
+// head of each frame the renderer takes the stage's window size (points) as
+// its design size and the stage's content scale.
 #pragma once
 
 #include "engine/loop/frame_renderer.h"

@@ -162,3 +162,24 @@ TEST_F(RendererRecording, ExtensionLookupMatchesWholeNames) {
 }
 
 }  // namespace
+
+#include "engine/render/gl_backend.h"
+
+namespace {
+
+// Backends by name: unknown names and bad sizes give null with a reason;
+// "egl" with fallback always gives a backend (EGL or recording).
+TEST(GlBackend, ChosenByName) {
+    std::string error;
+    auto rec = eng::makeGlBackend("recording", 8, 8, false, &error);
+    ASSERT_TRUE(rec);
+    EXPECT_STREQ(rec->backendName(), "recording");
+    EXPECT_FALSE(eng::makeGlBackend("vulkan", 8, 8, true, &error));
+    EXPECT_NE(error.find("vulkan"), std::string::npos);
+    EXPECT_FALSE(eng::makeGlBackend("recording", 0, 8, true, &error));
+    auto any = eng::makeGlBackend("egl", 8, 8, true, &error);
+    ASSERT_TRUE(any);
+    EXPECT_EQ(any->surfaceWidth(), 8);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/captures.h"
+#include "engine/loop/view.h"
 #include "engine/scene/quad_atlas.h"
 #include "scene_fixture.h"
 
@@ -204,6 +205,24 @@ TEST_F(SpriteRecording, QuadAtlasKeepsQuadsInOrder) {
     EXPECT_EQ(m_gl->draws()[0].texture0, t->name());
     atlas->drawNumberOfQuads(1, 5);
     EXPECT_EQ(m_gl->draws().size(), 1u);
+}
+
+// The renderer draws in the stage's window space: the frame over the
+// content scale, picked up at the head of each frame.
+TEST_F(SpriteRecording, RendererFollowsTheStageWindow) {
+    eng::View view;
+    view.setFrameSize(64, 32);
+    eng::engine().stage().setView(&view);
+    eng::engine().stage().setContentScale(2);
+    m_rig.frame();
+    EXPECT_FLOAT_EQ(m_rig.renderer().designWidth(), 32);
+    EXPECT_FLOAT_EQ(m_rig.renderer().designHeight(), 16);
+    EXPECT_FLOAT_EQ(m_rig.renderer().contentScaleFactor(), 2);
+    float x = 0, y = 0;
+    m_rig.renderer().projection().apply(32, 16, &x, &y);
+    EXPECT_FLOAT_EQ(x, 1);
+    EXPECT_FLOAT_EQ(y, 1);
+    eng::engine().stage().setView(nullptr);
 }
 
 }  // namespace
