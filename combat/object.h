@@ -11,6 +11,7 @@
 #include <bitset>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,13 @@ protected:
     int m_immune_card = 0;
     int m_immune_cmd = 0;
 };
+
+// Target sets are ordered by object id, never by address, so every walk over
+// a set and every random pick from it is the same from one run to the next.
+struct object_id_less {
+    bool operator()(const object* a, const object* b) const { return a->get_id() < b->get_id(); }
+};
+using object_set = std::set<object*, object_id_less>;
 
 // A snapshot or state change for one object: the values present are applied.
 class object_update {

@@ -4,6 +4,7 @@
 
 #include "combat/object_card.h"
 #include "combat/object_cmd.h"
+#include "combat/random_source.h"
 #include "tests/combat/support/combat_fixture.h"
 
 namespace battle {
@@ -241,6 +242,31 @@ TEST(CombatEnd, TermDeletesEveryObject) {
     EXPECT_EQ(b.cmd(0), nullptr);
     EXPECT_EQ(b.agent(), nullptr);
     EXPECT_EQ(b.obj_field(0).size(), 7u);
+}
+
+// Guards against irreproducible battles: target sets follow object ids, not
+// addresses, and the default random source is the C library's lrand48.
+TEST(CombatDeterminism, TargetSetsAndRandomSource) {
+    store_scope s(combat_tables::minimal_local_battle());
+    recording_battle b;
+    std::vector<object*> made;
+    for (int32_t id : {140, 120, 160, 100}) made.push_back(b.new_object_card(1001, 0, id));
+    object_set set(made.begin(), made.end());
+    std::vector<int32_t> order;
+    for (object* o : set) order.push_back(o->get_id());
+    EXPECT_EQ(order, (V{100, 120, 140, 160}));
+
+    srand48(99);
+    long expected[3] = {lrand48(), lrand48(), lrand48()};
+    srand48(99);
+    EXPECT_EQ(random_next(), expected[0]);
+    EXPECT_EQ(random_below(7), static_cast<int>(expected[1] % 7));
+    scripted_random rolls({29, 30});
+    random_source* previous = set_random_source(&rolls);
+    EXPECT_EQ((V{random_below(100), random_below(100), random_below(100)}), (V{29, 30, 30}));
+    EXPECT_EQ(random_below(0), 0);
+    set_random_source(previous);
+    EXPECT_EQ(random_next(), expected[2]);
 }
 
 }  // namespace
