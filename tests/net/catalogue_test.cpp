@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
+#include <sstream>
 
 #include "engine/base/captures.h"
 #include "net/catalogue.h"
@@ -93,10 +93,13 @@ const int kPublishedPairs[][2] = {{4, 5}, {6, 7}, {8, 9}, {33, 34}, {14, 15}, {0
 // or a missing or extra message.
 TEST(Catalogue, IdsNamesAndDirectionsMatchThePublishedList) {
     std::map<int, std::string> published;
-    const std::string text = kPublishedIds;
-    const std::regex item("(\\d+) (\\w+)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it)
-        published[std::stoi((*it)[1])] = (*it)[2];
+    std::istringstream items(kPublishedIds);
+    std::string idText, name;
+    while (items >> idText >> name) {
+        if (!name.empty() && name.back() == ',') name.pop_back();
+        if (!name.empty() && name.back() == '.') name.pop_back();
+        published[std::stoi(idText)] = name;
+    }
     ASSERT_EQ(published.size(), 207u);
     int client = 0, server = 0;
     for (const auto& [id, name] : published) {
