@@ -1,8 +1,17 @@
 #include "engine/loop/engine.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace eng {
 
 namespace {
+// Live engines, newest last; the newest is the current one. Engines need not
+// die in the reverse order of their making.
+std::vector<Engine*>& liveEngines() {
+    static std::vector<Engine*> engines;
+    return engines;
+}
 Engine* g_current = nullptr;
 }
 
@@ -12,7 +21,7 @@ Engine::Engine(Options options) : m_clock(std::move(options.clock)), m_store(std
     if (!m_clock) m_clock = std::make_unique<SystemClock>();
     if (!m_store) m_store = std::make_unique<KeyValueStore>();
     m_stage = std::make_unique<Stage>(*m_clock, m_store.get());
-    m_previous = g_current;
+    liveEngines().push_back(this);
     g_current = this;
 }
 
@@ -22,7 +31,9 @@ Engine::~Engine() {
     m_stage->shutdown();
     m_stage.reset();
     m_store->flush();
-    if (g_current == this) g_current = m_previous;
+    auto& live = liveEngines();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    g_current = live.empty() ? nullptr : live.back();
 }
 
 Engine* Engine::current() { return g_current; }

@@ -43,7 +43,6 @@ private:
     View m_view;
     NoticeBoard m_notices;
     std::unique_ptr<Stage> m_stage;
-    Engine* m_previous = nullptr;
 };
 
 // The current engine; when none was built, a default one is made for the

@@ -32,6 +32,7 @@ eng::Engine::Options manualOptions() {
 struct LaunchedGame : ::testing::Test {
     eng::Engine engine{manualOptions()};
     eng::testing::FramePump pump{engine};
+    eng::ReleasePoolScope pool;  // what a test autoreleases dies with it
     eng::RecordingAudio* audio = nullptr;
 
     void SetUp() override {

@@ -24,6 +24,7 @@ struct ActionTest : ::testing::Test {
     Log log;  // before the engine: actions still running at the end hold it
     eng::Engine engine{manualOptions()};
     eng::testing::FramePump pump{engine};
+    eng::ReleasePoolScope pool;  // what a test autoreleases dies with it
     eng::Ref<eng::Scene> scene = eng::Ref<eng::Scene>::adopt(new eng::Scene());
     void SetUp() override {
         engine.stage().startScene(scene.get());

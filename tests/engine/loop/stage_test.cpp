@@ -46,6 +46,7 @@ struct StageTest : ::testing::Test {
     Log log;  // before the engine: probes still log while it shuts down
     eng::Engine engine{manualOptions()};
     eng::testing::FramePump pump{engine};
+    eng::ReleasePoolScope pool;  // what a test autoreleases dies with it
     eng::Stage& stage = engine.stage();
 };
 
@@ -190,6 +191,27 @@ TEST_F(StageTest, SecondSurfaceRestoresWithoutRelaunch) {
     EXPECT_EQ(engine.sharedView().frameSize(), eng::Size(800, 480));
     stage.setRenderer(nullptr);
     engine.notices().removeAllObservers(this);
+}
+
+}  // namespace
+
+namespace {
+
+// engine() answers the newest live engine, also when engines end out of
+// order, and never a destroyed one.
+TEST(Engine, CurrentIsTheNewestLiveEngine) {
+    auto a = std::make_unique<eng::Engine>();
+    auto b = std::make_unique<eng::Engine>();
+    EXPECT_EQ(&eng::engine(), b.get());
+    eng::Engine* aPtr = a.get();
+    a.reset();
+    EXPECT_EQ(&eng::engine(), b.get());
+    auto c = std::make_unique<eng::Engine>();
+    EXPECT_EQ(&eng::engine(), c.get());
+    c.reset();
+    EXPECT_EQ(&eng::engine(), b.get());
+    b.reset();
+    EXPECT_NE(eng::Engine::current(), aPtr);
 }
 
 }  // namespace

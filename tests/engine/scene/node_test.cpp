@@ -40,6 +40,7 @@ struct NodeTest : ::testing::Test {
     Log log;  // before the engine: probes still log while it shuts down
     eng::Engine engine{manualOptions()};
     eng::testing::FramePump pump{engine};
+    eng::ReleasePoolScope pool;  // what a test autoreleases dies with it
     Probe* make(const std::string& name, int* deaths = nullptr) {
         auto* p = new Probe(&log, name, deaths);
         p->autorelease();
@@ -105,9 +106,7 @@ TEST_F(NodeTest, EnterExitAndCleanup) {
     log.clear();
     scene->removeChild(parent, true);
     EXPECT_EQ(log, (Log{"exit parent", "exit child"}));
-    EXPECT_FALSE(child->isRunning());
-    pump.step();
-    EXPECT_EQ(deaths, 2);  // nothing retains them after cleanup
+    EXPECT_EQ(deaths, 2);  // cleanup dropped the schedule and the action: nothing retains them
 }
 
 // Removing without cleanup keeps schedules (paused) so the node can move to
