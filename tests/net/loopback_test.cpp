@@ -129,6 +129,11 @@ TEST_F(Loopback, RequestQueuedWhileConnectingGoesOutOnceConnected) {
     EXPECT_EQ(conn.send_msg(req.get(), false), 1);  // queued
     eng::MainQueue::shared().drain();               // the connect thread's body
     EXPECT_EQ(conn.chk_connect(nullptr, 0), 1);
+    // Closing must not wait on the main thread: no lingering close.
+    linger l{};
+    socklen_t len = sizeof l;
+    ASSERT_EQ(::getsockopt(conn.socket(), SOL_SOCKET, SO_LINGER, &l, &len), 0);
+    EXPECT_EQ(l.l_onoff, 0);
     ASSERT_TRUE(pump([] { return !g_events.empty(); }));
     EXPECT_EQ(g_events, (std::vector<int>{56002}));
     ASSERT_TRUE(server->waitForRequests(1, 2000));

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "net/frame.h"
+#include "net/messages/messages.h"
 #include "net/ring_buffer.h"
 
 namespace {
@@ -96,4 +98,20 @@ TEST(Ring, ZeroOrTooManyBytesChangeNothing) {
     }
     EXPECT_EQ(ring.encapsulat(out, 1), 1);
     EXPECT_EQ(out[0], 'c');
+}
+
+// Guards against a frame reported as sent when the ring refused it, or half
+// queued: header and body go in whole or not at all.
+TEST(Ring, FrameThatDoesNotFitIsReportedAndNotQueued) {
+    zun_send_buffer ring;
+    const std::string fill = pattern(262130, 6);
+    ASSERT_EQ(ring.commit(fill.data(), static_cast<std::uint32_t>(fill.size())), static_cast<int>(fill.size()));
+    PktCS_Mail_List m;  // 28-byte frame: more than the 13 bytes left
+    EXPECT_FALSE(net::SendMessageFrame(&m, ring));
+    EXPECT_EQ(ring.length(), fill.size());
+    PktSC_Error e;  // 15-byte frame: still too big
+    EXPECT_FALSE(net::SendMessageFrame(&e, ring));
+    zun_send_buffer empty;
+    EXPECT_TRUE(net::SendMessageFrame(&m, empty));
+    EXPECT_EQ(empty.length(), 28u);
 }
