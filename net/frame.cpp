@@ -140,7 +140,9 @@ bool ReceiveFrames(Connector& connector, zun_recv_buffer& ring, PktFactoryMgr& r
                 return true;
             }
         }
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        // A handler that fails (an allocation, for instance) ends the link with an
+        // error rather than the game.
         if (hooks.closeWithError) hooks.closeWithError();
         connector.disconnect();
         return true;

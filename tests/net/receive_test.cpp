@@ -2,6 +2,7 @@
 // coalesced frames, handler results, and every kind of malformed frame.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -219,4 +220,14 @@ TEST_F(ReceiveLoop, ListCountAboveCapacity) {
     run();
     EXPECT_EQ(boxes.count(), 1u);
     EXPECT_EQ(g_seen.size(), 1u);
+}
+
+// Guards against a failing handler taking the game down: the loop ends the
+// link with an error instead.
+TEST_F(ReceiveLoop, FailingHandlerClosesWithAnError) {
+    PktSC_Error::s_OpHandler = [](PktSC_Error*, Connector*) -> int { throw std::bad_alloc(); };
+    feed(errorFrame(1) + errorFrame(2));
+    run();
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(clean, 0);
 }
