@@ -26,6 +26,8 @@
 #include "engine/data/file_access.h"
 #include "engine/loop/engine.h"
 #include "engine/loop/frame_pump.h"
+#include "engine/render/gl_backend.h"
+#include "engine/render/stage_renderer.h"
 #include "net/network_manager.h"
 #include "platform/device/device.h"
 #include "platform/jni/native_entries.h"
@@ -48,6 +50,10 @@ struct Options {
     std::string lang = "en";
     std::string deviceId = "desktop";
     std::string ip = "127.0.0.1";
+    std::string gl = "egl";
+    bool glExplicit = false;
+    std::vector<long> screenshotAt;
+    std::string shots;
 };
 
 void usage() {
@@ -58,7 +64,10 @@ void usage() {
                  "  --writable DIR  the writable folder (default: a fresh temporary folder)\n"
                  "  --frames N      stop after N frames; --seconds S after S seconds of game time\n"
                  "  --dt X          frame step in seconds (default 1/38)\n"
-                 "  --size WxH      surface size in pixels (default 1136x640); --scale K content scale\n");
+                 "  --size WxH      surface size in pixels (default 1136x640); --scale K content scale\n"
+                 "  --gl egl|recording  GL backend (default egl, the recording one when EGL cannot start)\n"
+                 "  --screenshot-at F[,F...]  save the frame after frame F as PNG (needs egl)\n"
+                 "  --shots DIR     folder for the screenshots (default: the writable folder)\n");
 }
 
 bool parseLong(const char* s, long& out) {
@@ -148,6 +157,31 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--ip") {
             if (!value(v)) return false;
             o.ip = v;
+        } else if (a == "--gl") {
+            if (!value(v)) return false;
+            o.gl = v;
+            o.glExplicit = true;
+            if (o.gl != "egl" && o.gl != "recording") {
+                std::fprintf(stderr, "game_host: --gl wants egl or recording\n");
+                return false;
+            }
+        } else if (a == "--screenshot-at") {
+            std::string list = value(v) ? v : "";
+            std::size_t start = 0;
+            do {
+                std::size_t comma = list.find(',', start);
+                std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                long f = 0;
+                if (!parseLong(item.c_str(), f) || f < 1) {
+                    std::fprintf(stderr, "game_host: --screenshot-at wants frame numbers from 1, e.g. 1,20\n");
+                    return false;
+                }
+                o.screenshotAt.push_back(f);
+                start = comma == std::string::npos ? std::string::npos : comma + 1;
+            } while (start != std::string::npos);
+        } else if (a == "--shots") {
+            if (!value(v)) return false;
+            o.shots = v;
         } else {
             std::fprintf(stderr, "game_host: unknown option '%s'\n", a.c_str());
             return false;
@@ -191,12 +225,40 @@ int main(int argc, char** argv) {
     device.setDeviceId(opt.deviceId);
     device.setIpAddress(opt.ip);
 
+    // The drawing backend outlives the engine: the scene's textures go with
+    // the engine and delete their GL names in this context.
+    std::string glError;
+    std::unique_ptr<eng::GlApi> gl =
+        eng::makeGlBackend(opt.gl, opt.width, opt.height, !opt.glExplicit, &glError);
+    if (!gl) {
+        std::fprintf(stderr, "game_host: no GL for --gl %s: %s\n", opt.gl.c_str(), glError.c_str());
+        return 2;
+    }
+    if (!opt.screenshotAt.empty() && std::string(gl->backendName()) != "egl") {
+        std::fprintf(stderr, "game_host: screenshots need the egl backend, which is not available here\n");
+        return 2;
+    }
+    if (opt.shots.empty()) opt.shots = eng::FileAccess::shared().writableFolder();
+    else if (!isDir(opt.shots) && !eng::FileAccess::makeDirs(opt.shots)) {
+        std::fprintf(stderr, "game_host: cannot make the screenshot folder '%s'\n", opt.shots.c_str());
+        return 2;
+    }
+    std::printf("game_host: drawing with the %s backend\n", gl->backendName());
+    eng::Renderer renderer(std::move(gl));
+    renderer.makeCurrent();
+    if (!renderer.init()) {
+        std::fprintf(stderr, "game_host: the renderer did not start\n");
+        return 2;
+    }
+    eng::StageRenderer stageRenderer(renderer);
+
     eng::Engine::Options engineOptions;
     engineOptions.clock = std::make_unique<eng::ManualClock>();
     engineOptions.store = std::make_unique<eng::KeyValueStore>(eng::FileAccess::shared().writableFolder() +
                                                                "user_defaults.txt");
     eng::Engine engine(std::move(engineOptions));
     eng::Stage& stage = engine.stage();
+    stage.setRenderer(&stageRenderer);
     stage.setContentScale(opt.scale);
     bool viewEnded = false;
     engine.sharedView().setEndHandler([&] { viewEnded = true; });
@@ -240,6 +302,12 @@ int main(int argc, char** argv) {
         if (limit >= 0 && frames >= limit) break;
         pump.step(opt.dt);
         ++frames;
+        if (std::find(opt.screenshotAt.begin(), opt.screenshotAt.end(), frames) != opt.screenshotAt.end()) {
+            std::string path = opt.shots + (opt.shots.back() == '/' ? "" : "/") + "frame_" + std::to_string(frames) +
+                               ".png";
+            if (renderer.saveScreenshot(path)) std::printf("game_host: frame %ld saved to %s\n", frames, path.c_str());
+            else std::fprintf(stderr, "game_host: could not save the screenshot of frame %ld\n", frames);
+        }
     }
     if (stage.ended()) why = "the game's own end";
     std::printf("game_host: ran %ld frames (%.3f s of game time at dt %.6f), stopped by %s\n", frames,
