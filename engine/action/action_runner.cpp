@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/diagnostics.h"
 #include "engine/scene/node.h"
 
 namespace eng {
@@ -17,6 +18,12 @@ ActionRunner::TargetEntry* ActionRunner::entryFor(const Node* target) const {
 
 void ActionRunner::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
+    // One action object drives one node at a time; starting it again would
+    // tear it away from the node it is moving.
+    if (action->target()) {
+        logLine("An action already running was started again; the second start is ignored.");
+        return;
+    }
     TargetEntry* e = entryFor(target);
     if (!e) {
         auto fresh = std::make_unique<TargetEntry>();

@@ -21,7 +21,8 @@ public:
     ActionRunner();
     ~ActionRunner() override;
 
-    // Starts `action` on `target` (an action already running is left alone).
+    // Starts `action` on `target`; an action already running (on any node)
+    // is left alone, with a log line.
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);

@@ -6,6 +6,7 @@
 
 #include "engine/action/action.h"
 #include "engine/action/action_runner.h"
+#include "engine/base/captures.h"
 #include "engine/loop/engine.h"
 #include "engine/loop/frame_pump.h"
 #include "engine/scene/scene.h"
@@ -150,6 +151,12 @@ TEST_F(ActionTest, TagsAndPause) {
     n->resumeSchedulerAndActions();
     pump.run(2, 0.1);
     EXPECT_FLOAT_EQ(n->position().x, 10);
+    // Starting the running action on another node leaves it where it is.
+    eng::Node* other = addNode();
+    eng::testing::LogCapture logs;
+    other->runAction(move);
+    EXPECT_EQ(other->runningActionCount(), 0u);
+    EXPECT_EQ(move->target(), n);
     n->stopActionByTag(7);
     EXPECT_EQ(n->runningActionCount(), 0u);
 }
