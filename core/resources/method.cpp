@@ -13,6 +13,7 @@
 #include "core/resources/crypt.h"
 #include "engine/base/diagnostics.h"
 #include "engine/base/main_queue.h"
+#include "platform/device/device.h"
 
 namespace eng {
 
@@ -260,19 +261,7 @@ bool CMethod::CreateThread(void* (*fn)(void*), void* arg) {
     return ThreadLauncher::start([fn, arg] { fn(arg); });
 }
 
-std::string CMethod::GetLocalLanguage() {
-    // The device language: on this platform the locale's language code.
-    const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-    for (const char* v : vars) {
-        const char* value = std::getenv(v);
-        if (value && *value && std::strcmp(value, "C") != 0 && std::strcmp(value, "POSIX") != 0) {
-            std::string code(value);
-            std::size_t cut = code.find_first_of("_.@");
-            return code.substr(0, cut);
-        }
-    }
-    return "en";
-}
+std::string CMethod::GetLocalLanguage() { return plat::Device::shared().languageCode(); }
 
 bool CMethod::GetDirFile(const std::string& folder, std::vector<std::string>&) { return !folder.empty(); }
 

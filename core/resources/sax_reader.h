@@ -1,0 +1,33 @@
+// A small SAX reader over libxml2: start and end of elements with their
+// attributes by name (missing ones read as empty text), from a buffer.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace resxml {
+
+using Attributes = std::map<std::string, std::string>;
+
+struct SaxHandlers {
+    std::function<void(const std::string& name, const Attributes& attributes)> start;
+    std::function<void(const std::string& name)> end;
+};
+
+// Parses `size` bytes of UTF-8 XML; false when the text is not well formed
+// (callbacks made before the error stand).
+bool parse(const unsigned char* data, std::size_t size, const SaxHandlers& handlers);
+
+// The keys of a property list's "frames" dictionary and its metadata
+// "textureFileName" and "format" (0 when absent). False when the text is not
+// a property list.
+struct SheetInfo {
+    std::vector<std::string> frames;
+    std::string textureFileName;
+    int format = 0;
+};
+bool readSheet(const unsigned char* data, std::size_t size, SheetInfo& out);
+
+}  // namespace resxml

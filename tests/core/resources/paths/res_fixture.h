@@ -1,0 +1,88 @@
+// A resource tree for the path-manager and file-read tests: an archive
+// folder, a writable folder holding the patch package, the game's file reads
+// installed, and fresh managers for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "core/resources/package_slots.h"
+#include "core/resources/res_file_access.h"
+#include "core/resources/res_path_manager.h"
+#include "core/resources/texture_set_manager.h"
+#include "engine/base/captures.h"
+
+namespace restest {
+
+inline std::string makeDirs(const std::string& path) {
+    for (std::size_t i = 1; i < path.size(); ++i)
+        if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0700);
+    mkdir(path.c_str(), 0700);
+    return path;
+}
+
+inline void write(const std::string& path, const std::string& text) {
+    std::size_t cut = path.rfind('/');
+    if (cut != std::string::npos) makeDirs(path.substr(0, cut));
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The patch folder is the writable folder, fixed for the process at first use.
+inline const std::string& writable() {
+    static const std::string w = makeDirs(::testing::TempDir() + "res_writable_" + std::to_string(getpid())) + "/";
+    return w;
+}
+
+// Builds a package at `path` (key id 0) from name/content pairs.
+inline void buildPackage(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    ::unlink(path.c_str());
+    int id = 0;
+    ASSERT_EQ(packageCreate(path.c_str(), &id), 1);
+    const std::string src = writable() + "entry.tmp";
+    for (const auto& [name, content] : entries) {
+        write(src, content);
+        ASSERT_EQ(packageAddFile(path.c_str(), name.c_str(), src.c_str(), true, true, 0), 1) << name;
+    }
+    ::unlink(src.c_str());
+}
+
+class ResTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = makeDirs(::testing::TempDir() + "res_root_" + std::to_string(getpid()) + "_" +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "/";
+        eng::FileAccess::shared().setWritableFolder(writable());
+        fa = ResFileAccess::install();
+        fa->setResourceRoot(root);
+        fa->setWritableFolder(writable());
+        ::unlink((writable() + "patch.dat").c_str());
+    }
+    void TearDown() override {
+        fa->closePackage();
+        for (int i = 0; i < kPackageSlots; ++i) packageClose(i);
+        CCResPathManager::purgeManager();
+        CCTextrueSetManager::purgeManager();
+        eng::FileAccess::install(nullptr);
+    }
+    // Path mode as the game configures it, then Init.
+    CCResPathManager* startPathMode() {
+        CCResPathManager* m = CCResPathManager::sharedManager();
+        m->SetResMode(false, "ResPath.xml", "data.dat", 0, "patch.dat");
+        m->Init();
+        return m;
+    }
+    std::string read(const std::string& name) {
+        eng::Bytes b;
+        if (!eng::FileAccess::shared().readFile(name, "rb", false, b)) return "<none>";
+        return std::string(b.begin(), b.end());
+    }
+
+    std::string root;
+    ResFileAccess* fa = nullptr;
+};
+
+}  // namespace restest
