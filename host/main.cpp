@@ -43,7 +43,7 @@ struct Options {
     std::string writable;
     long frames = -1;
     double seconds = -1;
-    double dt = 1.0 / 38.0;
+    double dt = 0;  // 0: the director's frame interval (1/38 s after launch)
     int width = 1136;
     int height = 640;
     float scale = 1.0f;
@@ -63,7 +63,7 @@ void usage() {
                  "  --data DIR      the application's data folder\n"
                  "  --writable DIR  the writable folder (default: a fresh temporary folder)\n"
                  "  --frames N      stop after N frames; --seconds S after S seconds of game time\n"
-                 "  --dt X          frame step in seconds (default 1/38)\n"
+                 "  --dt X          frame step in seconds (default: the frame interval the game sets, 1/38)\n"
                  "  --size WxH      surface size in pixels (default 1136x640); --scale K content scale\n"
                  "  --gl egl|recording  GL backend (default egl, the recording one when EGL cannot start)\n"
                  "  --screenshot-at F[,F...]  save the frame after frame F as PNG (needs egl)\n"
@@ -272,6 +272,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "game_host: the application did not start\n");
         return 2;
     }
+    if (opt.dt <= 0) opt.dt = stage.animationInterval();
     std::printf("game_host: launched on a %dx%d surface, data '%s', writable '%s'\n", opt.width, opt.height,
                 opt.data.c_str(), opt.writable.c_str());
 
