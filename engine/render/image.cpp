@@ -334,8 +334,22 @@ const unsigned char* Image::pixelAt(int x, int y) const {
 bool Image::encodePng(std::vector<unsigned char>& out) const {
     out.clear();
     if (m_data.empty() || m_bits != 8) return false;
+    // PNG stores straight alpha; premultiplied pixels are divided back so a
+    // saved picture does not come out darker where it is translucent.
+    std::vector<unsigned char> straight;
+    const unsigned char* px = m_data.data();
+    if (m_premultiplied) {
+        straight = m_data;
+        for (std::size_t i = 0; i + 3 < straight.size(); i += 4) {
+            unsigned a = straight[i + 3];
+            if (a == 0 || a == 255) continue;
+            for (int c = 0; c < 3; ++c)
+                straight[i + c] = static_cast<unsigned char>(std::min(255u, (straight[i + c] * 255u + a / 2) / a));
+        }
+        px = straight.data();
+    }
     EncodeState st;
-    if (!pngEncode(m_data.data(), m_width, m_height, &out, &st)) {
+    if (!pngEncode(px, m_width, m_height, &out, &st)) {
         logLine("Failed to encode PNG: %s.", st.error[0] ? st.error : "libpng error");
         out.clear();
         return false;

@@ -44,7 +44,7 @@ public:
 
     // Writes a PNG file (RGBA) at a full path.
     bool saveToFile(const std::string& path) const;
-    // The PNG encoding of the image.
+    // The PNG encoding of the image (straight alpha, as PNG stores it).
     bool encodePng(std::vector<unsigned char>& out) const;
 
     virtual int getWidth() const { return m_width; }

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#if __has_include(<jpeglib.h>)
+extern "C" {
+#include <jpeglib.h>
+}
+#endif
 
 #include "engine/base/captures.h"
 #include "render_fixture.h"
@@ -70,6 +78,60 @@ TEST(Image, PngWithAlphaIsPremultiplied) {
     EXPECT_TRUE(back->isPremultiplied());
     EXPECT_TRUE(rtest::near(rtest::pixel(*back, 0, 0), 0x80402080u, 1));
 }
+
+// Saving a premultiplied image writes straight alpha, so decode, save and
+// decode again gives the same pixels instead of darkening translucent ones.
+TEST(Image, PremultipliedImageSurvivesSaveAndLoad) {
+    std::vector<unsigned char> png = pngOf(*rtest::solidImage(2, 1, 0xC8643280));
+    Ref<Image> first = Ref<Image>::adopt(new Image());
+    ASSERT_TRUE(first->initWithData(png.data(), png.size()));
+    std::vector<unsigned char> again = pngOf(*first);
+    Ref<Image> second = Ref<Image>::adopt(new Image());
+    ASSERT_TRUE(second->initWithData(again.data(), again.size()));
+    EXPECT_TRUE(rtest::near(rtest::pixel(*second, 1, 0), rtest::pixel(*first, 1, 0), 1));
+}
+
+#if __has_include(<jpeglib.h>)
+// A JPEG decodes to opaque RGBA of its size (colours within the lossy
+// codec's error on a flat picture).
+TEST(Image, JpegDecodesToOpaqueRgba) {
+    const int w = 16, h = 8;
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = 200;
+        rgb[i + 1] = 40;
+        rgb[i + 2] = 90;
+    }
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buf, &size);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = &rgb[static_cast<size_t>(c.next_scanline) * w * 3];
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Ref<Image> img = Ref<Image>::adopt(new Image());
+    bool ok = img->initWithData(buf, size);
+    free(buf);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(img->getWidth(), w);
+    EXPECT_EQ(img->getHeight(), h);
+    EXPECT_FALSE(img->hasAlpha());
+    EXPECT_TRUE(rtest::near(rtest::pixel(*img, 5, 5), 0xC8285AFFu, 4));
+}
+#endif
 
 // Malformed picture data gets a clear failure and an empty image, never a
 // crash or a half-filled buffer.
