@@ -12,6 +12,7 @@ namespace battle {
 
 int8_t combat::s_type = COMBAT_INVALID;
 std::function<int32_t()> combat::s_battle_number;
+std::function<void(int, const std::vector<std::string>&)> combat::s_push_game_event;
 
 namespace {
 
@@ -88,7 +89,7 @@ void combat::on_combat_end() {
         int enemy = enemy_camp_of(camp);
         object* c = cmd(enemy);
         int dealt = c ? static_cast<int>(m_competitors[enemy].hp) - c->get_hp() : 0;
-        m_end_damage[camp] = dealt > 0 ? dealt : 0;
+        m_records[camp].on_combat_end(dealt > 0 ? dealt : 0);
     }
 }
 
@@ -365,7 +366,7 @@ void combat::set_surrender_round_state(int camp, int32_t round, int state) {
 
 bool combat::test_auto_surrender(int camp) const {
     if (!valid_camp(camp)) return false;
-    return m_round * 65536 + m_state_id == m_surrender[camp];
+    return m_round * 65536 + current_state_id() == m_surrender[camp];
 }
 
 bool combat::test_computer(int camp) const { return valid_camp(camp) && m_competitors[camp].computer; }
@@ -686,7 +687,7 @@ void combat::for_each_field_obj(const object_op& op, bool freeze_check) {
         for (int camp = 0; camp < 2; ++camp) {
             object* o = field_object(camp, p);
             if (!o) continue;
-            if (freeze_check && test_freezed(o->get_combatcamp(), m_round, m_state_id)) continue;
+            if (freeze_check && test_freezed(o->get_combatcamp(), m_round, current_state_id())) continue;
             if (has_skillcal_object(o)) continue;
             op(o);
         }

@@ -13,13 +13,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "combat/combat_record.h"
+#include "combat/combat_state.h"
 #include "combat/combat_types.h"
 #include "combat/competitor.h"
 #include "combat/object.h"
 #include "combat/skill_agent.h"
 #include "combat/skill_event.h"
+#include "combat/skill_manager.h"
 
 namespace battle {
 
@@ -38,6 +42,10 @@ public:
     // The battle number the player data keeps from the last server begin or
     // snapshot message; handed to a new `pvp`. Installed by the player data.
     static std::function<int32_t()> s_battle_number;
+    // Queues a game event (standard event id, argument texts) on the event
+    // bus. Installed by the game core; without it events are dropped.
+    static std::function<void(int id, const std::vector<std::string>& args)> s_push_game_event;
+    static void queue_game_event(int id, const std::vector<std::string>& args = {});
 
     static bool valid_combat_type(int kind);
     static bool server_combat_type(int kind);
@@ -59,6 +67,60 @@ public:
     virtual bool is_pve() const { return false; }
     virtual bool is_pvp() const { return false; }
 
+    // The state machine. `begin` selects the begin state; the flows decide
+    // when each sub-phase step runs.
+    virtual bool begin();
+    virtual void update(float dt);
+    virtual void enter_state();
+    virtual void on_state();
+    virtual void leave_state();
+    void change_state(int id);
+    void change_state_ptr(combat_state_base* state);
+    void set_state_switch_to(int id);
+    void jump_state(int id, int sub_phase);
+    bool is_over() const { return m_over; }
+    void set_over() { m_over = true; }
+    float state_timer() const { return m_state_timer; }
+    void set_state_timer(float seconds) { m_state_timer = seconds; }
+    float cal_sub_state_timer() const;
+    void set_sub_state_timer(float seconds) { m_sub_state_timer = seconds; }
+    float sub_state_timer() const { return m_sub_state_timer; }
+    combat_state_base* current_state() const { return m_cur_state; }
+    combat_state_base* next_state() const { return m_next_state; }
+
+#define BATTLE_DECLARE_BATTLE_HOOKS(s)      \
+    virtual void enter_state_##s() {}       \
+    virtual void on_state_##s() {}          \
+    virtual void leave_state_##s() {}
+    BATTLE_STATE_NAMES(BATTLE_DECLARE_BATTLE_HOOKS)
+#undef BATTLE_DECLARE_BATTLE_HOOKS
+    virtual void event_enter_state() {}
+    virtual void event_leave_state() {}
+    virtual void skill_run() {}
+    virtual void skill_update() {}
+    virtual void skill_end() {}
+    virtual void skill_camp_end(int camp) { (void)camp; }
+
+    // The operation countdown; the client side keeps it.
+    virtual void schedule_set(float seconds, bool time_out) { (void)seconds; (void)time_out; }
+    virtual void schedule_close() {}
+    virtual void schedule_update(float dt) { (void)dt; }
+
+    // Command-skill selection and its targets (false for other camps).
+    bool test_cmd_skill_select(int camp, int32_t skill_id) const;
+    virtual bool set_cmd_skill_selected(int camp, int32_t skill_id);
+    virtual bool clear_cmd_skill_Selected(int camp);
+    virtual bool add_cmd_skill_target(int camp, int32_t id);
+    virtual bool del_cmd_skill_target(int camp, int32_t id);
+    virtual bool clr_cmd_skill_target(int camp);
+    int32_t get_cmd_skill_selected(int camp) const;
+    bool test_deploy_flag(const object* card) const;
+    const skill_manager::round_map* get_round_config_template(int id) const;
+
+    // Statistics; `fill_record` appends the camp's tally to a result record.
+    const combat_record& statistics(int camp) const { return m_records[camp == 1 ? 1 : 0]; }
+    void fill_record(combat_result& record, int camp) const;
+
     // Set-up of the camps before the battle begins.
     virtual void add_init_card(int camp, int area, int pos, int32_t card_id);
     virtual void add_init_skill(int camp, int32_t skill_id, int32_t level);
@@ -79,8 +141,8 @@ public:
 
     virtual void push_event(const skill_event& e) { (void)e; }
     virtual int handle_event(const skill_event& e) { (void)e; return 0; }
-    virtual void on_use_cmd_skill(int camp, int32_t skill_id) { (void)camp; (void)skill_id; }
-    virtual void on_kill_ememy_hero_card(int camp, int32_t card_id) { (void)camp; (void)card_id; }
+    virtual void on_use_cmd_skill(int camp, int32_t skill_id);
+    virtual void on_kill_ememy_hero_card(int camp, int32_t card_id);
     virtual bool test_offline(int camp) const { (void)camp; return false; }
 
     // Placement.
@@ -119,7 +181,7 @@ public:
     const std::map<int32_t, std::unique_ptr<object>>& objects() const { return m_objects; }
     void test_end();
     // Damage the camp dealt to the enemy commander, taken when the battle ended.
-    int end_damage(int camp) const { return valid_camp(camp) ? m_end_damage[camp] : 0; }
+    int end_damage(int camp) const { return valid_camp(camp) ? m_records[camp].damage : 0; }
 
     // Battle values the rules read.
     int kind() const { return m_kind; }
@@ -128,15 +190,15 @@ public:
     int result() const { return m_result; }
     int32_t round() const { return m_round; }
     void set_round(int32_t r) { m_round = r; }
-    // The current state's id (0 without one) and sub-phase; the state
-    // machine keeps them.
-    int current_state_id() const { return m_state_id; }
+    // The current state's id (0 without one) and sub-phase.
+    int current_state_id() const { return m_cur_state ? m_cur_state->id() : 0; }
     int sub_phase() const { return m_sub_phase; }
+    // Makes a state current without running any of its steps.
     void set_current_state(int state_id, int sub_phase) {
-        m_state_id = state_id;
+        m_cur_state = combat_state_base::get(state_id);
         m_sub_phase = static_cast<int8_t>(sub_phase);
     }
-    int32_t current_queueid() const { return m_round * 65536 + m_state_id * 256 + m_sub_phase; }
+    int32_t current_queueid() const { return m_round * 65536 + current_state_id() * 256 + m_sub_phase; }
     skill_agent* agent() const { return m_agent.get(); }
     const std::vector<int32_t>& ai_deploy() const { return m_ai_deploy; }
     uint8_t ai_deploy_index() const { return m_ai_deploy_index; }
@@ -224,7 +286,8 @@ protected:
     bool m_over = false;
     float m_state_timer = 0.0f;
     float m_sub_state_timer = 0.0f;
-    int m_state_id = 0;
+    combat_state_base* m_cur_state = nullptr;
+    combat_state_base* m_next_state = nullptr;
     int8_t m_sub_phase = 0;
     std::map<int, std::map<int32_t, int32_t>> m_freeze;
     std::array<competitor, 2> m_competitors;
@@ -236,9 +299,9 @@ protected:
     bool m_ai_delay = false;
     uint8_t m_ai_deploy_index = 0;
     std::array<int32_t, 2> m_surrender{{0, 0}};
-    std::array<int, 2> m_end_damage{{0, 0}};
     // Per camp: deal, deploy, sp recovery (8-bit values) and leadership limit.
     std::array<std::array<std::map<int32_t, int32_t>, 4>, 2> m_round_tables;
+    std::array<combat_record, 2> m_records;
 };
 
 // The client side of a battle: the host camp the local player controls.
@@ -254,7 +317,20 @@ public:
     object* host_cmd() const override { return cmd(host_camp()); }
     object* enemy_cmd() const override { return cmd(enemy_camp()); }
 
+    // Each step also makes the moment's records available (`skill_run`) and
+    // tells the presentation the state id and sub-phase.
+    void enter_state() override;
+    void on_state() override;
+    void leave_state() override;
+
+    void schedule_set(float seconds, bool time_out) override;
+    void schedule_close() override;
+    void schedule_update(float dt) override;
+    float schedule_limit() const { return m_schedule_limit; }
+
 protected:
+    void send_stage_changed();
+
     int8_t m_host_camp = -1;
     float m_schedule_limit = 0.0f;
     float m_schedule_elapsed = 0.0f;
