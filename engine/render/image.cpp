@@ -73,6 +73,7 @@ bool pngDecode(const unsigned char* data, std::size_t size, DecodeOut* out) {
     png_uint_32 h = png_get_image_height(png, info);
     int colorType = png_get_color_type(png, info);
     int depth = png_get_bit_depth(png, info);
+    if (static_cast<std::size_t>(w) * h > Image::MAX_PIXELS) png_error(png, "image has too many pixels");
     out->alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
     if (depth == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -135,6 +136,11 @@ bool jpegDecode(const unsigned char* data, std::size_t size, DecodeOut* out) {
     if (cinfo.image_width > static_cast<unsigned>(Image::MAX_SIDE) ||
         cinfo.image_height > static_cast<unsigned>(Image::MAX_SIDE)) {
         std::snprintf(out->error, sizeof out->error, "image larger than %d pixels", Image::MAX_SIDE);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (static_cast<std::size_t>(cinfo.image_width) * cinfo.image_height > Image::MAX_PIXELS) {
+        std::snprintf(out->error, sizeof out->error, "image has too many pixels");
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -215,6 +221,7 @@ Image::Format Image::detectFormat(const unsigned char* data, std::size_t size) {
 
 bool Image::setSize(int width, int height) {
     if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE) return false;
+    if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > MAX_PIXELS) return false;
     m_width = static_cast<std::uint16_t>(width);
     m_height = static_cast<std::uint16_t>(height);
     return true;

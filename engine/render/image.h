@@ -22,6 +22,10 @@ class Image : public Object {
 public:
     enum class Format { UNKNOWN, PNG, JPEG };
     static const int MAX_SIDE = 65535;
+    // Pixels an image may hold (256 MB of RGBA): a picture header claiming
+    // more is refused before anything is allocated, so a hostile file cannot
+    // exhaust memory.
+    static const std::size_t MAX_PIXELS = std::size_t(8192) * 8192;
 
     Image() = default;
 
@@ -34,7 +38,7 @@ public:
     bool initWithRawData(const unsigned char* rgba, int width, int height, bool premultiplied);
 
     // A blank image: transparent black, has alpha, not premultiplied. False
-    // for a non-positive or oversized side.
+    // for a non-positive or oversized side, or more than MAX_PIXELS.
     bool createManual(int width, int height, int bitsPerComponent);
     // Sets every byte of the w x h rectangle at (x, y), cut to the image, to
     // the low byte of `value`. Only for 8-bit images.

@@ -152,6 +152,7 @@ TEST(Image, MalformedDataIsRefused) {
         {"corrupt png body", corrupt},
         {"png wider than 65535", pngHeaderOnly(70000, 1)},
         {"png of zero size", pngHeaderOnly(0, 0)},
+        {"png claiming 65535x65535", pngHeaderOnly(65535, 65535)},
         {"broken jpeg", jpegJunk},
     };
     eng::testing::LogCapture log;
@@ -178,13 +179,15 @@ TEST(Image, LoadsThroughFileAccess) {
     EXPECT_TRUE(log.contains("nope.png"));
 }
 
-// Blank images: sizes outside 1..65535 are refused; a valid one is
+// Blank images: sizes outside 1..65535, or more pixels than an image may
+// hold (which would exhaust memory), are refused; a valid one is
 // transparent black, has alpha and is not premultiplied.
 TEST(Image, CreateManualChecksSize) {
     struct Case {
         int w, h;
         bool ok;
-    } cases[] = {{0, 4, false}, {4, -1, false}, {65536, 1, false}, {1, 70000, false}, {65535, 1, true}, {3, 2, true}};
+    } cases[] = {{0, 4, false}, {4, -1, false}, {65536, 1, false}, {1, 70000, false}, {65535, 65535, false},
+                 {65535, 1, true}, {3, 2, true}};
     for (const Case& c : cases) {
         Ref<Image> img = Ref<Image>::adopt(new Image());
         EXPECT_EQ(img->createManual(c.w, c.h, 8), c.ok) << c.w << "x" << c.h;
