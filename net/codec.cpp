@@ -3,16 +3,63 @@
 #include <cinttypes>
 #include <cstdio>
 
-std::uint16_t xstring::copy_from(const char* text) {
-    std::uint16_t n = 0;
-    if (text) {
-        while (n < kMaxLength && text[n] != '\0') {
-            data[n] = text[n];
-            ++n;
+namespace {
+
+// Bytes of the UTF-8 character starting at s, or 0 when s does not start a
+// well-formed one (a stray continuation byte, a bad lead, a cut sequence).
+std::size_t utf8CharLength(const unsigned char* s) {
+    std::size_t n;
+    if (s[0] < 0x80) return 1;
+    if ((s[0] & 0xE0) == 0xC0) n = 2;
+    else if ((s[0] & 0xF0) == 0xE0) n = 3;
+    else if ((s[0] & 0xF8) == 0xF0) n = 4;
+    else return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((s[i] & 0xC0) != 0x80) return 0;  // a NUL ends the sequence too
+    return n;
+}
+
+// The longest prefix of at most `limit` bytes that ends on a character
+// boundary, for a text known to be longer than `limit`. Texts are UTF-8 on the
+// wire, but a sender may still hand over the game's multibyte (GBK) text:
+// when the bytes up to the cut are not UTF-8, they are walked as GBK, where a
+// byte from 0x81 up leads a two-byte character.
+std::size_t cutOnCharacter(const char* text, std::size_t limit) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    std::size_t pos = 0;
+    bool utf8 = true;
+    while (pos < limit) {
+        const std::size_t n = utf8CharLength(s + pos);
+        if (n == 0) {
+            utf8 = false;
+            break;
         }
+        if (pos + n > limit) return pos;
+        pos += n;
+    }
+    if (utf8) return pos;
+    pos = 0;
+    while (pos < limit) {
+        const std::size_t n = (s[pos] >= 0x81 && s[pos] != 0xFF && s[pos + 1] != 0) ? 2 : 1;
+        if (pos + n > limit) return pos;
+        pos += n;
+    }
+    return pos;
+}
+
+}  // namespace
+
+std::uint16_t xstring::copy_from(const char* text) {
+    std::size_t n = 0;
+    if (text) {
+        while (n <= kMaxLength && text[n] != '\0') ++n;
+        // A longer text is cut, but never inside a character: half a
+        // character would make the whole text invalid for the receiver.
+        if (n > kMaxLength) n = cutOnCharacter(text, kMaxLength);
+        std::memcpy(data, text, n);
     }
     data[n] = '\0';
-    return n;
+    return static_cast<std::uint16_t>(n);
 }
 
 std::uint16_t xstring::length() const {
@@ -225,12 +272,29 @@ bool equalValue(FieldType t, DescFn sub, const CustomCodec* custom, const void* 
 }
 
 std::uint16_t listCount(const FieldRow& r, const void* field) {
-    std::uint16_t c;
-    std::memcpy(&c, field, 2);
-    return c < r.capacity ? c : r.capacity;
+    std::size_t c;
+    if (r.grow) {
+        c = r.grow->size(field);
+    } else {
+        std::uint16_t n;
+        std::memcpy(&n, field, 2);
+        c = n;
+    }
+    return static_cast<std::uint16_t>(c < r.capacity ? c : r.capacity);
+}
+
+const void* listItem(const FieldRow& r, const void* field, std::size_t k) {
+    if (r.grow) return r.grow->item(const_cast<void*>(field), k);
+    return at(field, r.items_offset + k * r.stride);
+}
+void* listItem(const FieldRow& r, void* field, std::size_t k) {
+    if (r.grow) return r.grow->item(field, k);
+    return at(field, r.items_offset + k * r.stride);
 }
 
 }  // namespace
+
+void resetValueOf(FieldType t, DescFn sub, void* p) { resetValue(t, sub, nullptr, p); }
 
 int bodySize(const RecordDesc& desc, const void* body) {
     int total = 0;
@@ -240,9 +304,7 @@ int bodySize(const RecordDesc& desc, const void* body) {
         if (r.type == FieldType::LIST) {
             total += 2;
             const std::uint16_t n = listCount(r, f);
-            const void* items = at(f, r.items_offset);
-            for (std::uint16_t k = 0; k < n; ++k)
-                total += valueSize(r.item_type, r.sub, nullptr, at(items, k * r.stride));
+            for (std::uint16_t k = 0; k < n; ++k) total += valueSize(r.item_type, r.sub, nullptr, listItem(r, f, k));
         } else {
             total += valueSize(r.type, r.sub, r.custom, f);
         }
@@ -282,9 +344,7 @@ std::uint32_t encodeBody(const RecordDesc& desc, const void* body, ByteSink& out
             std::uint8_t tmp[2];
             putLE(tmp, n, 2);
             written += out.put(tmp, 2);
-            const void* items = at(f, r.items_offset);
-            for (std::uint16_t k = 0; k < n; ++k)
-                written += encodeValue(r.item_type, r.sub, nullptr, at(items, k * r.stride), out);
+            for (std::uint16_t k = 0; k < n; ++k) written += encodeValue(r.item_type, r.sub, nullptr, listItem(r, f, k), out);
         } else {
             written += encodeValue(r.type, r.sub, r.custom, f, out);
         }
@@ -303,16 +363,21 @@ int decodeBody(const RecordDesc& desc, void* body, ByteSource& in) {
             taken += 2;
             std::uint16_t n = static_cast<std::uint16_t>(getLE(tmp, 2));
             if (n > r.capacity) n = r.capacity;
-            void* items = at(f, r.items_offset);
+            if (r.grow) {
+                r.grow->release(f);
+                r.grow->resize(f, n);
+            }
             std::uint16_t kept = 0;
             for (; kept < n; ++kept) {
-                void* item = at(items, kept * r.stride);
+                void* item = listItem(r, f, kept);
+                if (r.grow) resetValue(r.item_type, r.sub, nullptr, item);
                 const int got = decodeValue(r.item_type, r.sub, nullptr, item, in);
                 if (got <= 0) break;
                 taken += got;
             }
             // The count kept is the number of items actually read.
-            std::memcpy(f, &kept, 2);
+            if (r.grow) r.grow->resize(f, kept);
+            else std::memcpy(f, &kept, 2);
         } else {
             taken += decodeValue(r.type, r.sub, r.custom, f, in);
         }
@@ -324,7 +389,9 @@ void resetBody(const RecordDesc& desc, void* body) {
     for (std::size_t i = 0; i < desc.count; ++i) {
         const FieldRow& r = desc.rows[i];
         void* f = at(body, r.offset);
-        if (r.type == FieldType::LIST) {
+        if (r.type == FieldType::LIST && r.grow) {
+            r.grow->release(f);
+        } else if (r.type == FieldType::LIST) {
             const std::uint16_t zero = 0;
             std::memcpy(f, &zero, 2);
             void* items = at(f, r.items_offset);
@@ -345,11 +412,10 @@ void describeBody(const RecordDesc& desc, const void* body, std::string& out) {
         out += '=';
         if (r.type == FieldType::LIST) {
             const std::uint16_t n = listCount(r, f);
-            const void* items = at(f, r.items_offset);
             out += '[';
             for (std::uint16_t k = 0; k < n; ++k) {
                 if (k) out += ", ";
-                describeValue(r.item_type, r.sub, nullptr, at(items, k * r.stride), out);
+                describeValue(r.item_type, r.sub, nullptr, listItem(r, f, k), out);
             }
             out += ']';
         } else {
@@ -367,9 +433,7 @@ bool equalBodies(const RecordDesc& desc, const void* a, const void* b) {
             const std::uint16_t n = listCount(r, fa);
             if (n != listCount(r, fb)) return false;
             for (std::uint16_t k = 0; k < n; ++k) {
-                if (!equalValue(r.item_type, r.sub, nullptr, at(at(fa, r.items_offset), k * r.stride),
-                                at(at(fb, r.items_offset), k * r.stride)))
-                    return false;
+                if (!equalValue(r.item_type, r.sub, nullptr, listItem(r, fa, k), listItem(r, fb, k))) return false;
             }
         } else if (!equalValue(r.type, r.sub, r.custom, fa, fb)) {
             return false;

@@ -213,3 +213,59 @@ TEST(CodecDescribe, SessionKeyIsNeverWritten) {
     EXPECT_NE(text.find("user_id=42"), std::string::npos);
     EXPECT_EQ(text.find("987654321"), std::string::npos);
 }
+
+namespace growtest {
+struct Leaf {
+    std::int8_t kind;
+    xvector<std::int32_t, 2> values;
+};
+NET_RECORD_DECL(Leaf);
+struct Tree {
+    std::uint16_t round;
+    xvector<Leaf, 3> leaves;
+};
+NET_RECORD_DECL(Tree);
+NET_RECORD_BEGIN(Leaf)
+    NET_FIELD(kind)
+    NET_FIELD(values)
+NET_RECORD_END()
+NET_RECORD_BEGIN(Tree)
+    NET_FIELD(round)
+    NET_FIELD(leaves)
+NET_RECORD_END()
+}  // namespace growtest
+
+// Guards against heap-held lists that overflow their capacity, keep items
+// after a clear, or encode differently from fixed lists.
+TEST(CodecGrowList, AddEncodeDecodeAndClear) {
+    const net::RecordDesc& d = netRecordDesc(static_cast<const growtest::Tree*>(nullptr));
+    growtest::Tree t;
+    net::resetBody(d, &t);
+    t.round = 5;
+    growtest::Leaf* a = t.leaves.add();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->kind, -1);  // an added item has its defaults
+    a->kind = 1;
+    *a->values.add() = 7;
+    ASSERT_NE(t.leaves.add(), nullptr);
+    ASSERT_NE(t.leaves.add(), nullptr);
+    EXPECT_EQ(t.leaves.add(), nullptr);  // capacity 3
+    std::string out;
+    net::StringSink sink(out);
+    net::encodeBody(d, &t, sink);
+    // round, 3 leaves: {1, [7]}, {-1, []}, {-1, []}
+    EXPECT_EQ(toHex(out), "05 00 03 00 01 01 00 07 00 00 00 FF 00 00 FF 00 00");
+    EXPECT_EQ(net::bodySize(d, &t), static_cast<int>(out.size()));
+
+    growtest::Tree back;
+    net::resetBody(d, &back);
+    std::string wire = out;
+    wire[2] = 9;  // count 9: three are read, the count kept is 3
+    net::SpanSource src(wire.data(), wire.size());
+    EXPECT_EQ(net::decodeBody(d, &back, src), static_cast<int>(wire.size()));
+    EXPECT_EQ(back.leaves.size(), 3);
+    EXPECT_TRUE(net::equalBodies(d, &t, &back));
+    net::resetBody(d, &back);
+    EXPECT_EQ(back.leaves.size(), 0);
+    EXPECT_EQ(back.leaves.items.capacity(), 0u);  // the tree is freed
+}
