@@ -98,6 +98,10 @@ public:
     // --- drawing
     virtual void visit();
     virtual void draw() {}
+    // Whether drawing nodes may draw this frame; drawing nodes return from
+    // `draw` at once when it is false. Always true until partial redraw
+    // narrows it.
+    virtual bool canDraw() const { return true; }
     // Applies this node's transform to the renderer's current matrix.
     virtual void transform();
 

@@ -226,7 +226,7 @@ Quad Sprite::quadIn(const AffineTransform& t) const {
 
 void Sprite::draw() {
     Renderer* r = Renderer::current();
-    if (!r || !m_texture || m_texture->name() == 0) return;
+    if (!r || !canDraw() || !m_texture || m_texture->name() == 0) return;
     GlProgram* p = m_program ? m_program.get() : r->programs().programForKey(ProgramStore::POSITION_TEXTURE_COLOR);
     if (!p) return;
     r->drawLog().add(DrawLog::Kind::DRAW, std::to_string(tag()));

@@ -148,6 +148,21 @@ TEST_F(SpriteRecording, QuadGeometryFlipsAndColour) {
     EXPECT_FLOAT_EQ(moved.bl.y, s->quad().bl.y + 20);
 }
 
+// A sprite whose node says it may not draw this frame draws nothing.
+TEST_F(SpriteRecording, CanDrawGatesTheDraw) {
+    struct Hidden : Sprite {
+        bool canDraw() const override { return false; }
+    };
+    eng::Texture* t = m_rig.texture(2, 2, 0xFF0000FF);
+    auto* s = new Hidden();
+    ASSERT_TRUE(s->initWithTexture(t, eng::Rect(0, 0, 2, 2)));
+    m_rig.scene()->addChild(s);
+    s->release();
+    m_gl->clearCalls();
+    m_rig.frame();
+    EXPECT_TRUE(m_gl->draws().empty());
+}
+
 // A custom program replaces the default one for that sprite only.
 TEST_F(SpriteRecording, ShaderProgramIsPerSprite) {
     eng::Texture* t = m_rig.texture(2, 2, 0xFF0000FF);
