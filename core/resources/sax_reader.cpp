@@ -85,8 +85,21 @@ bool readSheet(const unsigned char* data, std::size_t size, SheetInfo& out) {
         xmlNode* frames = lookup(dict, "frames");
         if (named(frames, "dict")) {
             for (xmlNode* k = nextElement(frames->children); k; k = nextElement(k->next)) {
-                if (named(k, "key")) out.frames.push_back(text(k));
                 xmlNode* v = nextElement(k->next);
+                if (named(k, "key")) {
+                    out.frames.push_back(text(k));
+                    std::map<std::string, std::string> props;
+                    if (named(v, "dict")) {
+                        for (xmlNode* pk = nextElement(v->children); pk; pk = nextElement(pk->next)) {
+                            xmlNode* pv = nextElement(pk->next);
+                            if (!pv) break;
+                            if (named(pk, "key"))
+                                props[text(pk)] = named(pv, "true") ? "true" : named(pv, "false") ? "false" : text(pv);
+                            pk = pv;
+                        }
+                    }
+                    out.properties.push_back(std::move(props));
+                }
                 if (!v) break;
                 k = v;
             }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace resxml {
 
@@ -25,6 +26,8 @@ bool parse(const unsigned char* data, std::size_t size, const SaxHandlers& handl
 // a property list.
 struct SheetInfo {
     std::vector<std::string> frames;
+    // Per frame, its properties as text ("true"/"false" for booleans).
+    std::vector<std::map<std::string, std::string>> properties;
     std::string textureFileName;
     int format = 0;
 };
