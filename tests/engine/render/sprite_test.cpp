@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/captures.h"
+#include "engine/loop/app.h"
 #include "engine/loop/view.h"
 #include "engine/scene/quad_atlas.h"
 #include "scene_fixture.h"
@@ -146,6 +147,43 @@ TEST_F(SpriteRecording, QuadGeometryFlipsAndColour) {
     Quad moved = s->quadIn(eng::AffineTransform::make(1, 0, 0, 1, 10, 20));
     EXPECT_FLOAT_EQ(moved.tr.x, s->quad().tr.x + 10);
     EXPECT_FLOAT_EQ(moved.bl.y, s->quad().bl.y + 20);
+}
+
+// The renderer-initialisation path: the first surface launches the
+// application; a second one (the context was lost) launches nothing, rebuilds
+// the textures in the new context and posts "event_come_to_foreground".
+TEST_F(SpriteRecording, SecondSurfaceRestoresInsteadOfRelaunching) {
+    struct Game : eng::App {
+        int launches = 0;
+        bool launch() override {
+            ++launches;
+            eng::engine().stage().setView(&eng::engine().sharedView());
+            return true;
+        }
+        void enterBackground() override {}
+        void enterForeground() override {}
+    };
+    Game game;
+    eng::surfaceCreated(64, 32, [] { return nullptr; });
+    EXPECT_EQ(game.launches, 1);
+    eng::Texture* t = m_rig.texture(4, 4, 0xFF0000FF);
+    m_rig.sprite(t, 10, 10);
+    int posted = 0;
+    eng::engine().notices().addObserver(this, eng::NOTICE_COME_TO_FOREGROUND, [&](eng::Object*) { ++posted; });
+
+    auto fresh = std::make_unique<eng::RecordingGl>(64, 32);
+    eng::RecordingGl* gl2 = fresh.get();
+    m_rig.renderer().replaceGl(std::move(fresh));
+    eng::surfaceCreated(64, 32, [] { return nullptr; });
+    EXPECT_EQ(game.launches, 1);
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(gl2->textureWidth(t->name()), 4);
+    EXPECT_TRUE(gl2->isEnabled(GL_BLEND));  // GL defaults set again
+    m_rig.frame();
+    ASSERT_EQ(gl2->draws().size(), 1u);
+    EXPECT_EQ(gl2->draws()[0].texture0, t->name());
+    eng::engine().notices().removeAllObservers(this);
+    eng::engine().stage().setView(nullptr);
 }
 
 // A sprite whose node says it may not draw this frame draws nothing.
