@@ -1,0 +1,80 @@
+#include "net/messages/combat_state.h"
+
+namespace XNetProto {
+
+NET_RECORD_BEGIN(RecordEffect)
+    NET_FIELD(effect_kind)
+    NET_FARRAY_FIELD(values)
+    NET_FIELD(object_id)
+    NET_FIELD(action)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(RecordBuff)
+    NET_FIELD(buff_id)
+    NET_FIELD(user_id)
+    NET_FIELD(user_pos)
+    NET_FIELD(target_id)
+    NET_FIELD(reserved)
+    NET_FIELD(hit)
+    NET_FIELD(attached)
+    NET_FIELD(detached)
+    NET_FIELD(activated)
+    NET_FIELD(deactivated)
+    NET_GROW_FIELD(effects)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(RecordSkill)
+    NET_FIELD(skill_id)
+    NET_FIELD(user_id)
+    NET_FIELD(user_pos)
+    NET_FIELD(skill_extra)
+    NET_FIELD(sp_cost)
+    NET_FIELD(hp_cost)
+    NET_FIELD(main_target_id)
+    NET_FIELD(enemy_target_empty)
+    NET_GROW_FIELD(buffs)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(RecordEntry)
+    NET_FIELD(kind)
+    NET_FIELD(skill_record)
+    NET_FIELD(buff_record)
+    NET_FIELD(victim_id)
+    NET_FIELD(victim_camp)
+    NET_FIELD(victim_pos)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(RecordBatch)
+    NET_GROW_FIELD(entries)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(RecordGroup)
+    NET_FIELD(group_index)
+    NET_GROW_FIELD(batches)
+    NET_GROW_FIELD(victims)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(RecordQueue)
+    NET_FIELD(queue_id)
+    NET_GROW_FIELD(groups)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(ObjectUpdate)
+    NET_GROW_FIELD(attr_ids)
+    NET_GROW_FIELD(attr_values)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(StateChangeItem)
+    NET_FIELD(state_id)
+    NET_FIELD(phase)
+    NET_FIELD(round)
+    NET_GROW_FIELD(queues)
+    NET_GROW_FIELD(object_updates)
+    NET_FARRAY_FIELD(freeze_masks)
+NET_RECORD_END()
+
+NET_RECORD_BEGIN(SC_Combat_State_Changed)
+    NET_GROW_FIELD(items)
+NET_RECORD_END()
+
+}  // namespace XNetProto
