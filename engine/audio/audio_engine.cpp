@@ -101,15 +101,15 @@ AudioBackend& AudioEngine::backend() {
 }
 
 unsigned AudioEngine::playEffect(const std::string& path, bool loop, int /*times*/) {
-    if (m_java) return static_cast<unsigned>(m_java->playEffect(path, loop));
+    int id = 0;
+    if (m_java && m_java->playEffect(path, loop, id)) return static_cast<unsigned>(id);
     return backend().playEffect(path, loop);
 }
 
 unsigned AudioEngine::playEffectWithTimes(const std::string& /*path*/, int /*times*/) { return 0; }
 
 void AudioEngine::stopEffectWithKey(const std::string& key) {
-    if (m_java) m_java->stopEffectWithKey(key);
-    else backend().stopEffectWithKey(key);
+    if (!m_java || !m_java->stopEffectWithKey(key)) backend().stopEffectWithKey(key);
 }
 
 }  // namespace eng

@@ -92,14 +92,16 @@ private:
     std::vector<std::string> m_calls;
 };
 
-// The device's Java sound player, as the engine's additions reach it.
+// The device's Java sound player, as the engine's additions reach it. Each
+// call returns false when the Java side has no such method; the engine then
+// hands the call to its backend.
 class JavaSoundPort {
 public:
     virtual ~JavaSoundPort();
     // "stopEffectWithKey" (Ljava/lang/String;)V
-    virtual void stopEffectWithKey(const std::string& key) = 0;
-    // "playEffect" (Ljava/lang/String;Z)I
-    virtual int playEffect(const std::string& path, bool loop) = 0;
+    virtual bool stopEffectWithKey(const std::string& key) = 0;
+    // "playEffect" (Ljava/lang/String;Z)I; the effect id in `id`.
+    virtual bool playEffect(const std::string& path, bool loop, int& id) = 0;
 };
 
 class AudioEngine {

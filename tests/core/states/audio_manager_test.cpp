@@ -13,10 +13,14 @@ namespace {
 
 struct FakeJava : eng::JavaSoundPort {
     std::vector<std::string> calls;
-    void stopEffectWithKey(const std::string& key) override { calls.push_back("stop " + key); }
-    int playEffect(const std::string& path, bool loop) override {
+    bool stopEffectWithKey(const std::string& key) override {
+        calls.push_back("stop " + key);
+        return true;
+    }
+    bool playEffect(const std::string& path, bool loop, int& id) override {
         calls.push_back("play " + path + (loop ? " loop" : ""));
-        return 1;
+        id = 1;
+        return true;
     }
 };
 
@@ -177,6 +181,50 @@ TEST_F(Audio, ForegroundResumesBySwitch) {
     rec->clearCalls();
     player.AppEnterForeground();
     EXPECT_EQ(rec->calls(), (std::vector<std::string>{"resumeMusic"}));
+}
+
+}  // namespace
+
+#include "core/java_sound_port.h"
+#include "platform/jni/desktop/desktop_java.h"
+
+namespace {
+
+// Through the Java bridge: the keyed stop reaches the activity's
+// "stopEffectWithKey" and a play the sound player's "playEffect" (file and
+// loop flag only); where the Java side lacks the method the backend plays.
+TEST(JavaSoundPort, ReachesTheJavaSideOrFallsBack) {
+    auto owned = std::make_unique<plat::RecordingJava>();
+    plat::RecordingJava* java = owned.get();
+    auto previous = plat::JavaBridge::install(std::move(owned));
+    auto b = std::make_unique<eng::RecordingAudio>();
+    eng::RecordingAudio* rec = b.get();
+    eng::AudioEngine::shared().setBackend(std::move(b));
+    CJavaSoundPort::install();
+
+    CGameAudioPlayer player;
+    player.SetPathResolver([](const std::string& f) { return f; });
+    player.StopEffectWithKey("k");
+    player.PlayEffect("boom.ogg", 4, true);
+    auto stops = java->callsTo("stopEffectWithKey");
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].cls, CJavaSoundPort::kActivityClass);
+    EXPECT_EQ(stops[0].sig, "(Ljava/lang/String;)V");
+    EXPECT_EQ(std::get<std::string>(stops[0].args.at(0)), "k");
+    auto plays = java->callsTo("playEffect");
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0].sig, "(Ljava/lang/String;Z)I");
+    ASSERT_EQ(plays[0].args.size(), 2u);
+    EXPECT_EQ(std::get<bool>(plays[0].args[1]), true);
+    EXPECT_TRUE(rec->playingEffects().empty());
+
+    java->setMissing(CJavaSoundPort::kSoundPlayerClass, "playEffect", "(Ljava/lang/String;Z)I");
+    player.PlayEffect("boom.ogg", 1, false);
+    EXPECT_EQ(rec->playingEffects().size(), 1u);
+
+    eng::AudioEngine::shared().setJavaPort(nullptr);
+    eng::AudioEngine::shared().setBackend(nullptr);
+    plat::JavaBridge::install(std::move(previous));
 }
 
 }  // namespace

@@ -10,10 +10,14 @@ namespace {
 
 struct FakeJava : eng::JavaSoundPort {
     std::vector<std::string> calls;
-    void stopEffectWithKey(const std::string& key) override { calls.push_back("stop " + key); }
-    int playEffect(const std::string& path, bool loop) override {
+    bool stopEffectWithKey(const std::string& key) override {
+        calls.push_back("stop " + key);
+        return true;
+    }
+    bool playEffect(const std::string& path, bool loop, int& id) override {
         calls.push_back("play " + path + (loop ? " loop" : ""));
-        return 77;
+        id = 77;
+        return true;
     }
 };
 
