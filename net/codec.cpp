@@ -182,7 +182,9 @@ int decodeValue(FieldType t, DescFn sub, const CustomCodec* custom, void* p, Byt
         // Longer texts keep 511 characters; the rest stays unread, so the
         // frame's length check refuses the message.
         if (n > xstring::kMaxLength) n = xstring::kMaxLength;
-        if (!in.take(s.data, n)) {
+        // An empty text has no bytes to take (and a source may refuse a
+        // take of nothing): it is the two length bytes alone.
+        if (n != 0 && !in.take(s.data, n)) {
             // The length promises more than the body holds: the two length
             // bytes are not counted, so the frame's length check fails.
             s.data[0] = '\0';
