@@ -21,11 +21,11 @@ namespace eng {
 class Image : public Object {
 public:
     enum class Format { UNKNOWN, PNG, JPEG };
-    static const int MAX_SIDE = 65535;
+    static constexpr int MAX_SIDE = 65535;
     // Pixels an image may hold (256 MB of RGBA): a picture header claiming
     // more is refused before anything is allocated, so a hostile file cannot
     // exhaust memory.
-    static const std::size_t MAX_PIXELS = std::size_t(8192) * 8192;
+    static constexpr std::size_t MAX_PIXELS = std::size_t(8192) * 8192;
 
     Image() = default;
 

@@ -58,7 +58,10 @@ RecordingGl::RecordingGl(int width, int height) : m_width(width), m_height(heigh
     m_scissorBox[3] = height;
 }
 
-void RecordingGl::log(const char* name, const std::string& args) { m_calls.push_back({name, args}); }
+void RecordingGl::log(const char* name, const std::string& args) {
+    if (m_calls.size() >= MAX_LOG) m_calls.erase(m_calls.begin(), m_calls.begin() + static_cast<long>(MAX_LOG / 2));
+    m_calls.push_back({name, args});
+}
 
 std::vector<std::string> RecordingGl::callNames() const {
     std::vector<std::string> out;
@@ -224,6 +227,8 @@ void RecordingGl::recordDraw(GLenum mode, GLsizei count, const std::vector<int>&
         }
     }
     d.mvp = uniformValue(m_program, "u_mvp");
+    if (m_draws.size() >= MAX_LOG / 100)
+        m_draws.erase(m_draws.begin(), m_draws.begin() + static_cast<long>(MAX_LOG / 200));
     m_draws.push_back(std::move(d));
 }
 

@@ -49,6 +49,10 @@ public:
 
     RecordingGl(int width = 1136, int height = 640);
 
+    // The call and draw logs keep at most this many entries; past it the
+    // older half is dropped, so a long headless run does not grow without end.
+    static constexpr std::size_t MAX_LOG = 200000;
+
     // Test controls.
     void setExtensions(const std::string& ext) { m_extensions = ext; }
     void setFailCompile(bool fail) { m_failCompile = fail; }

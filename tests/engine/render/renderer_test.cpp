@@ -152,6 +152,13 @@ TEST_F(RendererRecording, ScissorStencilAndSwapAreLogged) {
     EXPECT_EQ(m_gl->swapCount(), 1);
 }
 
+// A long run on the recording backend keeps a bounded log, newest last.
+TEST_F(RendererRecording, CallLogStaysBounded) {
+    for (std::size_t i = 0; i < eng::RecordingGl::MAX_LOG + 10; ++i) m_gl->clearStencil(static_cast<GLint>(i));
+    EXPECT_LE(m_gl->calls().size(), eng::RecordingGl::MAX_LOG);
+    EXPECT_EQ(m_gl->calls().back().args, std::to_string(eng::RecordingGl::MAX_LOG + 9));
+}
+
 // The extension test matches whole names only.
 TEST_F(RendererRecording, ExtensionLookupMatchesWholeNames) {
     m_gl->setExtensions("GL_OES_packed_depth_stencil_x GL_EXT_other");
