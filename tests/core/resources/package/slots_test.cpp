@@ -98,11 +98,11 @@ TEST(PackageSlots, KeysAndRandomIds) {
     ASSERT_EQ(packageCreate((dir + "r.dat").c_str(), &id), 1);
     EXPECT_GE(id, 0);
     EXPECT_LT(id, 512);
-    EXPECT_TRUE(npk_package_open((dir + "r.dat").c_str(), [&] {
-        static int k[4];
-        getPackagekey(id, k);
-        return k;
-    }()));
+    int k[4];
+    getPackagekey(id, k);
+    NPK_PACKAGE opened = npk_package_open((dir + "r.dat").c_str(), k);
+    EXPECT_TRUE(opened);
+    npk_package_close(opened);
     int a[4], b[4];
     getPackagekey(3, a);
     getPackagekey(3 + 512, b);
