@@ -33,6 +33,7 @@ public:
     // Back to a fresh, never activated buff (a stub hands it on).
     virtual void reset() {
         m_activations = 0;
+        m_active = 0;
         m_activating = false;
         m_terminated = false;
         m_term_pending = false;
@@ -44,9 +45,23 @@ public:
         m_terminated = true;
     }
     virtual void on_event(const skill_event& e) { (void)e; }
+    // One activation and one deactivation of the buff's effects.
+    virtual bool activate(object* owner) {
+        (void)owner;
+        ++m_activations;
+        ++m_active;
+        return true;
+    }
+    virtual bool deactivate(object* owner) {
+        (void)owner;
+        if (m_active > 0) --m_active;
+        return true;
+    }
     virtual void on_event_move(const skill_event& e) { (void)e; }
 
     const buff_template* tpl = nullptr;
+    int32_t serial = 0;       // names the buff in queue entries
+    int32_t trigger_flags = 0;
     int32_t buff_id = 0;
     int32_t skill_id = 0;     // the skill that made the buff
     int32_t user_id = 0;
@@ -65,9 +80,12 @@ public:
     bool ever_activated() const { return m_activations > 0; }
     bool is_activating() const { return m_activating; }
     bool is_attached() const { return m_attached; }
+    int activation_count() const { return m_activations; }
+    int active_count() const { return m_active; }
 
 protected:
     int m_activations = 0;
+    int m_active = 0;
     bool m_activating = false;
     bool m_terminated = false;
     bool m_term_pending = false;

@@ -792,6 +792,10 @@ skill_entry_ptr combat::skill_enqueue(int queue_id, int run_group, int skill_id,
     return m_agent->skill_enqueue(queue_id, run_group, skill_id, group, count, user_id, target_id, order);
 }
 
+void combat::buff_enqueue(int queue_id, int run_group, const buff* b, const object* owner, int action) {
+    if (m_agent) m_agent->buff_enqueue(queue_id, run_group, b, owner, action);
+}
+
 int combat::back_queue_id() const { return m_agent ? m_agent->back_record_queue_id() : 0; }
 
 int combat::current_run_group_id() const { return m_agent ? m_agent->current_run_group() : 0; }

@@ -141,6 +141,8 @@ public:
 
     virtual void push_event(const skill_event& e) { (void)e; }
     virtual int handle_event(const skill_event& e) { (void)e; return 0; }
+    // Handles the events pending after a skill batch (the local flow).
+    virtual void handle_event() {}
     virtual void on_use_cmd_skill(int camp, int32_t skill_id);
     virtual void on_kill_ememy_hero_card(int camp, int32_t card_id);
     virtual bool test_offline(int camp) const { (void)camp; return false; }
@@ -155,6 +157,7 @@ public:
     virtual void swap(object* a, object* b);
     virtual void on_swap(object* a, object* b);
     virtual bool skill_calc();
+    void buff_enqueue(int queue_id, int run_group, const buff* b, const object* owner, int action);
     virtual void remove_once_stub_buff();
 
     // Competitors.

@@ -99,7 +99,7 @@ void object::consume_hp(int& amount) {
         e.target_id = get_id();
         e.source_id = get_id();
         e.value = -amount;
-        e.run_id = m_battle->agent() ? m_battle->agent()->get_skill_run_id() : 0;
+        if (m_battle->agent()) e.run_id = m_battle->agent()->get_skill_run_id();
         e.flag = 1;
         m_battle->push_event(e);
     }

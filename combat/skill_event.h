@@ -16,12 +16,19 @@ enum SKILL_EVENT_KIND : int {
     SKILL_EVENT_CMD_SKILL = 6,
 };
 
+// Names one run of the agent: the queue being run and its run group.
+struct skill_run_id {
+    int32_t queue_id = 0;
+    int32_t run_group = 0;
+    bool operator==(const skill_run_id& o) const { return queue_id == o.queue_id && run_group == o.run_group; }
+};
+
 struct skill_event {
     int kind = 0;
     int32_t target_id = 0;   // damage: the damaged object; kill: the dead object
     int32_t source_id = 0;   // damage: the source; kill: the killer
     int32_t value = 0;       // damage amount (negative), skill id of a command skill
-    int32_t run_id = 0;      // the agent's skill run id
+    skill_run_id run_id;     // damage: the run that caused it
     int32_t flag = 0;
     int32_t card_id = 0;     // kill and move: the current card id
     int32_t camp = -1;

@@ -1,5 +1,6 @@
-// Formula evaluations on battle objects, and building the template store
-// from a table set of 5,000 cards (with a skill and a buff per card).
+// Formula evaluations on battle objects, building the template store from
+// a table set of 5,000 cards (with a skill and a buff per card), and skills
+// recorded and read back through the skill agent.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -117,5 +118,41 @@ void BM_ComparisonCondition(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ComparisonCondition);
+
+// One skill use recorded with a buff hit and an effect, then the whole
+// record tree read back the way the presentation walks it.
+void BM_RecordAndReadSkills(benchmark::State& state) {
+    pve battle;
+    battle.init();
+    skill_agent& agent = *battle.agent();
+    const int per_round = static_cast<int>(state.range(0));
+    record_effect hp;
+    hp.effect_kind = 1;
+    hp.object_id = 2;
+    hp.values = {-10, -10, 20};
+    int64_t read = 0;
+    for (auto _ : state) {
+        agent.record_add_queue(68098);
+        for (int i = 0; i < per_round; ++i) {
+            agent.set_current_run_group(i % 7);
+            agent.record_add_batch();
+            uint32_t s = agent.record_skill_use(1, 101 + i, 1, 2, 0, 0, 0, {68098, i % 7}, false);
+            uint32_t b = agent.record_buff_hit(s, 1, 101 + i, 2, 7);
+            agent.record_effect_activate(b, hp);
+        }
+        std::vector<int32_t> queues;
+        agent.record_get_queue_id_list(queues);
+        for (int32_t q : queues)
+            for (int g = 0; g < 7; ++g)
+                for (int k = 0, n = agent.record_get_batch_num(q, g); k < n; ++k)
+                    for (int e = 0, m = agent.record_get_batch_entry_num(q, g, k); e < m; ++e) {
+                        benchmark::DoNotOptimize(agent.record_get_entry(q, g, k, e));
+                        ++read;
+                    }
+        agent.record_clear();
+    }
+    state.SetItemsProcessed(read);
+}
+BENCHMARK(BM_RecordAndReadSkills)->Arg(64);
 
 }  // namespace
