@@ -45,6 +45,8 @@ combat*& combat::instance() {
     return slot;
 }
 
+combat* combat::current() { return instance_slot(); }
+
 combat* combat::create() {
     if (!valid_combat_type(s_type)) return nullptr;
     if (s_type == COMBAT_PVE) return new pve();

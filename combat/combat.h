@@ -51,6 +51,8 @@ public:
     static bool server_combat_type(int kind);
     // The instance pointer; created first when null and `s_type` is valid.
     static combat*& instance();
+    // The running battle, or null; never creates one.
+    static combat* current();
     static combat* create();
 
     explicit combat(int kind);

@@ -271,3 +271,44 @@ TEST(CombatDeterminism, TargetSetsAndRandomSource) {
 
 }  // namespace
 }  // namespace battle
+
+#include "combat/combat_hooks.h"
+#include "core/tab/game_table_manager.h"
+
+namespace battle {
+namespace {
+
+// Guards against the core's calls: entering without a valid kind makes no
+// battle, update and leave drive the instance, and releasing the template
+// store ends a running battle before its templates go.
+TEST(CombatHooks, GameStateCallsDriveTheInstance) {
+    instance_guard guard;
+    skill_manager* previous = skill_manager::_instance;
+    skill_manager::_instance = nullptr;
+    skill_manager_create();
+    ASSERT_NE(skill_manager::_instance, nullptr);
+    EXPECT_EQ(skill_manager::_instance->card_count(), 0u);  // no tables loaded
+
+    combat::s_type = COMBAT_INVALID;
+    EXPECT_FALSE(combat_exists());
+    combat_init();
+    combat_term();
+    EXPECT_EQ(combat::current(), nullptr);
+
+    combat::s_type = COMBAT_PVE;
+    EXPECT_TRUE(combat_exists());
+    EXPECT_FALSE(combat_is_pvp());
+    combat_init();
+    ASSERT_NE(combat::current()->agent(), nullptr);
+    combat::current()->begin();
+    combat_update(1.0f / 38);
+    skill_manager_purge();
+    EXPECT_EQ(skill_manager::_instance, nullptr);
+    EXPECT_EQ(combat::current(), nullptr);
+    EXPECT_EQ(combat::s_type, COMBAT_INVALID);
+    skill_manager::_instance = previous;
+    CGameTableManager::purgeShared();
+}
+
+}  // namespace
+}  // namespace battle
