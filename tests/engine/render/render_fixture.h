@@ -71,7 +71,10 @@ protected:
         ASSERT_TRUE(m_renderer->init());
         m_dir = scratchDir();
     }
-    void TearDown() override { m_renderer.reset(); }
+    void TearDown() override {
+        eng::ReleasePool::drainCurrent();
+        m_renderer.reset();
+    }
 
     eng::RecordingGl* m_gl = nullptr;
     std::unique_ptr<eng::Renderer> m_renderer;
@@ -92,7 +95,10 @@ protected:
         ASSERT_TRUE(m_renderer->init());
         m_dir = scratchDir();
     }
-    void TearDown() override { m_renderer.reset(); }
+    void TearDown() override {
+        eng::ReleasePool::drainCurrent();
+        m_renderer.reset();
+    }
 
     eng::Ref<eng::Image> frame() {
         auto img = eng::Ref<eng::Image>::adopt(new eng::Image());

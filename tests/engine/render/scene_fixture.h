@@ -35,6 +35,7 @@ public:
     // The scene and its sprites go before the renderer, which deletes their
     // GL textures.
     void stop() {
+        eng::ReleasePool::drainCurrent();  // what the test made and autoreleased
         m_engine.reset();
         m_textures.clear();
         m_stageRenderer.reset();
