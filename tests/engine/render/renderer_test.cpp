@@ -93,11 +93,11 @@ TEST_F(RendererRecording, ProjectionAndMatrixStack) {
 // GL errors are logged in the engine's fixed wording and returned.
 TEST_F(RendererRecording, CheckGlErrorLogsFixedText) {
     eng::testing::LogCapture log;
-    EXPECT_EQ(m_renderer->checkGlError("director.cpp", "drawDirtyRects", 1386), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(m_renderer->checkGlError("stage.cpp", "drawDirtyRects", 1386), GLenum(GL_NO_ERROR));
     EXPECT_TRUE(log.lines().empty());
     m_gl->pushError(GL_INVALID_OPERATION);
-    EXPECT_EQ(m_renderer->checkGlError("director.cpp", "drawDirtyRects", 1386), GLenum(GL_INVALID_OPERATION));
-    EXPECT_TRUE(log.contains("OpenGL error 0x0502 in director.cpp drawDirtyRects 1386"));
+    EXPECT_EQ(m_renderer->checkGlError("stage.cpp", "drawDirtyRects", 1386), GLenum(GL_INVALID_OPERATION));
+    EXPECT_TRUE(log.contains("OpenGL error 0x0502 in stage.cpp drawDirtyRects 1386"));
 }
 
 // Quads are drawn in call order with the texture given for each call, and
