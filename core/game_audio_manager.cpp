@@ -1,20 +1,23 @@
 #include "core/game_audio_manager.h"
 
+#include "core/tab/game_table_manager.h"
+
 namespace {
-CGameAudioManager* g_audio = nullptr;
+CGameAudioManager* g_shared = nullptr;
 }
 
 CGameAudioManager* CGameAudioManager::SharedManager() {
-    if (!g_audio) g_audio = new CGameAudioManager();
-    return g_audio;
+    if (!g_shared) g_shared = new CGameAudioManager();
+    return g_shared;
 }
 
-CGameAudioManager* CGameAudioManager::existing() { return g_audio; }
+CGameAudioManager* CGameAudioManager::existing() { return g_shared; }
 
 void CGameAudioManager::PurgeShared() {
-    CGameAudioManager* a = g_audio;
-    g_audio = nullptr;
-    if (a) a->release();
+    if (CGameAudioManager* s = g_shared) {
+        g_shared = nullptr;
+        s->release();
+    }
 }
 
-void CGameAudioManager::update(float) {}
+void CGameAudioManager::Init() { InitFromTable(CGameTableManager::SharedManager()->GetTableData(2)); }

@@ -1,26 +1,21 @@
-// The audio manager's frame node: the background-music fade runs here once a
-// frame (the last of the five per-frame managers). It keeps the music and
-// sound-effect switches the foreground step reads; the audio manager fills in
-// the rest.
+// The audio manager as the game runs it: a process-wide node on the
+// scheduler (fifth of the managers) whose update advances the music fade.
+// What it does is in core/game_audio_player.h. It survives patch restarts.
 #pragma once
 
+#include "core/game_audio_player.h"
 #include "engine/scene/node.h"
 
-class CGameAudioManager : public eng::Node {
+class CGameAudioManager : public eng::Node, public CGameAudioPlayer {
 public:
     static CGameAudioManager* SharedManager();
     static CGameAudioManager* existing();
     static void PurgeShared();
 
-    void update(float dt) override;
-
-    bool IsBackgroundMusicEnable() const { return m_musicEnabled; }
-    bool IsEffectEnable() const { return m_effectsEnabled; }
-    void SetBackgroundMusicEnable(bool on) { m_musicEnabled = on; }
-    void SetEffectEnable(bool on) { m_effectsEnabled = on; }
+    // Fills the sound keys from table 2 "audio" (first start-up only).
+    void Init();
+    void update(float dt) override { UpdateFade(dt); }
 
 private:
     CGameAudioManager() = default;
-    bool m_musicEnabled = true;
-    bool m_effectsEnabled = true;
 };

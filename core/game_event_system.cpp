@@ -1,20 +1,27 @@
 #include "core/game_event_system.h"
 
+#include "engine/base/main_queue.h"
+
 namespace {
-CGameEventSystem* g_system = nullptr;
+CGameEventSystem* g_shared = nullptr;
 }
 
 CGameEventSystem* CGameEventSystem::SharedManager() {
-    if (!g_system) g_system = new CGameEventSystem();
-    return g_system;
+    if (!g_shared) g_shared = new CGameEventSystem();
+    return g_shared;
 }
 
-CGameEventSystem* CGameEventSystem::existing() { return g_system; }
+CGameEventSystem* CGameEventSystem::existing() { return g_shared; }
 
 void CGameEventSystem::purgeShared() {
-    CGameEventSystem* s = g_system;
-    g_system = nullptr;
-    if (s) s->release();
+    if (CGameEventSystem* s = g_shared) {
+        g_shared = nullptr;
+        s->release();
+    }
 }
 
-void CGameEventSystem::update(float) {}
+void CGameEventSystem::PostEvent(int id, std::vector<std::string> args) {
+    eng::MainQueue::shared().post([id, args = std::move(args)]() {
+        if (CGameEventSystem* bus = existing()) bus->PushCommand(id, args);
+    });
+}

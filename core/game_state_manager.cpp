@@ -1,10 +1,41 @@
 #include "core/game_state_manager.h"
 
+#include "core/game_audio_manager.h"
+#include "core/game_event_system.h"
+#include "core/java_sound_port.h"
+#include "core/script_system.h"
+#include "core/tab/game_table_data_pool.h"
+#include "core/tab/game_table_manager.h"
+#include "engine/loop/engine.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
 #include "net/network_manager.h"
+#include "ui/ui_window_manager.h"
 
 namespace {
+
 CGameStateManager* g_manager = nullptr;
+
+constexpr int kLogoTag = 199999;
+
+eng::Layer* uiRoot() {
+    CUIWindowManager* windows = CUIWindowManager::existing();
+    return windows ? windows->GetUIRootLayer() : nullptr;
 }
+
+bool createLogo() {
+    eng::Layer* root = uiRoot();
+    if (!root) return false;
+    eng::Sprite* logo = eng::Sprite::create("logo.png");
+    if (!logo) return false;
+    logo->setPosition(0, 0);
+    logo->setAnchorPoint(eng::Point(0, 0));
+    if (eng::Engine::current()) logo->setScale(eng::engine().stage().contentScale());
+    root->addChild(logo, 0, kLogoTag);
+    return true;
+}
+
+}  // namespace
 
 CGameStateManager* CGameStateManager::SharedManager() {
     if (!g_manager) {
@@ -22,12 +53,40 @@ void CGameStateManager::purgeShared() {
     if (m) m->release();
 }
 
-void CGameStateManager::Init() {}
+CGameStateManager::CGameStateManager() { InstallManagers(); }
 
-void CGameStateManager::update(float) {}
-
-void CGameStateManager::CreateGameLogo() { m_bLogoShowFlag = true; }
-
-void CGameStateManager::AppEnterBackground() { CNetworkManager::SharedManager()->AppEnterBackground(); }
-
-void CGameStateManager::AppEnterForeground() {}
+// The managers built so far. The user settings, the network manager's
+// registry, the combat templates, the windows and the player model join
+// their hooks (see CGameStateHooks) when their parts are built; until then
+// those steps are skipped.
+void CGameStateManager::InstallManagers() {
+    CGameStateHooks& h = Hooks();
+    h.tablesInit = [] { CGameTableManager::SharedManager()->Init(); };
+    h.tablesAsyncInit = [] { CGameTableManager::SharedManager()->AsyncInit(); };
+    h.tablesWait = [] { CGameTableManager::SharedManager()->WaitTablesLoaded(); };
+    h.tablesPurge = [] { CGameTableManager::purgeShared(); };
+    h.dataPoolInit = [] { CGameTableDataPool::SharedPool()->Init(); };
+    h.dataPoolInitAfter = [] { CGameTableDataPool::SharedPool()->Init_After(); };
+    h.dataPoolPurge = [] { CGameTableDataPool::purgeShared(); };
+    h.eventsInit = [] { CGameEventSystem::SharedManager()->Init(); };
+    h.eventsClearHandlers = [] { CGameEventSystem::SharedManager()->ClearCallBackList(); };
+    h.eventsPurge = [] { CGameEventSystem::purgeShared(); };
+    h.scriptsInit = [] { CScriptSystem::SharedManager()->Init(); };
+    h.scriptsPurge = [] { CScriptSystem::purgeShared(); };
+    h.audioInit = [] {
+        CJavaSoundPort::install();
+        CGameAudioManager::SharedManager()->Init();
+    };
+    h.audioPurge = [] { CGameAudioManager::PurgeShared(); };
+    h.networkEnterBackground = [] { CNetworkManager::SharedManager()->AppEnterBackground(); };
+    h.resetTimeScale = [] {
+        if (eng::Engine::current()) eng::engine().stage().scheduler().setTimeScale(1.0f);
+    };
+    h.createLogo = createLogo;
+    h.removeLogo = [] {
+        if (eng::Layer* root = uiRoot()) root->removeChildByTag(kLogoTag, true);
+    };
+    h.pushEvent = [](int id, const std::vector<std::string>& args) {
+        CGameEventSystem::SharedManager()->PushCommand(id, args);
+    };
+}

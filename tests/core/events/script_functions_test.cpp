@@ -22,6 +22,7 @@ struct ScriptFunctions : ::testing::Test {
     void SetUp() override {
         CScriptSystem::SharedManager()->Init();
         bus = script::eventBus();
+        if (bus->GetEventIDByName("GED_SHOW_MAIL") < 0) bus->Init();  // the start-up's step
         bus->ProcessAllCommand();
         bus->ClearCallBackList();
         script::stateFlow()->ChangeGameState(-1, "");
@@ -131,6 +132,11 @@ TEST_F(ScriptFunctions, GameStateChanges) {
 // while the calling script is still running.
 TEST_F(ScriptFunctions, GameStateReleaseIsDeferred) {
     CGameStateFlow* flow = script::stateFlow();
+    // Only the release is watched here: the other steps do nothing.
+    const CGameStateHooks saved = flow->Hooks();
+    flow->Hooks().forEachVoidHook([](const char*, std::function<void()>& hook) { hook = nullptr; });
+    flow->Hooks().createLogo = nullptr;
+    flow->Hooks().pushEvent = nullptr;
     bool released = false;
     flow->Hooks().scriptsPurge = [&] { released = true; };
     CGameStateFlow::m_bGameInited = true;
@@ -141,7 +147,7 @@ TEST_F(ScriptFunctions, GameStateReleaseIsDeferred) {
     EXPECT_TRUE(CGameStateFlow::s_bPatchUpdate);
     flow->Frame(0.0f);
     EXPECT_TRUE(released);
-    flow->Hooks().scriptsPurge = nullptr;
+    flow->Hooks() = saved;
     CGameStateFlow::s_bPatchUpdate = false;
 }
 
