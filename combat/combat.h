@@ -148,6 +148,34 @@ public:
     virtual void on_use_cmd_skill(int camp, int32_t skill_id);
     virtual void on_kill_ememy_hero_card(int camp, int32_t card_id);
     virtual bool test_offline(int camp) const { (void)camp; return false; }
+    virtual void on_surrender(int camp) { (void)camp; }
+    virtual int disconnect(int64_t player_id) { (void)player_id; return 0; }
+    virtual int reconnect(int64_t player_id) { (void)player_id; return 0; }
+
+    // The player's operations; the flows implement them.
+    virtual void operation_done(int camp) { (void)camp; }
+    virtual bool blink_card(int camp, int32_t card_id, int pos) { (void)camp; (void)card_id; (void)pos; return false; }
+    virtual bool deploy_card(int camp, int32_t card_id, int pos) { (void)camp; (void)card_id; (void)pos; return false; }
+    virtual bool cancel_deploy_card(int camp, int pos) { (void)camp; (void)pos; return false; }
+    virtual bool redeploy_card(int camp, int32_t card_id, int pos) { (void)camp; (void)card_id; (void)pos; return false; }
+    virtual void computer_deploy_card() {}
+    virtual void computer_use_cmd_skill() {}
+
+    // Checks of a player's operation as a battle server makes them; result
+    // codes: 0 accepted, 1 failed, 3 wrong state or no such object, 29 other
+    // round, 30 other state, 31 other sub-phase, 32 operation already done,
+    // 33 not a player of this battle. The client itself never calls them.
+    int cs_select_skill(int64_t player, int32_t round, int32_t skill_id);
+    int cs_cancel_skill(int64_t player, int32_t round);
+    int cs_add_skill_target(int64_t player, int32_t round, int32_t ignored, int32_t target_id);
+    int cs_clear_skill_target(int64_t player, int32_t round, int32_t ignored);
+    int cs_deploy_card(int64_t player, int32_t round, int state, int32_t card_id, int pos);
+    int cs_cancel_deploy_card(int64_t player, int32_t round, int state, int pos);
+    int cs_redeploy_card(int64_t player, int32_t round, int state, int32_t card_id, int old_pos, int new_pos);
+    int cs_blink_card(int64_t player, int32_t round, int state, int32_t card_id, int pos);
+    int cs_skill_end(int64_t player, int32_t round, int state, int phase);
+    int cs_operation_done(int64_t player, int32_t round, int state);
+    int cs_surrender(int64_t player);
 
     // Placement.
     virtual void add(object* o, int camp, int area, int pos);
