@@ -1,8 +1,10 @@
 #include "core/game_state_manager.h"
 
+#include "combat/combat_hooks.h"
 #include "core/game_audio_manager.h"
 #include "core/game_event_system.h"
 #include "core/java_sound_port.h"
+#include "core/resources/res_path_manager.h"
 #include "core/script_system.h"
 #include "core/tab/game_table_data_pool.h"
 #include "core/tab/game_table_manager.h"
@@ -56,12 +58,21 @@ void CGameStateManager::purgeShared() {
 CGameStateManager::CGameStateManager() { InstallManagers(); }
 
 // The managers built so far. The user settings, the network manager's
-// registry, the combat templates, the windows and the player model join
+// registry, the windows and the player model join
 // their hooks (see CGameStateHooks) when their parts are built; until then
 // those steps are skipped.
 void CGameStateManager::InstallManagers() {
     CGameStateHooks& h = Hooks();
+    h.resModeConfig = [] {
+        CCResPathManager* paths = CCResPathManager::sharedManager();
+        paths->SetBaseRelative(false);
+        paths->SetResMode(false, "ResPath.xml", "data.dat", 0, "patch.dat");
+    };
+    h.resPathInit = [] { CCResPathManager::sharedManager()->Init(); };
+    h.resPathPurge = [] { CCResPathManager::purgeManager(); };
     h.tablesInit = [] { CGameTableManager::SharedManager()->Init(); };
+    h.skillManagerInit = battle::skill_manager_create;
+    h.skillManagerPurge = battle::skill_manager_purge;
     h.tablesAsyncInit = [] { CGameTableManager::SharedManager()->AsyncInit(); };
     h.tablesWait = [] { CGameTableManager::SharedManager()->WaitTablesLoaded(); };
     h.tablesPurge = [] { CGameTableManager::purgeShared(); };
@@ -75,13 +86,22 @@ void CGameStateManager::InstallManagers() {
     h.scriptsPurge = [] { CScriptSystem::purgeShared(); };
     h.audioInit = [] {
         CJavaSoundPort::install();
-        CGameAudioManager::SharedManager()->Init();
+        CGameAudioManager* audio = CGameAudioManager::SharedManager();
+        audio->SetPathResolver([](const std::string& file) {
+            return CCResPathManager::sharedManager()->GetAndroidResFullPathByFileName(file.c_str());
+        });
+        audio->Init();
     };
     h.audioPurge = [] { CGameAudioManager::PurgeShared(); };
     h.networkEnterBackground = [] { CNetworkManager::SharedManager()->AppEnterBackground(); };
     h.resetTimeScale = [] {
         if (eng::Engine::current()) eng::engine().stage().scheduler().setTimeScale(1.0f);
     };
+    h.combatExists = battle::combat_exists;
+    h.combatIsPvp = battle::combat_is_pvp;
+    h.combatInit = battle::combat_init;
+    h.combatUpdate = battle::combat_update;
+    h.combatTerm = battle::combat_term;
     h.createLogo = createLogo;
     h.removeLogo = [] {
         if (eng::Layer* root = uiRoot()) root->removeChildByTag(kLogoTag, true);
