@@ -412,7 +412,9 @@ void describeBody(const RecordDesc& desc, const void* body, std::string& out) {
         if (i) out += ", ";
         out += r.name;
         out += '=';
-        if (r.type == FieldType::LIST) {
+        if (r.secret) {
+            out += "***";
+        } else if (r.type == FieldType::LIST) {
             const std::uint16_t n = listCount(r, f);
             out += '[';
             for (std::uint16_t k = 0; k < n; ++k) {

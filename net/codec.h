@@ -253,7 +253,14 @@ struct FieldRow {
     std::size_t items_offset = 0;
     const CustomCodec* custom = nullptr;
     const GrowOps* grow = nullptr;  // growable lists only
+    // A password or key: encoded like any field, never written by the logger.
+    bool secret = false;
 };
+
+inline FieldRow secretRow(FieldRow r) {
+    r.secret = true;
+    return r;
+}
 
 struct RecordDesc {
     const char* name;
@@ -272,7 +279,8 @@ std::uint32_t encodeBody(const RecordDesc& desc, const void* body, ByteSink& out
 // Returns the bytes taken.
 int decodeBody(const RecordDesc& desc, void* body, ByteSource& in);
 void resetBody(const RecordDesc& desc, void* body);
-// "name=value, list=[{...}, ...]"; session keys are never written.
+// "name=value, list=[{...}, ...]"; session keys and secret fields are never
+// written (a secret reads "***").
 void describeBody(const RecordDesc& desc, const void* body, std::string& out);
 bool equalBodies(const RecordDesc& desc, const void* a, const void* b);
 const char* fieldTypeName(FieldType t);
@@ -372,6 +380,10 @@ T* xvector<T, Cap>::add() {
 #define NET_FIELD(member)                                                             \
     ::net::makeRow<NetSelf_>(#member, offsetof(NetSelf_, member),                     \
                              static_cast<const decltype(NetSelf_::member)*>(nullptr)),
+// A field that must never reach a log line (passwords, platform keys).
+#define NET_SECRET_FIELD(member)                                                      \
+    ::net::secretRow(::net::makeRow<NetSelf_>(#member, offsetof(NetSelf_, member),    \
+                                              static_cast<const decltype(NetSelf_::member)*>(nullptr))),
 #define NET_CUSTOM_FIELD(member, codec)                                                               \
     ::net::FieldRow{#member, offsetof(NetSelf_, member), ::net::FieldType::CUSTOM, ::net::FieldType::I8, \
                     nullptr, 0, 0, 0, &(codec), nullptr},

@@ -214,6 +214,29 @@ TEST(CodecDescribe, SessionKeyIsNeverWritten) {
     EXPECT_EQ(text.find("987654321"), std::string::npos);
 }
 
+// Guards against a password or platform key reaching a log line: the login
+// requests carry them in the clear on the wire, so only the logger can hide
+// them.
+TEST(CodecDescribe, SecretFieldsAreNeverWritten) {
+    PktCS_Login_Account m;
+    m.body.account.copy_from("player1");
+    m.body.password.copy_from("hunter2pw");
+    m.body.platform_session_key.copy_from("sdk-key-777");
+    m.body.device_id.copy_from("device-abc");
+    std::string text;
+    net::describeBody(m.body_desc(), m.body_ptr(), text);
+    EXPECT_NE(text.find("player1"), std::string::npos);
+    for (const char* secret : {"hunter2pw", "sdk-key-777", "device-abc"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+    EXPECT_NE(text.find("password=***"), std::string::npos);
+
+    // The wire still carries every field.
+    std::string wire;
+    net::StringSink sink(wire);
+    m.encode_body(sink);
+    EXPECT_NE(wire.find("hunter2pw"), std::string::npos);
+}
+
 namespace growtest {
 struct Leaf {
     std::int8_t kind;
