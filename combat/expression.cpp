@@ -67,7 +67,24 @@ object_getter find_getter(const std::string& name) {
     return it == getters.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// Each operator nests the parse one level deeper; a formula of a table is a
+// few operators long, so a text this deep is malformed and is refused before
+// it can exhaust the stack.
+constexpr int kMaxFormulaDepth = 256;
+thread_local int g_create_depth = 0;
+
+struct depth_guard {
+    depth_guard() { ++g_create_depth; }
+    ~depth_guard() { --g_create_depth; }
+};
+
+}  // namespace
+
 std::unique_ptr<expression> expression::create(std::string& text) {
+    depth_guard depth;
+    if (g_create_depth > kMaxFormulaDepth) return nullptr;
     trim_spaces(text);
     if (text.empty()) return nullptr;
     std::size_t at = text.find_first_of("+-*/");
@@ -219,23 +236,36 @@ private:
 
     double primary() {
         if (m_pos >= m_tokens.size()) return 0;
+        // Nesting beyond any real formula reads as 0 rather than running the
+        // stack out.
+        if (m_depth >= kMaxNesting) {
+            m_pos = m_tokens.size();
+            return 0;
+        }
         if (at("(")) {
             ++m_pos;
+            ++m_depth;
             double v = sum();
+            --m_depth;
             if (at(")")) ++m_pos;
             return v;
         }
         if (at("-")) {
             ++m_pos;
-            return sub(0, primary());
+            ++m_depth;
+            double v = sub(0, primary());
+            --m_depth;
+            return v;
         }
         if (at("+") || at("*") || at("/") || at(")")) return 0;
         return value_of(m_tokens[m_pos++]);
     }
 
+    static constexpr int kMaxNesting = 256;
     const object* m_object;
     std::vector<std::string> m_tokens;
     std::size_t m_pos = 0;
+    int m_depth = 0;
 };
 
 }  // namespace

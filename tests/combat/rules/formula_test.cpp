@@ -124,6 +124,27 @@ TEST_F(formula_battle, ExprEvaluationCases) {
     EXPECT_EQ(expr_evaluation(card, "hp*1.5"), 10);
 }
 
+// Guards against a malformed formula of a patched table running the stack
+// out: very deep texts are refused or read as 0.
+TEST_F(formula_battle, DeepFormulasAreRefused) {
+    auto chain = [](int ops) {
+        std::string t = "1";
+        for (int i = 0; i < ops; ++i) t += "+1";
+        return t;
+    };
+    std::string shallow = chain(200);
+    auto e = expression::create(shallow);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->evaluate(), 201);
+    std::string deep = chain(100000);
+    EXPECT_EQ(expression::create(deep), nullptr);
+    EXPECT_EQ(condition_compare::create("hp<" + chain(100000)), nullptr);
+    EXPECT_EQ(expr_evaluation(card, chain(100000)), 100001);  // flat: no nesting
+    EXPECT_EQ(expr_evaluation(card, std::string(100000, '(') + "2"), 0);
+    EXPECT_EQ(expr_evaluation(card, std::string(100000, '-') + "2"), 0);
+    EXPECT_EQ(expr_evaluation(card, "(((2)))*3"), 6);
+}
+
 // Guards against the comparison parser: exact operators, both parts needed,
 // and the rule that comparisons hold for every object that is not a card.
 TEST_F(formula_battle, ComparisonConditions) {
