@@ -54,6 +54,7 @@ struct Options {
     bool glExplicit = false;
     std::vector<long> screenshotAt;
     std::string shots;
+    bool printEvents = false;
 };
 
 void usage() {
@@ -67,7 +68,8 @@ void usage() {
                  "  --size WxH      surface size in pixels (default 1136x640); --scale K content scale\n"
                  "  --gl egl|recording  GL backend (default egl, the recording one when EGL cannot start)\n"
                  "  --screenshot-at F[,F...]  save the frame after frame F as PNG (needs egl)\n"
-                 "  --shots DIR     folder for the screenshots (default: the writable folder)\n");
+                 "  --shots DIR     folder for the screenshots (default: the writable folder)\n"
+                 "  --print-events  print every event the event bus delivers, with its arguments\n");
 }
 
 bool parseLong(const char* s, long& out) {
@@ -179,6 +181,8 @@ bool parse(int argc, char** argv, Options& o) {
                 o.screenshotAt.push_back(f);
                 start = comma == std::string::npos ? std::string::npos : comma + 1;
             } while (start != std::string::npos);
+        } else if (a == "--print-events") {
+            o.printEvents = true;
         } else if (a == "--shots") {
             if (!value(v)) return false;
             o.shots = v;
@@ -297,6 +301,13 @@ int main(int argc, char** argv) {
     }
     eng::testing::FramePump pump(engine);
     long frames = 0;
+    if (opt.printEvents) {
+        CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames](const sCommand& c) {
+            std::string line = c.stub->name + "(";
+            for (std::size_t i = 0; i < c.args.size(); ++i) line += (i ? ", \"" : "\"") + c.args[i] + "\"";
+            std::printf("game_host: frame %ld event %s)\n", frames + 1, line.c_str());
+        });
+    }
     const char* why = "the frame limit";
     while (!stage.ended()) {
         if (g_interrupted) { why = "an interrupt"; break; }
