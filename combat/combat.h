@@ -149,6 +149,7 @@ public:
     virtual void on_kill_ememy_hero_card(int camp, int32_t card_id);
     virtual bool test_offline(int camp) const { (void)camp; return false; }
     virtual void on_surrender(int camp) { (void)camp; }
+    virtual bool fill_combat(int camp, int64_t player_id) { (void)camp; (void)player_id; return true; }
     virtual int disconnect(int64_t player_id) { (void)player_id; return 0; }
     virtual int reconnect(int64_t player_id) { (void)player_id; return 0; }
 

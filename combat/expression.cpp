@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
-#include <sstream>
+#include <cstdio>
 #include <vector>
 
 #include "combat/object.h"
@@ -162,11 +162,11 @@ int32_t expression_division::evaluate() const {
 
 namespace {
 
-// Six significant digits, as the default stream format of a double.
+// Six significant digits, as the default stream format of a double ("%g").
 double round_trip(double v) {
-    std::ostringstream out;
-    out << v;
-    return std::strtod(out.str().c_str(), nullptr);
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return std::strtod(text, nullptr);
 }
 
 class evaluator {

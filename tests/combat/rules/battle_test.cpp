@@ -312,3 +312,37 @@ TEST(CombatHooks, GameStateCallsDriveTheInstance) {
 
 }  // namespace
 }  // namespace battle
+
+namespace battle {
+namespace {
+
+// Guards against the local-battle set-up drifting from the minimal tables:
+// the copy set-up's calls give a battle with its card in the pool, the
+// commanders at 30/10 and the round values of configurations 1 and 2.
+TEST(CombatSetUp, MinimalLocalBattle) {
+    instance_guard guard;
+    store_scope s(combat_tables::minimal_local_battle(), true);
+    combat::s_type = COMBAT_PVE;
+    combat* b = combat::instance();
+    ASSERT_NE(b, nullptr);
+    b->add_init_card(0, COMBAT_AREA_POOL, -1, 1001);
+    b->init_round_config(0, 1);
+    b->init_round_config(1, 2);
+    b->init_command_hp_and_sp(0, 30, 10);
+    b->init_command_hp_and_sp(1, 30, 10);
+    ASSERT_TRUE(b->init());
+    EXPECT_EQ(b->host_camp(), 0);
+    ASSERT_TRUE(b->create_all_objects());
+    EXPECT_EQ(ids_of(b->obj_pool(0)), V{101});
+    EXPECT_EQ((V{b->cmd(1)->get_hp(), b->cmd(1)->get_sp()}), (V{30, 10}));
+    EXPECT_EQ((V{b->get_deploy_num(0, 1), b->get_deal_num(0, 1), b->get_round_card_leadership_limit(0, 1)}),
+              (V{1, 1, 10}));
+    EXPECT_EQ((V{b->get_deploy_num(0, 2), b->get_deal_num(0, 5)}), (V{0, 0}));
+    EXPECT_EQ((V{b->get_deploy_num(1, 1), b->get_round_card_leadership_limit(1, 1)}), (V{0, 0}));
+    EXPECT_TRUE(b->begin());
+    b->enter_state();
+    EXPECT_EQ(b->current_state_id(), COMBAT_STATE_BEGIN);
+}
+
+}  // namespace
+}  // namespace battle
