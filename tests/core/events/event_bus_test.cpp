@@ -246,6 +246,16 @@ TEST(EventQueue, TypedArgumentsBecomeTexts) {
     ASSERT_EQ(b.got.size(), 1u);
     EXPECT_EQ(b.got[0].args, (Args{"-5", "1", "0", "1.5", "1e+10", "0.1", "A", "65535", "-7", "-9000000000", "",
                                    "buf", "std", "lit", "3"}));
+
+    // By name, the same conversions; an unknown name queues nothing.
+    b.record("GED_SHOW_SHOP");
+    eng::testing::BoxCapture boxes;
+    b.bus.PushCommand("GED_SHOW_SHOP", 4, -2);
+    b.bus.PushCommand("GED_NO_SHOP", 4, -2);
+    b.bus.ProcessAllCommand();
+    ASSERT_EQ(b.got.size(), 2u);
+    EXPECT_EQ(b.got[1].args, (Args{"4", "-2"}));
+    EXPECT_TRUE(boxes.has("Event Error", "Event 'GED_NO_SHOP' Not Found!"));
 }
 
 // PushDebug queues GED_DEBUG_MSG with the colour as decimal text and the
