@@ -79,9 +79,9 @@ struct RecordSkill {
 };
 NET_RECORD_DECL(RecordSkill);
 
-enum RecordKind : std::int8_t { RECORD_SKILL = 0, RECORD_BUFF = 1, RECORD_EFFECT = 2, RECORD_VICTIM = 3 };
-
-// One record. Every entry carries all its parts; `kind` says which counts.
+// One record. Every entry carries all its parts; `kind` says which counts:
+// 0 skill, 1 buff, 3 victim (2, effect, and other values make no record of
+// their own: effects live inside buff records).
 struct RecordEntry {
     std::int8_t kind = -1;
     RecordSkill skill_record;
@@ -111,12 +111,10 @@ struct RecordGroup {
 };
 NET_RECORD_DECL(RecordGroup);
 
-constexpr int SKILL_RUN_GROUP_NUM = 7;
-
 // The records of one skill queue.
 struct RecordQueue {
     std::int32_t queue_id = -1;
-    net::growlist<RecordGroup, SKILL_RUN_GROUP_NUM> groups;  // position = run group index
+    net::growlist<RecordGroup, 7> groups;  // position = run group index 0 to 6
 
     RecordGroup* add_group_record() { return groups.add(); }
 };

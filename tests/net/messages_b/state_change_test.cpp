@@ -30,7 +30,7 @@ void buildSmallItem(StateChangeItem& it) {
     XNetProto::RecordGroup* g = q->add_group_record();
     g->group_index = 0;
     XNetProto::RecordEntry* e = g->add_batch_record()->add_entry();
-    e->kind = XNetProto::RECORD_VICTIM;
+    e->kind = 3;  // victim
     e->victim_id = 42;
     e->victim_camp = 1;
     e->victim_pos = 4;
@@ -140,7 +140,7 @@ TEST(StateChangeTree, DecodesEveryPart) {
     EXPECT_EQ(it.round, 3);
     ASSERT_EQ(it.queues.size(), 1);
     const XNetProto::RecordGroup& g = it.queues[0].groups[0];
-    EXPECT_EQ(g.batches[0].entries[0].kind, XNetProto::RECORD_VICTIM);
+    EXPECT_EQ(g.batches[0].entries[0].kind, 3);
     EXPECT_EQ(g.batches[0].entries[0].skill_record.skill_id, -1);
     EXPECT_EQ(g.victims[0], 42);
     ASSERT_EQ(it.object_updates[0].pair_count(), 3);
