@@ -1,0 +1,65 @@
+// The waiting indicator and the reply time-out count real seconds, whatever
+// the game's time scale. The server never answers; the game clock is the
+// manual one, stepped in quarter seconds of real time.
+#include "tests/net/manager/manager_fixture.h"
+
+namespace netmgrtest {
+namespace {
+
+using Timers = ManagerTest;
+
+// Guards against the timers following game time (a fast game timing out
+// early), the indicator showing for a request that did not ask for it, or
+// either firing a frame early or late. The time-out ends the wait without
+// success and keeps the request waiting.
+TEST_F(Timers, IndicatorAfterPointEightAndTimeOutAfterFifteenRealSeconds) {
+    const struct {
+        float scale;
+        bool show;
+    } cases[] = {{1.0f, true}, {2.0f, true}, {0.5f, true}, {2.0f, false}};
+    auto server = serve("on 55 silence\n");
+    pointAt(server->port());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " show " << c.show);
+        engine.stage().scheduler().setTimeScale(c.scale);
+        forget();
+        net->ClearMsgCache();
+        ASSERT_EQ(net->SendMessage(mailList(1), c.show), 1);
+        advance(3, 0.25);  // 0.75 s
+        EXPECT_EQ(count(GED_CONNECT_SHOW), 0);
+        advance(1, 0.25);  // 1.0 s
+        EXPECT_EQ(count(GED_CONNECT_SHOW, {"Connect"}), c.show ? 1 : 0);
+        advance(55, 0.25);  // 14.75 s
+        EXPECT_EQ(count(GED_SHOW_PROMPT), 0);
+        EXPECT_TRUE(net->IsAckWaitting());
+        advance(1, 0.25);  // 15.0 s
+        EXPECT_EQ(count(GED_SHOW_PROMPT, {"ConnectTimeOut"}), 1);
+        EXPECT_EQ(count(GED_CONNECT_CLOSE, {"Connect"}), 1);
+        EXPECT_EQ(count(GED_CONNECT_SHOW), c.show ? 1 : 0);
+        EXPECT_FALSE(net->IsAckWaitting());
+        EXPECT_EQ(net->WaitTimer(), 0.0f);
+        EXPECT_EQ(net->WaitingCount(), 1u);  // kept for a resend
+        EXPECT_TRUE(net->IsConnectState());  // the time-out leaves the link alone
+        advance(8, 0.25);
+        EXPECT_EQ(count(GED_SHOW_PROMPT), 1);
+    }
+    engine.stage().scheduler().setTimeScale(1.0f);
+}
+
+// Guards against a second request failing to restart the wait: each awaited
+// send gives the wait its full 15 seconds again.
+TEST_F(Timers, EverySendRestartsTheWait) {
+    auto server = serve("");
+    pointAt(server->port());
+    ASSERT_EQ(net->SendMessage(mailList(1), false), 1);
+    advance(40, 0.25);  // 10 s
+    ASSERT_EQ(net->SendMessage(mailList(2), false), 1);
+    advance(56, 0.25);  // 14 s after the second send
+    EXPECT_EQ(count(GED_SHOW_PROMPT), 0);
+    advance(4, 0.25);
+    EXPECT_EQ(count(GED_SHOW_PROMPT, {"ConnectTimeOut"}), 1);
+    EXPECT_EQ(count(GED_CONNECT_SHOW), 0);
+}
+
+}  // namespace
+}  // namespace netmgrtest
