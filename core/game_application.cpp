@@ -4,6 +4,7 @@
 #include "core/game_device_config.h"
 #include "core/game_event_system.h"
 #include "core/game_state_manager.h"
+#include "core/resources/res_file_access.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/diagnostics.h"
 #include "engine/loop/engine.h"
@@ -61,6 +62,10 @@ void RendererInit(int width, int height) {
 // ---------------------------------------------------------------- callbacks
 
 bool CGameApplication::launch() {
+    // Every engine loader reads through the game's file access from here on:
+    // resource names resolve through the resource paths and the packages.
+    if (!ResFileAccess::current()) ResFileAccess::install();
+
     eng::Engine& e = eng::engine();
     eng::Stage& stage = e.stage();
     stage.setView(&e.sharedView());

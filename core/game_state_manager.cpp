@@ -1,5 +1,6 @@
 #include "core/game_state_manager.h"
 
+#include "combat/combat.h"
 #include "combat/combat_hooks.h"
 #include "core/game_audio_manager.h"
 #include "core/game_event_system.h"
@@ -82,6 +83,8 @@ void CGameStateManager::InstallManagers() {
     h.eventsInit = [] { CGameEventSystem::SharedManager()->Init(); };
     h.eventsClearHandlers = [] { CGameEventSystem::SharedManager()->ClearCallBackList(); };
     h.eventsPurge = [] { CGameEventSystem::purgeShared(); };
+    h.networkPurge = [] { CNetworkManager::purgeShared(); };
+    h.windowsPurge = [] { CUIWindowManager::purgeShared(); };
     h.scriptsInit = [] { CScriptSystem::SharedManager()->Init(); };
     h.scriptsPurge = [] { CScriptSystem::purgeShared(); };
     h.audioInit = [] {
@@ -107,6 +110,10 @@ void CGameStateManager::InstallManagers() {
         if (eng::Layer* root = uiRoot()) root->removeChildByTag(kLogoTag, true);
     };
     h.pushEvent = [](int id, const std::vector<std::string>& args) {
+        CGameEventSystem::SharedManager()->PushCommand(id, args);
+    };
+    // The battle reports to the presentation through the event bus.
+    battle::combat::s_push_game_event = [](int id, const std::vector<std::string>& args) {
         CGameEventSystem::SharedManager()->PushCommand(id, args);
     };
 }

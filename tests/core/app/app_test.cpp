@@ -158,8 +158,10 @@ TEST_F(LaunchedGame, BackgroundAndForegroundStopAndRestartTheLoop) {
     }
 }
 
-// Destruction unschedules the five managers, then purges in the fixed order;
-// at each step exactly the singletons purged so far are gone.
+// Destruction unschedules the five managers, then purges in the fixed order.
+// The state manager's full release already takes the network manager, the
+// event system, the window manager and the audio manager with it, so the
+// later purges find them gone and must tolerate that.
 TEST_F(LaunchedGame, DestructorPurgesInOrder) {
     pump.run(2);
     Log steps;
@@ -182,8 +184,8 @@ TEST_F(LaunchedGame, DestructorPurgesInOrder) {
     delete eng::App::shared();
     CGameApplication::SetShutdownObserver(nullptr);
     EXPECT_EQ(entriesAtFirstStep, entriesBefore - 5);
-    EXPECT_EQ(steps, (Log{"CUIWindowManager::purgeShared -SNEA", "CGameStateManager::purgeShared --NEA",
-                          "CNetworkManager::purgeShared ---EA", "CGameEventSystem::purgeShared ----A",
+    EXPECT_EQ(steps, (Log{"CUIWindowManager::purgeShared -SNEA", "CGameStateManager::purgeShared -----",
+                          "CNetworkManager::purgeShared -----", "CGameEventSystem::purgeShared -----",
                           "CGameAudioManager::PurgeShared -----", "AudioEngine::end -----"}));
     EXPECT_EQ(audio->calls(), Log{"end"});
     EXPECT_EQ(eng::App::shared(), nullptr);
