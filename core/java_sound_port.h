@@ -5,11 +5,12 @@
 #pragma once
 
 #include "engine/audio/audio_engine.h"
+#include "platform/jni/java_bridge.h"
 
 class CJavaSoundPort : public eng::JavaSoundPort {
 public:
-    static constexpr const char* kActivityClass = "org/gamecore/lib/GameActivity";
-    static constexpr const char* kSoundPlayerClass = "org/gamecore/lib/GameSound";
+    static constexpr const char* kActivityClass = plat::kEngineActivityClass;
+    static constexpr const char* kSoundPlayerClass = plat::kSoundPlayerClass;
 
     bool stopEffectWithKey(const std::string& key) override;
     bool playEffect(const std::string& path, bool loop, int& id) override;

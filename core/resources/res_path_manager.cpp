@@ -29,7 +29,7 @@ const EncryptConfig kEncryptConfigs[] = {
 };
 
 // The Java activity class that lists archive folders on the device.
-const char* const kJavaActivity = "org/cardgame/lib/GameActivity";
+const char* const kJavaActivity = plat::kEngineActivityClass;
 
 CCResPathManager::FolderLister& lister() {
     static CCResPathManager::FolderLister l = [](const std::string& folder, std::vector<std::string>& names) {

@@ -15,6 +15,12 @@
 
 namespace plat {
 
+// The engine's own Java classes, which the game's calls reach: its activity
+// (folder listing, keyed effect stop) and its sound player. The names are the
+// Android build's; the desktop bridge answers by the same names.
+inline constexpr const char* kEngineActivityClass = "org/gamecore/lib/GameActivity";
+inline constexpr const char* kSoundPlayerClass = "org/gamecore/lib/GameSound";
+
 using JavaArg = std::variant<int, bool, std::string>;
 using JavaArgs = std::vector<JavaArg>;
 
