@@ -19,6 +19,7 @@
 #include "combat/combat_record.h"
 #include "combat/combat_state.h"
 #include "combat/combat_types.h"
+#include "net/messages/copy.h"
 #include "combat/competitor.h"
 #include "combat/object.h"
 #include "combat/skill_agent.h"
@@ -121,7 +122,7 @@ public:
 
     // Statistics; `fill_record` appends the camp's tally to a result record.
     const combat_record& statistics(int camp) const { return m_records[camp == 1 ? 1 : 0]; }
-    void fill_record(combat_result& record, int camp) const;
+    void fill_record(XNetProto::Combat_Record& record, int camp) const;
 
     // Set-up of the camps before the battle begins.
     virtual void add_init_card(int camp, int area, int pos, int32_t card_id);

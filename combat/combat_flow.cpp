@@ -234,17 +234,22 @@ void combat::on_kill_ememy_hero_card(int camp, int32_t card_id) {
     if (valid_camp(camp)) m_records[camp].on_kill_hero_card(card_id);
 }
 
-void combat::fill_record(combat_result& record, int camp) const {
+void combat::fill_record(XNetProto::Combat_Record& record, int camp) const {
     const combat_record& r = statistics(camp);
+    // The maps iterate in ascending id, so a full list keeps the lowest ids.
     for (const auto& [id, count] : r.kills) {
-        if (record.kill_count >= record.kills.size()) break;
-        record.kills[record.kill_count++] = {id, count};
+        XNetProto::CombatRecordEntry e;
+        e.id = id;
+        e.count = count;
+        if (!record.killed_cards.push_back(e)) break;
     }
     for (const auto& [id, count] : r.skill_uses) {
-        if (record.skill_count >= record.skills.size()) break;
-        record.skills[record.skill_count++] = {id, count};
+        XNetProto::CombatRecordEntry e;
+        e.id = id;
+        e.count = count;
+        if (!record.cmd_skills.push_back(e)) break;
     }
-    record.damage = r.damage;
+    record.cmd_damage = r.damage;
 }
 
 }  // namespace battle

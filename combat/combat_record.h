@@ -1,10 +1,10 @@
 // A camp's tally of one battle: enemy cards killed (by current card id),
 // command skills used, and the damage its enemy's commander took. Counts
-// are 16-bit and wrap. `combat_result` is the shape the copy-stop request
-// reports: at most 100 kill entries and 3 skill entries, lowest ids first.
+// are 16-bit and wrap. `combat::fill_record` turns it into the record the
+// copy-stop request reports (XNetProto::Combat_Record): at most 100 kill
+// entries and 3 skill entries, lowest ids first.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
 
@@ -20,16 +20,5 @@ struct combat_record {
     uint16_t damage = 0;
 };
 
-struct combat_result {
-    struct entry {
-        int32_t id = 0;
-        uint16_t count = 0;
-    };
-    uint16_t kill_count = 0;
-    std::array<entry, 100> kills{};
-    uint16_t skill_count = 0;
-    std::array<entry, 3> skills{};
-    uint16_t damage = 0;
-};
 
 }  // namespace battle

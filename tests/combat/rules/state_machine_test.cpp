@@ -369,28 +369,28 @@ TEST(CombatStatistics, FillRecord) {
     b.on_kill_ememy_hero_card(0, 1005);
     for (int id : {40, 10, 30, 20, 10}) b.on_use_cmd_skill(0, id);
     b.on_kill_ememy_hero_card(3, 1);
-    combat_result r;
+    XNetProto::Combat_Record r;
     b.fill_record(r, 0);
-    EXPECT_EQ(r.kill_count, 100);
-    EXPECT_EQ(r.kills[0].id, 1001);
-    EXPECT_EQ(r.kills[99].id, 1100);
-    EXPECT_EQ(r.kills[4].id, 1005);
-    EXPECT_EQ(r.kills[4].count, 2);
-    EXPECT_EQ(r.skill_count, 3);
-    EXPECT_EQ((V{r.skills[0].id, r.skills[0].count, r.skills[1].id, r.skills[2].id}), (V{10, 2, 20, 30}));
+    EXPECT_EQ(r.killed_cards.size(), 100);
+    EXPECT_EQ(r.killed_cards[0].id, 1001);
+    EXPECT_EQ(r.killed_cards[99].id, 1100);
+    EXPECT_EQ(r.killed_cards[4].id, 1005);
+    EXPECT_EQ(r.killed_cards[4].count, 2);
+    EXPECT_EQ(r.cmd_skills.size(), 3);
+    EXPECT_EQ((V{r.cmd_skills[0].id, r.cmd_skills[0].count, r.cmd_skills[1].id, r.cmd_skills[2].id}), (V{10, 2, 20, 30}));
 
     b.init();
     ASSERT_TRUE(b.create_all_objects());
     b.cmd(1)->set_hp(12);
     b.cmd(0)->set_hp(45);  // healed above its start: no damage
     b.end(COMBAT_RESULT_ATTACKER_WIN);
-    combat_result after;
+    XNetProto::Combat_Record after;
     b.fill_record(after, 0);
-    EXPECT_EQ(after.damage, 18);
-    combat_result other;
+    EXPECT_EQ(after.cmd_damage, 18);
+    XNetProto::Combat_Record other;
     b.fill_record(other, 1);
-    EXPECT_EQ(other.damage, 0);
-    EXPECT_EQ(other.kill_count, 0);
+    EXPECT_EQ(other.cmd_damage, 0);
+    EXPECT_EQ(other.killed_cards.size(), 0);
 }
 
 // Guards against the commander's skill-fire counting its use once.
