@@ -55,12 +55,15 @@ struct Options {
     std::vector<long> screenshotAt;
     std::string shots;
     bool printEvents = false;
+    std::string serverHost;  // the game server, until the local settings give it
+    std::string serverPort;
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: game_host --data DIR [--writable DIR] [--frames N | --seconds S] [--dt X]\n"
                  "                 [--size WxH] [--scale K] [--lang CODE] [--device-id ID] [--ip ADDR]\n"
+                 "                 [--server HOST:PORT]\n"
                  "  --data DIR      the application's data folder\n"
                  "  --writable DIR  the writable folder (default: a fresh temporary folder)\n"
                  "  --frames N      stop after N frames; --seconds S after S seconds of game time\n"
@@ -69,7 +72,8 @@ void usage() {
                  "  --gl egl|recording  GL backend (default egl, the recording one when EGL cannot start)\n"
                  "  --screenshot-at F[,F...]  save the frame after frame F as PNG (needs egl)\n"
                  "  --shots DIR     folder for the screenshots (default: the writable folder)\n"
-                 "  --print-events  print every event the event bus delivers, with its arguments\n");
+                 "  --print-events  print every event the event bus delivers, with its arguments\n"
+                 "  --server HOST:PORT  the game server to connect to\n");
 }
 
 bool parseLong(const char* s, long& out) {
@@ -183,6 +187,16 @@ bool parse(int argc, char** argv, Options& o) {
             } while (start != std::string::npos);
         } else if (a == "--print-events") {
             o.printEvents = true;
+        } else if (a == "--server") {
+            if (!value(v)) return false;
+            const std::string hp = v;
+            const std::size_t colon = hp.rfind(':');
+            if (colon == std::string::npos || colon == 0 || colon + 1 == hp.size()) {
+                std::fprintf(stderr, "game_host: --server wants HOST:PORT, e.g. 127.0.0.1:7000\n");
+                return false;
+            }
+            o.serverHost = hp.substr(0, colon);
+            o.serverPort = hp.substr(colon + 1);
         } else if (a == "--shots") {
             if (!value(v)) return false;
             o.shots = v;
@@ -268,6 +282,8 @@ int main(int argc, char** argv) {
     engine.sharedView().setEndHandler([&] { viewEnded = true; });
 
     std::signal(SIGINT, onInterrupt);
+
+    if (!opt.serverHost.empty()) CNetworkManager::SharedManager()->SetServerAddress(opt.serverHost, opt.serverPort);
 
     // The library is loaded, then the renderer hands over the first surface.
     JNI_OnLoad(nullptr, nullptr);

@@ -1,6 +1,8 @@
 // The waiting indicator and the reply time-out count real seconds, whatever
 // the game's time scale. The server never answers; the game clock is the
 // manual one, stepped in quarter seconds of real time.
+#include <poll.h>
+
 #include "tests/net/manager/manager_fixture.h"
 
 namespace netmgrtest {
@@ -59,6 +61,30 @@ TEST_F(Timers, EverySendRestartsTheWait) {
     advance(4, 0.25);
     EXPECT_EQ(count(GED_SHOW_PROMPT, {"ConnectTimeOut"}), 1);
     EXPECT_EQ(count(GED_CONNECT_SHOW), 0);
+}
+
+// Guards against the time-out winning over a reply that arrives in the very
+// frame the wait would expire: the reply is handled first and the wait ends
+// with success.
+TEST_F(Timers, ReplyInTheExpiryFrameEndsTheWaitWithSuccess) {
+    auto server = serve("fault delay 500\non 55 reply 56 result=0 mail_type=1\n");
+    pointAt(server->port());
+    ASSERT_EQ(net->SendMessage(mailList(1), true), 1);
+    // The request goes out without game time passing.
+    ASSERT_TRUE(until([&] {
+        return net->GetNetworkState() == NETWORK_STATE_CONNECTED && net->Transport().unsend_bytes() == 0;
+    }));
+    advance(59, 0.25);  // 14.75 s, long before the delayed reply
+    ASSERT_TRUE(g_handled.empty());
+    EXPECT_EQ(count(GED_SHOW_PROMPT), 0);
+    // Wait (bounded) until the reply is readable, then run the expiry frame.
+    pollfd p{net->Transport().socket(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    advance(1, 0.25);
+    EXPECT_EQ(g_handled, std::vector<int>{56});
+    EXPECT_EQ(count(GED_CONNECT_SUCCEED, {"Connect"}), 1);
+    EXPECT_EQ(count(GED_SHOW_PROMPT), 0);
+    EXPECT_FALSE(net->IsAckWaitting());
 }
 
 }  // namespace
