@@ -274,23 +274,15 @@ bool equalValue(FieldType t, DescFn sub, const CustomCodec* custom, const void* 
 }
 
 std::uint16_t listCount(const FieldRow& r, const void* field) {
-    std::size_t c;
-    if (r.grow) {
-        c = r.grow->size(field);
-    } else {
-        std::uint16_t n;
-        std::memcpy(&n, field, 2);
-        c = n;
-    }
-    return static_cast<std::uint16_t>(c < r.capacity ? c : r.capacity);
+    std::uint16_t n;
+    std::memcpy(&n, field, 2);
+    return n < r.capacity ? n : r.capacity;
 }
 
 const void* listItem(const FieldRow& r, const void* field, std::size_t k) {
-    if (r.grow) return r.grow->item(const_cast<void*>(field), k);
     return at(field, r.items_offset + k * r.stride);
 }
 void* listItem(const FieldRow& r, void* field, std::size_t k) {
-    if (r.grow) return r.grow->item(field, k);
     return at(field, r.items_offset + k * r.stride);
 }
 
@@ -365,21 +357,15 @@ int decodeBody(const RecordDesc& desc, void* body, ByteSource& in) {
             taken += 2;
             std::uint16_t n = static_cast<std::uint16_t>(getLE(tmp, 2));
             if (n > r.capacity) n = r.capacity;
-            if (r.grow) {
-                r.grow->release(f);
-                r.grow->resize(f, n);
-            }
             std::uint16_t kept = 0;
             for (; kept < n; ++kept) {
                 void* item = listItem(r, f, kept);
-                if (r.grow) resetValue(r.item_type, r.sub, nullptr, item);
                 const int got = decodeValue(r.item_type, r.sub, nullptr, item, in);
                 if (got <= 0) break;
                 taken += got;
             }
             // The count kept is the number of items actually read.
-            if (r.grow) r.grow->resize(f, kept);
-            else std::memcpy(f, &kept, 2);
+            std::memcpy(f, &kept, 2);
         } else {
             taken += decodeValue(r.type, r.sub, r.custom, f, in);
         }
@@ -391,9 +377,7 @@ void resetBody(const RecordDesc& desc, void* body) {
     for (std::size_t i = 0; i < desc.count; ++i) {
         const FieldRow& r = desc.rows[i];
         void* f = at(body, r.offset);
-        if (r.type == FieldType::LIST && r.grow) {
-            r.grow->release(f);
-        } else if (r.type == FieldType::LIST) {
+        if (r.type == FieldType::LIST) {
             const std::uint16_t zero = 0;
             std::memcpy(f, &zero, 2);
             void* items = at(f, r.items_offset);

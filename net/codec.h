@@ -112,27 +112,6 @@ struct xlist {
     }
 };
 
-// A growable list of fixed capacity, held on the heap (the one message whose
-// body is a tree of lists uses it). `add` appends an item with its defaults
-// and returns it, or null when the list is full; clearing the message frees
-// every item.
-template <class T, std::uint16_t Cap>
-struct xvector {
-    using value_type = T;
-    static constexpr std::uint16_t kCapacity = Cap;
-    std::vector<T> items;
-
-    std::uint16_t size() const { return static_cast<std::uint16_t>(items.size()); }
-    static constexpr std::uint16_t capacity() { return Cap; }
-    T& operator[](std::size_t i) { return items[i]; }
-    const T& operator[](std::size_t i) const { return items[i]; }
-    auto begin() { return items.begin(); }
-    auto end() { return items.end(); }
-    auto begin() const { return items.begin(); }
-    auto end() const { return items.end(); }
-    T* add();
-};
-
 namespace net {
 
 // Where decoded bytes come from and encoded bytes go.
@@ -230,16 +209,6 @@ struct CustomCodec {
     bool (*equal)(const void* a, const void* b);
 };
 
-// Access to the items of a growable list, for the walkers.
-struct GrowOps {
-    std::size_t (*size)(const void* list);
-    void* (*item)(void* list, std::size_t i);
-    // Keeps the first n items, or appends items up to n.
-    void (*resize)(void* list, std::size_t n);
-    // Frees every item.
-    void (*release)(void* list);
-};
-
 struct FieldRow {
     const char* name;
     std::size_t offset;
@@ -252,7 +221,6 @@ struct FieldRow {
     std::size_t stride = 0;
     std::size_t items_offset = 0;
     const CustomCodec* custom = nullptr;
-    const GrowOps* grow = nullptr;  // growable lists only
     // A password or key: encoded like any field, never written by the logger.
     bool secret = false;
 };
@@ -316,34 +284,18 @@ struct FieldTraits<T, std::void_t<decltype(netRecordDesc(static_cast<const T*>(n
 
 template <class S, class M>
 FieldRow makeRow(const char* name, std::size_t offset, const M*) {
-    return FieldRow{name, offset, FieldTraits<M>::type, FieldType::I8, FieldTraits<M>::sub, 0, 0, 0, nullptr, nullptr};
+    return FieldRow{name, offset, FieldTraits<M>::type, FieldType::I8, FieldTraits<M>::sub, 0, 0, 0, nullptr};
 }
 
 template <class S, class T, std::uint16_t Cap>
 FieldRow makeRow(const char* name, std::size_t offset, const xlist<T, Cap>*) {
     using List = xlist<T, Cap>;
     return FieldRow{name, offset, FieldType::LIST, FieldTraits<T>::type, FieldTraits<T>::sub, Cap, sizeof(T),
-                    offsetof(List, items), nullptr, nullptr};
+                    offsetof(List, items), nullptr};
 }
 
 // Gives one value its defaults (records through their rows).
 void resetValueOf(FieldType t, DescFn sub, void* p);
-
-template <class T, std::uint16_t Cap>
-struct GrowOpsOf {
-    using List = xvector<T, Cap>;
-    static std::size_t size(const void* l) { return static_cast<const List*>(l)->items.size(); }
-    static void* item(void* l, std::size_t i) { return &static_cast<List*>(l)->items[i]; }
-    static void resize(void* l, std::size_t n) { static_cast<List*>(l)->items.resize(n); }
-    static void release(void* l) { std::vector<T>().swap(static_cast<List*>(l)->items); }
-    static constexpr GrowOps ops{&size, &item, &resize, &release};
-};
-
-template <class S, class T, std::uint16_t Cap>
-FieldRow makeRow(const char* name, std::size_t offset, const xvector<T, Cap>*) {
-    return FieldRow{name, offset, FieldType::LIST, FieldTraits<T>::type, FieldTraits<T>::sub, Cap, sizeof(T), 0,
-                    nullptr, &GrowOpsOf<T, Cap>::ops};
-}
 
 // Stand-in for a record whose fields are not declared yet.
 inline const RecordDesc& emptyDesc() {
@@ -353,14 +305,6 @@ inline const RecordDesc& emptyDesc() {
 }
 
 }  // namespace net
-
-template <class T, std::uint16_t Cap>
-T* xvector<T, Cap>::add() {
-    if (items.size() >= Cap) return nullptr;
-    items.emplace_back();
-    net::resetValueOf(net::FieldTraits<T>::type, net::FieldTraits<T>::sub, &items.back());
-    return &items.back();
-}
 
 // Declares that a body struct has a row table. Use inside namespace XNetProto
 // (or wherever the struct lives), after the struct.
@@ -386,9 +330,9 @@ T* xvector<T, Cap>::add() {
                                               static_cast<const decltype(NetSelf_::member)*>(nullptr))),
 #define NET_CUSTOM_FIELD(member, codec)                                                               \
     ::net::FieldRow{#member, offsetof(NetSelf_, member), ::net::FieldType::CUSTOM, ::net::FieldType::I8, \
-                    nullptr, 0, 0, 0, &(codec), nullptr},
+                    nullptr, 0, 0, 0, &(codec)},
 #define NET_RECORD_END()                                                                     \
-    ::net::FieldRow{nullptr, 0, ::net::FieldType::I8, ::net::FieldType::I8, nullptr, 0, 0, 0, nullptr, nullptr} \
+    ::net::FieldRow{nullptr, 0, ::net::FieldType::I8, ::net::FieldType::I8, nullptr, 0, 0, 0, nullptr} \
         };                                                                                   \
         static const ::net::RecordDesc netDesc_{netName_, sizeof(NetSelf_), netRows_,        \
                                                 sizeof(netRows_) / sizeof(netRows_[0]) - 1}; \

@@ -43,11 +43,6 @@ void fillSample(const net::RecordDesc& desc, void* body, unsigned seed, bool ful
         auto* f = static_cast<std::uint8_t*>(body) + r.offset;
         if (r.type == net::FieldType::LIST) {
             const std::uint16_t n = full ? r.capacity : static_cast<std::uint16_t>(r.capacity < 3 ? r.capacity : 3);
-            if (r.grow) {
-                r.grow->resize(f, n);
-                for (std::uint16_t k = 0; k < n; ++k) fillValue(r.item_type, r.sub, r.grow->item(f, k), seed, full);
-                continue;
-            }
             std::memcpy(f, &n, 2);
             for (std::uint16_t k = 0; k < n; ++k) fillValue(r.item_type, r.sub, f + r.items_offset + k * r.stride, seed, full);
         } else if (r.type != net::FieldType::CUSTOM) {

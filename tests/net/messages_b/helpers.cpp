@@ -94,7 +94,7 @@ void fillRows(const net::RecordDesc& desc, void* body, unsigned& seed, bool full
     for (std::size_t i = 0; i < desc.count; ++i) {
         const net::FieldRow& r = desc.rows[i];
         auto* f = static_cast<std::uint8_t*>(body) + r.offset;
-        if (r.type == net::FieldType::LIST && !r.grow) {
+        if (r.type == net::FieldType::LIST) {
             const std::uint16_t n = full ? r.capacity : static_cast<std::uint16_t>(r.capacity < 2 ? r.capacity : 2);
             std::memcpy(f, &n, 2);
             for (std::uint16_t k = 0; k < n; ++k) fillValue(r.item_type, r.sub, f + r.items_offset + k * r.stride, seed, full);
@@ -141,7 +141,7 @@ bool equalDeep(const net::RecordDesc& desc, const void* a, const void* b) {
         const auto* fb = static_cast<const std::uint8_t*>(b) + r.offset;
         if (r.type == net::FieldType::CUSTOM) {
             if (!r.custom->equal(fa, fb)) return false;
-        } else if (r.type == net::FieldType::LIST && !r.grow) {
+        } else if (r.type == net::FieldType::LIST) {
             if (std::memcmp(fa, fb, 2) != 0) return false;
             for (std::uint16_t k = 0; k < r.capacity; ++k)
                 if (!equalValueDeep(r.item_type, r.sub, fa + r.items_offset + k * r.stride, fb + r.items_offset + k * r.stride))
