@@ -133,6 +133,46 @@ TEST_F(Connection, RefusedPortAndPeerCloseRaiseTheirEventsAndPrompt) {
     net->SetDisconnectPromptShow(0);
 }
 
+// Guards against the receive loop's two ways of ending a link leaving the
+// manager in the wrong state: a frame that cannot be handled closes with an
+// error (one box, the waiting request kept), a handler answering "close"
+// closes cleanly (the wait ends with success, the list is cleared).
+TEST_F(Connection, ReceiveLoopClosesWithAnErrorOrCleanly) {
+    const struct {
+        const char* name;
+        const char* scenario;
+        NetworkState state;
+        std::size_t boxes;
+        std::size_t waiting;
+        int succeed;
+        int close;
+    } cases[] = {
+        // id 300 is outside the registry.
+        {"bad frame", "on 57 raw 00 06 00 01 00 0B 00 00 00 2C 01\n", NETWORK_STATE_CLOSED_ERROR, 1, 1, 0, 1},
+        {"handler closes", "on 57 reply 58 result=0\n", NETWORK_STATE_CLOSED, 0, 0, 1, 0},
+    };
+    PktSC_Mail_Write::s_OpHandler = [](PktSC_Mail_Write*, Connector*) { return 2; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forget();
+        boxes.clear();
+        net->ClearMsgCache();
+        auto server = serve(c.scenario);
+        pointAt(server->port());
+        ASSERT_EQ(net->SendMessage(mailWrite(5), true), 1);
+        ASSERT_TRUE(until([&] { return !net->IsConnectState(); }));
+        pump.step(0.0);  // the events of the closing frame are delivered
+        EXPECT_EQ(net->GetNetworkState(), c.state);
+        EXPECT_EQ(boxes.count(), c.boxes);
+        EXPECT_EQ(boxes.hasTitle("Network RecvMessage Failed!"), c.boxes == 1);
+        EXPECT_EQ(net->WaitingCount(), c.waiting);
+        EXPECT_FALSE(net->IsAckWaitting());
+        EXPECT_EQ(count(GED_CONNECT_SUCCEED, {"Connect"}), c.succeed);
+        EXPECT_EQ(count(GED_CONNECT_CLOSE, {"Connect"}), c.close);
+        EXPECT_EQ(count(GED_SHOW_PROMPT), 0);
+    }
+}
+
 // Guards against keep-alives at the wrong time or with wrong bytes: none
 // while 60 whole seconds or fewer passed since the last send, one at 61, with
 // the player's session, not awaited; and the next counts from it.
