@@ -11,14 +11,14 @@ namespace {
 using Timers = ManagerTest;
 
 // Guards against the timers following game time (a fast game timing out
-// early), the indicator showing for a request that did not ask for it, or
+// early, a paused game never timing out), the indicator showing for a request that did not ask for it, or
 // either firing a frame early or late. The time-out ends the wait without
 // success and keeps the request waiting.
 TEST_F(Timers, IndicatorAfterPointEightAndTimeOutAfterFifteenRealSeconds) {
     const struct {
         float scale;
         bool show;
-    } cases[] = {{1.0f, true}, {2.0f, true}, {0.5f, true}, {2.0f, false}};
+    } cases[] = {{1.0f, true}, {2.0f, true}, {0.5f, true}, {2.0f, false}, {0.0f, true}};
     auto server = serve("on 55 silence\n");
     pointAt(server->port());
     for (const auto& c : cases) {
