@@ -11,8 +11,8 @@ namespace {
 using Timers = ManagerTest;
 
 // Guards against the timers following game time (a fast game timing out
-// early, a paused game never timing out), the indicator showing for a request that did not ask for it, or
-// either firing a frame early or late. The time-out ends the wait without
+// early, a paused game never timing out), the indicator showing for a
+// request that did not ask for it, or either firing a frame early or late. The time-out ends the wait without
 // success and keeps the request waiting.
 TEST_F(Timers, IndicatorAfterPointEightAndTimeOutAfterFifteenRealSeconds) {
     const struct {
