@@ -170,6 +170,7 @@ bool CNetworkManager::Connect(bool reconnect) {
         eng::messageBox(err, kConnectErrorTitle);
         return false;
     }
+    ++m_attempt;
     if (!reconnect) ClearMsgCache();
     SetNetworkState(NETWORK_STATE_CONNECTING);
     return true;
@@ -321,7 +322,7 @@ int CNetworkManager::SendMessage(CMsgCache* cache, bool show) {
     cache->setShowWaiting(show);
     cache->setResend(row.resend);
     cache->setReplyId(row.reply_id);
-    m_waitList.push_back(Waiting{keep, m_nextOrder++});
+    m_waitList.push_back(Waiting{keep, m_nextOrder++, m_attempt});
     return 1;
 }
 
@@ -401,9 +402,15 @@ int CNetworkManager::ResendMsgCache() {
             }
         }
     }
-    const std::vector<Waiting> snapshot = m_waitList;
-    for (const Waiting& w : snapshot) {
-        if (w.cache->resend()) SendMessage(w.cache->message(), w.cache->showWaiting(), false);
+    // While the attempt is still running, what was queued for it goes out
+    // once it stands: queuing it again would make the server act twice.
+    const bool connecting = m_state == NETWORK_STATE_CONNECTING;
+    for (std::size_t i = 0; i < m_waitList.size(); ++i) {
+        Waiting& w = m_waitList[i];
+        if (!w.cache->resend()) continue;
+        if (connecting && w.attempt == m_attempt) continue;
+        w.attempt = m_attempt;
+        SendMessage(w.cache->message(), w.cache->showWaiting(), false);
     }
     ++m_resendCount;
     return 1;

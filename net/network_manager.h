@@ -167,7 +167,8 @@ private:
 
     struct Waiting {
         eng::Ref<CMsgCache> cache;
-        std::uint64_t order;  // send order, for telling requests sent by a handler
+        std::uint64_t order;    // send order, for telling requests sent by a handler
+        std::uint64_t attempt;  // the connect attempt whose send ring it was last queued in
     };
 
     bool ReceiveFrames(Connector& connector, zun_recv_buffer& ring);
@@ -196,6 +197,9 @@ private:
     // keeps the new one waiting.
     std::uint64_t m_nextOrder = 1;
     std::uint64_t m_removeBefore = UINT64_MAX;
+    // Counts the connect attempts started; a resend while connecting skips
+    // the requests already queued for the attempt, so none goes out twice.
+    std::uint64_t m_attempt = 0;
 
     net::ReceiveHooks m_hooks;
     NetworkManagerServices m_services;

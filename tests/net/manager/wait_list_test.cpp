@@ -134,6 +134,20 @@ TEST_F(WaitList, ConnectWhileConnectingKeepsTheListAndEmptyResendDoesNothing) {
     EXPECT_FALSE(net->IsNeedResendMsg());
 }
 
+// Guards against a resend during a connect attempt queuing the requests of
+// that attempt a second time (the server would carry out a purchase twice).
+TEST_F(WaitList, ResendWhileConnectingQueuesNothingTwice) {
+    ASSERT_EQ(net->SendMessage(mailList(1), true), 1);
+    ASSERT_EQ(net->SendMessage(mailWrite(2), true), 1);
+    const std::uint32_t queued = net->Transport().send_ring().length();
+    ASSERT_GT(queued, 0u);
+    EXPECT_EQ(net->ResendMsgCache(), 1);
+    EXPECT_EQ(net->ResendMsgCache(), 1);
+    EXPECT_EQ(net->Transport().send_ring().length(), queued);
+    EXPECT_EQ(net->GetResendCount(), 2);
+    EXPECT_EQ(net->WaitingCount(), 2u);
+}
+
 // Guards against a bad server address from the settings connecting somewhere
 // else (a port cut to 16 bits, garbage read as 0) or crashing: the connect
 // box, nothing sent, nothing kept.
