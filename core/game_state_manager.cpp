@@ -83,7 +83,17 @@ void CGameStateManager::InstallManagers() {
     h.eventsInit = [] { CGameEventSystem::SharedManager()->Init(); };
     h.eventsClearHandlers = [] { CGameEventSystem::SharedManager()->ClearCallBackList(); };
     h.eventsPurge = [] { CGameEventSystem::purgeShared(); };
+    h.networkInit = [] {
+        NetworkManagerServices services;
+        services.pushEvent = [](int id, const std::vector<std::string>& args) {
+            CGameEventSystem::SharedManager()->PushCommand(id, args);
+        };
+        CNetworkManager* network = CNetworkManager::SharedManager();
+        network->SetServices(std::move(services));
+        network->Init();
+    };
     h.networkPurge = [] { CNetworkManager::purgeShared(); };
+    h.setDisconnectPrompt = [](bool on) { CNetworkManager::SharedManager()->SetDisconnectPromptShow(on ? 1 : 0); };
     h.windowsPurge = [] { CUIWindowManager::purgeShared(); };
     h.scriptsInit = [] { CScriptSystem::SharedManager()->Init(); };
     h.scriptsPurge = [] { CScriptSystem::purgeShared(); };
