@@ -22,10 +22,12 @@ using Bytes = std::vector<unsigned char>;
 
 inline const int kKey[4] = {0x01234567, -0x2468ACE, 0x13579BDF, 0x7F00FF00};
 
+// A fresh, empty folder for each call: a folder named only by the process id
+// can hold files of an earlier run whose process had the same id.
 inline std::string tempDir(const std::string& name) {
-    std::string d = ::testing::TempDir() + "pkg_" + name + "_" + std::to_string(getpid()) + "/";
-    mkdir(d.c_str(), 0700);
-    return d;
+    std::string tmpl = ::testing::TempDir() + "pkg_" + name + "_XXXXXX";
+    if (!mkdtemp(tmpl.data())) return ::testing::TempDir();
+    return tmpl + "/";
 }
 
 inline void writeFile(const std::string& path, const Bytes& b) {

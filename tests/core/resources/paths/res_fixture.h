@@ -31,9 +31,17 @@ inline void write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// A fresh, empty folder: one named by the process id alone can hold files of
+// an earlier run whose process had the same id.
+inline std::string freshDir(const std::string& prefix) {
+    std::string tmpl = ::testing::TempDir() + prefix + "_XXXXXX";
+    if (!mkdtemp(tmpl.data())) return makeDirs(::testing::TempDir() + prefix);
+    return tmpl;
+}
+
 // The patch folder is the writable folder, fixed for the process at first use.
 inline const std::string& writable() {
-    static const std::string w = makeDirs(::testing::TempDir() + "res_writable_" + std::to_string(getpid())) + "/";
+    static const std::string w = freshDir("res_writable") + "/";
     return w;
 }
 
@@ -53,8 +61,8 @@ inline void buildPackage(const std::string& path, const std::vector<std::pair<st
 class ResTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = makeDirs(::testing::TempDir() + "res_root_" + std::to_string(getpid()) + "_" +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "/";
+        root = freshDir(std::string("res_root_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "/";
         eng::FileAccess::shared().setWritableFolder(writable());
         fa = ResFileAccess::install();
         fa->setResourceRoot(root);
