@@ -1,9 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs the whole test suite.
+# Installs what is needed, runs the suites that start threads (table loader,
+# package reads, connects, the network manager, the main-thread queue) under
+# the thread sanitizer, then builds everything and runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
+jobs=$(nproc)
+
+if [ "${SKIP_TSAN:-0}" != "1" ]; then
+  tsan=${TSAN_BUILD_DIR:-build/tsan}
+  threaded=(test_engine_base test_core_tab test_core_resources_package test_core_resources_paths
+            test_net test_net_manager)
+  cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Tsan -DGAME_BUILD_BENCH=OFF > /dev/null
+  cmake --build "$tsan" -j "$jobs" --target "${threaded[@]}"
+  failed=0
+  for t in "${threaded[@]}"; do
+    exe=$(find "$tsan/tests" -type f -name "$t" -perm -u+x | head -n 1)
+    echo "thread sanitizer: $t"
+    # Without address randomisation: the sanitizer runtime cannot map its
+    # shadow memory under some kernels' randomisation settings.
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" TZ=UTC \
+      setarch "$(uname -m)" -R "$exe" --gtest_brief=1 || failed=1
+  done
+  [ "$failed" -eq 0 ] || { echo "thread sanitizer: a suite failed"; exit 1; }
+fi
+
+# The whole suite last, so its summary closes the output.
 build=${BUILD_DIR:-build/test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Debug} > /dev/null
-cmake --build "$build" -j "$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
