@@ -5,10 +5,14 @@
 #include "core/game_event_system.h"
 #include "core/game_state_manager.h"
 #include "core/resources/res_file_access.h"
+#include "core/resources/res_path_manager.h"
+#include "core/resources/texture_set_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/diagnostics.h"
 #include "engine/loop/engine.h"
 #include "engine/scene/scene.h"
+#include "engine/script/lua_runtime.h"
+#include "net/network_debug.h"
 #include "net/network_manager.h"
 #include "ui/ui_window_manager.h"
 
@@ -25,6 +29,16 @@ std::function<void(const char*)>& shutdownObserver() {
 }
 
 void endAudioEngine() { eng::AudioEngine::shared().end(); }
+void purgeScriptEngine() { eng::ScriptEngineSlot::purge(); }
+
+// The game's own releases in the director's teardown at quit, after the
+// engine's configuration is purged: the texture sets, then the resource
+// paths. (The skeleton, layout, interface and particle caches take their
+// places in this list with their subsystems.)
+void releaseAtQuit() {
+    CCTextrueSetManager::purgeManager();
+    CCResPathManager::purgeManager();
+}
 
 }  // namespace
 
@@ -77,6 +91,7 @@ bool CGameApplication::launch() {
 
     eng::Scene* scene = eng::Scene::create();
     stage.startScene(scene);
+    stage.addTeardownHook(eng::Stage::TeardownPoint::AFTER_CONFIGURATION_PURGED, &releaseAtQuit);
     CUIWindowManager::SharedManager()->CreateUIRootLayer(scene);
     CGameStateManager::SharedManager()->CreateGameLogo();
 
@@ -109,14 +124,16 @@ void CGameApplication::enterForeground() {
 // ---------------------------------------------------------------- shutdown
 
 const std::vector<CGameApplication::PurgeStep>& CGameApplication::ShutdownPurges() {
-    // The singletons of the player data, online services, script host and
-    // word filter join this list, at their places, with their subsystems.
+    // The singletons of the player data, online services and word filter
+    // join this list, at their places, with their subsystems.
     static const std::vector<PurgeStep> steps = {
         {"CUIWindowManager::purgeShared", &CUIWindowManager::purgeShared},
         {"CGameStateManager::purgeShared", &CGameStateManager::purgeShared},
         {"CNetworkManager::purgeShared", &CNetworkManager::purgeShared},
         {"CGameEventSystem::purgeShared", &CGameEventSystem::purgeShared},
         {"CGameAudioManager::PurgeShared", &CGameAudioManager::PurgeShared},
+        {"CNetworkDebug::Purge", &CNetworkDebug::Purge},
+        {"ScriptEngineSlot::purge", &purgeScriptEngine},
         {"AudioEngine::end", &endAudioEngine},
     };
     return steps;

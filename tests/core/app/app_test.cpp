@@ -14,6 +14,10 @@
 #include "engine/loop/engine.h"
 #include "engine/loop/frame_pump.h"
 #include "engine/scene/scene.h"
+#include "core/resources/res_path_manager.h"
+#include "core/resources/texture_set_manager.h"
+#include "engine/script/lua_runtime.h"
+#include "net/network_debug.h"
 #include "net/network_manager.h"
 #include "ui/ui_window_manager.h"
 
@@ -174,6 +178,9 @@ TEST_F(LaunchedGame, DestructorPurgesInOrder) {
         s += CGameAudioManager::existing() ? "A" : "-";
         return s;
     };
+    // The receive-id recorder and the script interpreter go too.
+    CNetworkDebug::Shared()->AddRevcMsgID(7);
+    if (!eng::ScriptEngineSlot::has()) eng::ScriptEngineSlot::set(eng::LuaRuntime::create({}));
     const std::size_t entriesBefore = stage().scheduler().updateCount();
     std::size_t entriesAtFirstStep = 0;
     CGameApplication::SetShutdownObserver([&](const char* name) {
@@ -186,24 +193,35 @@ TEST_F(LaunchedGame, DestructorPurgesInOrder) {
     EXPECT_EQ(entriesAtFirstStep, entriesBefore - 5);
     EXPECT_EQ(steps, (Log{"CUIWindowManager::purgeShared -SNEA", "CGameStateManager::purgeShared -----",
                           "CNetworkManager::purgeShared -----", "CGameEventSystem::purgeShared -----",
-                          "CGameAudioManager::PurgeShared -----", "AudioEngine::end -----"}));
+                          "CGameAudioManager::PurgeShared -----", "CNetworkDebug::Purge -----",
+                          "ScriptEngineSlot::purge -----", "AudioEngine::end -----"}));
     EXPECT_EQ(audio->calls(), Log{"end"});
+    EXPECT_FALSE(eng::ScriptEngineSlot::has());
+    EXPECT_TRUE(CNetworkDebug::Shared()->RevcMsgIDs().empty());
+    CNetworkDebug::Purge();
     EXPECT_EQ(eng::App::shared(), nullptr);
     // A second purge of singletons that are gone is harmless.
     for (const auto& step : CGameApplication::ShutdownPurges()) step.purge();
 }
 
 // Quitting goes through the director's end: the next frame tears the stage
-// down and ends the view; the application is destroyed afterwards.
+// down, releases the texture sets and the resource paths (a quit that left
+// them would keep the resource configuration of a finished game) and ends the
+// view; the application is destroyed afterwards.
 TEST_F(LaunchedGame, EndTearsDownAtTheNextFrame) {
     bool viewEnded = false;
     engine.sharedView().setEndHandler([&] { viewEnded = true; });
     pump.step();
+    eng::Ref<CCTextrueSetManager> sets(CCTextrueSetManager::sharedManager());
+    eng::Ref<CCResPathManager> paths(CCResPathManager::sharedManager());
     stage().end();
     EXPECT_FALSE(viewEnded);
+    EXPECT_EQ(sets->refCount(), 2);
     pump.step();
     EXPECT_TRUE(viewEnded);
     EXPECT_TRUE(stage().ended());
+    EXPECT_EQ(sets->refCount(), 1);
+    EXPECT_EQ(paths->refCount(), 1);
 }
 
 // The start marks log the elapsed milliseconds of the game's clock.
