@@ -65,6 +65,18 @@ void prepareObjectTable(lua_State* L) {
     lua_setfield(L, LUA_REGISTRYINDEX, kObjectTableKey);
 }
 
+// Stack: the global's name, then its arguments. Looks the global up and
+// calls it, discarding its results.
+int callNamedGlobal(lua_State* L) {
+    const char* name = lua_tostring(L, 1);
+    lua_getglobal(L, name);
+    if (!lua_isfunction(L, -1))
+        return luaL_error(L, "attempt to call global '%s' (a %s value)", name, luaL_typename(L, -1));
+    lua_replace(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    return 0;
+}
+
 std::unique_ptr<LuaRuntime>& slot() {
     static std::unique_ptr<LuaRuntime> runtime;
     return runtime;
@@ -141,24 +153,19 @@ int LuaRuntime::doBuffer(const char* text, std::size_t length, const char* chunk
 int LuaRuntime::callGlobal(const char* name, const std::vector<std::string>& args) {
     if (!name) return LUA_ERRRUN;
     int top = lua_gettop(m_L);
-    lua_getglobal(m_L, name);
-    if (!lua_isfunction(m_L, -1)) {
-        const char* type = lua_typename(m_L, lua_type(m_L, -1));
-        lua_pushfstring(m_L, "attempt to call global '%s' (a %s value)", name, type);
-        lua_remove(m_L, -2);
-        reportError(true);
-        lua_settop(m_L, top);
-        return LUA_ERRRUN;
-    }
-    if (!lua_checkstack(m_L, static_cast<int>(args.size()) + 1)) {
-        lua_settop(m_L, top);
+    if (!lua_checkstack(m_L, static_cast<int>(args.size()) + 3)) {
         lua_pushstring(m_L, "too many arguments for a script call");
         reportError(true);
         lua_settop(m_L, top);
         return LUA_ERRRUN;
     }
+    // The look-up runs inside the protected call too: a script may give the
+    // globals a metatable whose __index raises, and an error outside a
+    // protected call would end the process.
+    lua_pushcfunction(m_L, callNamedGlobal);
+    lua_pushstring(m_L, name);
     for (const std::string& a : args) lua_pushlstring(m_L, a.data(), a.size());
-    int rc = lua_pcall(m_L, static_cast<int>(args.size()), 0, 0);
+    int rc = lua_pcall(m_L, static_cast<int>(args.size()) + 1, 0, 0);
     if (rc != 0) {
         reportError(true);
         lua_settop(m_L, top);

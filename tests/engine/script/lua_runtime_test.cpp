@@ -107,6 +107,25 @@ TEST(LuaRuntime, CallGlobalPassesTextsVerbatim) {
     EXPECT_EQ(lua_gettop(rt->state()), 0);
 }
 
+// A script that guards its globals with an erroring __index (a common
+// "strict" idiom) must not turn the look-up of a missing function into an
+// unprotected error, which would end the process.
+TEST(LuaRuntime, CallGlobalLookUpIsProtected) {
+    Recorder rec;
+    auto rt = eng::LuaRuntime::create(rec.hooks());
+    ASSERT_EQ(rt->runString("function Known(a) seen = a end\n"
+                            "setmetatable(_G, { __index = function(_, k) error('undefined global ' .. k) end })"),
+              0);
+    eng::testing::BoxCapture boxes;
+    EXPECT_NE(rt->callGlobal("Missing_OnEvent", {"x"}), 0);
+    ASSERT_EQ(rec.errors.size(), 1u);
+    EXPECT_NE(rec.errors[0].find("undefined global Missing_OnEvent"), std::string::npos);
+    EXPECT_EQ(lua_gettop(rt->state()), 0);
+    // The interpreter stays usable and a defined function is still reached.
+    EXPECT_EQ(rt->callGlobal("Known", {"y"}), 0);
+    EXPECT_EQ(rt->runString("assert(rawget(_G, 'seen') == 'y')"), 0);
+}
+
 // `require` finds modules through the file access (name + ".lua", dots as
 // folders) and reports a missing one as a normal script error.
 TEST(LuaRuntime, RequireReadsModulesThroughFileAccess) {
