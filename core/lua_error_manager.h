@@ -3,9 +3,9 @@
 // nothing in the game clears it.
 #pragma once
 
+#include <deque>
 #include <mutex>
 #include <string>
-#include <vector>
 
 class CLuaErrorManager {
 public:
@@ -20,5 +20,6 @@ public:
 private:
     CLuaErrorManager() = default;
     mutable std::mutex m_mutex;
-    std::vector<std::string> m_log;
+    // A deque: adding a text never moves the ones GetLog handed out.
+    std::deque<std::string> m_log;
 };

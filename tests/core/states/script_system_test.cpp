@@ -155,4 +155,17 @@ TEST(LuaErrorLog, KeepsCopiesInOrder) {
     log->ClearErrorLog();
 }
 
+// A text handed out by GetLog must stay where it is while later errors are
+// added: a growing list must not move the (short, inline-stored) texts.
+TEST(LuaErrorLog, TextsStayValidWhileTheLogGrows) {
+    auto* log = CLuaErrorManager::getInstance();
+    log->ClearErrorLog();
+    log->AddErrorLog("short");
+    const char* first = log->GetLog(0);
+    for (int i = 0; i < 1000; ++i) log->AddErrorLog("more");
+    EXPECT_EQ(log->GetLog(0), first);
+    EXPECT_STREQ(first, "short");
+    log->ClearErrorLog();
+}
+
 }  // namespace
