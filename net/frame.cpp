@@ -102,6 +102,15 @@ bool ReceiveFrames(Connector& connector, zun_recv_buffer& ring, PktFactoryMgr& r
                 closeAfterError(connector, ring, hooks);
                 return true;
             }
+            // A frame the receive ring can never hold whole would wait for
+            // ever: refused like any other oversized body.
+            const std::int64_t ringLimit = std::int64_t(ring.maximum()) - 1 - kFrameHeaderSize;
+            if (body > ringLimit) {
+                debug->ShowRecvMsgError(id, "Msg MaxSize Error!", static_cast<int>(body > 0x7fffffff ? 0x7fffffff : body),
+                                        static_cast<int>(ringLimit));
+                closeAfterError(connector, ring, hooks);
+                return true;
+            }
             if (body < 0) {
                 // A total length below the header: the frame boundaries are lost.
                 debug->ShowRecvMsgError(id, "Msg Size Error!", static_cast<int>(body), maxSize);

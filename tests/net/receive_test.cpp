@@ -152,6 +152,10 @@ TEST_F(ReceiveLoop, MalformedFramesShowOneBoxAndClose) {
         {"id without a message", hex("00 06 00 01 00 0B 00 00 00 03 00"),
          "Msg MaxSize Error!, RecvMsgID = 3, Size = 0, MaxSize = -1,  Last MsgID = -1, -1, -1, -1, -1"},
         {"absurd total length", bigLen, "Msg MaxSize Error!, RecvMsgID = 2, Size = 2147483647, MaxSize = 65536,"},
+        // The combat state change may carry very large bodies, but never more
+        // than the receive ring can hold: such a frame would wait for ever.
+        {"total beyond the receive ring", hex("00 06 00 01 00 00 00 10 00 79 00"),
+         "Msg MaxSize Error!, RecvMsgID = 121, Size = 1048565, MaxSize = 262132,"},
         {"total below the header", hex("00 06 00 01 00 05 00 00 00 02 00") + errorFrame(5),
          "Msg Size Error!, RecvMsgID = 2, Size = -6, MaxSize = 65536,"},
         {"body longer than its fields", hex("00 06 00 01 00 10 00 00 00 02 00 01 00 00 00 00") + errorFrame(5),
