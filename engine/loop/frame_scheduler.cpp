@@ -76,6 +76,9 @@ void FrameScheduler::schedule(Object* target, const std::string& name, Callback 
     if (!target || !fn) return;
     if (interval < 0) interval = 0;
     if (Selector* s = findSelector(target, name)) {
+        // The old callback may be the one running (a selector re-scheduling
+        // itself); it is kept alive until the pass is over.
+        if (m_inPass) m_retiredCallbacks.push_back(std::move(s->fn));
         s->fn = std::move(fn);
         s->interval = interval;
         s->gathered = 0;
@@ -242,6 +245,7 @@ void FrameScheduler::update(float dt) {
     }
     m_inPass = false;
     sweep();
+    m_retiredCallbacks.clear();
 }
 
 }  // namespace eng

@@ -106,6 +106,7 @@ private:
     std::vector<std::unique_ptr<Selector>> m_selectors;  // scheduling order
     std::vector<std::unique_ptr<Selector>> m_pendingSelectors;
     std::unordered_map<const Object*, std::vector<Selector*>> m_selectorIndex;
+    std::vector<Callback> m_retiredCallbacks;  // replaced during a pass
 
     std::uint64_t m_nextOrder = 1;
     bool m_inPass = false;

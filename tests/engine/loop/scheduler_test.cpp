@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,37 @@ TEST(FrameScheduler, RetainsTargetAndReschedulesInPlace) {
     EXPECT_EQ(deaths, 0);
     s.unscheduleUpdate(t);
     EXPECT_EQ(deaths, 1);
+}
+
+// A selector that schedules itself again from inside its callback (a new
+// interval) must not have its running callback destroyed under it: what the
+// callback captured stays alive until it returns, and the new callback and
+// interval apply from the next frame.
+TEST(FrameScheduler, SelectorReschedulingItselfKeepsTheRunningCallback) {
+    struct Probe {
+        explicit Probe(bool* d) : dead(d) {}
+        ~Probe() { *dead = true; }
+        bool* dead;
+    };
+    eng::FrameScheduler s;
+    auto t = eng::Ref<Target>::adopt(new Target());
+    bool probeDead = false;
+    bool deadWhileRunning = true;
+    std::vector<std::string> calls;
+    auto probe = std::make_shared<Probe>(&probeDead);
+    s.schedule(t.get(), "tick", [&, probe](float) {
+        calls.push_back("first");
+        s.schedule(t.get(), "tick", [&](float) { calls.push_back("second"); }, 0.5f, false);
+        deadWhileRunning = probeDead;
+        (void)probe;
+    }, 0, false);
+    probe.reset();
+    s.update(0.1f);
+    EXPECT_FALSE(deadWhileRunning);
+    EXPECT_TRUE(probeDead);  // released once the pass is over
+    s.update(0.3f);
+    s.update(0.3f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
 }
 
 }  // namespace
