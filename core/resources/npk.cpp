@@ -768,9 +768,34 @@ int npk_package_save(NPK_PACKAGE p, NPK_CSTR path, bool overwrite) {
         if (fd < 0) return fail(openError());
         temporary = true;
     }
+    // Writing an entity moves it to the new file (offset, sizes, flags) and
+    // consumes the file it was added from. A save that does not complete
+    // puts every entity back as it was, so the package goes on reading its
+    // old file and keeps the added files for the next save.
+    struct Saved {
+        NpkEntity* e;
+        uint32_t offset, size, originalSize, flag, newFlag;
+        int64_t modified;
+        std::string localFile;
+    };
+    std::vector<Saved> saved;
+    for (NpkEntity* e = p->first; e; e = e->next)
+        saved.push_back({e, e->offset, e->size, e->originalSize, e->flag, e->newFlag, e->modified, e->localFile});
+    auto restore = [&saved] {
+        for (const Saved& s : saved) {
+            s.e->offset = s.offset;
+            s.e->size = s.size;
+            s.e->originalSize = s.originalSize;
+            s.e->flag = s.flag;
+            s.e->newFlag = s.newFlag;
+            s.e->modified = s.modified;
+            s.e->localFile = s.localFile;
+        }
+    };
     auto abandon = [&](int code) {
         ::close(fd);
         ::unlink(writePath.c_str());
+        restore();
         return fail(code);
     };
     uint64_t tableLen = 0;
@@ -823,10 +848,16 @@ int npk_package_save(NPK_PACKAGE p, NPK_CSTR path, bool overwrite) {
         ::close(fd);
         if (::rename(writePath.c_str(), target.c_str()) != 0) {
             ::unlink(writePath.c_str());
+            restore();
             return fail(NPK_ERROR_FileSaveError);
         }
         fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return fail(openError());
+        if (fd < 0) {
+            // The old file is still open under its descriptor: keep reading it.
+            const int code = openError();
+            restore();
+            return fail(code);
+        }
     }
     if (p->fd >= 0 && !p->userFd) ::close(p->fd);
     p->fd = fd;
@@ -887,6 +918,15 @@ bool npk_entity_is_ready(NPK_ENTITY e) {
     return e && e->owner && e->owner->fd >= 0 && uint64_t(e->offset) + e->size <= e->owner->size;
 }
 
+bool npk_entity_sizes_fit(NPK_ENTITY e) {
+    if (!e) return false;
+    if (!e->localFile.empty()) return true;  // sizes come from the file at the next save
+    const bool compressed = (e->flag & (NPK_ENTITY_COMPRESS_ZLIB | NPK_ENTITY_COMPRESS_OTHER)) != 0;
+    if (!compressed || e->originalSize < 256) return e->size == e->originalSize;
+    // Deflate never expands one stored byte into more than 1032 plain ones.
+    return uint64_t(e->originalSize) <= uint64_t(e->size) * 1032 + 64;
+}
+
 int npk_entity_set_flag(NPK_ENTITY e, uint32_t flag) {
     if (!e) return fail(NPK_ERROR_EntityIsNull);
     if (e->newFlag != flag && e->owner) e->owner->modified = true;
@@ -911,6 +951,7 @@ int npk_entity_read(NPK_ENTITY e, void* buffer) {
     const bool storedPlain = !compressed || e->originalSize < 256;
     // Stored bytes and plain bytes must agree wherever nothing was compressed.
     if (storedPlain && e->size != e->originalSize) return fail(NPK_ERROR_NotValidEntity);
+    if (!npk_entity_sizes_fit(e)) return fail(NPK_ERROR_FailToDecompress);
     unsigned char* out = static_cast<unsigned char*>(buffer);
     std::vector<unsigned char> temp;
     unsigned char* stored = out;

@@ -117,6 +117,11 @@ std::size_t npk_entity_get_packed_size(NPK_ENTITY entity);
 std::size_t npk_entity_get_offset(NPK_ENTITY entity);
 NPK_CSTR npk_entity_get_name(NPK_ENTITY entity);
 bool npk_entity_is_ready(NPK_ENTITY entity);
+// Whether the plain size the table states can come from the stored bytes:
+// equal sizes where nothing was compressed, and no more than zlib's largest
+// ratio where it was. Callers that size a buffer by the plain size ask this
+// first, so a damaged table cannot make them allocate gigabytes.
+bool npk_entity_sizes_fit(NPK_ENTITY entity);
 uint32_t npk_entity_get_current_flag(NPK_ENTITY entity);
 uint32_t npk_entity_get_new_flag(NPK_ENTITY entity);
 int npk_entity_set_flag(NPK_ENTITY entity, uint32_t flag);

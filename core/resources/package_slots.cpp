@@ -74,7 +74,9 @@ int packageReadFile(int slot, const char* name, void* buffer, std::size_t* size)
     PackageSlot* s = slotAt(slot);
     if (!s || !s->handle || !name) return 0;
     NPK_ENTITY e = npk_package_get_entity(s->handle, name);
-    if (!e) return 0;
+    // A size the stored bytes cannot yield is damage: report no entity
+    // rather than have the caller allocate it.
+    if (!e || !npk_entity_sizes_fit(e)) return 0;
     if (buffer && npk_entity_get_size(e) > 0 && npk_entity_read(e, buffer) != NPK_SUCCESS) return 0;
     if (size) *size = npk_entity_get_size(e);
     return 1;
@@ -101,17 +103,20 @@ int packageDeleteFile(int slot, const char* name) {
 int packageClose(int slot) {
     PackageSlot* s = slotAt(slot);
     if (!s) return 0;
+    bool saved = true;
     if (s->handle) {
         // Unchanged packages are not rewritten: a read-only use never touches
         // the file (and its digest stays the same).
-        if (npk_package_is_modified(s->handle)) npk_package_save(s->handle, s->path, true);
+        if (npk_package_is_modified(s->handle)) saved = npk_package_save(s->handle, s->path, true) == NPK_SUCCESS;
         npk_package_close(s->handle);
     }
     s->index = -1;
     s->keyId = -1;
     std::memset(s->path, 0, sizeof s->path);
     s->handle = nullptr;
-    return 1;
+    // The slot is freed either way; a write-back that failed is not success
+    // (the file on disk is the old one, the library's last error says why).
+    return saved ? 1 : 0;
 }
 
 int packageCreate(const char* path, int* keyId) {
@@ -137,6 +142,7 @@ int packageOpenFile(const char* path, const char* name, int keyId, void* buffer,
     NPK_PACKAGE p = openWithKey(path, keyId);
     if (!p) return 0;
     NPK_ENTITY e = npk_package_get_entity(p, name);
+    if (e && !npk_entity_sizes_fit(e)) e = nullptr;  // damaged: no size to allocate
     int ok = 1;
     if (buffer) {
         ok = e && (npk_entity_get_size(e) == 0 || npk_entity_read(e, buffer) == NPK_SUCCESS) ? 1 : 0;

@@ -34,7 +34,8 @@ bool packageHaveFile(int slot, const char* name);
 int packageReadFile(int slot, const char* name, void* buffer, std::size_t* size);
 int packageWriteFile(int slot, const char* name, const char* sourcePath);
 int packageDeleteFile(int slot, const char* name);
-// Writes the package back (only when it was changed) and frees the slot.
+// Writes the package back (only when it was changed) and frees the slot;
+// 0 for a bad or free slot, or when the write-back failed.
 int packageClose(int slot);
 
 // One-shot tool functions.

@@ -292,3 +292,47 @@ TEST(Npk, SaveReplacesSafely) {
     EXPECT_EQ(readFile(dir + "out.bin"), two);
     npk_package_close(q);
 }
+
+// Guards a save that does not complete: entities already written to the
+// abandoned file must go back to the old file's offsets and flags, and an
+// entity added from disk must keep its file for the next save. Otherwise
+// the package reads garbage after the failure and the next save loses the
+// added file.
+TEST(Npk, AbandonedSaveKeepsThePackageUsable) {
+    const std::string dir = tempDir("abandon");
+    const std::string pkg = dir + "p.dat";
+    const Bytes one = repetitive(900), two = randomBytes(400), three = repetitive(50);
+    writeFile(dir + "one.bin", one);
+    writeFile(dir + "two.bin", two);
+    writeFile(dir + "three.bin", three);
+    NPK_PACKAGE p = nullptr;
+    npk_package_alloc(&p, kKey);
+    npk_package_add_file(p, (dir + "one.bin").c_str(), nullptr, nullptr);
+    ASSERT_EQ(npk_package_save(p, pkg.c_str(), true), 1);
+    const Bytes before = readFile(pkg);
+
+    // One re-flagged entity and one added from disk are written, then the
+    // save is cancelled before the third.
+    npk_entity_set_flag(npk_package_get_entity(p, "one.bin"), 0x101010);
+    npk_package_add_file(p, (dir + "two.bin").c_str(), nullptr, nullptr);
+    npk_package_add_file(p, (dir + "three.bin").c_str(), nullptr, nullptr);
+    npk_enable_callback([](int, int kind, const char*, std::size_t done, std::size_t) { return !(kind == 4 && done == 2); }, 0);
+    EXPECT_EQ(npk_package_save(p, pkg.c_str(), true), NPK_ERROR_CancelByCallback);
+    npk_disable_callback();
+    EXPECT_EQ(readFile(pkg), before);
+    EXPECT_TRUE(npk_package_is_modified(p));
+    NPK_ENTITY e1 = npk_package_get_entity(p, "one.bin");
+    EXPECT_EQ(npk_entity_get_current_flag(e1), NPK_ENTITY_REVERSE);
+    EXPECT_EQ(npk_entity_get_new_flag(e1), 0x101010u);
+    EXPECT_EQ(readEntity(e1), one);
+
+    ASSERT_EQ(npk_package_save(p, pkg.c_str(), true), 1);
+    npk_package_close(p);
+    NPK_PACKAGE q = npk_package_open(pkg.c_str(), kKey);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(npk_entity_get_current_flag(npk_package_get_entity(q, "one.bin")), 0x101010u);
+    EXPECT_EQ(readEntity(npk_package_get_entity(q, "one.bin")), one);
+    EXPECT_EQ(readEntity(npk_package_get_entity(q, "two.bin")), two);
+    EXPECT_EQ(readEntity(npk_package_get_entity(q, "three.bin")), three);
+    npk_package_close(q);
+}

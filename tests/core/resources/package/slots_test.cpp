@@ -110,3 +110,77 @@ TEST(PackageSlots, KeysAndRandomIds) {
     EXPECT_EQ(std::vector<int>(a, a + 4), std::vector<int>(b, b + 4));
     EXPECT_EQ(packageCreate(nullptr, &id), 0);
 }
+
+// Guards the sizes a damaged table states: a plain size the stored bytes
+// cannot yield must not be reported to a caller that allocates by it (a
+// patch package arrives over HTTP; 4 GB claimed by a few bytes would end
+// the game), while sound entities beside it still read.
+TEST(PackageSlots, ImpossiblePlainSizesAreNotReported) {
+    closeAll();
+    const std::string dir = tempDir("sizes");
+    int key[4];
+    getPackagekey(0, key);
+    const Bytes plain = repetitive(300);
+    struct Case {
+        const char* what;
+        uint32_t plainSize;
+        uint32_t flags;
+        bool fits;
+    } cases[] = {
+        {"stored as is", 300, 0, true},
+        {"stored as is, plain claims 4 GB", 0xFFFFFFF0u, 0, false},
+        {"zlib, plain within the deflate ratio", 300 * 1000, 0x1000, true},
+        {"zlib, plain claims 4 GB", 0xFFFFFFF0u, 0x1000, false},
+        {"second compression marker, plain claims 4 GB", 0xFFFFFFF0u, 0x10000, false},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir + "p.dat", buildRaw(27, {{"a.bin", plain, c.plainSize, c.flags}, {"ok.bin", plain, 300, 0}}, key));
+        NPK_PACKAGE p = npk_package_open((dir + "p.dat").c_str(), key);
+        ASSERT_TRUE(p) << c.what;
+        EXPECT_EQ(npk_entity_sizes_fit(npk_package_get_entity(p, "a.bin")), c.fits) << c.what;
+        npk_package_close(p);
+
+        const int s = packageOpen((dir + "p.dat").c_str(), 0);
+        ASSERT_GE(s, 0);
+        std::size_t size = 12345;
+        EXPECT_EQ(packageReadFile(s, "a.bin", nullptr, &size), c.fits ? 1 : 0) << c.what;
+        if (!c.fits) {
+            EXPECT_EQ(size, 12345u) << c.what;
+        }
+        EXPECT_EQ(packageOpenFile((dir + "p.dat").c_str(), "a.bin", 0, nullptr, &size), 1) << c.what;
+        if (!c.fits) {
+            EXPECT_EQ(size, 0u) << c.what;
+        }
+        Bytes ok(300);
+        ASSERT_EQ(packageReadFile(s, "ok.bin", ok.data(), &size), 1) << c.what;
+        EXPECT_EQ(ok, plain) << c.what;
+        EXPECT_EQ(packageClose(s), 1);
+    }
+}
+
+// Guards the write-back on close: when the package cannot be written (here
+// the file an added entity comes from has gone), closing says so and the
+// package file on disk stays as it was.
+TEST(PackageSlots, FailedWriteBackIsReported) {
+    closeAll();
+    const std::string dir = tempDir("writeback");
+    const std::string pkg = dir + "p.dat";
+    writeText(dir + "a.txt", "alpha");
+    int id = 0;
+    ASSERT_EQ(packageCreate(pkg.c_str(), &id), 1);
+    ASSERT_EQ(packageAddFile(pkg.c_str(), "a.txt", (dir + "a.txt").c_str(), false, false, 0), 1);
+    const Bytes before = readFile(pkg);
+
+    const int s = packageOpen(pkg.c_str(), 0);
+    writeText(dir + "gone.txt", "soon gone");
+    ASSERT_EQ(packageWriteFile(s, "gone.txt", (dir + "gone.txt").c_str()), 1);
+    ::unlink((dir + "gone.txt").c_str());
+    EXPECT_EQ(packageClose(s), 0);
+    EXPECT_EQ(packageClose(s), 0);  // freed all the same
+    EXPECT_EQ(readFile(pkg), before);
+    EXPECT_FALSE(exists(pkg + "_"));
+    char buf[6] = {};
+    std::size_t n = 0;
+    EXPECT_EQ(packageOpenFile(pkg.c_str(), "a.txt", 0, buf, &n), 1);
+    EXPECT_STREQ(buf, "alpha");
+}
