@@ -65,10 +65,18 @@ void combat::leave_state() {
 }
 
 void combat::jump_state(int id, int sub_phase) {
-    m_sub_phase = static_cast<int8_t>(sub_phase);
     combat_state_base* state = combat_state_base::get(id);
-    // A state id the registry does not know never reaches a hook.
-    if (!state && sub_phase >= 1 && sub_phase <= 3) return;
+    if (!state && sub_phase >= 1 && sub_phase <= 3) {
+        // A state id the registry does not know names no moment of the
+        // battle: the machine goes idle (no state, no sub-phase) and no hook
+        // or stage event runs, rather than keeping the old state under the
+        // new sub-phase.
+        m_cur_state = nullptr;
+        m_next_state = nullptr;
+        m_sub_phase = 0;
+        return;
+    }
+    m_sub_phase = static_cast<int8_t>(sub_phase);
     switch (sub_phase) {
     case 2:
         m_cur_state = state;

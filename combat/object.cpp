@@ -419,6 +419,21 @@ void object_update::update(combat* battle) const {
     }
     bool area = has(OD_AREA);
     bool pos = has(OD_POS);
+    if (has(OD_COMBATCAMP) && values[OD_COMBATCAMP] != o->get_combatcamp() && valid_area(o->get_area())) {
+        // The object changes sides: it leaves its old camp's list before the
+        // new camp is stored, so the move below (or the old place, when no
+        // move is given) puts it in the new camp's list. Stored afterwards,
+        // the camp would name a list the object does not stand in, and its
+        // next removal would empty the other camp's slot.
+        int old_area = o->get_area();
+        int old_pos = o->get_pos();
+        battle->remove(o);
+        o->set_combatcamp(values[OD_COMBATCAMP]);
+        if (!area && !pos && valid_camp(values[OD_COMBATCAMP])) battle->move_sync(o, old_area, old_pos);
+        else if (!area && pos) battle->move_sync(o, old_area, values[OD_POS]);
+        area = area && valid_camp(values[OD_COMBATCAMP]);
+        pos = area && pos;
+    }
     if (area && pos) battle->move_sync(o, values[OD_AREA], values[OD_POS]);
     else if (area) battle->move_sync(o, values[OD_AREA], -1);
     else if (pos) battle->move_sync(o, o->get_area(), values[OD_POS]);

@@ -10,10 +10,12 @@ namespace battle {
 enum SKILL_EVENT_KIND : int {
     SKILL_EVENT_ENTER_STATE = 0,
     SKILL_EVENT_LEAVE_STATE = 1,
+    SKILL_EVENT_HIT = 2,         // source_id attacker side, target_id target side, run_group
     SKILL_EVENT_KILL = 3,
     SKILL_EVENT_DAMAGE = 4,
     SKILL_EVENT_MOVE = 5,
-    SKILL_EVENT_CMD_SKILL = 6,
+    SKILL_EVENT_CMD_SKILL = 6,   // camp, value = skill id
+    SKILL_EVENT_CARD_SKILL = 7,  // source_id = user, value = skill id
 };
 
 // Names one run of the agent: the queue being run and its run group.

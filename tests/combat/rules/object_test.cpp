@@ -268,5 +268,53 @@ TEST(CombatObject, UpdateRecordApplies) {
     EXPECT_FALSE(b.cmd(0)->any_dirty());
 }
 
+// Guards against an update that changes an object's camp leaving it in the
+// old camp's list while its camp names the other one: the next removal would
+// then empty the wrong camp's slot and the object would stand in a list it
+// no longer knows.
+TEST(CombatObject, UpdateRecordChangingTheCampMovesTheObjectAcross) {
+    struct change {
+        const char* name;
+        bool area, pos;         // which placement values the update carries
+        int to_area, to_pos;    // where the object ends, in camp 1
+    };
+    const change cases[] = {
+        {"camp only", false, false, COMBAT_AREA_FIELD, 2},
+        {"camp and position", false, true, COMBAT_AREA_FIELD, 5},
+        {"camp, area and position", true, true, COMBAT_AREA_FIELD, 3},
+        {"camp and area", true, false, COMBAT_AREA_HAND, -1},
+    };
+    for (const change& c : cases) {
+        SCOPED_TRACE(c.name);
+        store_scope s(combat_tables::minimal_local_battle());
+        recording_server_battle b;
+        b.init();
+        ASSERT_TRUE(b.create_all_objects());
+        object* card = b.new_object_card(1001, 0, 0);
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(b.move(card, COMBAT_AREA_FIELD, 2));
+        object_update u;
+        u.put(OD_ID, card->get_id());
+        u.put(OD_COMBATCAMP, 1);
+        if (c.area) u.put(OD_AREA, c.to_area);
+        if (c.pos) u.put(OD_POS, c.to_pos);
+        u.update(&b);
+        EXPECT_EQ(card->get_combatcamp(), 1);
+        EXPECT_EQ(card->get_area(), c.to_area);
+        EXPECT_EQ(card->get_pos(), c.to_pos);
+        EXPECT_EQ(b.field_object(0, 2), nullptr);  // the old camp's slot is free
+        if (c.to_area == COMBAT_AREA_FIELD) {
+            EXPECT_EQ(b.field_object(1, c.to_pos), card);
+        } else {
+            EXPECT_EQ(b.obj_hand(1).size(), 1u);
+            EXPECT_EQ(b.obj_hand(1).front(), card);
+        }
+        // A later removal finds the object where its camp says it stands.
+        b.remove(card);
+        for (int p = 1; p < COMBAT_SLOT_NUM; ++p) EXPECT_EQ(b.field_object(1, p), nullptr);
+        EXPECT_TRUE(b.obj_hand(1).empty());
+    }
+}
+
 }  // namespace
 }  // namespace battle

@@ -140,7 +140,8 @@ TEST(CombatStates, TimerAndSelection) {
 }
 
 // Guards against the jump to a snapshot state: each sub-phase runs only its
-// own step, and an unknown state id reaches no hook and raises no event.
+// own step, and an unknown state id leaves the machine idle: no hook, no
+// event, no old state kept under the new sub-phase.
 TEST(CombatStates, JumpState) {
     event_log log;
     hook_battle b;
@@ -153,10 +154,23 @@ TEST(CombatStates, JumpState) {
     EXPECT_EQ(b.hooks, (std::vector<std::string>{"on deploy", "enter deploy", "leave deploy"}));
     EXPECT_EQ(b.next_state(), combat_state_base::get(6));
     std::size_t events = log.events.size();
-    b.jump_state(13, 2);
-    b.jump_state(0, 1);
-    EXPECT_EQ(log.events.size(), events);
-    EXPECT_EQ(b.current_state_id(), 5);
+    std::size_t hooks = b.hooks.size();
+    // Unknown ids leave the machine idle: no state, no sub-phase, no
+    // successor, and no later step reaches the old state's hooks.
+    for (auto [id, phase] : std::vector<std::pair<int, int>>{{13, 2}, {0, 1}, {-1, 3}}) {
+        b.jump_state(5, 2);
+        std::size_t before = log.events.size();
+        b.jump_state(id, phase);
+        EXPECT_EQ(b.current_state(), nullptr) << id;
+        EXPECT_EQ(b.next_state(), nullptr) << id;
+        EXPECT_EQ(b.sub_phase(), 0) << id;
+        EXPECT_EQ(log.events.size(), before) << id;
+        b.on_state();
+        b.leave_state();
+        EXPECT_EQ(log.events.size(), before) << id;
+    }
+    EXPECT_EQ(log.events.size(), events + 3);  // the three valid jumps only
+    EXPECT_EQ(b.hooks.size(), hooks + 3);      // their on steps only
     b.jump_state(6, 0);
     EXPECT_EQ(b.sub_phase(), 0);
 }
