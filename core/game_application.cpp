@@ -73,6 +73,11 @@ void RendererInit(int width, int height) {
     eng::surfaceCreated(width, height, [] { return new CGameApplication(); });
 }
 
+extern "C" JNIEXPORT void JNICALL Java_org_gamecore_lib_GameRenderer_nativeInit(JNIEnv* /*env*/, jobject /*renderer*/,
+                                                                                jint width, jint height) {
+    RendererInit(static_cast<int>(width), static_cast<int>(height));
+}
+
 // ---------------------------------------------------------------- callbacks
 
 bool CGameApplication::launch() {

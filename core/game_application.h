@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/loop/app.h"
+#include "platform/jni/native_entries.h"
 
 namespace eng {
 class Node;
@@ -45,6 +46,12 @@ public:
 // application; later calls (a lost graphics context) only restore the
 // graphics and post "event_come_to_foreground".
 void RendererInit(int width, int height);
+
+// The same entry as the engine's Java renderer calls it by name
+// (GameRenderer.nativeInit(int width, int height)): a thin adapter over
+// RendererInit.
+extern "C" JNIEXPORT void JNICALL Java_org_gamecore_lib_GameRenderer_nativeInit(JNIEnv* env, jobject renderer,
+                                                                                jint width, jint height);
 
 // Schedules the node's per-frame update at the next priority of the
 // process-wide counter (from -1024, never reset), not paused.

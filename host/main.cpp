@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
 
     // The library is loaded, then the renderer hands over the first surface.
     JNI_OnLoad(nullptr, nullptr);
-    RendererInit(opt.width, opt.height);
+    Java_org_gamecore_lib_GameRenderer_nativeInit(nullptr, nullptr, opt.width, opt.height);
     if (!eng::App::shared() || !eng::App::shared()->launched()) {
         std::fprintf(stderr, "game_host: the application did not start\n");
         return 2;

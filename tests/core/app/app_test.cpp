@@ -44,7 +44,8 @@ struct LaunchedGame : ::testing::Test {
         auto backend = std::make_unique<eng::RecordingAudio>();
         audio = backend.get();
         eng::AudioEngine::shared().setBackend(std::move(backend));
-        RendererInit(1136, 640);
+        // The first surface arrives the way the Java renderer hands it over.
+        Java_org_gamecore_lib_GameRenderer_nativeInit(nullptr, nullptr, 1136, 640);
         ASSERT_NE(eng::App::shared(), nullptr);
     }
     void TearDown() override {
