@@ -46,8 +46,9 @@ void QuadAtlas::insertQuad(const Quad& quad, int index) {
 void QuadAtlas::removeQuadAtIndex(int index) { removeQuadsAtIndex(index, 1); }
 
 void QuadAtlas::removeQuadsAtIndex(int index, int amount) {
-    if (index < 0 || amount < 0 || index + amount > m_total) {
-        ENG_ASSERT_BOX(index >= 0 && amount >= 0 && index + amount <= m_total);
+    // Compared without adding, so a huge amount cannot overflow past the check.
+    if (index < 0 || amount < 0 || index > m_total || amount > m_total - index) {
+        ENG_ASSERT_BOX(index >= 0 && amount >= 0 && index <= m_total && amount <= m_total - index);
         return;
     }
     std::copy(m_quads.begin() + index + amount, m_quads.begin() + m_total, m_quads.begin() + index);

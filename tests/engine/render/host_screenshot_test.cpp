@@ -57,7 +57,8 @@ TEST(HostScreenshot, FirstFrameShowsTheStartLogo) {
                 x1 = std::max(x1, x);
                 y1 = std::max(y1, y);
             }
-    if (x1 < 0) GTEST_SKIP() << "the first frame is blank: the start-up does not put the logo up yet";
+    // A blank first frame means the start logo went missing: that fails.
+    ASSERT_GE(x1, 0) << "the first frame is blank: no start logo";
     eng::Ref<eng::Image> logo = eng::Ref<eng::Image>::adopt(new eng::Image());
     ASSERT_TRUE(logo->initWithFile(rtest::sourceDir() + "/demo/logo.png"));
     ASSERT_EQ(x1 - x0 + 1, logo->getWidth());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/base/captures.h"
 #include "engine/loop/app.h"
 #include "engine/loop/view.h"
@@ -242,9 +244,10 @@ TEST_F(SpriteRecording, QuadAtlasKeepsQuadsInOrder) {
 
     eng::testing::BoxCapture boxes;
     atlas->removeQuadsAtIndex(1, 5);
+    atlas->removeQuadsAtIndex(1, INT_MAX);  // index + amount would overflow
     atlas->updateQuad(quadX(9), 7);
     atlas->setTotalQuads(atlas->capacity() + 1);
-    EXPECT_EQ(boxes.count(), 3u);
+    EXPECT_EQ(boxes.count(), 4u);
     EXPECT_EQ(atlas->totalQuads(), 2);
     atlas->setTotalQuads(1);
     EXPECT_EQ(atlas->totalQuads(), 1);
