@@ -137,10 +137,10 @@ int extract(const Options& o, const std::string& package, const std::string& fol
             status = 1;
             continue;
         }
+        // The target folder and the entity's folders, outermost first.
         std::string path = folder + "/" + name;
-        for (std::size_t i = folder.size() + 1; i < path.size(); ++i)
+        for (std::size_t i = 1; i < path.size(); ++i)
             if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
-        mkdir(folder.c_str(), 0755);
         int r = npk_entity_export(e, path.c_str(), true);
         if (r != NPK_SUCCESS) status = report(name.c_str(), r);
     }

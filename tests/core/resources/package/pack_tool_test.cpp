@@ -1,0 +1,165 @@
+// The packing tool as the build uses it: a program over the package
+// functions, run on real folders.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/resources/key_tables.h"
+#include "core/resources/npk.h"
+#include "core/resources/package_slots.h"
+#include "package_fixture.h"
+
+using namespace pkgtest;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string output;  // standard output and error together
+};
+
+ToolRun pack(const std::string& dir, const std::string& args) {
+    const std::string out = dir + "tool.out";
+    const std::string cmd = std::string("'") + GAME_PACK_TOOL + "' " + args + " > '" + out + "' 2>&1";
+    const int r = std::system(cmd.c_str());
+    const Bytes text = readFile(out);
+    return {WIFEXITED(r) ? WEXITSTATUS(r) : -1, std::string(text.begin(), text.end())};
+}
+
+NPK_PACKAGE openWithId(const std::string& path, int keyId) {
+    int key[4];
+    getPackagekey(keyId, key);
+    return npk_package_open(path.c_str(), key);
+}
+
+// No word of the package key, in any form the tables hold it, appears in
+// the tool's output.
+void expectNoKey(const std::string& output, int keyId) {
+    int key[4];
+    getPackagekey(keyId, key);
+    auto t = keys::current();
+    const int i = keyId % keys::kEntries;
+    for (int k = 0; k < keys::kPackageTables; ++k) EXPECT_EQ(output.find(t->pkg[k][i]), std::string::npos) << k;
+    for (int w : key) {
+        EXPECT_EQ(output.find(std::to_string(w)), std::string::npos) << w;
+        EXPECT_EQ(output.find(std::to_string(static_cast<uint32_t>(w))), std::string::npos) << w;
+    }
+}
+
+}  // namespace
+
+// Guards the tool's commands end to end: create from a folder (bare or
+// relative names, excluded files, the flags asked for), list, add, remove
+// and extract, with the package key of the chosen key id and never a key in
+// the output.
+TEST(PackTool, CreateListAddRemoveExtract) {
+    const std::string dir = tempDir("tool");
+    const std::string src = dir + "src";
+    mkdir(src.c_str(), 0700);
+    mkdir((src + "/sub").c_str(), 0700);
+    const Bytes small = repetitive(40), text = repetitive(5000), noise = randomBytes(3000);
+    writeFile(src + "/a.txt", small);
+    writeFile(src + "/sub/t.txt", text);
+    writeFile(src + "/sub/n.bin", noise);
+    writeText(src + "/CMakeLists.txt", "not packed");
+    const std::string pkg = dir + "data.dat";
+
+    ToolRun r = pack(dir, "--bare --compress --encipher --exclude CMakeLists.txt create '" + pkg + "' '" + src + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    expectNoKey(r.output, 0);
+    NPK_PACKAGE p = openWithId(pkg, 0);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(npk_package_get_entity_count(p), 3);
+    EXPECT_FALSE(npk_package_get_entity(p, "CMakeLists.txt"));
+    struct Expect {
+        const char* name;
+        const Bytes* content;
+        uint32_t flags;
+    } expected[] = {
+        {"a.txt", &small, 0x101010},   // under 256 bytes: stored, still marked
+        {"t.txt", &text, 0x101010},
+        {"n.bin", &noise, 0x100010},   // does not shrink: stored, unmarked
+    };
+    for (const Expect& x : expected) {
+        NPK_ENTITY e = npk_package_get_entity(p, x.name);
+        ASSERT_TRUE(e) << x.name;
+        EXPECT_EQ(npk_entity_get_current_flag(e), x.flags) << x.name;
+        EXPECT_EQ(readEntity(e), *x.content) << x.name;
+    }
+    npk_package_close(p);
+
+    r = pack(dir, "list '" + pkg + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const Expect& x : expected) EXPECT_NE(r.output.find(x.name), std::string::npos) << x.name;
+    expectNoKey(r.output, 0);
+
+    writeText(dir + "extra.txt", "extra");
+    EXPECT_EQ(pack(dir, "add '" + pkg + "' extra.txt '" + dir + "extra.txt'").status, 0);
+    EXPECT_NE(pack(dir, "add '" + pkg + "' extra.txt '" + dir + "extra.txt'").status, 0);
+    EXPECT_EQ(pack(dir, "remove '" + pkg + "' a.txt").status, 0);
+    EXPECT_NE(pack(dir, "remove '" + pkg + "' a.txt").status, 0);
+    EXPECT_TRUE(packageIsExistFile(pkg.c_str(), "extra.txt", 0));
+    EXPECT_FALSE(packageIsExistFile(pkg.c_str(), "a.txt", 0));
+
+    r = pack(dir, "extract '" + pkg + "' '" + dir + "out'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(readFile(dir + "out/t.txt"), text);
+    EXPECT_EQ(readFile(dir + "out/n.bin"), noise);
+    EXPECT_EQ(readFile(dir + "out/extra.txt"), Bytes({'e', 'x', 't', 'r', 'a'}));
+    EXPECT_FALSE(exists(dir + "out/a.txt"));
+
+    // Relative names by default; another key id gives another key.
+    const std::string rel = dir + "rel.dat";
+    ASSERT_EQ(pack(dir, "--key-id 5 create '" + rel + "' '" + src + "'").status, 0);
+    EXPECT_TRUE(packageIsExistFile(rel.c_str(), "sub/t.txt", 5));
+    EXPECT_TRUE(packageIsExistFile(rel.c_str(), "CMakeLists.txt", 5));
+    EXPECT_FALSE(packageIsExistFile(rel.c_str(), "sub/t.txt", 0));
+    EXPECT_NE(pack(dir, "list '" + rel + "'").status, 0);  // wrong key: refused, not listed as garbage
+}
+
+// Guards the key file option: a package made with the tables of a key file
+// opens with those tables and not with the built-in ones.
+TEST(PackTool, KeyFileReplacesTheBuiltinTables) {
+    const std::string dir = tempDir("toolkeys");
+    keys::KeyTables tables = *keys::current();
+    ASSERT_TRUE(keys::generatePackage(tables));
+    writeText(dir + "keys.txt", keys::formatKeyText(tables));
+    mkdir((dir + "src").c_str(), 0700);
+    writeText(dir + "src/f.txt", "keyed");
+    const std::string pkg = dir + "k.dat";
+    // Adding needs an existing package.
+    ASSERT_EQ(pack(dir, "--key-file '" + dir + "keys.txt' add '" + pkg + "' f.txt '" + dir + "src/f.txt'").status, 1);
+    ToolRun r = pack(dir, "--key-file '" + dir + "keys.txt' create '" + pkg + "' '" + dir + "src'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (int k = 0; k < keys::kPackageTables; ++k) EXPECT_EQ(r.output.find(tables.pkg[k][0]), std::string::npos);
+    EXPECT_FALSE(packageIsExistFile(pkg.c_str(), "f.txt", 0));
+    ASSERT_TRUE(keys::loadKeyFile(dir + "keys.txt"));
+    EXPECT_TRUE(packageIsExistFile(pkg.c_str(), "f.txt", 0));
+    keys::useBuiltin();
+    EXPECT_NE(pack(dir, "--key-file '" + dir + "missing.txt' list '" + pkg + "'").status, 0);
+}
+
+// Guards extraction against entity names from the package that climb out
+// of the target folder: they are skipped (and reported), the rest extracts.
+TEST(PackTool, ExtractRefusesNamesLeavingTheFolder) {
+    const std::string dir = tempDir("toolunsafe");
+    writeText(dir + "x.txt", "payload");
+    int key[4];
+    getPackagekey(0, key);
+    NPK_PACKAGE p = nullptr;
+    npk_package_alloc(&p, key);
+    for (const char* name : {"../escaped.txt", "a/../../escaped2.txt", "/tmp/escaped3.txt", "fine/x.txt"})
+        ASSERT_EQ(npk_package_add_file(p, (dir + "x.txt").c_str(), name, nullptr), 1) << name;
+    ASSERT_EQ(npk_package_save(p, (dir + "u.dat").c_str(), true), 1);
+    npk_package_close(p);
+    mkdir((dir + "deep").c_str(), 0700);
+    ToolRun r = pack(dir, "extract '" + dir + "u.dat' '" + dir + "deep/out'");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_FALSE(exists(dir + "deep/escaped.txt"));
+    EXPECT_FALSE(exists(dir + "escaped2.txt"));
+    EXPECT_FALSE(exists(dir + "deep/out/tmp/escaped3.txt"));
+    EXPECT_NE(r.output.find("skipped unsafe entity name '../escaped.txt'"), std::string::npos) << r.output;
+    EXPECT_EQ(readFile(dir + "deep/out/fine/x.txt"), Bytes({'p', 'a', 'y', 'l', 'o', 'a', 'd'}));
+}
