@@ -119,6 +119,36 @@ TEST(CombatPlacement, OccupiedFieldSlotLocalAndServer) {
     }
 }
 
+// Guards against a rebuilt battle (a server snapshot) placing objects before
+// any set-up ran: the field and stub slots of both camps must exist from the
+// battle's creation, so stubs, commanders and cards placed by update records
+// land in their slots instead of being dropped or written out of range.
+TEST(CombatPlacement, SlotsExistBeforeTheSetUp) {
+    store_scope store(placement_tables());
+    recording_server_battle b;
+    b.init();
+    for (int camp = 0; camp < 2; ++camp) {
+        EXPECT_EQ(b.obj_field(camp).size(), static_cast<std::size_t>(COMBAT_SLOT_NUM));
+        EXPECT_EQ(b.obj_stub(camp).size(), static_cast<std::size_t>(COMBAT_SLOT_NUM));
+        EXPECT_EQ(b.get_area_card_num(camp, COMBAT_AREA_FIELD), 0);
+    }
+    object_stub* s = b.new_object_stub(1, 40);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(b.move(s, COMBAT_AREA_STUB, 6));
+    EXPECT_EQ(b.stub_object(1, 6), s);
+    object_update u;
+    u.put(OD_ID, 501);
+    u.put(OD_ORIGINALCARDID, 1001);
+    u.put(OD_COMBATCAMP, 0);
+    u.put(OD_AREA, COMBAT_AREA_FIELD);
+    u.put(OD_POS, 3);
+    u.update(&b);
+    object* c = b.find_object(501);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(b.field_object(0, 3), c);
+    EXPECT_EQ(b.cmd(0), nullptr);  // no commander yet, and no crash asking
+}
+
 // Guards against `move` losing an object: onto an occupied slot the object
 // stays where it was and the result is false; to its own place it is false
 // and no hook runs; a real move runs the local battle's move hook once.
