@@ -77,3 +77,29 @@ TEST(TestServerScenario, ExpectedSequenceAndSelfStop) {
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0], "unexpected request 55 at position 0");
 }
+
+// Guards against a client that keeps sending on one connection keeping the
+// server alive past its request limit.
+TEST(TestServerScenario, RequestLimitEndsTheConnectionAndTheServer) {
+    testserver::Scenario s;
+    std::string error;
+    ASSERT_TRUE(testserver::parseScenario("limit time 10\nlimit requests 2\n", s, error)) << error;
+    testserver::TestGameServer server(s);
+    ASSERT_TRUE(server.start(error)) << error;
+
+    Connector conn;
+    conn.set_callback([](Connector&, zun_recv_buffer&) { return true; }, &net::SendMessageFrame);
+    char err[256] = {0};
+    ASSERT_EQ(conn.connect(err, sizeof err, "127.0.0.1", static_cast<std::uint16_t>(server.port()), {}), 0);
+    for (int i = 0; i < 2500 && conn.chk_connect(nullptr, 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(conn.chk_connect(nullptr, 0), 1);
+    PktCS_Mail_List list;
+    for (int k = 0; k < 3; ++k) conn.send_msg(&list, true);
+    // The server closes after the second request; the client sees the loss.
+    for (int i = 0; i < 2500 && conn.tick() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(conn.tick(), -1);
+    server.wait();
+    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.connections(), 1);
+}

@@ -400,9 +400,11 @@ void TestGameServer::serveClient(int fd) {
                 note(std::string("body does not decode: ") + e->name);
             Received r{h.id, e->name, body, ""};
             net::describeBody(m->body_desc(), m->body_ptr(), r.fields);
+            bool limitReached = false;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_requests.push_back(r);
+                limitReached = static_cast<int>(m_requests.size()) >= m_scenario.limitRequests;
             }
             if (!m_scenario.expect.empty()) {
                 if (expectAt >= m_scenario.expect.size() || m_scenario.expect[expectAt] != h.id)
@@ -412,6 +414,12 @@ void TestGameServer::serveClient(int fd) {
             for (const Reply& rule : m_scenario.replies) {
                 if (rule.request != h.id || rule.silence) continue;
                 queue.push_back({msSince(opened) + m_scenario.delayMs, rule.id >= 0 ? frameOf(rule.id, rule.fields) : rule.raw});
+            }
+            // The request limit holds within a connection too: a client that
+            // keeps sending cannot keep the server going.
+            if (limitReached) {
+                open = false;
+                break;
             }
         }
     }
