@@ -29,6 +29,8 @@ eng::Layer* uiRoot() {
 bool createLogo() {
     eng::Layer* root = uiRoot();
     if (!root) return false;
+    // One logo at a time: the start-up removes it once, by its tag.
+    if (root->childByTag(kLogoTag)) return true;
     eng::Sprite* logo = eng::Sprite::create("logo.png");
     if (!logo) return false;
     logo->setPosition(0, 0);
