@@ -139,6 +139,47 @@ TEST(CombatStates, TimerAndSelection) {
     EXPECT_EQ(b.next_state(), combat_state_base::get(1));
 }
 
+// Guards against the time limits of the states and the countdown under a
+// scaled frame time: entering a state sets its timer to the state's limit,
+// and a timer counted down in battle time (dt already scaled by the game's
+// time scale) lets the state's update select the successor exactly on the
+// frame the limit is used up, at any scale. The countdown likewise fires
+// after limit / dt charged frames plus the uncharged frame that set it.
+TEST(CombatStates, TimeLimitsUnderAScaledFrameTime) {
+    const float frame = 1.0f / 32;  // exact in binary, so frame counts are exact
+    for (float scale : {0.5f, 1.0f, 2.0f, 4.0f}) {
+        const float dt = frame * scale;
+        for (int id = 1; id <= 12; ++id) {
+            SCOPED_TRACE(testing::Message() << "state " << id << " scale " << scale);
+            hook_battle b;
+            b.jump_state(id, 1);
+            const int limit = get_combat_state_pair(id).first;
+            ASSERT_FLOAT_EQ(b.state_timer(), static_cast<float>(limit));
+            int frames = 0;
+            bool changed = false;
+            while (!changed && frames < 10000) {
+                b.set_state_timer(b.state_timer() - dt);
+                changed = b.current_state()->update(&b);
+                ++frames;
+            }
+            EXPECT_EQ(frames, static_cast<int>(limit / dt));
+            EXPECT_EQ(b.current_state_id(), id);  // the change waits for the next enter
+            EXPECT_EQ(b.next_state(), combat_state_base::get(next_combat_state(id)));
+        }
+        event_log log;
+        pve b;
+        b.schedule_set(10, true);
+        int calls = 0;
+        while (log.events.empty() && calls < 100000) {
+            b.schedule_update(dt);
+            ++calls;
+        }
+        EXPECT_EQ(calls, 1 + static_cast<int>(10 / dt)) << scale;
+        ASSERT_EQ(log.events.size(), 1u);
+        EXPECT_EQ(log.events[0].first, GED_COMBAT_TIME_OUT);
+    }
+}
+
 // Guards against the jump to a snapshot state: each sub-phase runs only its
 // own step, and an unknown state id leaves the machine idle: no hook, no
 // event, no old state kept under the new sub-phase.
