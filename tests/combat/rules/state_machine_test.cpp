@@ -249,9 +249,13 @@ TEST(CombatStates, ScriptedBattleVisitsAllTwelveStates) {
         stages.push_back(e.second);
     }
     ASSERT_EQ(stages.size(), 3u * 22 - 1);
-    EXPECT_EQ(stages.front(), (std::vector<std::string>{"1", "1"}));
-    EXPECT_EQ(stages[3], (std::vector<std::string>{"2", "1"}));
-    EXPECT_EQ(stages.back(), (std::vector<std::string>{"12", "3"}));
+    std::vector<std::vector<std::string>> want;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        for (int phase = 1; phase <= 3; ++phase) {
+            bool switched = i + 2 == expected.size() && phase == 3;  // the last round end is never left
+            if (!switched) want.push_back({std::to_string(expected[i]), std::to_string(phase)});
+        }
+    EXPECT_EQ(stages, want);
 }
 
 combat_tables round_tables() {
