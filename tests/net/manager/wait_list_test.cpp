@@ -2,6 +2,7 @@
 // attempt is started but its thread body is held on the main queue, so the
 // manager stays in the connecting state while the test calls it directly.
 #include "engine/base/main_queue.h"
+#include "net/network_debug.h"
 #include "tests/net/manager/manager_fixture.h"
 
 namespace netmgrtest {
@@ -169,6 +170,31 @@ TEST_F(WaitList, UnusableServerAddressShowsTheConnectBox) {
         EXPECT_FALSE(net->IsWaitingAckMsg());
         EXPECT_FALSE(net->IsAckWaitting());
     }
+}
+
+// Guards against the recorder counting frame headers as sent bytes, losing its
+// counts at a reconnect, or keeping the received ids of an earlier attempt in
+// the error box of a new one; and against frames queued for an abandoned
+// attempt going out on the next.
+TEST_F(WaitList, RecorderCountsAcrossAttemptsAndClearsReceivedIdsPerAttempt) {
+    CNetworkDebug* debug = CNetworkDebug::Shared();
+    debug->AddRevcMsgID(7);
+    const std::int64_t sentBefore = debug->SendBytes();
+    ASSERT_EQ(net->SendMessage(mailList(1), true), 1);  // starts an attempt
+    EXPECT_TRUE(debug->RevcMsgIDs().empty());
+    EXPECT_EQ(debug->SendBytes() - sentBefore, 17);  // the body, no header
+    EXPECT_EQ(net->Transport().send_ring().length(), 28u);
+
+    debug->AddRevcMsgID(7);
+    ASSERT_EQ(net->SendMessage(mailList(2), true), 1);  // same attempt
+    EXPECT_EQ(debug->RevcMsgIDs(), (std::vector<int>{7}));
+    EXPECT_EQ(net->Transport().send_ring().length(), 56u);
+
+    net->Disconnect(false);
+    ASSERT_EQ(net->SendMessage(mailList(1), true), 1);  // the next attempt
+    EXPECT_TRUE(debug->RevcMsgIDs().empty());
+    EXPECT_EQ(debug->SendBytes() - sentBefore, 51);
+    EXPECT_EQ(net->Transport().send_ring().length(), 28u);
 }
 
 }  // namespace
