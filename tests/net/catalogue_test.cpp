@@ -2,11 +2,13 @@
 // protocol: ids, class names, directions, the request/reply rows.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <sstream>
 
 #include "engine/base/captures.h"
 #include "net/catalogue.h"
+#include "net/frame.h"
 #include "net/messages/messages.h"
 #include "net/registry.h"
 
@@ -194,4 +196,31 @@ TEST(Registry, OneReusableFactoryPerServerMessage) {
     EXPECT_TRUE(log.contains("PktFactoryMgr::BuildPacket id Error! id=300"));
     EXPECT_TRUE(log.contains("PktFactoryMgr::BuildPacket m_pFactories[id] is Null! id=3"));
     EXPECT_TRUE(log.contains("PktFactoryMgr::GetPktMaxSize m_pFactories[id] is Null! id=131"));
+}
+
+// Guards against the messages whose body ends in one list of 4-byte items
+// growing by anything but 4 bytes an item (the published 4n+k lengths), on
+// the size and on the wire alike.
+TEST(Catalogue, ListBodiesGrowByFourBytesAnItem) {
+    const struct {
+        int id;
+        int k;
+    } cases[] = {{16, 14}, {46, 7}, {69, 15}, {70, 7}, {71, 14}, {141, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto m = net::newPacket(c.id);
+        ASSERT_NE(m, nullptr);
+        const net::RecordDesc& d = m->body_desc();
+        const net::FieldRow& last = d.rows[d.count - 1];
+        ASSERT_EQ(last.type, net::FieldType::LIST);
+        for (int n : {0, 1, 3}) {
+            if (n > last.capacity) continue;
+            const std::uint16_t count = static_cast<std::uint16_t>(n);
+            std::memcpy(static_cast<char*>(m->body_ptr()) + last.offset, &count, 2);
+            EXPECT_EQ(m->get_size(), 4 * n + c.k);
+            std::string frame;
+            ASSERT_TRUE(net::encodeFrame(*m, frame));
+            EXPECT_EQ(frame.size(), 11u + 4 * n + c.k);
+        }
+    }
 }
