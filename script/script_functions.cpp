@@ -1,10 +1,12 @@
 #include "script/script_functions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/game_state_flow.h"
+#include "core/tab/game_table_manager.h"
 #include "script/core_access.h"
 #include "script/script_check.h"
 
@@ -103,6 +105,24 @@ int ClearDelayGroupCommand(lua_State* L) {
     return 0;
 }
 
+int analysisTableWork(lua_State* L) {
+    const char* name = optText(L, 2);
+    std::size_t available = 0;
+    const char* text = lua_isnoneornil(L, 3) ? nullptr : lua_tolstring(L, 3, &available);
+    if (!name || !text) return 0;
+    // The script's length never reaches past the text it passed.
+    const int asked = toInt(L, 4);
+    const std::size_t length = asked <= 0 ? 0 : std::min(static_cast<std::size_t>(asked), available);
+    CGameTableManager::SharedManager()->AnalysisTable(name, text, length);
+    return 0;
+}
+
+int AnalysisTable(lua_State* L) {
+    ArgCheck c(L, kGlobal, "AnalysisTable");
+    if (c.table("Global").text(2).text(3).number(4).failed()) return c.raise();
+    return analysisTableWork(L);
+}
+
 // GameState.
 
 int changeTo(lua_State* L, const char* method, int type) {
@@ -150,6 +170,7 @@ const ScriptFunction kGlobalFunctions[] = {
     {"NewCommandRegister", NewCommandRegister},
     {"AddDelayGroupCommand", AddDelayGroupCommand},
     {"ClearDelayGroupCommand", ClearDelayGroupCommand},
+    {"AnalysisTable", AnalysisTable},
     {nullptr, nullptr},
 };
 

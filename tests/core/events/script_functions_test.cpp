@@ -6,6 +6,7 @@
 #include "core/game_state_flow.h"
 #include "core/lua_error_manager.h"
 #include "core/script_system.h"
+#include "core/tab/game_table_manager.h"
 #include "engine/base/captures.h"
 #include "engine/script/lua_api.h"
 #include "script/core_access.h"
@@ -90,6 +91,34 @@ TEST_F(ScriptFunctions, ArgumentErrors) {
     bus->ProcessAllCommand();
     EXPECT_TRUE(got.empty());
     EXPECT_EQ(script::stateFlow()->GetCurrentStateType(), -1);
+}
+
+// A script's own table is filed under a new id and found by its name; the
+// length the script passes never makes the reader go past the text it
+// passed, and a length of 0 is refused with the table's box.
+TEST_F(ScriptFunctions, ScriptTablesAndTheirLength) {
+    CGameTableManager* tables = CGameTableManager::SharedManager();
+    eng::testing::BoxCapture boxes;
+    ASSERT_TRUE(run("Global:AnalysisTable('script_own_long', 'INT\\tSTRING\\n5\\tfive\\n', 100000)"));
+    ASSERT_TRUE(run("Global:AnalysisTable('script_own_cut', 'INT\\tSTRING\\n7\\tseven\\n', 12)"));
+    ASSERT_TRUE(run("Global:AnalysisTable('script_own_none', 'INT\\n1\\n', 0)"));
+    EXPECT_FALSE(run("Global:AnalysisTable('script_own_bad', 'INT\\n1\\n', 'all')"));
+
+    const LoadTable* whole = tables->GetTableData("script_own_long");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_GE(CGameTableManager::GetTableIDByName("script_own_long"), 76);
+    ASSERT_EQ(whole->GetRowCount(), 1);
+    EXPECT_STREQ(whole->GetText(whole->GetFieldDataById(5), 1), "five");
+
+    const LoadTable* cut = tables->GetTableData("script_own_cut");  // "INT\tSTRING\n7"
+    ASSERT_NE(cut, nullptr);
+    ASSERT_NE(cut->GetFieldDataById(7), nullptr);
+    EXPECT_STREQ(cut->GetText(cut->GetFieldDataById(7), 1), "");
+
+    EXPECT_EQ(tables->GetTableData("script_own_none"), nullptr);
+    EXPECT_TRUE(boxes.has("Error", "Open Table script_own_none Error!!!"));
+    EXPECT_EQ(tables->GetTableData("script_own_bad"), nullptr);
+    CGameTableManager::purgeShared();
 }
 
 // During a delivery the script reads the event's arguments by index; outside
