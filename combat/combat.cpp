@@ -308,14 +308,44 @@ void combat::init_round_config(int camp, int config_id) {
     if (!valid_camp(camp) || !skill_manager::_instance) return;
     const auto* rows = skill_manager::_instance->find_round_config_template(config_id);
     if (!rows) return;
-    auto& t = m_round_tables[camp];
-    for (auto& m : t) m.clear();
-    for (const auto& [round, row] : *rows) {
-        t[RT_LEADERSHIP][round] = row.leadership_limit;
-        t[RT_SP][round] = static_cast<uint8_t>(row.sp_recovery);
-        t[RT_DEPLOY][round] = static_cast<uint8_t>(row.deploy_number);
-        t[RT_DEAL][round] = static_cast<uint8_t>(row.deal_number);
-    }
+    init_round_deploy_leadership_limit(camp, *rows);
+    init_round_sp_recover_map(camp, *rows);
+    init_round_deploy_map(camp, *rows);
+    init_round_deal_map(camp, *rows);
+}
+
+void combat::set_round_deal_num(int camp, int32_t round, int value) {
+    if (valid_camp(camp)) m_round_tables[camp][RT_DEAL][round] = static_cast<uint8_t>(value);
+}
+void combat::set_round_deploy_num(int camp, int32_t round, int value) {
+    if (valid_camp(camp)) m_round_tables[camp][RT_DEPLOY][round] = static_cast<uint8_t>(value);
+}
+void combat::set_round_sp_recover_num(int camp, int32_t round, int value) {
+    if (valid_camp(camp)) m_round_tables[camp][RT_SP][round] = static_cast<uint8_t>(value);
+}
+void combat::set_round_card_leadship_limit(int camp, int32_t round, int32_t value) {
+    if (valid_camp(camp)) m_round_tables[camp][RT_LEADERSHIP][round] = value;
+}
+
+void combat::init_round_deal_map(int camp, const skill_manager::round_map& rows) {
+    if (!valid_camp(camp)) return;
+    m_round_tables[camp][RT_DEAL].clear();
+    for (const auto& [round, row] : rows) set_round_deal_num(camp, round, row.deal_number);
+}
+void combat::init_round_deploy_map(int camp, const skill_manager::round_map& rows) {
+    if (!valid_camp(camp)) return;
+    m_round_tables[camp][RT_DEPLOY].clear();
+    for (const auto& [round, row] : rows) set_round_deploy_num(camp, round, row.deploy_number);
+}
+void combat::init_round_sp_recover_map(int camp, const skill_manager::round_map& rows) {
+    if (!valid_camp(camp)) return;
+    m_round_tables[camp][RT_SP].clear();
+    for (const auto& [round, row] : rows) set_round_sp_recover_num(camp, round, row.sp_recovery);
+}
+void combat::init_round_deploy_leadership_limit(int camp, const skill_manager::round_map& rows) {
+    if (!valid_camp(camp)) return;
+    m_round_tables[camp][RT_LEADERSHIP].clear();
+    for (const auto& [round, row] : rows) set_round_card_leadship_limit(camp, round, row.leadership_limit);
 }
 
 int combat::round_lookup(const std::map<int32_t, int32_t>& table, int32_t round) const {

@@ -146,6 +146,11 @@ public:
     virtual int handle_event(const skill_event& e) { (void)e; return 0; }
     // Handles the events pending after a skill batch (the local flow).
     virtual void handle_event() {}
+    virtual int on_event(const skill_event& e) { (void)e; return 0; }
+    virtual int on_event_kill(const skill_event& e) { (void)e; return 0; }
+    // The local flow's field walk to the graveyard and its queue run.
+    virtual void move_to_grave() {}
+    virtual void skill_run_group() {}
     virtual void on_use_cmd_skill(int camp, int32_t skill_id);
     virtual void on_kill_ememy_hero_card(int camp, int32_t card_id);
     virtual bool test_offline(int camp) const { (void)camp; return false; }
@@ -244,6 +249,21 @@ public:
     int get_deploy_num(int camp, int32_t round) const;
     int get_sp_recover_num(int camp, int32_t round) const;
     int32_t get_round_card_leadership_limit(int camp, int32_t round) const;
+    // Stores one round's value; the deal, deploy and sp tables keep 8 bits.
+    void set_round_deal_num(int camp, int32_t round, int value);
+    void set_round_deploy_num(int camp, int32_t round, int value);
+    void set_round_sp_recover_num(int camp, int32_t round, int value);
+    void set_round_card_leadship_limit(int camp, int32_t round, int32_t value);
+    // Empty one table of the camp and refill it from a configuration's rows.
+    void init_round_deal_map(int camp, const skill_manager::round_map& rows);
+    void init_round_deploy_map(int camp, const skill_manager::round_map& rows);
+    void init_round_sp_recover_map(int camp, const skill_manager::round_map& rows);
+    void init_round_deploy_leadership_limit(int camp, const skill_manager::round_map& rows);
+    // Camp -> round -> mask of frozen state ids.
+    using freeze_map = std::map<int, std::map<int32_t, int32_t>>;
+    const freeze_map& freezed_data() const { return m_freeze; }
+    // The server-driven flow replaces the whole freeze data; the base keeps it.
+    virtual void set_freezed_data(const freeze_map& data) { (void)data; }
     void freeze(int camp, int32_t round, int32_t mask);
     bool test_freezed(int camp, int32_t round, int state) const;
     void clear_freezed_data(int camp, int32_t round, int state);
@@ -324,7 +344,7 @@ protected:
     combat_state_base* m_cur_state = nullptr;
     combat_state_base* m_next_state = nullptr;
     int8_t m_sub_phase = 0;
-    std::map<int, std::map<int32_t, int32_t>> m_freeze;
+    freeze_map m_freeze;
     std::array<competitor, 2> m_competitors;
     std::map<int32_t, std::unique_ptr<object>> m_objects;
     std::array<std::array<object_list, COMBAT_AREA_NUM>, 2> m_areas;
@@ -397,6 +417,7 @@ class pvp : public combat_client {
 public:
     explicit pvp(int32_t battle_number) : combat_client(COMBAT_PVP) { m_battle_number = battle_number; }
     bool is_pvp() const override { return true; }
+    void set_freezed_data(const freeze_map& data) override { m_freeze = data; }
 };
 
 }  // namespace battle

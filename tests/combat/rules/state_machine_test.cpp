@@ -296,6 +296,33 @@ TEST(CombatRounds, RoundValues) {
               (V{0, 0, 0, 0}));
     EXPECT_NE(b.get_round_config_template(7), nullptr);
     EXPECT_EQ(b.get_round_config_template(4242), nullptr);
+    // A single entry set for a camp keeps its width and leaves the other
+    // camp alone; a camp out of range stores nothing.
+    b.set_round_sp_recover_num(0, 3, 300);
+    b.set_round_deal_num(0, 3, 257);
+    b.set_round_card_leadship_limit(0, 3, 300);
+    b.set_round_deploy_num(2, 3, 9);
+    EXPECT_EQ((V{b.get_deal_num(0, 3), b.get_sp_recover_num(0, 3), b.get_round_card_leadership_limit(0, 3)}),
+              (V{1, 44, 300}));
+    EXPECT_EQ(b.get_sp_recover_num(1, 3), 44);  // still configuration 7's round 1 row
+}
+
+// Guards against the server's freeze data being merged into the old one, or
+// a local battle taking it: the server-driven battle replaces it whole, the
+// local battle keeps its own freezes.
+TEST(CombatRounds, ServerReplacesTheFreezeData) {
+    const combat::freeze_map incoming{{1, {{4, 1 << 5}}}};
+    pvp server(0);
+    server.freeze(0, 2, 1 << 7);
+    server.set_freezed_data(incoming);
+    EXPECT_FALSE(server.test_freezed(0, 2, 7));
+    EXPECT_TRUE(server.test_freezed(1, 4, 5));
+    EXPECT_EQ(server.freezed_data(), incoming);
+    pve local;
+    local.freeze(0, 2, 1 << 7);
+    local.set_freezed_data(incoming);
+    EXPECT_TRUE(local.test_freezed(0, 2, 7));
+    EXPECT_FALSE(local.test_freezed(1, 4, 5));
 }
 
 // Guards against freezes (never replaced, flipped off by their state) and
