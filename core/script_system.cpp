@@ -85,7 +85,12 @@ void CScriptSystem::Init() {
 
 void CScriptSystem::InitLogicScript() {
     const LoadTable* table = CGameTableManager::SharedManager()->GetTableData(1);
-    if (!table || table->GetColumnType(1) != TAB_ELE_STRING) return;
+    if (!table) return;
+    if (table->GetColumnType(1) != TAB_ELE_STRING) {
+        if (table->GetColumnCount() > 0)
+            eng::logLine("Table 'logicScript': column 2 must be text; no logic script runs");
+        return;
+    }
     for (int line = 0;; ++line) {
         const TabEleData* row = table->GetFieldDataByLine(line);
         if (!row) break;

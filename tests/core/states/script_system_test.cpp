@@ -75,6 +75,20 @@ TEST_F(ScriptHost, LogicScriptsRunWithInitAndFailuresDoNotStopTheRest) {
     EXPECT_EQ(CLuaErrorManager::getInstance()->GetNum(), errorsBefore + 2);
 }
 
+// A "logicScript" table whose name column is not text runs nothing (its
+// numbers are not names) and says so in the log instead of failing silently.
+TEST_F(ScriptHost, LogicScriptTableWithoutNameColumnIsReported) {
+    file("5.lua", "ran = 'yes'\n");
+    const std::string text = "INT\tINT\n1\t5\n";
+    CGameTableManager::SharedManager()->AnalysisTable(1, text.data(), text.size());
+    eng::testing::BoxCapture boxes;
+    eng::testing::LogCapture log;
+    CScriptSystem::SharedManager()->Init();
+    EXPECT_EQ(global("ran"), "<nil>");
+    EXPECT_TRUE(log.contains("Table 'logicScript': column 2 must be text"));
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
 // The JSON module is reachable as the global "cjson" and through require;
 // the interface registration made the class tables.
 TEST_F(ScriptHost, InterpreterHasJsonAndTheScriptTables) {
