@@ -4,6 +4,7 @@
 
 #include "core/tab/tab.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/base/diagnostics.h"
 #include "engine/data/file_access.h"
 
 namespace {
@@ -14,8 +15,11 @@ bool empty(const char* s) { return !s || !*s; }
 CGameAudioPlayer::CGameAudioPlayer() = default;
 
 void CGameAudioPlayer::InitFromTable(const LoadTable* table) {
-    if (!table || table->GetColumnCount() < 3) return;
-    if (table->GetColumnType(1) != TAB_ELE_STRING || table->GetColumnType(2) != TAB_ELE_STRING) return;
+    if (!table || table->GetColumnCount() == 0) return;
+    if (table->GetColumnType(1) != TAB_ELE_STRING || table->GetColumnType(2) != TAB_ELE_STRING) {
+        eng::logLine("Table 'audio': columns 2 and 3 must be text; no sound keys are read");
+        return;
+    }
     for (int line = 0;; ++line) {
         const TabEleData* row = table->GetFieldDataByLine(line);
         if (!row) break;

@@ -8,6 +8,7 @@
 #include "core/game_audio_player.h"
 #include "core/tab/tab.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/base/captures.h"
 
 namespace {
 
@@ -170,6 +171,18 @@ TEST_F(Audio, KeyedEffects) {
     player.StopEffectWithKey("click");
     EXPECT_EQ(java.calls, (std::vector<std::string>{"stop click"}));
     player.InitFromTable(nullptr);
+}
+
+// An "audio" table whose key or file column is not text gives no keys (its
+// numbers are not names) and a log line saying why.
+TEST_F(Audio, MalformedAudioTableIsReported) {
+    const char text[] = "INT\tINT\tSTRING\n1\t7\tclick.ogg\n";
+    LoadTable table;
+    ASSERT_TRUE(table.ReadFileFromText("audio", text, std::strlen(text)));
+    eng::testing::LogCapture log;
+    player.InitFromTable(&table);
+    EXPECT_TRUE(log.contains("Table 'audio': columns 2 and 3 must be text"));
+    EXPECT_EQ(player.PlayEffectWithKey("7", 1, false), 0u);
 }
 
 // Coming back from the background resumes only what the switches allow.
