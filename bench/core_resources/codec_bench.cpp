@@ -2,6 +2,7 @@
 // called directly (the wrapper should cost nothing measurable), and QuickLZ
 // against LZO1X-1 on the same data.
 #include <benchmark/benchmark.h>
+#include <bzlib.h>
 #include <lzo/lzo1x.h>
 #include <zlib.h>
 
@@ -165,6 +166,48 @@ void directQlzCompress(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
 }
 
+void directQlzDecompress(benchmark::State& state) {
+    const Bytes& in = sample();
+    Bytes packed(qlz::maxCompressedSize(in.size()));
+    const std::size_t pn = qlz::compress(in.data(), in.size(), packed.data());
+    Bytes out(in.size());
+    for (auto _ : state) {
+        bool ok = false;
+        benchmark::DoNotOptimize(qlz::decompress(packed.data(), pn, out.data(), out.size(), &ok));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
+// Same settings as the wrapper: block size 9, no verbosity, default work factor.
+void directBz2Compress(benchmark::State& state) {
+    const Bytes& in = sample();
+    Bytes out(in.size() + in.size() / 100 + 600);
+    Bytes src(in);
+    for (auto _ : state) {
+        unsigned n = static_cast<unsigned>(out.size());
+        benchmark::DoNotOptimize(BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &n,
+                                                          reinterpret_cast<char*>(src.data()),
+                                                          static_cast<unsigned>(src.size()), 9, 0, 0));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
+void directBz2Decompress(benchmark::State& state) {
+    const Bytes& in = sample();
+    Bytes src(in);
+    Bytes packed(in.size() + in.size() / 100 + 600);
+    unsigned pn = static_cast<unsigned>(packed.size());
+    BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(packed.data()), &pn, reinterpret_cast<char*>(src.data()),
+                             static_cast<unsigned>(src.size()), 9, 0, 0);
+    Bytes out(in.size());
+    for (auto _ : state) {
+        unsigned n = static_cast<unsigned>(out.size());
+        benchmark::DoNotOptimize(BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &n,
+                                                            reinterpret_cast<char*>(packed.data()), pn, 0, 0));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(wrapperCompress, qlz, 1);
@@ -176,7 +219,9 @@ BENCHMARK(directLzoCompress);
 BENCHMARK_CAPTURE(wrapperCompress, zlib, 4);
 BENCHMARK(directZlibCompress);
 BENCHMARK_CAPTURE(wrapperCompress, bz2, 5);
+BENCHMARK(directBz2Compress);
 BENCHMARK_CAPTURE(wrapperDecompress, qlz, 1);
+BENCHMARK(directQlzDecompress);
 BENCHMARK_CAPTURE(wrapperDecompress, lzma, 2);
 BENCHMARK(directLzmaDecompress);
 BENCHMARK_CAPTURE(wrapperDecompress, lzo, 3);
@@ -184,3 +229,4 @@ BENCHMARK(directLzoDecompress);
 BENCHMARK_CAPTURE(wrapperDecompress, zlib, 4);
 BENCHMARK(directZlibDecompress);
 BENCHMARK_CAPTURE(wrapperDecompress, bz2, 5);
+BENCHMARK(directBz2Decompress);
