@@ -2,6 +2,10 @@
 // zero/too-many edge cases of peek, skip and encapsulat.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -114,4 +118,107 @@ TEST(Ring, FrameThatDoesNotFitIsReportedAndNotQueued) {
     zun_send_buffer empty;
     EXPECT_TRUE(net::SendMessageFrame(&m, empty));
     EXPECT_EQ(empty.length(), 28u);
+}
+
+namespace {
+
+// A connected pair of local stream sockets; [0] is non-blocking.
+struct SocketPair {
+    int fd[2] = {-1, -1};
+    explicit SocketPair(int sendBuffer) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fd) != 0) return;
+        ::fcntl(fd[0], F_SETFL, ::fcntl(fd[0], F_GETFL) | O_NONBLOCK);
+        ::fcntl(fd[1], F_SETFL, ::fcntl(fd[1], F_GETFL) | O_NONBLOCK);
+        ::setsockopt(fd[0], SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+        ::setsockopt(fd[1], SOL_SOCKET, SO_RCVBUF, &sendBuffer, sizeof sendBuffer);
+    }
+    ~SocketPair() {
+        for (int f : fd)
+            if (f >= 0) ::close(f);
+    }
+    bool ok() const { return fd[0] >= 0; }
+    // Everything the far end can read now.
+    std::string drain() {
+        std::string out;
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::recv(fd[1], buf, sizeof buf, 0);
+            if (n <= 0) return out;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    // Sends all of bytes from [0]; false when the socket would not take them.
+    bool sendAll(const std::string& bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(fd[0], bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+// Guards against a write-out that loses or reorders bytes when the socket
+// takes only part of them and the unread bytes wrap round the end of the
+// array: what is left waits for the next write-out, the wrapped bytes go out
+// in order, and an emptied ring starts again at position 0.
+TEST(Ring, PartialAndWrappedWriteOutKeepsTheOrder) {
+    SocketPair pair(4096);
+    ASSERT_TRUE(pair.ok());
+    zun_send_buffer ring;
+    const std::string first = pattern(120000, 1), second = pattern(60000, 2);
+    ASSERT_EQ(ring.commit(first.data(), 120000), 120000);
+    std::string got;
+    for (int i = 0; i < 100000 && ring.read_pos() < 70000; ++i) {
+        ASSERT_GE(ring.transmit(pair.fd[0]), 0);
+        got += pair.drain();
+    }
+    ASSERT_GE(ring.read_pos(), 70000u);
+    ASSERT_EQ(ring.commit(second.data(), 60000), 60000);
+    EXPECT_EQ(ring.size(), kRingInitialSize);           // room enough: no growth
+    EXPECT_LT(ring.write_pos(), ring.read_pos());       // the new bytes wrapped
+    for (int i = 0; i < 100000 && ring.length() > 0; ++i) {
+        ASSERT_GE(ring.transmit(pair.fd[0]), 0);
+        got += pair.drain();
+    }
+    got += pair.drain();
+    EXPECT_EQ(ring.length(), 0u);
+    EXPECT_EQ(ring.read_pos(), 0u);
+    EXPECT_EQ(ring.write_pos(), 0u);
+    EXPECT_TRUE(got == first + second) << "bytes lost or reordered";
+}
+
+// Guards against a burst larger than the receive ring's free space being cut
+// short or reordered when the ring grows, and against a burst beyond the
+// ring's maximum being half kept: the ring is emptied and the read fails.
+TEST(Ring, ReceivedBurstGrowsTheRingOrIsRefusedPastTheMaximum) {
+    const struct {
+        std::size_t bytes;
+        bool fits;
+    } cases[] = {{180000, true}, {300000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        SocketPair pair(1 << 20);
+        ASSERT_TRUE(pair.ok());
+        const std::string burst = pattern(c.bytes, 3);
+        if (!pair.sendAll(burst)) {
+            // The system caps local socket buffers below the burst.
+            ASSERT_FALSE(c.fits);
+            GTEST_SKIP() << "socket buffers too small for a burst past the maximum";
+        }
+        zun_recv_buffer ring;
+        const int got = ring.recive(pair.fd[1]);
+        if (c.fits) {
+            EXPECT_EQ(got, static_cast<int>(c.bytes));
+            EXPECT_EQ(ring.size(), 196608u);
+            EXPECT_TRUE(contents(ring) == burst) << "bytes lost or reordered";
+        } else {
+            EXPECT_LT(got, 0);
+            EXPECT_EQ(ring.length(), 0u);
+            EXPECT_EQ(ring.size(), kRingInitialSize);
+        }
+    }
 }
