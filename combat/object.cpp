@@ -114,6 +114,39 @@ skill_entry_ptr object::skill_enqueue(int queue_id, int run_group, int skill_id,
     return m_battle->skill_enqueue(queue_id, run_group, skill_id, group, count, get_id(), target_id);
 }
 
+void object::buff_enqueue(int queue_id, int run_group, const buff* b, int action) {
+    if (m_battle) m_battle->buff_enqueue(queue_id, run_group, b, this, action);
+}
+
+namespace {
+
+record_effect effect_record(int effect_kind, const int32_t* values, int count, int32_t object_id) {
+    record_effect e;
+    e.effect_kind = effect_kind;
+    int n = values ? std::min(std::max(count, 0), static_cast<int>(e.values.size())) : 0;
+    for (int i = 0; i < n; ++i) e.values[static_cast<std::size_t>(i)] = values[i];
+    e.object_id = object_id;
+    return e;
+}
+
+}  // namespace
+
+uint32_t object::record_effect_activate(uint32_t tag, int effect_kind, const int32_t* values, int count) {
+    skill_agent* a = m_battle ? m_battle->agent() : nullptr;
+    if (!a) return tag;
+    return a->record_effect_activate(tag, effect_record(effect_kind, values, count, get_id()));
+}
+
+uint32_t object::record_effect_activate(uint32_t tag, int effect_kind, const std::vector<int32_t>& values) {
+    return record_effect_activate(tag, effect_kind, values.data(), static_cast<int>(values.size()));
+}
+
+uint32_t object::record_effect_deactivate(uint32_t tag, int effect_kind, const int32_t* values, int count) {
+    skill_agent* a = m_battle ? m_battle->agent() : nullptr;
+    if (!a) return tag;
+    return a->record_effect_deactivate(tag, effect_record(effect_kind, values, count, get_id()));
+}
+
 int32_t object::get_handcardnum() const {
     return m_battle ? m_battle->get_area_card_num(get_combatcamp(), COMBAT_AREA_HAND) : 0;
 }

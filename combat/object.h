@@ -156,6 +156,14 @@ public:
     // Queues a skill with this object as user; see the battle's skill_enqueue.
     virtual skill_entry_ptr skill_enqueue(int queue_id, int run_group, int skill_id, int group,
                                           int count, int32_t target_id);
+    // Queues an activation (0) or deactivation (1) of a buff with this object
+    // as owner; see the battle's buff_enqueue.
+    virtual void buff_enqueue(int queue_id, int run_group, const buff* b, int action);
+    // Records an effect change of this object under a buff record: the kind
+    // and up to ten values (more are cut off). Returns the record's tag.
+    uint32_t record_effect_activate(uint32_t tag, int effect_kind, const int32_t* values, int count);
+    uint32_t record_effect_activate(uint32_t tag, int effect_kind, const std::vector<int32_t>& values);
+    uint32_t record_effect_deactivate(uint32_t tag, int effect_kind, const int32_t* values, int count);
     virtual bool test_blink(signed char pos) const { (void)pos; return false; }
     virtual bool test_deploy_card(int32_t card_id, int pos) { (void)card_id; (void)pos; return false; }
     virtual bool deploy_card(int32_t card_id, int pos) { (void)card_id; (void)pos; return false; }

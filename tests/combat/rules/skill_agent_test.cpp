@@ -227,6 +227,32 @@ TEST_F(agent_battle, RecordTree) {
     EXPECT_TRUE(std::static_pointer_cast<record_buff>(agent().find_record(loose))->attached);
 }
 
+// Guards against an object's effect records naming the wrong object, writing
+// past the ten value slots, or landing in the wrong action slot.
+TEST_F(agent_battle, ObjectEffectRecords) {
+    agent().record_add_queue(70);
+    uint32_t s = agent().record_skill_use(1, cards[0], 1, 2, 0, 0, 0, {70, 0}, false);
+    uint32_t hit = agent().record_buff_hit(s, 1, cards[0], 2, 7);
+    object* target = b.find_object(cards[1]);
+    const std::vector<int32_t> twelve{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    EXPECT_EQ(target->record_effect_activate(hit, 5, twelve), hit);
+    const int32_t two[] = {-3, 4};
+    EXPECT_EQ(target->record_effect_deactivate(hit, 1, two, 2), hit);
+    EXPECT_EQ(target->record_effect_activate(hit, 1, nullptr, 5), hit);  // no values: an empty record
+    auto rec = std::static_pointer_cast<record_buff>(agent().find_record(hit));
+    ASSERT_NE(rec->effects[0], nullptr);
+    ASSERT_NE(rec->effects[1], nullptr);
+    EXPECT_EQ(rec->effects[0]->object_id, cards[1]);
+    EXPECT_EQ(rec->effects[0]->effect_kind, 5);
+    EXPECT_EQ(rec->effects[0]->values[9], 10);  // the eleventh and twelfth are cut off
+    EXPECT_EQ((V{rec->effects[1]->values[0], rec->effects[1]->values[1], rec->effects[1]->values[2]}), (V{-3, 4, 0}));
+    EXPECT_EQ(rec->effects[1]->action, ACTION_DEACTIVATE);
+    // Without an agent nothing is recorded and the tag comes back.
+    pve bare;
+    object_card* loose = bare.new_object_card(1001, 0, 0);
+    EXPECT_EQ(loose->record_effect_activate(77, 1, twelve), 77u);
+}
+
 // Guards against the readers' limits and the kill list's 10-entry copy.
 TEST_F(agent_battle, ReadersAndKillList) {
     agent().record_add_queue(5);
