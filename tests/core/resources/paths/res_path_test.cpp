@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <thread>
 
@@ -237,4 +240,30 @@ TEST_F(ResTree, ReadWhileClose) {
     while (!done) fa->closePackage();
     worker.join();
     EXPECT_EQ(bad.load(), 0);
+}
+
+// Guards the patch folder's permissions: it holds the patch package, whose
+// scripts run, so it is created for the owner alone (not world-writable),
+// whatever the process's file-creation mask allows.
+TEST_F(ResTree, PatchFolderIsOwnerOnly) {
+    std::string dir = CCResPathManager::GetPatchResDir();
+    if (dir.compare(0, ::testing::TempDir().size(), ::testing::TempDir()) != 0) GTEST_SKIP() << dir;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ::unlink((dir + e->d_name).c_str());
+        closedir(d);
+    }
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    ASSERT_EQ(::rmdir(dir.c_str()), 0);
+    eng::testing::BoxCapture boxes;
+    const mode_t mask = ::umask(0);
+    const bool created = CCResPathManager::sharedManager()->CreatePatchFilePath();
+    ::umask(mask);
+    ASSERT_TRUE(created);
+    struct stat st;
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(CCResPathManager::sharedManager()->CreatePatchFilePath());  // already there
+    EXPECT_EQ(boxes.count(), 0u);
 }
