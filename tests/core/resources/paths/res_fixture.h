@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -45,17 +46,17 @@ inline const std::string& writable() {
     return w;
 }
 
-// Builds a package at `path` (key id 0) from name/content pairs.
+// Builds a package at `path` with the packing tool, as the build makes the
+// bundled "data.dat": key id 0, every entity compressed and enciphered.
 inline void buildPackage(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
     ::unlink(path.c_str());
-    int id = 0;
-    ASSERT_EQ(packageCreate(path.c_str(), &id), 1);
-    const std::string src = writable() + "entry.tmp";
-    for (const auto& [name, content] : entries) {
-        write(src, content);
-        ASSERT_EQ(packageAddFile(path.c_str(), name.c_str(), src.c_str(), true, true, 0), 1) << name;
-    }
-    ::unlink(src.c_str());
+    const std::string src = freshDir("pack_src") + "/";
+    for (const auto& [name, content] : entries) write(src + name, content);
+    const std::string cmd = std::string("'") + GAME_PACK_TOOL + "' --compress --encipher create '" + path + "' '" + src +
+                            "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    for (const auto& entry : entries) ::unlink((src + entry.first).c_str());
+    ::rmdir(src.c_str());
 }
 
 class ResTree : public ::testing::Test {
