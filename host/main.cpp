@@ -51,7 +51,6 @@ struct Options {
     std::string deviceId = "desktop";
     std::string ip = "127.0.0.1";
     std::string gl = "egl";
-    bool glExplicit = false;
     std::vector<long> screenshotAt;
     std::string shots;
     bool printEvents = false;
@@ -69,7 +68,7 @@ void usage() {
                  "  --frames N      stop after N frames; --seconds S after S seconds of game time\n"
                  "  --dt X          frame step in seconds (default: the frame interval the game sets, 1/38)\n"
                  "  --size WxH      surface size in pixels (default 1136x640); --scale K content scale\n"
-                 "  --gl egl|recording  GL backend (default egl, the recording one when EGL cannot start)\n"
+                 "  --gl egl|recording  GL backend (default egl; without a usable EGL the host exits 2)\n"
                  "  --screenshot-at F[,F...]  save the frame after frame F as PNG (needs egl)\n"
                  "  --shots DIR     folder for the screenshots (default: the writable folder)\n"
                  "  --print-events  print every event the event bus delivers, with its arguments\n"
@@ -166,7 +165,6 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--gl") {
             if (!value(v)) return false;
             o.gl = v;
-            o.glExplicit = true;
             if (o.gl != "egl" && o.gl != "recording") {
                 std::fprintf(stderr, "game_host: --gl wants egl or recording\n");
                 return false;
@@ -247,7 +245,7 @@ int main(int argc, char** argv) {
     // the engine and delete their GL names in this context.
     std::string glError;
     std::unique_ptr<eng::GlApi> gl =
-        eng::makeGlBackend(opt.gl, opt.width, opt.height, !opt.glExplicit, &glError);
+        eng::makeGlBackend(opt.gl, opt.width, opt.height, false, &glError);
     if (!gl) {
         std::fprintf(stderr, "game_host: no GL for --gl %s: %s\n", opt.gl.c_str(), glError.c_str());
         return 2;
