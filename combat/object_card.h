@@ -83,6 +83,9 @@ public:
                                   int32_t target_id) override;
 
     // The card's own slots: sp changes pass to the commander as 16-bit values.
+    // The object's own 16-bit forms stay callable on a card.
+    using object::modify_maxsp;
+    using object::modify_sp;
     void modify_sp(int& d);
     void modify_maxsp(int& d);
     void handle_move_event_on_dead(const skill_event& e);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, runs the suites that start threads (table loader,
 # package reads, connects, the network manager, the main-thread queue) under
-# the thread sanitizer, then builds everything and runs the whole test suite.
+# the thread sanitizer and the fuzz targets under libFuzzer, then builds
+# everything and runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -23,6 +24,16 @@ if [ "${SKIP_TSAN:-0}" != "1" ]; then
       setarch "$(uname -m)" -R "$exe" --gtest_brief=1 || failed=1
   done
   [ "$failed" -eq 0 ] || { echo "thread sanitizer: a suite failed"; exit 1; }
+fi
+
+# The fuzz targets against libFuzzer with the address and undefined-behaviour
+# sanitizers (clang), each for a bounded number of runs and seconds.
+if [ "${SKIP_FUZZ:-0}" != "1" ] && command -v clang++ > /dev/null; then
+  fuzz=${FUZZ_BUILD_DIR:-build/fuzz}
+  CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGAME_BUILD_BENCH=OFF > /dev/null
+  mapfile -t fuzzers < <(ninja -C "$fuzz" -t targets all | grep -oE '^fuzz_[a-z0-9_]+' | sort -u)
+  cmake --build "$fuzz" -j "$jobs" --target "${fuzzers[@]}"
+  ctest --test-dir "$fuzz" -R '^fuzz_' -j "$jobs" --output-on-failure
 fi
 
 # The whole suite last, so its summary closes the output.
