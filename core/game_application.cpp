@@ -5,6 +5,8 @@
 #include "core/game_event_system.h"
 #include "core/game_state_manager.h"
 #include "core/resources/res_file_access.h"
+#include "core/resources/sprite_frame_lookup.h"
+#include "engine/render/frame_store.h"
 #include "core/resources/res_path_manager.h"
 #include "core/resources/texture_set_manager.h"
 #include "engine/audio/audio_engine.h"
@@ -84,6 +86,8 @@ bool CGameApplication::launch() {
     // Every engine loader reads through the game's file access from here on:
     // resource names resolve through the resource paths and the packages.
     if (!ResFileAccess::current()) ResFileAccess::install();
+    // Sprites made from a file find their frame inside the texture sets.
+    eng::FrameStore::setFileLookup(spriteFrameByFile);
 
     eng::Engine& e = eng::engine();
     eng::Stage& stage = e.stage();

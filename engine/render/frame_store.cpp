@@ -25,6 +25,20 @@ SpriteFrame* FrameStore::frameForImage(const std::string& file) {
     return frame.get();
 }
 
+namespace {
+FrameStore::FileLookup& fileLookup() {
+    static FrameStore::FileLookup lookup;
+    return lookup;
+}
+}  // namespace
+
+void FrameStore::setFileLookup(FileLookup lookup) { fileLookup() = std::move(lookup); }
+
+SpriteFrame* FrameStore::frameByFile(const std::string& file) {
+    if (const FileLookup& lookup = fileLookup()) return lookup(*this, m_textures, file);
+    return frameForImage(file);
+}
+
 void FrameStore::remove(const std::string& name) { m_frames.erase(name); }
 
 int FrameStore::dropUnused() {

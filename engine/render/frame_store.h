@@ -4,8 +4,13 @@
 // whole image file (`frameForImage`: the file's texture from the texture
 // store, one frame covering it, kept under the file name). The store holds
 // one reference per frame; `dropUnused` removes the frames nobody else holds.
+//
+// The look-up by file (`frameByFile`, what a sprite made from a file uses) is
+// a hook the game installs: it finds frames inside its sprite sheets. Without
+// the hook a file is a whole image.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -24,6 +29,13 @@ public:
     // The whole-image frame for an image file, loading the texture on first
     // use; null when the image cannot be loaded.
     SpriteFrame* frameForImage(const std::string& file);
+    // The frame for a file name through the installed look-up; null when the
+    // file cannot be found or loaded.
+    SpriteFrame* frameByFile(const std::string& file);
+
+    using FileLookup = std::function<SpriteFrame*(FrameStore& frames, TextureStore& textures, const std::string& file)>;
+    // Process-wide; an empty function restores the whole-image look-up.
+    static void setFileLookup(FileLookup lookup);
     void remove(const std::string& name);
     int dropUnused();
     void removeAll() { m_frames.clear(); }

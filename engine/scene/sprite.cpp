@@ -31,7 +31,7 @@ Sprite* Sprite::create() {
 
 Sprite* Sprite::create(const std::string& imageFile) {
     Renderer* r = Renderer::current();
-    SpriteFrame* frame = r ? r->frames().frameForImage(imageFile) : nullptr;
+    SpriteFrame* frame = r ? r->frames().frameByFile(imageFile) : nullptr;
     if (!frame) return nullptr;
     return createWithFrame(frame);
 }

@@ -282,3 +282,28 @@ TEST_F(SpriteRecording, RendererFollowsTheStageWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sprite made from a file goes through the installed look-up (the game's
+// sprite sheets), so a frame inside a sheet is found by its file name; with
+// the look-up removed, the file is a whole image again.
+TEST_F(SpriteRecording, FileNamesGoThroughTheInstalledLookUp) {
+    eng::Texture* t = m_rig.texture(8, 4, 0xFF0000FF);
+    eng::Ref<eng::SpriteFrame> inSheet = eng::SpriteFrame::createWhole(t);
+    std::vector<std::string> asked;
+    eng::FrameStore::setFileLookup([&](eng::FrameStore&, eng::TextureStore&, const std::string& file) {
+        asked.push_back(file);
+        return file == "button.png" ? inSheet.get() : nullptr;
+    });
+    Sprite* s = Sprite::create("button.png");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->displayFrame(), inSheet.get());
+    EXPECT_EQ(Sprite::create("other.png"), nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"button.png", "other.png"}));
+
+    eng::FrameStore::setFileLookup(nullptr);
+    EXPECT_EQ(Sprite::create("button.png"), nullptr) << "no such image file";
+}
+
+}  // namespace
