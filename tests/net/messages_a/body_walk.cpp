@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "tests/net/test_util.h"
+
 namespace msgsa {
 namespace {
 
@@ -110,34 +112,8 @@ bool equalDeep(const net::RecordDesc& desc, const void* a, const void* b, std::s
     return true;
 }
 
-std::string toHex(const std::string& bytes) {
-    static const char d[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty()) out += ' ';
-        out += d[c >> 4];
-        out += d[c & 15];
-    }
-    return out;
-}
+std::string toHex(const std::string& bytes) { return nettest::toHex(bytes); }
 
-std::string fromHex(const char* text) {
-    std::string out;
-    int high = -1;
-    for (const char* p = text; *p; ++p) {
-        int v;
-        if (*p >= '0' && *p <= '9') v = *p - '0';
-        else if (*p >= 'A' && *p <= 'F') v = *p - 'A' + 10;
-        else if (*p >= 'a' && *p <= 'f') v = *p - 'a' + 10;
-        else continue;
-        if (high < 0) {
-            high = v;
-        } else {
-            out.push_back(static_cast<char>(high << 4 | v));
-            high = -1;
-        }
-    }
-    return out;
-}
+std::string fromHex(const char* text) { return nettest::hex(text); }
 
 }  // namespace msgsa

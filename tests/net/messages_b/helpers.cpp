@@ -3,38 +3,13 @@
 #include <cstring>
 
 #include "net/packet.h"
+#include "tests/net/test_util.h"
 
 namespace msgsb {
 
-std::string fromHex(const char* text) {
-    std::string out;
-    int nibble = -1;
-    for (const char* p = text; *p; ++p) {
-        int v;
-        if (*p >= '0' && *p <= '9') v = *p - '0';
-        else if (*p >= 'a' && *p <= 'f') v = *p - 'a' + 10;
-        else if (*p >= 'A' && *p <= 'F') v = *p - 'A' + 10;
-        else continue;
-        if (nibble < 0) {
-            nibble = v;
-        } else {
-            out.push_back(static_cast<char>(nibble << 4 | v));
-            nibble = -1;
-        }
-    }
-    return out;
-}
+std::string fromHex(const char* text) { return nettest::hex(text); }
 
-std::string toHex(const std::string& bytes) {
-    static const char d[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty()) out += ' ';
-        out += d[c >> 4];
-        out += d[c & 15];
-    }
-    return out;
-}
+std::string toHex(const std::string& bytes) { return nettest::toHex(bytes); }
 
 std::string bodyOf(const PacketInterface& m) {
     std::string out;
