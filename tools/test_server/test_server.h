@@ -29,6 +29,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -118,7 +119,7 @@ public:
 
 private:
     void serve();
-    void serveClient(int fd);
+    void serveClient(int fd, std::chrono::steady_clock::time_point serverStart);
     void note(const std::string& problem);
 
     Scenario m_scenario;
