@@ -114,11 +114,11 @@ bool FileAccess::makeDir(const std::string& path, unsigned mode) {
     return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 || isDirectory(path);
 }
 
-bool FileAccess::makeDirs(const std::string& path) {
+bool FileAccess::makeDirs(const std::string& path, unsigned mode) {
     for (std::size_t pos = 1; pos <= path.size(); ++pos) {
         if (pos == path.size() || path[pos] == '/') {
             std::string part = path.substr(0, pos);
-            if (!part.empty() && !isDirectory(part) && !makeDir(part)) return false;
+            if (!part.empty() && !isDirectory(part) && !makeDir(part, mode)) return false;
         }
     }
     return true;

@@ -54,7 +54,8 @@ public:
     static bool exists(const std::string& path);
     static bool isDirectory(const std::string& path);
     static bool makeDir(const std::string& path, unsigned mode = 0777);
-    static bool makeDirs(const std::string& path);
+    // Creates every missing folder of the path, each with the given mode.
+    static bool makeDirs(const std::string& path, unsigned mode = 0777);
     static bool remove(const std::string& path);
     static bool rename(const std::string& from, const std::string& to);
     static std::vector<std::string> listDir(const std::string& path);
