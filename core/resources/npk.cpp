@@ -977,6 +977,8 @@ bool npk_entity_is_ready(NPK_ENTITY e) {
     return e && e->owner && e->owner->fd >= 0 && uint64_t(e->offset) + e->size <= e->owner->size;
 }
 
+int64_t npk_entity_get_modified_time(NPK_ENTITY e) { return e ? e->modified : 0; }
+
 bool npk_entity_sizes_fit(NPK_ENTITY e) {
     if (!e) return false;
     if (!e->localFile.empty()) return true;  // sizes come from the file at the next save
