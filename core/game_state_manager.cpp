@@ -9,9 +9,9 @@
 #include "core/script_system.h"
 #include "core/tab/game_table_data_pool.h"
 #include "core/tab/game_table_manager.h"
-#include "engine/loop/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "engine/stage/engine.h"
 #include "net/network_manager.h"
 #include "ui/ui_window_manager.h"
 

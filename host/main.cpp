@@ -24,10 +24,9 @@
 #include "core/game_event_system.h"
 #include "core/game_state_manager.h"
 #include "engine/data/file_access.h"
-#include "engine/loop/engine.h"
-#include "engine/loop/frame_pump.h"
 #include "engine/render/gl_backend.h"
-#include "engine/render/stage_renderer.h"
+#include "engine/stage/engine.h"
+#include "engine/stage/stage_renderer.h"
 #include "net/network_manager.h"
 #include "platform/device/device.h"
 #include "platform/jni/native_entries.h"
@@ -313,7 +312,12 @@ int main(int argc, char** argv) {
         long bySeconds = static_cast<long>(opt.seconds / opt.dt + 1e-6);
         limit = limit < 0 ? bySeconds : std::min(limit, bySeconds);
     }
-    eng::testing::FramePump pump(engine);
+    // One frame of game time: the host runs on the engine's manual clock, so
+    // every frame sees exactly dt whatever the wall clock does.
+    auto step = [&engine](double dt) {
+        if (eng::ManualClock* c = engine.manualClock()) c->advance(dt);
+        engine.stage().mainLoopStep();
+    };
     long frames = 0;
     if (opt.printEvents) {
         CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames](const sCommand& c) {
@@ -326,7 +330,7 @@ int main(int argc, char** argv) {
     while (!stage.ended()) {
         if (g_interrupted) { why = "an interrupt"; break; }
         if (limit >= 0 && frames >= limit) break;
-        pump.step(opt.dt);
+        step(opt.dt);
         ++frames;
         if (std::find(opt.screenshotAt.begin(), opt.screenshotAt.end(), frames) != opt.screenshotAt.end()) {
             std::string path = opt.shots + (opt.shots.back() == '/' ? "" : "/") + "frame_" + std::to_string(frames) +
@@ -346,7 +350,7 @@ int main(int argc, char** argv) {
     // Quit the way the game does: the director ends at its next frame.
     if (!stage.ended()) {
         stage.end();
-        pump.step(opt.dt);
+        step(opt.dt);
     }
     std::printf("game_host: director ended%s\n", viewEnded ? ", view closed" : "");
     delete eng::App::shared();

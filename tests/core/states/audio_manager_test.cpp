@@ -8,7 +8,7 @@
 #include "core/game_audio_player.h"
 #include "core/tab/tab.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "core/game_state_manager.h"
 #include "core/resources/res_file_access.h"
 #include "core/script_system.h"
-#include "engine/base/captures.h"
 #include "engine/data/file_access.h"
+#include "engine/testing/captures.h"
 
 namespace {
 

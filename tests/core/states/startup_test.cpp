@@ -8,9 +8,9 @@
 #include "core/game_state_manager.h"
 #include "core/lua_error_manager.h"
 #include "core/script_system.h"
-#include "engine/base/captures.h"
 #include "engine/data/file_access.h"
 #include "engine/script/lua_api.h"
+#include "engine/testing/captures.h"
 
 namespace {
 

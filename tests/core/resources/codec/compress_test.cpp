@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/resources/quicklz.h"
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 #include "test_data.h"
 
 using testdata::Bytes;

@@ -1,7 +1,7 @@
-#include "engine/loop/frame_pump.h"
+#include "engine/testing/frame_pump.h"
 
 #include "engine/base/diagnostics.h"
-#include "engine/loop/engine.h"
+#include "engine/stage/engine.h"
 
 namespace eng::testing {
 

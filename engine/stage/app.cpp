@@ -1,9 +1,9 @@
-#include "engine/loop/app.h"
+#include "engine/stage/app.h"
 
 #include "engine/base/diagnostics.h"
 #include "engine/base/object.h"
-#include "engine/loop/engine.h"
 #include "engine/loop/frame_renderer.h"
+#include "engine/stage/engine.h"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-#include "engine/action/action_runner.h"
+#include "engine/scene/action/action_runner.h"
 
 #include <algorithm>
 

@@ -1,7 +1,10 @@
-#include "engine/loop/engine.h"
+#include "engine/stage/engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
+
+#include "engine/base/diagnostics.h"
 
 namespace eng {
 
@@ -13,7 +16,13 @@ std::vector<Engine*>& liveEngines() {
     return engines;
 }
 Engine* g_current = nullptr;
+
+// The scene graph runs on the stage of the current engine.
+void makeCurrent(Engine* e) {
+    g_current = e;
+    SceneContext::install(e ? &e->stage() : nullptr);
 }
+}  // namespace
 
 Engine::Engine() : Engine(Options{}) {}
 
@@ -22,7 +31,7 @@ Engine::Engine(Options options) : m_clock(std::move(options.clock)), m_store(std
     if (!m_store) m_store = std::make_unique<KeyValueStore>();
     m_stage = std::make_unique<Stage>(*m_clock, m_store.get());
     liveEngines().push_back(this);
-    g_current = this;
+    makeCurrent(this);
 }
 
 Engine::~Engine() {
@@ -33,15 +42,18 @@ Engine::~Engine() {
     m_store->flush();
     auto& live = liveEngines();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    g_current = live.empty() ? nullptr : live.back();
+    makeCurrent(live.empty() ? nullptr : live.back());
 }
 
 Engine* Engine::current() { return g_current; }
 
 Engine& engine() {
     if (!g_current) {
-        static Engine* fallback = new Engine();  // lives for the process
-        (void)fallback;
+        // A programming error: whoever runs the game (host, fixture) builds
+        // the engine first. There is nothing sound to hand back.
+        logLine("[stage] The engine was reached before one was built.");
+        assertBox(__FILE__, __func__, __LINE__);
+        std::abort();
     }
     return *g_current;
 }

@@ -10,8 +10,8 @@
 #include "engine/base/notice_board.h"
 #include "engine/data/key_value_store.h"
 #include "engine/loop/clock.h"
-#include "engine/loop/stage.h"
 #include "engine/loop/view.h"
+#include "engine/stage/stage.h"
 
 namespace eng {
 
@@ -45,8 +45,8 @@ private:
     std::unique_ptr<Stage> m_stage;
 };
 
-// The current engine; when none was built, a default one is made for the
-// process (so code reached early never dereferences null).
+// The current engine. Reaching it before one was built is a programming
+// error: the assertion box is raised and the program stops.
 Engine& engine();
 
 }  // namespace eng
