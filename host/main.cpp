@@ -26,7 +26,6 @@
 #include "engine/data/file_access.h"
 #include "engine/render/gl_backend.h"
 #include "engine/stage/engine.h"
-#include "engine/stage/stage_renderer.h"
 #include "net/network_manager.h"
 #include "platform/device/device.h"
 #include "platform/jni/native_entries.h"
@@ -240,8 +239,6 @@ int main(int argc, char** argv) {
     device.setDeviceId(opt.deviceId);
     device.setIpAddress(opt.ip);
 
-    // The drawing backend outlives the engine: the scene's textures go with
-    // the engine and delete their GL names in this context.
     std::string glError;
     std::unique_ptr<eng::GlApi> gl =
         eng::makeGlBackend(opt.gl, opt.width, opt.height, false, &glError);
@@ -259,13 +256,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::printf("game_host: drawing with the %s backend\n", gl->backendName());
-    eng::Renderer renderer(std::move(gl));
+    auto ownedRenderer = std::make_unique<eng::Renderer>(std::move(gl));
+    eng::Renderer& renderer = *ownedRenderer;
     renderer.makeCurrent();
     if (!renderer.init()) {
         std::fprintf(stderr, "game_host: the renderer did not start\n");
         return 2;
     }
-    eng::StageRenderer stageRenderer(renderer);
 
     eng::Engine::Options engineOptions;
     engineOptions.clock = std::make_unique<eng::ManualClock>();
@@ -273,7 +270,9 @@ int main(int argc, char** argv) {
                                                                "user_defaults.txt");
     eng::Engine engine(std::move(engineOptions));
     eng::Stage& stage = engine.stage();
-    stage.setRenderer(&stageRenderer);
+    // The engine owns the renderer from here on; it outlives the stage, so
+    // the scene's textures delete their GL names in its context.
+    engine.setRenderer(std::move(ownedRenderer));
     stage.setContentScale(opt.scale);
     bool viewEnded = false;
     engine.sharedView().setEndHandler([&] { viewEnded = true; });

@@ -16,13 +16,16 @@ std::vector<Engine*>& liveEngines() {
     return engines;
 }
 Engine* g_current = nullptr;
-
-// The scene graph runs on the stage of the current engine.
-void makeCurrent(Engine* e) {
-    g_current = e;
-    SceneContext::install(e ? &e->stage() : nullptr);
-}
 }  // namespace
+
+// The lower layers reach the facilities of the current engine.
+void installFacilities(Engine* e) {
+    g_current = e;
+    SceneContext::install(e ? e->m_stage.get() : nullptr);
+    AudioEngine::installShared(e ? &e->m_audio : nullptr);
+    ScriptEngineSlot::installOwner(e ? &e->m_script : nullptr);
+    if (e && e->m_renderer) e->m_renderer->makeCurrent();
+}
 
 Engine::Engine() : Engine(Options{}) {}
 
@@ -30,8 +33,9 @@ Engine::Engine(Options options) : m_clock(std::move(options.clock)), m_store(std
     if (!m_clock) m_clock = std::make_unique<SystemClock>();
     if (!m_store) m_store = std::make_unique<KeyValueStore>();
     m_stage = std::make_unique<Stage>(*m_clock, m_store.get());
+    MainQueue::shared().clear();
     liveEngines().push_back(this);
-    makeCurrent(this);
+    installFacilities(this);
 }
 
 Engine::~Engine() {
@@ -39,13 +43,29 @@ Engine::~Engine() {
     // one until the stage is gone.
     m_stage->shutdown();
     m_stage.reset();
+    // The interpreter and the renderer go while this engine's slots are
+    // still the installed ones.
+    m_script.reset();
+    m_stageRenderer.reset();
+    m_renderer.reset();
     m_store->flush();
+    MainQueue::shared().clear();
     auto& live = liveEngines();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    makeCurrent(live.empty() ? nullptr : live.back());
+    installFacilities(live.empty() ? nullptr : live.back());
 }
 
 Engine* Engine::current() { return g_current; }
+
+void Engine::setRenderer(std::unique_ptr<Renderer> renderer) {
+    m_stage->setRenderer(nullptr);
+    m_stageRenderer.reset();
+    m_renderer = std::move(renderer);
+    if (!m_renderer) return;
+    if (g_current == this) m_renderer->makeCurrent();
+    m_stageRenderer = std::make_unique<StageRenderer>(*m_renderer);
+    m_stage->setRenderer(m_stageRenderer.get());
+}
 
 Engine& engine() {
     if (!g_current) {

@@ -50,7 +50,6 @@ struct LaunchedGame : ::testing::Test {
     }
     void TearDown() override {
         delete eng::App::shared();
-        eng::AudioEngine::shared().setBackend(nullptr);
     }
     eng::Stage& stage() { return engine.stage(); }
 };

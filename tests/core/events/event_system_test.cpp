@@ -28,7 +28,6 @@ struct ScheduledBus : ::testing::Test {
     int frame = 0;
 
     void SetUp() override {
-        eng::MainQueue::shared().clear();
         engine.stage().startScene(eng::Scene::create());
         bus = CGameEventSystem::SharedManager();
         bus->Init();
@@ -40,7 +39,6 @@ struct ScheduledBus : ::testing::Test {
     void TearDown() override {
         engine.stage().scheduler().unscheduleUpdate(bus);
         CGameEventSystem::purgeShared();
-        eng::MainQueue::shared().clear();
     }
     void step(double dt) {
         ++frame;
