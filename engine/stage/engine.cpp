@@ -24,6 +24,7 @@ void installFacilities(Engine* e) {
     SceneContext::install(e ? e->m_stage.get() : nullptr);
     AudioEngine::installShared(e ? &e->m_audio : nullptr);
     ScriptEngineSlot::installOwner(e ? &e->m_script : nullptr);
+    FileAccess::installOwner(e ? &e->m_files : nullptr);
     if (e && e->m_renderer) e->m_renderer->makeCurrent();
 }
 
@@ -43,12 +44,13 @@ Engine::~Engine() {
     // one until the stage is gone.
     m_stage->shutdown();
     m_stage.reset();
-    // The interpreter and the renderer go while this engine's slots are
-    // still the installed ones.
+    // The interpreter, the renderer and the file access go while this
+    // engine's slots are still the installed ones.
     m_script.reset();
     m_stageRenderer.reset();
     m_renderer.reset();
     m_store->flush();
+    m_files.reset();
     MainQueue::shared().clear();
     auto& live = liveEngines();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());

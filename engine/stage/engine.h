@@ -1,7 +1,7 @@
 // The engine context: owns every facility the game reaches "through the
 // engine": clock, stage, shared view, notification centre, user-default
-// store, audio engine, script interpreter and (once the host hands one over)
-// the renderer. The host or a test fixture builds one with its backends; the
+// store, audio engine, script interpreter, the file access the game installs
+// and (once the host hands one over) the renderer. The host or a test fixture builds one with its backends; the
 // newest live Engine is the one `eng::engine()` returns, and its facilities
 // are the ones the lower layers' accessors (`AudioEngine::shared()`,
 // `ScriptEngineSlot`, `Renderer::current()`, the scene's context) reach.
@@ -17,6 +17,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/main_queue.h"
 #include "engine/base/notice_board.h"
+#include "engine/data/file_access.h"
 #include "engine/data/key_value_store.h"
 #include "engine/loop/clock.h"
 #include "engine/loop/view.h"
@@ -47,6 +48,9 @@ public:
     NoticeBoard& notices() { return m_notices; }
     KeyValueStore& userDefaults() { return *m_store; }
     AudioEngine& audio() { return m_audio; }
+    // The file access in use: the one installed while this engine lives
+    // (the game's, at launch), else the one in use before.
+    FileAccess& files() { return FileAccess::shared(); }
     MainQueue& mainQueue() { return MainQueue::shared(); }
     // The interpreter (null until the game's script host makes one).
     LuaRuntime* script() { return m_script.get(); }
@@ -66,6 +70,7 @@ private:
     std::unique_ptr<KeyValueStore> m_store;
     View m_view;
     NoticeBoard m_notices;
+    std::unique_ptr<FileAccess> m_files;
     AudioEngine m_audio;
     std::unique_ptr<LuaRuntime> m_script;
     std::unique_ptr<Renderer> m_renderer;
