@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_audio_player.h"
+#include "core/audio/game_audio_player.h"
 #include "core/tab/tab.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/captures.h"
@@ -198,7 +198,7 @@ TEST_F(Audio, ForegroundResumesBySwitch) {
 
 }  // namespace
 
-#include "core/java_sound_port.h"
+#include "core/audio/java_sound_port.h"
 #include "platform/jni/desktop/desktop_java.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/resources/compress.h"
+#include "core/resources/codec/compress.h"
 
 #include <gtest/gtest.h>
 #include <lzma.h>
@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "core/resources/quicklz.h"
+#include "core/resources/codec/quicklz.h"
 #include "engine/base/captures.h"
 #include "test_data.h"
 

@@ -1,4 +1,4 @@
-#include "core/resources/crypt.h"
+#include "core/resources/codec/crypt.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/resources/key_tables.h"
+#include "core/resources/codec/key_tables.h"
 #include "engine/base/captures.h"
 #include "test_data.h"
 
