@@ -18,7 +18,7 @@ public:
     CCFileData& operator=(CCFileData&& o) noexcept;
     CCFileData(const CCFileData&) = delete;
     CCFileData& operator=(const CCFileData&) = delete;
-    ~CCFileData();
+    virtual ~CCFileData();
 
     virtual unsigned char* getBuffer() { return m_buffer; }
     virtual uint32_t getSize() { return m_size; }
@@ -38,7 +38,7 @@ public:
     CCPackageFileData(const char* file, const char* package, bool terminate);
     CCPackageFileData(const CCPackageFileData&) = delete;
     CCPackageFileData& operator=(const CCPackageFileData&) = delete;
-    ~CCPackageFileData();
+    virtual ~CCPackageFileData();
 
     virtual unsigned char* getBuffer() { return m_buffer; }
     virtual uint32_t getSize() { return m_size; }
