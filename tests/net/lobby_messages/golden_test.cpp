@@ -12,10 +12,10 @@
 #include "net/catalogue.h"
 #include "net/frame.h"
 #include "net/messages/messages.h"
-#include "tests/net/messages_a/body_walk.h"
+#include "tests/net/support/bodies.h"
 
-using msgsa::fromHex;
-using msgsa::toHex;
+using nettest::hex;
+using nettest::toHex;
 
 namespace {
 
@@ -615,11 +615,11 @@ std::string encode(const PacketInterface& m) {
 // or extra field, and a size rule that disagrees with the bytes: each body
 // encodes to its hand-made bytes, get_size equals their length, and the bytes
 // decode from the receive ring into equal fields, consuming all of them.
-TEST(MessagesAGolden, BodiesMatchTheHandWorkedBytes) {
+TEST(LobbyMessagesGolden, BodiesMatchTheHandWorkedBytes) {
     for (const Golden& g : goldens()) {
         SCOPED_TRACE(g.what);
         const auto m = g.build();
-        const std::string want = fromHex(g.body);
+        const std::string want = hex(g.body);
         EXPECT_EQ(toHex(encode(*m)), toHex(want));
         EXPECT_EQ(m->get_size(), static_cast<int>(want.size()));
 
@@ -635,7 +635,7 @@ TEST(MessagesAGolden, BodiesMatchTheHandWorkedBytes) {
 
 // Guards against a wrong frame around a body of these groups: the login reply
 // travels as the 11-byte header (total 29, id 7) and its 18 body bytes.
-TEST(MessagesAGolden, LoginReplyFrame) {
+TEST(LobbyMessagesGolden, LoginReplyFrame) {
     PktSC_Login m;
     m.body.result = 0;
     m.body.combat_type = 0;
@@ -643,6 +643,6 @@ TEST(MessagesAGolden, LoginReplyFrame) {
     m.body.session = {42, 7};
     std::string frame;
     ASSERT_TRUE(net::encodeFrame(m, frame));
-    EXPECT_EQ(toHex(frame), toHex(fromHex("00 06 00 01 00 1D 00 00 00 07 00"
+    EXPECT_EQ(toHex(frame), toHex(hex("00 06 00 01 00 1D 00 00 00 07 00"
                                           "  00 00 00 00  00  00  2A 00 00 00 00 00 00 00 07 00 00 00")));
 }

@@ -10,10 +10,10 @@
 #include "net/messages/messages.h"
 #include "net/network_debug.h"
 #include "net/registry.h"
-#include "tests/net/messages_b/helpers.h"
+#include "tests/net/support/bodies.h"
 
-using msgsb::fromHex;
-using msgsb::toHex;
+using nettest::hex;
+using nettest::toHex;
 using XNetProto::StateChangeItem;
 
 namespace {
@@ -107,24 +107,24 @@ int onStateChanged(PktSC_Combat_State_Changed* m, Connector*) {
 TEST(StateChangeTree, GoldenBodies) {
     PktSC_Combat_State_Changed m;
     buildSmallItem(*m.body.add_items());
-    EXPECT_EQ(toHex(msgsb::bodyOf(m)), toHex(fromHex(kSmallBody)));
+    EXPECT_EQ(toHex(nettest::bodyOf(m)), toHex(hex(kSmallBody)));
     // Item: 8 + queue (6 + group (3 + batch (2 + entry 13 + 21 + 21) + 2 + 4)) + 2 + update (4 + 3 + 12) + 2 + 8.
     EXPECT_EQ(m.body.items[0].get_size(), 8 + (6 + (3 + (2 + 55) + 6)) + 2 + 19 + 10);
     EXPECT_EQ(m.get_size(), 2 + 111);
 
     XNetProto::RecordSkill skill;
     buildSkill(skill);
-    EXPECT_EQ(toHex(msgsb::encoded(msgsb::descOf<XNetProto::RecordSkill>(), &skill)), toHex(fromHex(kSkillBytes)));
+    EXPECT_EQ(toHex(nettest::encoded(nettest::descOf<XNetProto::RecordSkill>(), &skill)), toHex(hex(kSkillBytes)));
     EXPECT_EQ(skill.buffs[0].get_size(), 21 + 11 + 3 * 4);
 
     // The smallest bodies: no items; an item with no queues, updates or masks.
     PktSC_Combat_State_Changed empty;
-    EXPECT_EQ(toHex(msgsb::bodyOf(empty)), "00 00");
+    EXPECT_EQ(toHex(nettest::bodyOf(empty)), "00 00");
     StateChangeItem bare;
     bare.state_id = 2;
     bare.phase = 3;
     bare.round = 1;
-    EXPECT_EQ(toHex(msgsb::encoded(msgsb::descOf<StateChangeItem>(), &bare)), "02 03 01 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(toHex(nettest::encoded(nettest::descOf<StateChangeItem>(), &bare)), "02 03 01 00 00 00 00 00 00 00 00 00");
 }
 
 // Guards against a decoder that misreads the tree, leaves effect values it
@@ -132,8 +132,8 @@ TEST(StateChangeTree, GoldenBodies) {
 // that was.
 TEST(StateChangeTree, DecodesEveryPart) {
     PktSC_Combat_State_Changed m;
-    const std::string body = fromHex(kSmallBody);
-    ASSERT_EQ(msgsb::decodeInto(m.body_desc(), m.body_ptr(), body), static_cast<int>(body.size()));
+    const std::string body = hex(kSmallBody);
+    ASSERT_EQ(nettest::decodeInto(m.body_desc(), m.body_ptr(), body), static_cast<int>(body.size()));
     ASSERT_EQ(m.body.items.size(), 1);
     const StateChangeItem& it = m.body.items[0];
     EXPECT_EQ(it.state_id, 5);
@@ -149,15 +149,15 @@ TEST(StateChangeTree, DecodesEveryPart) {
     EXPECT_EQ(it.freeze_masks.value(1), 0x20);
 
     StateChangeItem one;
-    const std::string oneMask = fromHex("01 02 00 00 00 00 00 00 00 00 01 00 20 00 00 00");
-    ASSERT_EQ(msgsb::decodeInto(msgsb::descOf<StateChangeItem>(), &one, oneMask), static_cast<int>(oneMask.size()));
+    const std::string oneMask = hex("01 02 00 00 00 00 00 00 00 00 01 00 20 00 00 00");
+    ASSERT_EQ(nettest::decodeInto(nettest::descOf<StateChangeItem>(), &one, oneMask), static_cast<int>(oneMask.size()));
     EXPECT_TRUE(one.freeze_masks.present(0));
     EXPECT_FALSE(one.freeze_masks.present(1));
     EXPECT_EQ(one.freeze_masks.value(1), 0);
 
     XNetProto::RecordSkill skill;
-    const std::string sb = fromHex(kSkillBytes);
-    ASSERT_EQ(msgsb::decodeInto(msgsb::descOf<XNetProto::RecordSkill>(), &skill, sb), static_cast<int>(sb.size()));
+    const std::string sb = hex(kSkillBytes);
+    ASSERT_EQ(nettest::decodeInto(nettest::descOf<XNetProto::RecordSkill>(), &skill, sb), static_cast<int>(sb.size()));
     const XNetProto::RecordEffect& e = skill.buffs[0].effects[0];
     EXPECT_EQ(e.values.size(), 3);
     for (int k = 3; k < 10; ++k) EXPECT_EQ(e.values.values[k], 0) << k;
@@ -178,23 +178,23 @@ TEST(StateChangeTree, FixedArrayCountsAreClamped) {
     const std::string tenValues = "0A 00 00 00 0B 00 00 00 0C 00 00 00 0D 00 00 00 0E 00 00 00"
                                   " 0F 00 00 00 10 00 00 00 11 00 00 00 12 00 00 00 13 00 00 00";
     const Case cases[] = {
-        {"masks: count 5, two values", msgsb::descOf<StateChangeItem>(),
-         fromHex("01 02 00 00 00 00 00 00 00 00 05 00 01 00 00 00 02 00 00 00"), 20, 2},
-        {"masks: count 3, three values", msgsb::descOf<StateChangeItem>(),
-         fromHex("01 02 00 00 00 00 00 00 00 00 03 00 01 00 00 00 02 00 00 00 03 00 00 00"), 20, 2},
-        {"effect values: count 200, ten values", msgsb::descOf<XNetProto::RecordEffect>(),
-         fromHex(("05 00 00 00 C8 00 " + tenValues + " 0C 00 00 00 01").c_str()), 51, 10},
+        {"masks: count 5, two values", nettest::descOf<StateChangeItem>(),
+         hex("01 02 00 00 00 00 00 00 00 00 05 00 01 00 00 00 02 00 00 00"), 20, 2},
+        {"masks: count 3, three values", nettest::descOf<StateChangeItem>(),
+         hex("01 02 00 00 00 00 00 00 00 00 03 00 01 00 00 00 02 00 00 00 03 00 00 00"), 20, 2},
+        {"effect values: count 200, ten values", nettest::descOf<XNetProto::RecordEffect>(),
+         hex(("05 00 00 00 C8 00 " + tenValues + " 0C 00 00 00 01").c_str()), 51, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (&c.desc == &msgsb::descOf<StateChangeItem>()) {
+        if (&c.desc == &nettest::descOf<StateChangeItem>()) {
             StateChangeItem it;
-            EXPECT_EQ(msgsb::decodeInto(c.desc, &it, c.bytes), c.taken);
+            EXPECT_EQ(nettest::decodeInto(c.desc, &it, c.bytes), c.taken);
             EXPECT_EQ(it.freeze_masks.count, c.kept);
             EXPECT_EQ(it.get_size(), c.taken);
         } else {
             XNetProto::RecordEffect e;
-            EXPECT_EQ(msgsb::decodeInto(c.desc, &e, c.bytes), c.taken);
+            EXPECT_EQ(nettest::decodeInto(c.desc, &e, c.bytes), c.taken);
             EXPECT_EQ(e.values.count, c.kept);
             EXPECT_EQ(e.object_id, 0x0C);
         }
@@ -231,10 +231,10 @@ TEST(StateChangeTree, ListsLongerThanTheirCapacityAreNotConsumed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string body = fromHex(c.body.c_str());
-        if (c.wrapInItems) body = fromHex("01 00") + body;
+        std::string body = hex(c.body.c_str());
+        if (c.wrapInItems) body = hex("01 00") + body;
         PktSC_Combat_State_Changed m;
-        const int taken = msgsb::decodeInto(m.body_desc(), m.body_ptr(), body);
+        const int taken = nettest::decodeInto(m.body_desc(), m.body_ptr(), body);
         EXPECT_LT(taken, static_cast<int>(body.size()));
         EXPECT_EQ(m.body.items.size(), c.keptItems);
         if (c.keptBatches >= 0) {
@@ -245,8 +245,8 @@ TEST(StateChangeTree, ListsLongerThanTheirCapacityAreNotConsumed) {
     // A count that promises more items than the bytes hold keeps only those
     // read, and no empty element for the missing one.
     PktSC_Combat_State_Changed m;
-    const std::string shortBody = fromHex(("02 00 " + bareItem).c_str());
-    EXPECT_EQ(msgsb::decodeInto(m.body_desc(), m.body_ptr(), shortBody), 14);
+    const std::string shortBody = hex(("02 00 " + bareItem).c_str());
+    EXPECT_EQ(nettest::decodeInto(m.body_desc(), m.body_ptr(), shortBody), 14);
     EXPECT_EQ(m.body.items.size(), 1);
 }
 
@@ -264,7 +264,7 @@ TEST(StateChangeTree, ReceiveLoopRefusesOversizedMessages) {
     eng::testing::BoxCapture boxes;
 
     g_items = -1;
-    const std::string good = framed(121, fromHex(kSmallBody));
+    const std::string good = framed(121, hex(kSmallBody));
     ring.append(good.data(), static_cast<std::uint32_t>(good.size()));
     net::ReceiveFrames(connector, ring, GameSerPktFactoryManager::Instance(), hooks);
     EXPECT_EQ(g_items, 1);
@@ -273,7 +273,7 @@ TEST(StateChangeTree, ReceiveLoopRefusesOversizedMessages) {
     g_items = -1;
     std::string items = "25 00";
     for (int i = 0; i < 37; ++i) items += " 05 01 00 00 00 00 00 00 00 00 00 00";
-    const std::string bad = framed(121, fromHex(items.c_str()));
+    const std::string bad = framed(121, hex(items.c_str()));
     ring.append(bad.data(), static_cast<std::uint32_t>(bad.size()));
     net::ReceiveFrames(connector, ring, GameSerPktFactoryManager::Instance(), hooks);
     EXPECT_EQ(g_items, -1);
@@ -287,10 +287,10 @@ TEST(StateChangeTree, ReceiveLoopRefusesOversizedMessages) {
 // reused for the next message.
 TEST(StateChangeTree, DeepCopySurvivesClearOfTheSource) {
     PktSC_Combat_State_Changed m;
-    const std::string body = fromHex(kSmallBody);
-    ASSERT_EQ(msgsb::decodeInto(m.body_desc(), m.body_ptr(), body), static_cast<int>(body.size()));
+    const std::string body = hex(kSmallBody);
+    ASSERT_EQ(nettest::decodeInto(m.body_desc(), m.body_ptr(), body), static_cast<int>(body.size()));
     buildSkill(m.body.items[0].queues[0].groups[0].batches[0].entries[0].skill_record);
-    const std::string before = msgsb::encoded(msgsb::descOf<StateChangeItem>(), &m.body.items[0]);
+    const std::string before = nettest::encoded(nettest::descOf<StateChangeItem>(), &m.body.items[0]);
 
     StateChangeItem copy(m.body.items[0]);
     StateChangeItem assigned;
@@ -299,13 +299,13 @@ TEST(StateChangeTree, DeepCopySurvivesClearOfTheSource) {
     EXPECT_EQ(m.body.items.size(), 0);
     EXPECT_EQ(m.get_size(), 2);
     // The source tree is gone; the copies still hold every level.
-    EXPECT_EQ(msgsb::encoded(msgsb::descOf<StateChangeItem>(), &copy), before);
-    EXPECT_EQ(msgsb::encoded(msgsb::descOf<StateChangeItem>(), &assigned), before);
+    EXPECT_EQ(nettest::encoded(nettest::descOf<StateChangeItem>(), &copy), before);
+    EXPECT_EQ(nettest::encoded(nettest::descOf<StateChangeItem>(), &assigned), before);
     EXPECT_EQ(copy.queues[0].groups[0].batches[0].entries[0].skill_record.buffs[0].effects[0].values.value(2), 3);
 
     // The next message decoded into the same object shows none of the first.
-    const std::string bare = fromHex("01 00 02 03 01 00 00 00 00 00 00 00 00 00");
-    ASSERT_EQ(msgsb::decodeInto(m.body_desc(), m.body_ptr(), bare), static_cast<int>(bare.size()));
+    const std::string bare = hex("01 00 02 03 01 00 00 00 00 00 00 00 00 00");
+    ASSERT_EQ(nettest::decodeInto(m.body_desc(), m.body_ptr(), bare), static_cast<int>(bare.size()));
     EXPECT_EQ(m.body.items[0].queues.size(), 0);
     EXPECT_EQ(m.body.items[0].freeze_masks.present(0), false);
 }
@@ -315,7 +315,7 @@ TEST(StateChangeTree, DeepCopySurvivesClearOfTheSource) {
 // at its capacity along one path, 24 buffs of 4 effects of 10 values included.
 TEST(StateChangeTree, FullCapacityRoundTrip) {
     PktSC_Combat_State_Changed m;
-    msgsb::fillFullTree(m.body);
+    nettest::fillFullTree(m.body);
     XNetProto::SC_Combat_State_Changed& b = m.body;
     StateChangeItem& it = b.items[0];
     XNetProto::RecordGroup& g = it.queues[0].groups[0];
@@ -336,9 +336,9 @@ TEST(StateChangeTree, FullCapacityRoundTrip) {
     EXPECT_EQ(it.object_updates[0].add_data(), nullptr);
 
     // 24 buffs of 4 effects of 10 values: 21 + 24 x (21 + 4 x 51).
-    EXPECT_EQ(net::bodySize(msgsb::descOf<XNetProto::RecordSkill>(), &e.skill_record), 21 + 24 * 225);
+    EXPECT_EQ(net::bodySize(nettest::descOf<XNetProto::RecordSkill>(), &e.skill_record), 21 + 24 * 225);
 
-    const std::string out = msgsb::bodyOf(m);
+    const std::string out = nettest::bodyOf(m);
     EXPECT_EQ(static_cast<int>(out.size()), m.get_size());
     EXPECT_LE(m.get_size(), net::maxBodySize(m.body_desc()));
     // Through the frame, as the receive loop reads it from the ring.
@@ -347,14 +347,14 @@ TEST(StateChangeTree, FullCapacityRoundTrip) {
     ASSERT_EQ(ring.append(out.data(), static_cast<std::uint32_t>(out.size())), static_cast<int>(out.size()));
     EXPECT_EQ(back.rcv(ring), m.get_size());
     EXPECT_TRUE(net::equalBodies(m.body_desc(), m.body_ptr(), back.body_ptr()));
-    EXPECT_EQ(msgsb::bodyOf(back), out);
+    EXPECT_EQ(nettest::bodyOf(back), out);
 }
 
 // Guards against an int overflow in the largest body the tree can describe
 // (36 items of three queues of seven groups ...): it is reported as the
 // largest int, never as a negative or wrapped size.
 TEST(StateChangeTree, MaximumSizeDoesNotOverflow) {
-    EXPECT_EQ(net::maxBodySize(msgsb::descOf<XNetProto::RecordEntry>()), 13 + (21 + 24 * 225) + 225);
-    EXPECT_GT(net::maxBodySize(msgsb::descOf<StateChangeItem>()), 0);
-    EXPECT_EQ(net::maxBodySize(msgsb::descOf<XNetProto::SC_Combat_State_Changed>()), INT_MAX);
+    EXPECT_EQ(net::maxBodySize(nettest::descOf<XNetProto::RecordEntry>()), 13 + (21 + 24 * 225) + 225);
+    EXPECT_GT(net::maxBodySize(nettest::descOf<StateChangeItem>()), 0);
+    EXPECT_EQ(net::maxBodySize(nettest::descOf<XNetProto::SC_Combat_State_Changed>()), INT_MAX);
 }

@@ -7,7 +7,7 @@
 
 #include "net/catalogue.h"
 #include "net/messages/messages.h"
-#include "tests/net/messages_b/helpers.h"
+#include "tests/net/support/bodies.h"
 
 namespace {
 
@@ -18,11 +18,11 @@ bool mine(const net::CatalogueEntry& e) {
 
 // Fills the body; the state-change tree is built through its add operations.
 void fill(PacketInterface& m, unsigned seed, bool full) {
-    msgsb::fillRows(m.body_desc(), m.body_ptr(), seed, full);
+    nettest::fillBody(m.body_desc(), m.body_ptr(), seed, full);
     if (m.get_id() == PktSC_Combat_State_Changed::kId) {
         auto& b = static_cast<PktSC_Combat_State_Changed&>(m).body;
         if (full) {
-            msgsb::fillFullTree(b);
+            nettest::fillFullTree(b);
         } else {
             XNetProto::StateChangeItem* it = b.add_items();
             it->state_id = 7;
@@ -39,7 +39,7 @@ void fill(PacketInterface& m, unsigned seed, bool full) {
 // disagree, or whose decoder drops a field: filled with values that are no
 // defaults (and with every list at its capacity, texts at 511 bytes), each
 // encodes to get_size bytes and decodes back to equal fields.
-TEST(MessagesBRoundTrip, EveryBodyFilledAndFull) {
+TEST(BattleMessagesRoundTrip, EveryBodyFilledAndFull) {
     int seen = 0;
     for (std::size_t i = 0; i < net::catalogueSize(); ++i) {
         const net::CatalogueEntry& e = net::catalogueBegin()[i];
@@ -50,7 +50,7 @@ TEST(MessagesBRoundTrip, EveryBodyFilledAndFull) {
             auto m = net::newPacket(e.id);
             ASSERT_TRUE(m);
             fill(*m, static_cast<unsigned>(e.id) * 31u + (full ? 7u : 0u), full);
-            const std::string out = msgsb::bodyOf(*m);
+            const std::string out = nettest::bodyOf(*m);
             ASSERT_EQ(static_cast<int>(out.size()), m->get_size());
             EXPECT_LE(m->get_size(), net::maxBodySize(m->body_desc()));
             EXPECT_LE(m->get_size(), static_cast<int>(kCodecBufferSize));  // fits the staging buffer
@@ -58,7 +58,7 @@ TEST(MessagesBRoundTrip, EveryBodyFilledAndFull) {
                 EXPECT_EQ(m->get_size(), e.stated_size);
             }
             auto back = net::newPacket(e.id);
-            EXPECT_EQ(msgsb::decodeInto(back->body_desc(), back->body_ptr(), out), m->get_size());
+            EXPECT_EQ(nettest::decodeInto(back->body_desc(), back->body_ptr(), out), m->get_size());
             EXPECT_TRUE(net::equalBodies(m->body_desc(), m->body_ptr(), back->body_ptr()));
             // A fresh body differs from a filled one: no field was skipped by both sides.
             auto fresh = net::newPacket(e.id);
@@ -73,19 +73,19 @@ TEST(MessagesBRoundTrip, EveryBodyFilledAndFull) {
 // Guards against stale data in the one reused object of each server message:
 // after clear, no field, list item or tree node of the previous message is
 // left, and the body is the fresh one (signed -1, unsigned 0, empty).
-TEST(MessagesBRoundTrip, ClearLeavesNothingOfThePreviousMessage) {
+TEST(BattleMessagesRoundTrip, ClearLeavesNothingOfThePreviousMessage) {
     for (std::size_t i = 0; i < net::catalogueSize(); ++i) {
         const net::CatalogueEntry& e = net::catalogueBegin()[i];
         if (!mine(e)) continue;
         SCOPED_TRACE(e.name);
         auto m = net::newPacket(e.id);
-        const std::string freshBytes = msgsb::bodyOf(*m);
+        const std::string freshBytes = nettest::bodyOf(*m);
         auto fresh = net::newPacket(e.id);
         fill(*m, 99u + static_cast<unsigned>(e.id), true);
         m->clear();
-        EXPECT_EQ(msgsb::bodyOf(*m), freshBytes);
+        EXPECT_EQ(nettest::bodyOf(*m), freshBytes);
         // Every field back as new, list items past the count included.
-        EXPECT_TRUE(msgsb::equalDeep(m->body_desc(), m->body_ptr(), fresh->body_ptr()));
+        EXPECT_TRUE(nettest::equalDeep(m->body_desc(), m->body_ptr(), fresh->body_ptr()));
     }
     // The championship reply: star entries past the count are defaults, not
     // the previous reply's values.
@@ -101,7 +101,7 @@ TEST(MessagesBRoundTrip, ClearLeavesNothingOfThePreviousMessage) {
 // Guards against wrong defaults of new records: the records the combat engine
 // and the player model build directly (not through a message) start as a new
 // body does.
-TEST(MessagesBRoundTrip, NewRecordsHaveTheDefaults) {
+TEST(BattleMessagesRoundTrip, NewRecordsHaveTheDefaults) {
     XNetProto::Combat_Record r;
     EXPECT_EQ(r.killed_cards.count, 0);
     EXPECT_EQ(r.cmd_skills.count, 0);

@@ -12,7 +12,7 @@
 #include "net/catalogue.h"
 #include "net/messages/messages.h"
 #include "net/registry.h"
-#include "tests/net/messages_a/body_walk.h"
+#include "tests/net/support/bodies.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int receive(PacketInterface& m, const std::string& body) {
 
 // Guards against a message of these groups left without its fields, and
 // against one missing from the groups altogether.
-TEST(MessagesARoundTrip, EveryMessageOfTheGroupsHasItsBody) {
+TEST(LobbyMessagesRoundTrip, EveryMessageOfTheGroupsHasItsBody) {
     const auto entries = groupEntries();
     EXPECT_EQ(entries.size(), 132u);  // 22 + 20 + 14 + 17 + 24 + 10 + 25
     for (const net::CatalogueEntry* e : entries) {
@@ -59,14 +59,14 @@ TEST(MessagesARoundTrip, EveryMessageOfTheGroupsHasItsBody) {
 // of these groups, with one item per list and with every list at capacity and
 // every text at 511 bytes: snd commits exactly get_size bytes, rcv takes them
 // all back, and every field (list items included) comes back equal.
-TEST(MessagesARoundTrip, FilledAndFullBodiesSurviveSendAndReceive) {
+TEST(LobbyMessagesRoundTrip, FilledAndFullBodiesSurviveSendAndReceive) {
     for (const net::CatalogueEntry* e : groupEntries()) {
         for (bool full : {false, true}) {
             SCOPED_TRACE(std::string(e->name) + (full ? " full" : " one item"));
             auto m = net::newPacket(e->id);
             ASSERT_TRUE(m);
             unsigned seed = static_cast<unsigned>(e->id) * 7u;
-            msgsa::fillBody(m->body_desc(), m->body_ptr(), seed, full);
+            nettest::fillBody(m->body_desc(), m->body_ptr(), seed, full, nettest::FillValues::EDGES);
 
             zun_send_buffer out;
             const int size = m->get_size();
@@ -80,7 +80,7 @@ TEST(MessagesARoundTrip, FilledAndFullBodiesSurviveSendAndReceive) {
             auto back = net::newPacket(e->id);
             EXPECT_EQ(receive(*back, body), size);
             std::string where;
-            EXPECT_TRUE(msgsa::equalDeep(m->body_desc(), m->body_ptr(), back->body_ptr(), where)) << where;
+            EXPECT_TRUE(nettest::equalDeep(m->body_desc(), m->body_ptr(), back->body_ptr(), where)) << where;
         }
     }
 }
@@ -88,7 +88,7 @@ TEST(MessagesARoundTrip, FilledAndFullBodiesSurviveSendAndReceive) {
 // Guards against stale list items: the one object a server message decodes
 // into is reused, so after a full message, the next (cleared) one must show
 // every field and every list item at its default, as a new message does.
-TEST(MessagesARoundTrip, ReusedServerMessageKeepsNothingOfThePreviousOne) {
+TEST(LobbyMessagesRoundTrip, ReusedServerMessageKeepsNothingOfThePreviousOne) {
     GameSerPktFactoryManager::RegisterPkt();
     PktFactoryMgr& reg = GameSerPktFactoryManager::Instance();
     for (const net::CatalogueEntry* e : groupEntries()) {
@@ -97,14 +97,14 @@ TEST(MessagesARoundTrip, ReusedServerMessageKeepsNothingOfThePreviousOne) {
         PacketInterface* m = reg.BuildPacket(e->id);
         ASSERT_NE(m, nullptr);
         unsigned seed = 3;
-        msgsa::fillBody(m->body_desc(), m->body_ptr(), seed, true);
+        nettest::fillBody(m->body_desc(), m->body_ptr(), seed, true, nettest::FillValues::EDGES);
         reg.DestroyPkt(m);
 
         PacketInterface* again = reg.BuildPacket(e->id);
         ASSERT_EQ(again, m);
         const auto fresh = net::newPacket(e->id);
         std::string where;
-        EXPECT_TRUE(msgsa::equalDeep(m->body_desc(), again->body_ptr(), fresh->body_ptr(), where)) << where;
+        EXPECT_TRUE(nettest::equalDeep(m->body_desc(), again->body_ptr(), fresh->body_ptr(), where)) << where;
         reg.DestroyPkt(again);
     }
 }
@@ -112,12 +112,12 @@ TEST(MessagesARoundTrip, ReusedServerMessageKeepsNothingOfThePreviousOne) {
 // Guards against an item keeping a value of the previous message: an item
 // sent with two info values and then with one has no extra value the second
 // time (the slot holds the default, and the count says 1).
-TEST(MessagesARoundTrip, ItemWithOneInfoValueDoesNotKeepTheOldExtraValue) {
+TEST(LobbyMessagesRoundTrip, ItemWithOneInfoValueDoesNotKeepTheOldExtraValue) {
     GameSerPktFactoryManager::RegisterPkt();
     PktFactoryMgr& reg = GameSerPktFactoryManager::Instance();
-    const std::string two = msgsa::fromHex(
+    const std::string two = nettest::hex(
         "00 00 00 00  00 00 00 00  01 00  05 00 00 00  01 00 00 00  02 00 0A 00 00 00 14 00 00 00");
-    const std::string one = msgsa::fromHex(
+    const std::string one = nettest::hex(
         "00 00 00 00  00 00 00 00  01 00  05 00 00 00  01 00 00 00  01 00 1E 00 00 00");
 
     auto* m = static_cast<PktSC_Get_Item_Pack*>(reg.BuildPacket(18));
@@ -138,7 +138,7 @@ TEST(MessagesARoundTrip, ItemWithOneInfoValueDoesNotKeepTheOldExtraValue) {
 // 1 is left unread (so the frame fails its length check) and the count stays
 // at the capacity; a count above the capacity with only capacity items in
 // the frame is accepted with the count limited.
-TEST(MessagesARoundTrip, ListsAtAndOverCapacity) {
+TEST(LobbyMessagesRoundTrip, ListsAtAndOverCapacity) {
     struct Case {
         const char* what;
         int id;
@@ -240,7 +240,7 @@ TEST(MessagesARoundTrip, ListsAtAndOverCapacity) {
 // Guards against a text cut to 511 bytes in the middle of a character, which
 // would make the whole text invalid for the server: the cut falls on the last
 // whole UTF-8 (or, for texts that are not UTF-8, GBK) character that fits.
-TEST(MessagesAText, LongTextsAreCutOnACharacterBoundary) {
+TEST(LobbyMessagesText, LongTextsAreCutOnACharacterBoundary) {
     auto repeat = [](const std::string& piece, std::size_t times, const std::string& prefix = "") {
         std::string s = prefix;
         for (std::size_t i = 0; i < times; ++i) s += piece;

@@ -1,15 +1,40 @@
-#include "tests/net/messages_b/helpers.h"
+#include "tests/net/support/bodies.h"
 
 #include <cstring>
+#include <limits>
 
 #include "net/packet.h"
-#include "tests/net/test_util.h"
 
-namespace msgsb {
+namespace nettest {
 
-std::string fromHex(const char* text) { return nettest::hex(text); }
+std::string hex(const char* text) {
+    std::string out;
+    int nibble = -1;
+    for (const char* p = text; *p; ++p) {
+        int v;
+        if (*p >= '0' && *p <= '9') v = *p - '0';
+        else if (*p >= 'a' && *p <= 'f') v = *p - 'a' + 10;
+        else if (*p >= 'A' && *p <= 'F') v = *p - 'A' + 10;
+        else continue;
+        if (nibble < 0) nibble = v;
+        else {
+            out.push_back(static_cast<char>(nibble << 4 | v));
+            nibble = -1;
+        }
+    }
+    return out;
+}
 
-std::string toHex(const std::string& bytes) { return nettest::toHex(bytes); }
+std::string toHex(const std::string& bytes) {
+    static const char d[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (!out.empty()) out += ' ';
+        out += d[c >> 4];
+        out += d[c & 15];
+    }
+    return out;
+}
 
 std::string bodyOf(const PacketInterface& m) {
     std::string out;
@@ -32,7 +57,10 @@ int decodeInto(const net::RecordDesc& desc, void* body, const std::string& bytes
 
 namespace {
 
-void fillValue(net::FieldType t, net::DescFn sub, void* p, unsigned& seed, bool full) {
+std::uint8_t* at(void* p, std::size_t off) { return static_cast<std::uint8_t*>(p) + off; }
+const std::uint8_t* at(const void* p, std::size_t off) { return static_cast<const std::uint8_t*>(p) + off; }
+
+void fillNonDefault(net::FieldType t, void* p, unsigned& seed, bool full) {
     seed = seed * 1103515245u + 12345u;
     // Never a value that is a default: no 0 and no all-ones pattern.
     std::uint64_t v = (std::uint64_t(seed | 1u) << 32) | ((seed ^ 0x5a5a5a5au) | 0x10u);
@@ -58,28 +86,59 @@ void fillValue(net::FieldType t, net::DescFn sub, void* p, unsigned& seed, bool 
         s.session_key = static_cast<std::int32_t>(v >> 8);
         break;
     }
-    case net::FieldType::RECORD: fillRows(sub(), p, seed, full); break;
     default: break;
     }
 }
 
-}  // namespace
+template <class T>
+void putEdge(void* p, unsigned seed) {
+    const T choices[] = {std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), T(1), T(seed * 2654435761u)};
+    const T v = choices[seed % 4];
+    std::memcpy(p, &v, sizeof v);
+}
 
-void fillRows(const net::RecordDesc& desc, void* body, unsigned& seed, bool full) {
-    for (std::size_t i = 0; i < desc.count; ++i) {
-        const net::FieldRow& r = desc.rows[i];
-        auto* f = static_cast<std::uint8_t*>(body) + r.offset;
-        if (r.type == net::FieldType::LIST) {
-            const std::uint16_t n = full ? r.capacity : static_cast<std::uint16_t>(r.capacity < 2 ? r.capacity : 2);
-            std::memcpy(f, &n, 2);
-            for (std::uint16_t k = 0; k < n; ++k) fillValue(r.item_type, r.sub, f + r.items_offset + k * r.stride, seed, full);
-        } else if (r.type != net::FieldType::LIST && r.type != net::FieldType::CUSTOM) {
-            fillValue(r.type, r.sub, f, seed, full);
-        }
+// Two-, three- and four-byte characters between ASCII letters.
+const char* const kPieces[] = {"a", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "Z"};
+
+void fillEdge(net::FieldType t, void* p, unsigned& seed, bool full) {
+    ++seed;
+    switch (t) {
+    case net::FieldType::I8: putEdge<std::int8_t>(p, seed); break;
+    case net::FieldType::U8: putEdge<std::uint8_t>(p, seed); break;
+    case net::FieldType::I16: putEdge<std::int16_t>(p, seed); break;
+    case net::FieldType::U16: putEdge<std::uint16_t>(p, seed); break;
+    case net::FieldType::I32: putEdge<std::int32_t>(p, seed); break;
+    case net::FieldType::U32: putEdge<std::uint32_t>(p, seed); break;
+    case net::FieldType::I64: putEdge<std::int64_t>(p, seed); break;
+    case net::FieldType::TEXT: {
+        std::string text;
+        const std::size_t want = full ? 600 : 1 + seed % 7;
+        for (std::size_t i = 0; text.size() < want; ++i) text += kPieces[(seed + i) % 5];
+        static_cast<xstring*>(p)->copy_from(text.c_str());
+        break;
+    }
+    case net::FieldType::SESSION: {
+        auto& s = *static_cast<XNetProto::session_t*>(p);
+        s.user_id = static_cast<std::int64_t>(0x0123456789ABCDEFull + seed);
+        s.session_key = static_cast<std::int32_t>(0x7EDCBA98u - seed);
+        break;
+    }
+    default: break;
     }
 }
 
-namespace {
+void fillValue(net::FieldType t, net::DescFn sub, void* p, unsigned& seed, bool full, FillValues values) {
+    if (t == net::FieldType::RECORD) {
+        // The record itself counts as one step of the seed.
+        if (values == FillValues::EDGES) ++seed;
+        else seed = seed * 1103515245u + 12345u;
+        fillBody(sub(), p, seed, full, values);
+    } else if (values == FillValues::EDGES) {
+        fillEdge(t, p, seed, full);
+    } else {
+        fillNonDefault(t, p, seed, full);
+    }
+}
 
 int widthOf(net::FieldType t) {
     switch (t) {
@@ -94,7 +153,7 @@ int widthOf(net::FieldType t) {
     }
 }
 
-bool equalValueDeep(net::FieldType t, net::DescFn sub, const void* a, const void* b) {
+bool equalValue(net::FieldType t, net::DescFn sub, const void* a, const void* b, std::string& where) {
     switch (t) {
     case net::FieldType::TEXT: return *static_cast<const xstring*>(a) == *static_cast<const xstring*>(b);
     case net::FieldType::SESSION: {
@@ -102,30 +161,63 @@ bool equalValueDeep(net::FieldType t, net::DescFn sub, const void* a, const void
         const auto& y = *static_cast<const XNetProto::session_t*>(b);
         return x.user_id == y.user_id && x.session_key == y.session_key;
     }
-    case net::FieldType::RECORD: return equalDeep(sub(), a, b);
+    case net::FieldType::RECORD: return equalDeep(sub(), a, b, where);
     default: return std::memcmp(a, b, static_cast<std::size_t>(widthOf(t))) == 0;
     }
 }
 
 }  // namespace
 
-bool equalDeep(const net::RecordDesc& desc, const void* a, const void* b) {
+void fillBody(const net::RecordDesc& desc, void* body, unsigned& seed, bool full, FillValues values) {
+    const std::uint16_t few = values == FillValues::EDGES ? 1 : 2;
     for (std::size_t i = 0; i < desc.count; ++i) {
         const net::FieldRow& r = desc.rows[i];
-        const auto* fa = static_cast<const std::uint8_t*>(a) + r.offset;
-        const auto* fb = static_cast<const std::uint8_t*>(b) + r.offset;
+        void* f = at(body, r.offset);
+        if (r.type == net::FieldType::LIST) {
+            const std::uint16_t n = full ? r.capacity : static_cast<std::uint16_t>(r.capacity < few ? r.capacity : few);
+            std::memcpy(f, &n, 2);
+            for (std::uint16_t k = 0; k < n; ++k)
+                fillValue(r.item_type, r.sub, at(f, r.items_offset + k * r.stride), seed, full, values);
+        } else if (r.type != net::FieldType::CUSTOM) {
+            fillValue(r.type, r.sub, f, seed, full, values);
+        }
+    }
+}
+
+bool equalDeep(const net::RecordDesc& desc, const void* a, const void* b, std::string& where) {
+    for (std::size_t i = 0; i < desc.count; ++i) {
+        const net::FieldRow& r = desc.rows[i];
+        const void* fa = at(a, r.offset);
+        const void* fb = at(b, r.offset);
         if (r.type == net::FieldType::CUSTOM) {
-            if (!r.custom->equal(fa, fb)) return false;
+            if (!r.custom->equal(fa, fb)) {
+                where = std::string(desc.name) + "." + r.name;
+                return false;
+            }
         } else if (r.type == net::FieldType::LIST) {
-            if (std::memcmp(fa, fb, 2) != 0) return false;
-            for (std::uint16_t k = 0; k < r.capacity; ++k)
-                if (!equalValueDeep(r.item_type, r.sub, fa + r.items_offset + k * r.stride, fb + r.items_offset + k * r.stride))
+            if (std::memcmp(fa, fb, 2) != 0) {
+                where = std::string(desc.name) + "." + r.name + ".count";
+                return false;
+            }
+            for (std::uint16_t k = 0; k < r.capacity; ++k) {
+                if (!equalValue(r.item_type, r.sub, at(fa, r.items_offset + k * r.stride),
+                                at(fb, r.items_offset + k * r.stride), where)) {
+                    where = std::string(desc.name) + "." + r.name + "[" + std::to_string(k) + "]" +
+                            (where.empty() ? "" : " > " + where);
                     return false;
-        } else if (r.type != net::FieldType::LIST) {
-            if (!equalValueDeep(r.type, r.sub, fa, fb)) return false;
+                }
+            }
+        } else if (!equalValue(r.type, r.sub, fa, fb, where)) {
+            where = std::string(desc.name) + "." + r.name + (where.empty() ? "" : " > " + where);
+            return false;
         }
     }
     return true;
+}
+
+bool equalDeep(const net::RecordDesc& desc, const void* a, const void* b) {
+    std::string where;
+    return equalDeep(desc, a, b, where);
 }
 
 namespace {
@@ -214,4 +306,4 @@ void fillFullTree(XNetProto::SC_Combat_State_Changed& body) {
     for (int i = 0; i < 36; ++i) fillItem(*body.add_items(), 10 + i, i == 0);
 }
 
-}  // namespace msgsb
+}  // namespace nettest

@@ -12,7 +12,7 @@
 #include "net/messages/combat_resync.h"
 #include "net/network_debug.h"
 #include "net/registry.h"
-#include "tests/net/messages_b/helpers.h"
+#include "tests/net/support/bodies.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::vector<std::string> g_sent;
 int onBlink(PktSC_Combat_Blink_Card* m, Connector*) {
     if (net::combatReplyAsksResync(m->get_id(), m->body.result)) {
         auto req = net::newCombatResyncRequest({7, 8});
-        g_sent.push_back(msgsb::toHex(msgsb::bodyOf(*req)));
+        g_sent.push_back(nettest::toHex(nettest::bodyOf(*req)));
     }
     return 0;
 }

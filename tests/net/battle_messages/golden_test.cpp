@@ -10,10 +10,10 @@
 #include "net/catalogue.h"
 #include "net/frame.h"
 #include "net/messages/messages.h"
-#include "tests/net/messages_b/helpers.h"
+#include "tests/net/support/bodies.h"
 
-using msgsb::fromHex;
-using msgsb::toHex;
+using nettest::hex;
+using nettest::toHex;
 
 namespace {
 
@@ -31,8 +31,8 @@ struct Golden {
 
 void checkGolden(const Golden& c) {
     SCOPED_TRACE(c.what);
-    const std::string want = fromHex(c.body.c_str());
-    EXPECT_EQ(toHex(msgsb::bodyOf(*c.msg)), toHex(want));
+    const std::string want = hex(c.body.c_str());
+    EXPECT_EQ(toHex(nettest::bodyOf(*c.msg)), toHex(want));
     EXPECT_EQ(c.msg->get_size(), static_cast<int>(want.size()));
     const net::CatalogueEntry* e = net::catalogueEntry(c.msg->get_id());
     ASSERT_NE(e, nullptr);
@@ -42,7 +42,7 @@ void checkGolden(const Golden& c) {
     // And back: the bytes decode, whole, into equal fields.
     auto back = net::newPacket(c.msg->get_id());
     ASSERT_TRUE(back);
-    EXPECT_EQ(msgsb::decodeInto(back->body_desc(), back->body_ptr(), want), static_cast<int>(want.size()));
+    EXPECT_EQ(nettest::decodeInto(back->body_desc(), back->body_ptr(), want), static_cast<int>(want.size()));
     EXPECT_TRUE(net::equalBodies(back->body_desc(), back->body_ptr(), c.msg->body_ptr()));
 }
 
@@ -52,7 +52,7 @@ void checkGolden(const Golden& c) {
 // replies of a running combat, including the one request whose state id is
 // unsigned, the always-zero card id of a withdrawal and the out-of-order
 // awards of the combat end.
-TEST(MessagesBGolden, CombatFixedBodies) {
+TEST(BattleMessagesGolden, CombatFixedBodies) {
     std::vector<Golden> cases;
 
     auto ladder = std::make_unique<PktCS_Ladder_Rank_List>();
@@ -133,7 +133,7 @@ TEST(MessagesBGolden, CombatFixedBodies) {
 // with its text and three lists, a snapshot camp whose fixed part is 12 bytes
 // (not the 14 a size formula suggests), the card-position pairs and the
 // pairing lists.
-TEST(MessagesBGolden, CombatSetUpBodies) {
+TEST(BattleMessagesGolden, CombatSetUpBodies) {
     std::vector<Golden> cases;
 
     auto begin = std::make_unique<PktSC_Combat_Begin>();
@@ -227,7 +227,7 @@ TEST(MessagesBGolden, CombatSetUpBodies) {
 // Guards against wrong layouts of the dungeon bodies: the stop request with
 // its session second and its record of two entry lists, the awards, the stage
 // list and the results placed second.
-TEST(MessagesBGolden, DungeonBodies) {
+TEST(BattleMessagesGolden, DungeonBodies) {
     std::vector<Golden> cases;
 
     // A fight without kills or command skills: 20 + 2 + 2 + 18 = 42 bytes.
@@ -294,7 +294,7 @@ TEST(MessagesBGolden, DungeonBodies) {
 // not the lowest card ids: filled the way the combat engine fills it (in
 // ascending card id, until the record refuses), 311 different killed cards
 // leave exactly the 100 lowest.
-TEST(MessagesBGolden, CopyStopKeepsTheHundredLowestKills) {
+TEST(BattleMessagesGolden, CopyStopKeepsTheHundredLowestKills) {
     std::map<int, std::uint16_t> kills;
     for (int id = 311; id >= 1; --id) kills[id * 10] = static_cast<std::uint16_t>(id % 7 + 1);
     PktCS_Copy_Stop m;
@@ -308,7 +308,7 @@ TEST(MessagesBGolden, CopyStopKeepsTheHundredLowestKills) {
         if (!m.body.record.killed_cards.push_back(e)) break;
     }
     ASSERT_EQ(m.body.record.killed_cards.size(), 100);
-    const std::string body = msgsb::bodyOf(m);
+    const std::string body = nettest::bodyOf(m);
     ASSERT_EQ(body.size(), 20u + 2 + 600 + 2 + 18);
     EXPECT_EQ(m.get_size(), static_cast<int>(body.size()));
     // Count 100, then card 10 (count 1 % 7 + 1 = 2) ... card 1000 (count 100 % 7 + 1 = 3).
@@ -319,7 +319,7 @@ TEST(MessagesBGolden, CopyStopKeepsTheHundredLowestKills) {
 
 // Guards against wrong layouts of the ladder, arena and tournament bodies and
 // checks the sizes the descriptions work out.
-TEST(MessagesBGolden, ArenaAndTournamentBodies) {
+TEST(BattleMessagesGolden, ArenaAndTournamentBodies) {
     std::vector<Golden> cases;
 
     auto rank = std::make_unique<PktSC_Ladder_Rank_List>();
@@ -437,7 +437,7 @@ TEST(MessagesBGolden, ArenaAndTournamentBodies) {
 
 // Guards against size rules that drift from the field tables: the sizes the
 // descriptions give for empty and full bodies.
-TEST(MessagesBGolden, StatedSizes) {
+TEST(BattleMessagesGolden, StatedSizes) {
     struct Case {
         const char* what;
         int size;
@@ -458,7 +458,7 @@ TEST(MessagesBGolden, StatedSizes) {
         {"match info without players or rounds", emptyMatch.get_size(), 32},
         {"dungeon state with 672 stages", fullStages.get_size(), 6 + 11424 + 4},
         {"championship with 7 star levels", sevenStars.get_size(), 22 + 196},
-        {"a round with 16 pairings", net::bodySize(msgsb::descOf<XNetProto::SgmatchRound>(), &fullRound), 4 + 272},
+        {"a round with 16 pairings", net::bodySize(nettest::descOf<XNetProto::SgmatchRound>(), &fullRound), 4 + 272},
         {"stop reply without awarded items", emptyAward.get_size(), 8 + 24},
         {"state change without items", noItems.get_size(), 2},
     };
