@@ -14,7 +14,7 @@
 // byte 0. The 64-bit x86 build of the published code keeps offsets relative
 // to the source instead and never matches against byte 0, so its output
 // depends on the platform it ran on; ours must not, since stored data and
-// other tools compare these bytes. Both forms decode alike.
+// other tools compare these bytes. Blocks of either form decode here.
 #include "core/resources/quicklz.h"
 
 #include <cstdint>
