@@ -34,7 +34,7 @@ int QVQlzCompress::compressBuffer(const unsigned char* in, std::size_t inLen, un
 }
 
 int QVQlzCompress::decompressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out, std::size_t* outLen) {
-    if (!outLen || !in) return 0;
+    if (!outLen || (inLen && !in)) return 0;
     bool ok = false;
     std::size_t n = qlz::decompress(in, inLen, out, out ? *outLen : 0, &ok);
     if (!ok) return 0;

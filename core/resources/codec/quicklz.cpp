@@ -8,6 +8,13 @@
 // offset. Matches end at least 4 bytes before the end of the block and the
 // last 10 bytes are never the start of a match, which is what the
 // decompressor relies on to finish with a plain literal tail.
+//
+// The table holds absolute positions (position + 1, 0 for an empty slot), the
+// 32-bit / portable form of the algorithm, so a match may refer back to
+// byte 0. The 64-bit x86 build of the published code keeps offsets relative
+// to the source instead and never matches against byte 0, so its output
+// depends on the platform it ran on; ours must not, since stored data and
+// other tools compare these bytes. Blocks of either form decode here.
 #include "core/resources/codec/quicklz.h"
 
 #include <cstdint>
@@ -80,8 +87,14 @@ std::size_t compressCore(const unsigned char* src, std::size_t size, unsigned ch
         st.hash[hash].offset = static_cast<uint32_t>(s + 1);
         bool have = oRaw != 0;
         std::size_t o = have ? oRaw - 1 : 0;
+        // A slot that points at the byte just before is a run. It is taken
+        // only inside a run of at least seven equal bytes, three behind this
+        // position and three ahead (src[s-3] .. src[s+3]); a shorter run stays
+        // literal. That is where the published algorithm draws the line, and
+        // a looser test gives other bytes than its compressor for the same
+        // input. s <= lastMatchStart keeps src[s+3] inside the block.
         bool runCase = have && s == o + 1 && lits >= 3 && s > 3 &&
-                       std::memcmp(src + s - 3, src + s - 2, 5) == 0;  // six equal bytes
+                       std::memcmp(src + s - 3, src + s - 2, 6) == 0;
         if (cached == 0 && have && (s - o > kMinOffset || runCase)) {
             hash <<= 4;
             cword = (cword >> 1) | (1U << 31);
@@ -258,6 +271,12 @@ std::size_t compress(const void* source, std::size_t size, void* destination) {
 std::size_t decompress(const void* source, std::size_t srcLen, void* destination, std::size_t capacity, bool* ok) {
     const unsigned char* src = static_cast<const unsigned char*>(source);
     if (ok) *ok = false;
+    // An empty source is an empty block: the published compressor writes
+    // nothing at all for empty input (ours writes a 3-byte stored block).
+    if (srcLen == 0) {
+        if (ok) *ok = true;
+        return 0;
+    }
     if (srcLen < 3) return 0;
     const std::size_t header = (src[0] & 2) ? 9 : 3;
     if (srcLen < header) return 0;

@@ -28,6 +28,9 @@ std::size_t compress(const void* src, std::size_t size, void* dst);
 // Decompresses the block in `src` (`srcLen` bytes available) into `dst`
 // (`capacity` bytes). Returns the decompressed size, or 0 when the block is
 // damaged or does not fit; `ok` tells a valid empty block from a refusal.
+// Both empty forms decode to nothing: the 3-byte stored block compress()
+// writes for empty input, and an empty source (srcLen 0), which is what other
+// tools write for it.
 std::size_t decompress(const void* src, std::size_t srcLen, void* dst, std::size_t capacity, bool* ok);
 
 }  // namespace qlz
