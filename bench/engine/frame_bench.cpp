@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/game_application.h"
+#include "core/app/game_application.h"
 #include "engine/scene/scene.h"
 #include "engine/stage/engine.h"
 #include "engine/testing/frame_pump.h"

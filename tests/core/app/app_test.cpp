@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "core/game_application.h"
-#include "core/game_audio_manager.h"
-#include "core/game_device_config.h"
-#include "core/game_event_system.h"
-#include "core/game_state_manager.h"
-#include "core/resources/res_path_manager.h"
-#include "core/resources/texture_set_manager.h"
+#include "core/app/game_application.h"
+#include "core/audio/game_audio_manager.h"
+#include "core/base/game_device_config.h"
+#include "core/events/game_event_system.h"
+#include "core/resources/paths/res_path_manager.h"
+#include "core/resources/paths/texture_set_manager.h"
+#include "core/states/game_state_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/scene/scene.h"
 #include "engine/script/lua_runtime.h"

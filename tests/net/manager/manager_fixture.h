@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/game_event_bus.h"
+#include "core/events/game_event_bus.h"
 #include "engine/base/object.h"
 #include "engine/scene/node.h"
 #include "engine/stage/engine.h"
