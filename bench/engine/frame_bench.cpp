@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/game_application.h"
-#include "engine/loop/engine.h"
-#include "engine/loop/frame_pump.h"
+#include "core/app/game_application.h"
 #include "engine/scene/scene.h"
+#include "engine/stage/engine.h"
+#include "engine/testing/frame_pump.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 #include "net/codec.h"
 #include "net/connector.h"
 #include "net/frame.h"
 #include "net/messages/messages.h"
 #include "net/network_debug.h"
 #include "net/registry.h"
-#include "tests/net/test_util.h"
+#include "tests/net/support/bodies.h"
 
 using nettest::hex;
 

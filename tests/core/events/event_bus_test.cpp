@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/game_event_bus.h"
-#include "engine/base/captures.h"
+#include "core/events/game_event_bus.h"
 #include "engine/base/main_queue.h"
+#include "engine/testing/captures.h"
 
 namespace {
 

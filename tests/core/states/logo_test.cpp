@@ -4,14 +4,15 @@
 #include <memory>
 #include <string>
 
-#include "core/game_state_manager.h"
-#include "engine/base/captures.h"
+#include "core/app/game_wiring.h"
+#include "core/states/game_state_manager.h"
 #include "engine/data/file_access.h"
 #include "engine/loop/clock.h"
-#include "engine/loop/engine.h"
 #include "engine/render/headless/recording_gl.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
+#include "engine/stage/engine.h"
+#include "engine/testing/captures.h"
 #include "ui/ui_window_manager.h"
 
 namespace {
@@ -29,6 +30,7 @@ int logosOn(eng::Node* root) {
 // GameStateRelease) must not stack two logos: the start-up removes the logo
 // by its tag once, and a second one would stay over the game for good.
 TEST(StartLogo, PutUpOnceAndRemovedByTheStartUp) {
+    InstallGameWiring();
     eng::Engine::Options options;
     options.clock = std::make_unique<eng::ManualClock>();
     eng::Engine engine(std::move(options));

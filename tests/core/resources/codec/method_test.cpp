@@ -1,12 +1,12 @@
-#include "core/resources/method.h"
+#include "core/resources/codec/method.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>
 
-#include "engine/base/captures.h"
 #include "engine/base/main_queue.h"
+#include "engine/testing/captures.h"
 
 using eng::CMethod;
 using eng::CValueCast;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/resources/key_tables.h"
+#include "core/resources/codec/key_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static auto tables = std::make_unique<keys::KeyTables>();

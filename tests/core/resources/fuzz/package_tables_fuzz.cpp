@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/resources/npk.h"
-#include "core/resources/package_slots.h"
+#include "core/resources/package/npk.h"
+#include "core/resources/package/package_slots.h"
 #include "engine/base/diagnostics.h"
 
 namespace {

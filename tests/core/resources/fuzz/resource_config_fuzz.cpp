@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/resources/res_path_manager.h"
-#include "core/resources/texture_set_manager.h"
+#include "core/resources/paths/res_path_manager.h"
+#include "core/resources/paths/texture_set_manager.h"
 #include "engine/base/diagnostics.h"
 #include "engine/data/file_access.h"
 

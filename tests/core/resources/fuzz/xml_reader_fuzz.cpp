@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/resources/sax_reader.h"
+#include "core/resources/paths/sax_reader.h"
 #include "engine/base/diagnostics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,7 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (eng::setLogSink([](const std::string&) {}), true);
     (void)quiet;
-    static const std::string path = "/tmp/fuzz_user_defaults_" + std::to_string(getpid()) + ".txt";
+    // In memory where the system has it: every flush syncs to the disk.
+    static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                    "/fuzz_user_defaults_" + std::to_string(getpid()) + ".txt";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     if (size) std::fwrite(data, 1, size, f);

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/action/action.h"
+#include "engine/scene/action/action_runner.h"
+#include "engine/scene/scene.h"
+#include "engine/stage/engine.h"
+#include "engine/testing/captures.h"
+#include "engine/testing/frame_pump.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+eng::Engine::Options manualOptions() {
+    eng::Engine::Options o;
+    o.clock = std::make_unique<eng::ManualClock>();
+    return o;
+}
+
+struct ActionTest : ::testing::Test {
+    Log log;  // before the engine: actions still running at the end hold it
+    eng::Engine engine{manualOptions()};
+    eng::testing::FramePump pump{engine};
+    eng::ReleasePoolScope pool;  // what a test autoreleases dies with it
+    eng::Ref<eng::Scene> scene = eng::Ref<eng::Scene>::adopt(new eng::Scene());
+    void SetUp() override {
+        engine.stage().startScene(scene.get());
+        pump.step();
+    }
+    eng::Node* addNode() {
+        eng::Node* n = eng::Node::create();
+        scene->addChild(n);
+        return n;
+    }
+    eng::CallAction* call(Log& log, const std::string& s) {
+        return eng::CallAction::create([&log, s](eng::Node*) { log.push_back(s); });
+    }
+};
+
+// A timed action's first step is time 0; it reaches its end after its
+// duration, lands exactly on the target value, and is then dropped.
+TEST_F(ActionTest, MoveReachesTargetAfterDuration) {
+    eng::Node* n = addNode();
+    n->setPosition(0, 0);
+    n->runAction(eng::MoveToAction::create(0.5f, eng::Point(100, 50)));
+    pump.step(0.25);  // first step: t = 0
+    EXPECT_FLOAT_EQ(n->position().x, 0);
+    pump.step(0.25);
+    EXPECT_FLOAT_EQ(n->position().x, 50);
+    pump.step(0.3);  // overshoot clamps to the end
+    EXPECT_EQ(n->position(), eng::Point(100, 50));
+    EXPECT_EQ(n->runningActionCount(), 0u);
+    n->runAction(eng::MoveByAction::create(0.1f, eng::Point(-10, 0)));
+    pump.run(3, 0.1);
+    EXPECT_EQ(n->position(), eng::Point(90, 50));
+}
+
+// Sequence, spawn and repeat run their parts in order and fire each call
+// exactly once per pass, including instant actions with zero duration.
+TEST_F(ActionTest, CompositesFireEachPartOnce) {
+    eng::Node* n = addNode();
+    n->runAction(eng::SequenceAction::create({
+        call(log, "a"),
+        eng::DelayAction::create(0.2f),
+        call(log, "b"),
+        eng::RepeatAction::create(eng::SequenceAction::create({eng::DelayAction::create(0.1f), call(log, "r")}), 3),
+        eng::SpawnAction::create({call(log, "s1"), eng::ScaleToAction::create(0.2f, 3.0f), call(log, "s2")}),
+        call(log, "end"),
+    }));
+    pump.step(0.1);
+    EXPECT_EQ(log, Log{"a"});
+    pump.run(40, 0.05);
+    EXPECT_EQ(log, (Log{"a", "b", "r", "r", "r", "s1", "s2", "end"}));
+    EXPECT_FLOAT_EQ(n->scale(), 3.0f);
+    EXPECT_EQ(n->runningActionCount(), 0u);
+    EXPECT_EQ(eng::SequenceAction::create({call(log, "x"), nullptr}), nullptr);
+    EXPECT_EQ(eng::RepeatAction::create(nullptr, 2), nullptr);
+}
+
+// Repeat-forever restarts its action whenever it ends and never finishes.
+TEST_F(ActionTest, RepeatForeverKeepsGoing) {
+    eng::Node* n = addNode();
+    n->runAction(eng::RepeatForeverAction::create(
+        eng::SequenceAction::create({eng::DelayAction::create(0.1f), call(log, "tick")})));
+    pump.run(12, 0.05);
+    EXPECT_GE(log.size(), 5u);
+    EXPECT_LE(log.size(), 6u);
+    EXPECT_EQ(n->runningActionCount(), 1u);
+}
+
+// A call that stops every action of its own target, or removes the node from
+// the tree with cleanup, must be safe: nothing removed is stepped again and
+// the node is released only after the pass.
+TEST_F(ActionTest, StopAllFromInsideAStepIsSafe) {
+    eng::Node* a = addNode();
+    a->runAction(eng::CallAction::create([this](eng::Node* t) {
+        log.push_back("stop all");
+        t->stopAllActions();
+    }));
+    a->runAction(call(log, "never a"));
+    eng::Node* b = addNode();
+    b->runAction(eng::CallAction::create([this](eng::Node* t) {
+        log.push_back("remove");
+        t->removeFromParent(true);
+    }));
+    b->runAction(call(log, "never b"));
+    const std::size_t before = scene->childCount();
+    pump.step();
+    EXPECT_EQ(log, (Log{"stop all", "remove"}));
+    EXPECT_EQ(scene->childCount(), before - 1);
+    EXPECT_EQ(a->runningActionCount(), 0u);
+    pump.step();
+    EXPECT_EQ(log, (Log{"stop all", "remove"}));
+}
+
+// Actions retain their target: a node removed from the tree without cleanup
+// stays alive while its action runs, and is freed when the action ends.
+TEST_F(ActionTest, RunningActionRetainsTarget) {
+    struct Counted : eng::Node {
+        int* deaths;
+        explicit Counted(int* d) : deaths(d) {}
+        ~Counted() override { ++*deaths; }
+    };
+    int deaths = 0;
+    auto* n = new Counted(&deaths);
+    scene->addChild(n);
+    n->release();
+    n->runAction(eng::DelayAction::create(0.1f));
+    scene->removeChild(n, false);
+    EXPECT_EQ(deaths, 0);
+    n->resumeSchedulerAndActions();  // off the tree the runner holds it paused
+    pump.run(3, 0.1);
+    EXPECT_EQ(deaths, 1);
+}
+
+// Tags: find and stop by tag; a paused target is not stepped.
+TEST_F(ActionTest, TagsAndPause) {
+    eng::Node* n = addNode();
+    auto* move = eng::MoveByAction::create(1.0f, eng::Point(100, 0));
+    move->setTag(7);
+    n->runAction(move);
+    EXPECT_EQ(n->actionByTag(7), move);
+    EXPECT_EQ(n->actionByTag(8), nullptr);
+    n->pauseSchedulerAndActions();
+    pump.run(5, 0.1);
+    EXPECT_FLOAT_EQ(n->position().x, 0);
+    n->resumeSchedulerAndActions();
+    pump.run(2, 0.1);
+    EXPECT_FLOAT_EQ(n->position().x, 10);
+    // Starting the running action on another node leaves it where it is.
+    eng::Node* other = addNode();
+    eng::testing::LogCapture logs;
+    other->runAction(move);
+    EXPECT_EQ(other->runningActionCount(), 0u);
+    EXPECT_EQ(move->target(), n);
+    n->stopActionByTag(7);
+    EXPECT_EQ(n->runningActionCount(), 0u);
+}
+
+}  // namespace
