@@ -37,10 +37,16 @@ int loadText(lua_State* L, const char* data, std::size_t size, const char* chunk
     return luaL_loadbuffer(L, data, size, chunkName);
 }
 
-// Raises a script error unless the name stays inside the resource tree.
-void checkResourceName(lua_State* L, const std::string& name, const char* what) {
-    if (!isResourceName(name))
-        luaL_error(L, "%s '%s' is outside the resources (absolute names and '..' are refused)", what, name.c_str());
+// Lua raises errors by a long jump, which runs no C++ destructor: the
+// functions below keep their C++ objects inside an inner scope and raise
+// only after it has closed, pushing the message first.
+
+// Pushes the refusal message and returns false unless the name stays inside
+// the resource tree.
+bool resourceNameOrMessage(lua_State* L, const std::string& name, const char* what) {
+    if (isResourceName(name)) return true;
+    lua_pushfstring(L, "%s '%s' is outside the resources (absolute names and '..' are refused)", what, name.c_str());
+    return false;
 }
 
 // Reads a named script file through the game's file reads (packages first)
@@ -53,34 +59,41 @@ bool readScript(lua_State* L, const std::string& file, const char* chunkName, in
     return true;
 }
 
+// A name as the script gave it, NUL bytes included (they must not cut it).
+// Checked before any C++ object lives, since the check may raise.
+const char* nameArgument(lua_State* L, int index, std::size_t& size) { return luaL_checklstring(L, index, &size); }
+
+// How a file step ended: the chunk (or value) is on the stack, a message for
+// the caller is, or an error message to raise is.
+enum class Step { kPushed, kMissing, kRaise };
+
 // package.loaders entry: `require "a.b"` reads "a/b.lua" through the game's
 // file access (packages first). Returns the chunk, or a message for the
 // require error list when there is no such file.
-// A name as the script gave it, NUL bytes included (they must not cut it).
-std::string nameArgument(lua_State* L, int index) {
-    std::size_t size = 0;
-    const char* text = luaL_checklstring(L, index, &size);
-    return std::string(text, size);
-}
-
 int packageLoader(lua_State* L) {
-    const std::string given = nameArgument(L, 1);
-    checkResourceName(L, given, "module");
-    std::string name = given;
-    for (char& c : name) {
-        if (c == '.') c = '/';
+    std::size_t size = 0;
+    const char* text = nameArgument(L, 1, size);
+    Step step = Step::kPushed;
+    {
+        const std::string given(text, size);
+        std::string name = given;
+        for (char& c : name) {
+            if (c == '.') c = '/';
+        }
+        const std::string file = name + ".lua";
+        int rc = 0;
+        if (!resourceNameOrMessage(L, given, "module") || !resourceNameOrMessage(L, file, "module")) {
+            step = Step::kRaise;
+        } else if (!readScript(L, file, name.c_str(), rc)) {
+            lua_pushfstring(L, "\n\tno file '%s' in the resources", file.c_str());
+            step = Step::kMissing;
+        } else if (rc != 0) {
+            // Loading errors are raised as require errors, like the built-in loaders do.
+            lua_pushfstring(L, "error loading module '%s':\n\t%s", name.c_str(), lua_tostring(L, -1));
+            step = Step::kRaise;
+        }
     }
-    const std::string file = name + ".lua";
-    checkResourceName(L, file, "module");
-    int rc = 0;
-    if (!readScript(L, file, name.c_str(), rc)) {
-        lua_pushfstring(L, "\n\tno file '%s' in the resources", file.c_str());
-        return 1;
-    }
-    if (rc != 0) {
-        // Loading errors are raised as require errors, like the built-in loaders do.
-        return luaL_error(L, "error loading module '%s':\n\t%s", name.c_str(), lua_tostring(L, -1));
-    }
+    if (step == Step::kRaise) return lua_error(L);
     return 1;
 }
 
@@ -159,17 +172,29 @@ int safeLoad(lua_State* L) {
     return 2;
 }
 
-// loadfile(name): a resource file, as text; nil and a message when missing.
-int safeLoadFile(lua_State* L) {
-    const std::string name = nameArgument(L, 1);
-    checkResourceName(L, name, "file");
+// Reads and loads a resource file named by argument 1: the chunk pushed, a
+// message pushed for a missing file or a failed load, or an error to raise.
+Step loadNamedFile(lua_State* L, bool& loadFailed) {
+    std::size_t size = 0;
+    const char* text = nameArgument(L, 1, size);
+    loadFailed = false;
+    const std::string name(text, size);
+    if (!resourceNameOrMessage(L, name, "file")) return Step::kRaise;
     int rc = 0;
     if (!readScript(L, name, name.c_str(), rc)) {
-        lua_pushnil(L);
         lua_pushfstring(L, "cannot read '%s' from the resources", name.c_str());
-        return 2;
+        return Step::kMissing;
     }
-    if (rc == 0) return 1;
+    loadFailed = rc != 0;
+    return Step::kPushed;
+}
+
+// loadfile(name): a resource file, as text; nil and a message when missing.
+int safeLoadFile(lua_State* L) {
+    bool loadFailed = false;
+    const Step step = loadNamedFile(L, loadFailed);
+    if (step == Step::kRaise) return lua_error(L);
+    if (step == Step::kPushed && !loadFailed) return 1;
     lua_pushnil(L);
     lua_insert(L, -2);
     return 2;
@@ -177,12 +202,10 @@ int safeLoadFile(lua_State* L) {
 
 // dofile(name): a resource file, run; its errors are raised.
 int safeDoFile(lua_State* L) {
-    const std::string name = nameArgument(L, 1);
-    checkResourceName(L, name, "file");
     lua_settop(L, 1);
-    int rc = 0;
-    if (!readScript(L, name, name.c_str(), rc)) return luaL_error(L, "cannot read '%s' from the resources", name.c_str());
-    if (rc != 0) return lua_error(L);
+    bool loadFailed = false;
+    const Step step = loadNamedFile(L, loadFailed);
+    if (step != Step::kPushed || loadFailed) return lua_error(L);
     lua_call(L, 0, LUA_MULTRET);
     return lua_gettop(L) - 1;
 }
