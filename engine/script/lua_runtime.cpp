@@ -1,5 +1,6 @@
 #include "engine/script/lua_runtime.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -388,7 +389,10 @@ LuaRuntime::NativeCall::NativeCall(LuaRuntime& rt) : m_rt(rt) {
     }
 }
 
-LuaRuntime::NativeCall::~NativeCall() { --m_rt.m_depth; }
+LuaRuntime::NativeCall::~NativeCall() {
+    // A stopped call left the hook at every instruction: back to its pace.
+    if (--m_rt.m_depth == 0) lua_sethook(m_rt.m_L, &LuaRuntime::countHook, LUA_MASKCOUNT, kHookStep);
+}
 
 void LuaRuntime::countHook(lua_State* L, lua_Debug* ar) {
     LuaRuntime* rt = runtimeOf(L);
@@ -402,8 +406,11 @@ void LuaRuntime::countHook(lua_State* L, lua_Debug* ar) {
     // that catches the error cannot go on looping.
     if (step != 1) lua_sethook(L, &LuaRuntime::countHook, LUA_MASKCOUNT, 1);
     const bool where = lua_getinfo(L, "Sl", ar) != 0 && ar->currentline > 0;
-    luaL_error(L, "%s:%d: script stopped: it ran past its limit of %d million instructions in one call",
-               where ? ar->short_src : "?", where ? ar->currentline : 0, static_cast<int>(rt->m_limit / 1000000));
+    char limit[32];
+    if (rt->m_limit >= 1000000) std::snprintf(limit, sizeof limit, "%lld million", rt->m_limit / 1000000);
+    else std::snprintf(limit, sizeof limit, "%lld", rt->m_limit);
+    luaL_error(L, "%s:%d: script stopped: it ran past its limit of %s instructions in one call",
+               where ? ar->short_src : "?", where ? ar->currentline : 0, limit);
 }
 
 int LuaRuntime::runString(const char* source) {
