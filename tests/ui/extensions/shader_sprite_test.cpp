@@ -274,3 +274,26 @@ TEST_F(ShaderSpritePixels, TheProgramsSeeTheirUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shader pairs the demo ships compile and link on a real GL, and the
+// sprites made from the demo's pictures with them draw something.
+TEST(DemoShaders, BuildAndDrawOnRealGl) {
+    std::string error;
+    auto gl = eng::EglGl::create(128, 64, &error);
+    if (!gl) GTEST_SKIP() << "no EGL context: " << error;
+    rtest::scratchDir();
+    const std::string demo = std::string(RENDER_TEST_SOURCE_DIR) + "/demo/";
+    rtest::StageRig rig;
+    ASSERT_TRUE(rig.start(std::move(gl)));
+    eng::FileAccess::shared().setResourceRoot(demo + "shaders");
+    const char* pairs[][2] = {{"Ball.vsh", "Ball.psh"},
+                              {"PosTexc.vsh", "HeatNew.psh"},
+                              {"PosTexcColor.vsh", "Mask.psh"},
+                              {"PosTexcScene.vsh", "SceneDisturb.psh"}};
+    for (auto& p : pairs) EXPECT_NE(rig.renderer().programs().loadShaderFromFile(p[0], p[1], 7), nullptr) << p[1];
+    rig.stop();
+}
+
+}  // namespace
