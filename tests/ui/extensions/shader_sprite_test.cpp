@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 #include "engine/render/gles2/egl_gl.h"
 #include "engine/render/headless/recording_gl.h"
 #include "engine/render/program_store.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 #include "engine/render/gles2/egl_gl.h"
 #include "engine/render/headless/recording_gl.h"
 #include "engine/scene/particle_emitter.h"

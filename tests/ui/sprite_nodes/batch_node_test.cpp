@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 #include "engine/render/headless/recording_gl.h"
 #include "tests/engine/render/scene_fixture.h"
 #include "ui/sprite_nodes/font_batch_node.h"
