@@ -7,7 +7,14 @@ namespace eng {
 
 GlyphRenderer::~GlyphRenderer() = default;
 
-std::unique_ptr<GlyphRenderer> createGlyphRenderer(const std::string& name, FileAccess& files) {
+namespace {
+GlyphRenderer* g_current = nullptr;
+}
+
+GlyphRenderer* GlyphRenderer::current() { return g_current; }
+void GlyphRenderer::installCurrent(GlyphRenderer* renderer) { g_current = renderer; }
+
+std::unique_ptr<GlyphRenderer> createGlyphRenderer(const std::string& name, FileAccess* files) {
     if (name == "freetype") return std::make_unique<FreeTypeGlyphs>(files);
     if (name == "fake") return std::make_unique<FakeGlyphs>();
     return nullptr;

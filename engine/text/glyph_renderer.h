@@ -64,11 +64,16 @@ public:
     // had or the text cannot be drawn (the caller logs what failed). Empty
     // text gives an empty image and true only when dimensions are given.
     virtual bool render(const std::string& utf8, const FontSpec& spec, GlyphImage& out) = 0;
+
+    // The renderer text is drawn with: the current engine's, installed by it;
+    // null while no engine lives.
+    static GlyphRenderer* current();
+    static void installCurrent(GlyphRenderer* renderer);
 };
 
 // "freetype" or "fake"; null for any other name. FreeType reads font files
-// through `files` (which must outlive the renderer).
-std::unique_ptr<GlyphRenderer> createGlyphRenderer(const std::string& name, FileAccess& files);
+// through `files`, or the file access in use when null.
+std::unique_ptr<GlyphRenderer> createGlyphRenderer(const std::string& name, FileAccess* files = nullptr);
 
 // Code points of UTF-8 text; a malformed sequence gives U+FFFD per byte.
 std::vector<char32_t> decodeUtf8(const std::string& text);

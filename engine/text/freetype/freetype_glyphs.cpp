@@ -55,7 +55,9 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-FreeTypeGlyphs::FreeTypeGlyphs(FileAccess& files) : m_files(files), m_lib(std::make_unique<Library>()) {
+FileAccess& FreeTypeGlyphs::files() const { return m_files ? *m_files : FileAccess::shared(); }
+
+FreeTypeGlyphs::FreeTypeGlyphs(FileAccess* files) : m_files(files), m_lib(std::make_unique<Library>()) {
     if (FT_Init_FreeType(&m_lib->lib) != 0) {
         m_lib->lib = nullptr;
         logLine("[text] FreeType could not start; no text will be drawn");
@@ -69,7 +71,7 @@ FreeTypeGlyphs::~FreeTypeGlyphs() {
 bool FreeTypeGlyphs::setFamilyMap(const std::string& file) {
     m_families.clear();
     Bytes bytes;
-    if (!m_files.readFile(file, "rb", false, bytes)) {
+    if (!files().readFile(file, "rb", false, bytes)) {
         logLine("[text] font family map %s cannot be read", file.c_str());
         return false;
     }
@@ -102,7 +104,7 @@ FreeTypeGlyphs::Face* FreeTypeGlyphs::face(const std::string& name) {
     if (auto it = m_faces.find(file); it != m_faces.end()) return it->second.get();
     if (m_unusable.count(file)) return file == FALLBACK_FONT ? nullptr : face(FALLBACK_FONT);
     auto f = std::make_unique<Face>();
-    bool read = file == FALLBACK_FONT ? readSystemFile(file, f->bytes) : m_files.readFile(file, "rb", false, f->bytes);
+    bool read = file == FALLBACK_FONT ? readSystemFile(file, f->bytes) : files().readFile(file, "rb", false, f->bytes);
     if (!read && file != FALLBACK_FONT) {
         // Said once: the name keeps drawing with the fallback afterwards.
         logLine("[text] font %s cannot be read; using the fallback font", file.c_str());

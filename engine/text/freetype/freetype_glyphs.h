@@ -21,7 +21,9 @@ class FreeTypeGlyphs : public GlyphRenderer {
 public:
     static constexpr const char* FALLBACK_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-    explicit FreeTypeGlyphs(FileAccess& files);
+    // Font files are read through `files`, or the file access in use at each
+    // read when null (the game installs its own at launch).
+    explicit FreeTypeGlyphs(FileAccess* files = nullptr);
     ~FreeTypeGlyphs() override;
     FreeTypeGlyphs(const FreeTypeGlyphs&) = delete;
     FreeTypeGlyphs& operator=(const FreeTypeGlyphs&) = delete;
@@ -45,7 +47,9 @@ private:
     struct Face;
     Face* face(const std::string& name);
 
-    FileAccess& m_files;
+    FileAccess& files() const;
+
+    FileAccess* m_files;
     struct Library;
     std::unique_ptr<Library> m_lib;
     std::map<std::string, std::unique_ptr<Face>> m_faces;  // by resolved file

@@ -163,9 +163,9 @@ TEST(FakeGlyphs, ForcedFailuresAndSidesAndEmptyText) {
 
 TEST(GlyphRenderer, ChosenByName) {
     eng::FileAccess files;
-    EXPECT_STREQ(eng::createGlyphRenderer("fake", files)->name(), "fake");
-    EXPECT_STREQ(eng::createGlyphRenderer("freetype", files)->name(), "freetype");
-    EXPECT_EQ(eng::createGlyphRenderer("bitmap", files), nullptr);
+    EXPECT_STREQ(eng::createGlyphRenderer("fake", &files)->name(), "fake");
+    EXPECT_STREQ(eng::createGlyphRenderer("freetype")->name(), "freetype");
+    EXPECT_EQ(eng::createGlyphRenderer("bitmap", &files), nullptr);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ protected:
 // One line measures the summed advances rounded up by ascender plus
 // descender; the text is white with premultiplied alpha.
 TEST_F(FreeTypeGlyphsTest, SingleLineSizeComesFromTheFaceMetrics) {
-    FreeTypeGlyphs ft(m_files);
+    FreeTypeGlyphs ft(&m_files);
     struct Case {
         const char* font;
         const char* file;
@@ -100,7 +100,7 @@ TEST_F(FreeTypeGlyphsTest, SingleLineSizeComesFromTheFaceMetrics) {
 // "Arial", unknown families and unreadable font files all draw with the
 // fallback face; a family map entry names a resource font.
 TEST_F(FreeTypeGlyphsTest, FamiliesResolveThroughTheMapWithAFallback) {
-    FreeTypeGlyphs ft(m_files);
+    FreeTypeGlyphs ft(&m_files);
     EXPECT_EQ(ft.resolve("Arial"), FreeTypeGlyphs::FALLBACK_FONT);
     EXPECT_EQ(ft.resolve("Code"), FreeTypeGlyphs::FALLBACK_FONT) << "no map yet";
     ASSERT_TRUE(ft.setFamilyMap("fonts.map"));
@@ -122,7 +122,7 @@ TEST_F(FreeTypeGlyphsTest, FamiliesResolveThroughTheMapWithAFallback) {
 
 // With a width the text wraps into several lines, none drawn past the box.
 TEST_F(FreeTypeGlyphsTest, WrapsToTheWidth) {
-    FreeTypeGlyphs ft(m_files);
+    FreeTypeGlyphs ft(&m_files);
     FreeTypeGlyphs::LineMetrics m;
     ASSERT_TRUE(ft.lineMetrics("Arial", 16, m));
     const int lineHeight = static_cast<int>(std::ceil(m.ascender + m.descender));
@@ -145,7 +145,7 @@ TEST_F(FreeTypeGlyphsTest, WrapsToTheWidth) {
 // An outline grows the image by its width on each side and draws in its own
 // colour around the white fill.
 TEST_F(FreeTypeGlyphsTest, OutlineDrawsInItsColourAroundTheFill) {
-    FreeTypeGlyphs ft(m_files);
+    FreeTypeGlyphs ft(&m_files);
     GlyphImage plain, outlined;
     ASSERT_TRUE(ft.render("O", font("Arial", 32), plain));
     FontSpec s = font("Arial", 32);
