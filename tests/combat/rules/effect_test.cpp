@@ -34,11 +34,13 @@ TEST(CombatEffect, RegistryMakesEveryKindAsItsClass) {
         ASSERT_NE(e, nullptr) << kind;
         EXPECT_EQ(e->kind(), kind);
         for (int i = 0; i < 5; ++i) EXPECT_EQ(e->param(i), 0) << kind;
-        std::string name = typeid(*e).name();
+        const effect& made = *e;
+        std::string name = typeid(made).name();
         ASSERT_NE(effect::class_name(kind), nullptr);
         EXPECT_NE(name.find(effect::class_name(kind)), std::string::npos) << kind << " " << name;
         effect_ptr copy = e->clone();
-        EXPECT_EQ(typeid(*copy), typeid(*e));
+        const effect& copied = *copy;
+        EXPECT_EQ(typeid(copied), typeid(made));
         EXPECT_NE(copy.get(), e.get());
     }
     EXPECT_NE(dynamic_cast<effect_call_in*>(effect::create(76).get()), nullptr);

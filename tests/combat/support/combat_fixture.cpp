@@ -134,6 +134,28 @@ void run_queues(combat& battle) {
     }
 }
 
+void play_first_round(combat& b) {
+    b.set_round(1);
+    b.set_current_state(COMBAT_STATE_ROUND_DEAL, 1);
+    for (int camp = 0; camp < 2; ++camp)
+        if (object* c = b.cmd(camp)) c->enter_state_rounddeal();
+    run_queues(b);
+    b.set_current_state(COMBAT_STATE_ROUND_DEPLOY, 1);
+    if (object* c = b.cmd(0)) {
+        c->enter_state_rounddeploy();
+        c->deploy_card(101, 1);
+    }
+    b.set_current_state(COMBAT_STATE_ROUND_ENTER, 1);
+    for (int camp = 0; camp < 2; ++camp)
+        if (object* c = b.cmd(camp)) c->enter_state_roundenter();
+    run_queues(b);
+    b.set_current_state(COMBAT_STATE_ROUND_FIGHT, 2);
+    for (int camp = 0; camp < 2; ++camp)
+        for (int p = 1; p <= 6; ++p)
+            if (object* o = b.field_object(camp, p)) o->on_state_roundfight();
+    run_queues(b);
+}
+
 std::vector<found_effect> effect_records(const combat& battle) {
     std::vector<found_effect> out;
     const skill_agent* a = battle.agent();

@@ -101,6 +101,11 @@ object_card* place_card(combat& battle, int32_t card_id, int camp, int area, int
 // Runs every queued entry of the battle's agent, queue by queue.
 void run_queues(combat& battle);
 
+// Plays the first round of a local battle built from the minimal tables (or
+// ones shaped like them): both camps' deal, card 101 deployed at position 1
+// and entered, then the field's fight, each followed by the agent's run.
+void play_first_round(combat& battle);
+
 // Every effect record in the battle's record tree, with where it is.
 struct found_effect {
     int32_t queue_id = 0;
