@@ -269,7 +269,7 @@ void buff::term(object* owner, int queue_id, int run_group) {
     m_terminated = true;
     // A deactivation is owed only for an activation not yet undone; a buff
     // that never acted leaves at once rather than waiting on a queue entry.
-    if (m_exhausted || m_term_pending || active_count() == 0 || !owner) return;
+    if (m_exhausted || m_term_pending || !m_active || !owner) return;
     combat* bt = owner_battle(owner);
     if (!bt || !bt->agent()) return;
     m_term_pending = true;

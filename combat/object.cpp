@@ -372,7 +372,9 @@ bool object::return_buff_to_stub(const buff_ptr& b, bool allow) {
     if (!stub) return false;
     const skill_template* st = skill_tpl(b->skill_id);
     if (!st) return false;
-    const auto& positions = st->owner_leave_positions;
+    // The user must still stand on a position it may use the skill from:
+    // the same positions a stub's buff checks before it is handed on.
+    const auto& positions = st->use_positions;
     if (std::find(positions.begin(), positions.end(), user->get_pos()) == positions.end()) return false;
     bool circle = b->type == BUFF_TYPE_CIRCLE;
     if (!circle && !(allow && !b->ever_activated() && !b->is_activating())) return false;

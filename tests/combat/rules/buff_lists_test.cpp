@@ -41,7 +41,7 @@ struct buff_battle : ::testing::Test {
     }
     static combat_tables tables() {
         combat_tables t = combat_tables::minimal_local_battle();
-        t.add(TABLE_SKILL, {{0, "900"}, {26, "1|2|3"}});
+        t.add(TABLE_SKILL, {{0, "900"}, {25, "1|2|3"}});
         t.add(TABLE_BUFF, {{0, "50"}, {9, "1"}});
         t.add(TABLE_BUFF, {{0, "51"}, {9, "2"}});
         return t;
