@@ -371,9 +371,9 @@ void skill::record_use(int32_t fill, int sp, int hp, const skill_run_id& run_id)
 
 void skill::hit_target() {
     // One set of rolls for the whole use: every target shares them.
-    int hit = static_cast<int>(random_next() % 100);
-    int dodge = static_cast<int>(random_next() % 100);
-    int heavy = static_cast<int>(random_next() % 100);
+    int hit = random_below(100);
+    int dodge = random_below(100);
+    int heavy = random_below(100);
     // Copies: a buff's attachment must not invalidate the walk.
     target_set_list friends = m_friend_sets, enemies = m_enemy_sets;
     for (const skillTargetSet& s : friends)

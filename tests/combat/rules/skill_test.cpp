@@ -30,6 +30,9 @@ combat_tables skill_tables(const std::string& hit_rate = "100") {
     t.add(TABLE_SKILL, {{0, "651"}, {4, "903"}, {8, "53"}, {21, "5"}, {24, "100"}});
     t.add(TABLE_SKILL, {{0, "660"}, {4, "903"}, {8, "53"}, {11, "901"}, {15, "52"}, {19, "4"}, {24, "100"}});
     t.add(TABLE_SKILL, {{0, "661"}, {4, "903"}, {8, "53"}, {11, "901"}, {15, "54"}, {19, "4"}, {24, "100"}});
+    t.add(TABLE_SKILL, {{0, "60203"}, {4, "903"}, {8, "55"}, {24, "100"}, {31, "2"}});
+    t.add(TABLE_SKILL, {{0, "60205"}, {4, "903"}, {8, "53"}, {24, "100"}});
+    t.add(TABLE_SKILLTARGET, {{0, "55"}, {2, "1|2|3"}});
     t.add(TABLE_BUFF, {{0, "901"}, {3, "52"}});
     t.add(TABLE_BUFF, {{0, "903"}, {3, "5"}});
     t.add(TABLE_SKILLTARGET, {{0, "51"}, {5, "1|2"}});
@@ -37,6 +40,13 @@ combat_tables skill_tables(const std::string& hit_rate = "100") {
     t.add(TABLE_SKILLTARGET, {{0, "53"}, {4, "1"}});
     t.add(TABLE_SKILLTARGET, {{0, "54"}, {5, "6"}});
     return t;
+}
+
+V ids_of_friends(const skill& s) {
+    V out;
+    for (const skillTargetSet& set : s.friend_sets())
+        for (const object* o : set.targets) out.push_back(o->get_id());
+    return out;
 }
 
 // The user 101 at position 2 of camp 0; enemies 102 and 104 at 1 and 2.
@@ -231,6 +241,28 @@ TEST(CombatSkill, BothBuffCommandSkillOrderFollowsItsTargets) {
     // Enemy position 6 is empty: only the friend side is reached.
     skill_entry_ptr friends_only = cmd->skill_enqueue(5, 0, 661, SKILL_GROUP_CMD, 1, 0);
     EXPECT_EQ(friends_only->order, 0 * 65536 + 4);
+}
+
+// Guards against the two special command skills: the exact-direct skill
+// needs exactly one friend target, the urgent support a commander whose
+// own rule lets it act.
+TEST(CombatSkill, ExactDirectAndUrgentSupport) {
+    skill_battle sb(skill_tables());
+    auto* cmd = static_cast<object_cmd*>(sb.b.cmd(0));
+    object* second = fixture::place_card(sb.b, 2001, 0, COMBAT_AREA_FIELD, 1);
+    fixture::random_scope rolls({0});
+    cmd->add_cmdskilltarget(second->get_id());
+    cmd->add_cmdskilltarget(sb.b.stub_object(1, 3)->get_id());
+    skill_ptr one = skill::create(&sb.b, SKILL_ID_EXACT_DIRECT, cmd->get_id(), 0);
+    EXPECT_TRUE(one->run({5, 0}));
+    EXPECT_EQ(ids_of_friends(*one), (V{second->get_id()}));
+    cmd->clr_cmdskilltarget();
+    // Without chosen targets nothing is offered: the use fails.
+    EXPECT_FALSE(skill::create(&sb.b, SKILL_ID_EXACT_DIRECT, cmd->get_id(), 0)->run({5, 0}));
+    // A card is no commander; a commander without a hand card has no support to call.
+    EXPECT_FALSE(skill::create(&sb.b, SKILL_ID_EXACT_DIRECT, sb.user->get_id(), 0)->run({5, 2}));
+    EXPECT_FALSE(skill::create(&sb.b, SKILL_ID_URGENT_SUPPORT, sb.user->get_id(), 0)->run({5, 2}));
+    EXPECT_FALSE(skill::create(&sb.b, SKILL_ID_URGENT_SUPPORT, cmd->get_id(), 0)->run({5, 0}));
 }
 
 }  // namespace
