@@ -15,6 +15,9 @@ namespace eng {
 
 namespace {
 
+// Stack slots reserved beyond what a push needs.
+constexpr int kReserveBlock = 32;
+
 // Registry field: descriptor (light userdata) -> its closure.
 const char* const kClosureTable = "eng.scriptfns";
 
@@ -193,7 +196,16 @@ std::vector<std::string> ScriptCall::texts(int first, int max) const {
 }
 
 bool ScriptCall::reserve(int n) {
-    if (lua_checkstack(m_L, n)) return true;
+    // Reserves in blocks: one check serves the next pushes of a wide row.
+    if (m_room >= n) {
+        m_room -= n;
+        return true;
+    }
+    if (lua_checkstack(m_L, n + kReserveBlock)) {
+        m_room = kReserveBlock;
+        return true;
+    }
+    m_room = 0;
     if (!m_failed) {
         m_failed = true;
         std::snprintf(m_message, sizeof m_message, "'%s::%s' has too many results for the script stack", m_fn->cls,
@@ -227,8 +239,8 @@ void ScriptCall::pushNil() {
 }
 
 void ScriptCall::pushObject(void* p, const char* type) {
-    // The object table needs two more slots while filing.
-    if (!reserve(3)) return;
+    // tolua++ and the object table need a few more slots while pushing.
+    if (!reserve(8)) return;
     if (!p) {
         lua_pushnil(m_L);
         return;

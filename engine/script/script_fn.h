@@ -105,8 +105,9 @@ public:
     // is absent, nil, or neither text nor number.
     std::vector<std::string> texts(int first, int max) const;
 
-    // Pushers; each reserves stack space first. Counts are unsigned numbers;
-    // a null text or object pushes nil.
+    // Pushers; each reserves stack space first, so an implementation pushes
+    // its results only through these. Counts are unsigned numbers; a null
+    // text or object pushes nil.
     void pushNumber(double v);
     void pushInt(int v) { pushNumber(v); }
     void pushUnsigned(unsigned v) { pushNumber(v); }
@@ -139,6 +140,7 @@ private:
     lua_State* m_L;
     const ScriptFn* m_fn;
     unsigned m_given = 0;
+    int m_room = 0;  // slots known free above the top
     bool m_failed = false;
     char m_message[128] = {};
 };

@@ -300,8 +300,8 @@ TEST_F(ScriptFnTest, EngineUsertypesKeepTheirBases) {
     tolua_Error err;
     auto* node = new eng::Node();
     tolua_pushusertype(s, node, eng::usertype::kLayer);
-    EXPECT_TRUE(tolua_isusertype(s, -1, eng::usertype::kNode, 0, &err));
-    EXPECT_TRUE(tolua_isusertype(s, -1, eng::usertype::kObject, 0, &err));
+    EXPECT_TRUE(tolua_isusertype(s, lua_gettop(s), eng::usertype::kNode, 0, &err));
+    EXPECT_TRUE(tolua_isusertype(s, lua_gettop(s), eng::usertype::kObject, 0, &err));
     lua_pop(s, 1);
     eng::forgetScriptObject(s, node);
     const char* derived[][2] = {{"ItemMenu", "Layer"}, {"ProgressNode", "Node"}, {"InstantAction", "TimedAction"},
@@ -310,12 +310,12 @@ TEST_F(ScriptFnTest, EngineUsertypesKeepTheirBases) {
     for (const auto& d : derived) {
         SCOPED_TRACE(d[0]);
         tolua_pushusertype(s, &derived[n++], d[0]);
-        EXPECT_TRUE(tolua_isusertype(s, -1, d[1], 0, &err));
+        EXPECT_TRUE(tolua_isusertype(s, lua_gettop(s), d[1], 0, &err));
         lua_pop(s, 1);
     }
     tolua_pushusertype(s, &n, eng::usertype::kNode);
-    EXPECT_FALSE(tolua_isusertype(s, -1, eng::usertype::kLayer, 0, &err));
-    EXPECT_FALSE(tolua_isusertype(s, -1, eng::usertype::kColor3, 0, &err));
+    EXPECT_FALSE(tolua_isusertype(s, lua_gettop(s), eng::usertype::kLayer, 0, &err));
+    EXPECT_FALSE(tolua_isusertype(s, lua_gettop(s), eng::usertype::kColor3, 0, &err));
     lua_pop(s, 1);
     node->release();
 }
