@@ -26,7 +26,7 @@ const char* const kClosureTable = "eng.scriptfns";
 int scriptEntry(lua_State* L) {
     const auto* fn = static_cast<const ScriptFn*>(lua_touserdata(L, lua_upvalueindex(1)));
     // Trivially destructible: the long jumps below skip nothing.
-    ScriptCall call(L, fn);
+    ScriptCall call(L, fn, LUA_MINSTACK);
     if (!call.checkArguments()) return luaL_error(L, "%s", call.message());
     const int results = fn->impl(call);
     if (call.failed()) return luaL_error(L, "%s", call.message());

@@ -71,7 +71,9 @@ void addScriptFns(lua_State* L, const ScriptFn (&fns)[N]) {
 // The one read and push layer of the script functions.
 class ScriptCall {
 public:
-    ScriptCall(lua_State* L, const ScriptFn* fn) : m_L(L), m_fn(fn) {}
+    // `room`: stack slots known free above the top (a C function is given
+    // LUA_MINSTACK of them when called).
+    ScriptCall(lua_State* L, const ScriptFn* fn, int room = 0) : m_L(L), m_fn(fn), m_room(room) { m_message[0] = '\0'; }
 
     lua_State* state() const { return m_L; }
     const ScriptFn& fn() const { return *m_fn; }
@@ -139,10 +141,10 @@ private:
 
     lua_State* m_L;
     const ScriptFn* m_fn;
+    int m_room;  // slots known free above the top
     unsigned m_given = 0;
-    int m_room = 0;  // slots known free above the top
     bool m_failed = false;
-    char m_message[128] = {};
+    char m_message[128];
 };
 
 // 64-bit ids as unsigned decimal texts, both ways.
