@@ -214,10 +214,6 @@ bool ScriptCall::reserve(int n) {
     return false;
 }
 
-void ScriptCall::pushNumber(double v) {
-    if (reserve(1)) lua_pushnumber(m_L, v);
-}
-
 void ScriptCall::pushBool(bool v) {
     if (reserve(1)) lua_pushboolean(m_L, v ? 1 : 0);
 }

@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-struct lua_State;
+#include "engine/script/lua_api.h"
 
 namespace eng {
 
@@ -110,7 +110,14 @@ public:
     // Pushers; each reserves stack space first, so an implementation pushes
     // its results only through these. Counts are unsigned numbers; a null
     // text or object pushes nil.
-    void pushNumber(double v);
+    void pushNumber(double v) {
+        if (m_room > 0) {
+            --m_room;
+            lua_pushnumber(m_L, v);
+        } else if (reserve(1)) {
+            lua_pushnumber(m_L, v);
+        }
+    }
     void pushInt(int v) { pushNumber(v); }
     void pushUnsigned(unsigned v) { pushNumber(v); }
     void pushBool(bool v);
