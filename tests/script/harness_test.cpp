@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/game_application.h"
-#include "core/game_event_system.h"
-#include "core/script_system.h"
+#include "core/app/game_application.h"
+#include "core/events/game_event_system.h"
+#include "core/states/script_system.h"
 #include "engine/base/captures.h"
 #include "engine/data/file_access.h"
 #include "engine/loop/engine.h"
