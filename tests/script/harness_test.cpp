@@ -92,8 +92,8 @@ struct ScriptHarness : ::testing::Test {
         pump->step();
     }
 
-    // Every case result of the last round passes; every script-error box was
-    // named by a case.
+    // Every case result of the last round passes; every box was named by a
+    // case.
     void checkRound(int n, eng::testing::BoxCapture& boxes) {
         ASSERT_EQ(round(), n);
         harnessField("results");
@@ -121,11 +121,11 @@ struct ScriptHarness : ::testing::Test {
         }
         lua_pop(L(), 1);
         for (const eng::BoxRecord& b : boxes.boxes()) {
-            if (b.title != "Lua Error" && b.title != "Assert error") continue;
             auto it = named.find(b.text);
             EXPECT_NE(it, named.end()) << "a box no case names: " << b.title << ": " << b.text;
             if (it != named.end()) named.erase(it);
         }
+        for (const std::string& missing : named) ADD_FAILURE() << "a box a case names did not show: " << missing;
         boxes.clear();
         // The list ending at nil queued the event with the one text "a".
         int lists = 0;

@@ -21,7 +21,9 @@ Harness.run("frame", {
      run = function() Global:AddDelayGroupCommand("group") end},
     {name = "later argument after a good one", error = P .. "AnalysisTable' Param 4 is not Number.",
      run = function() Global:AnalysisTable("t", "INT\n1\n", "all") end},
+    -- Registered again after a patch restart, the event says it exists.
     {name = "absent optional takes its default",
+     box = Harness.round > 1 and "Event 'HARNESS_LIST' is exist!" or nil,
      run = function() Global:NewCommandRegister("HARNESS_LIST") end},
     {name = "list ends at the first nil",
      run = function() Global:PushEvent("HARNESS_LIST", "a", nil, "c") end},
