@@ -13,10 +13,12 @@ namespace eng {
 
 namespace {
 
-// The interpreters that hold script views of objects.
+// The interpreters that hold script views of objects. Never destroyed: an
+// interpreter held in a static may close during exit, after this list would
+// be gone.
 std::vector<lua_State*>& watched() {
-    static std::vector<lua_State*> states;
-    return states;
+    static auto* states = new std::vector<lua_State*>();
+    return *states;
 }
 
 void onObjectDeath(Object* dying) {
