@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/action/action.h"
+#include "engine/scene/action/action.h"
 #include "engine/base/object.h"
 #include "engine/scene/node.h"
 #include "engine/script/lua_api.h"

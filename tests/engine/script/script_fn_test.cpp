@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/captures.h"
-#include "engine/loop/engine.h"
+#include "engine/testing/captures.h"
+#include "engine/stage/engine.h"
 #include "engine/scene/node.h"
 #include "engine/script/binding.h"
 #include "engine/script/lua_api.h"
