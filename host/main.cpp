@@ -5,7 +5,8 @@
 // size), steps frames with a fixed step until a frame or time limit, the
 // stage's own end, or Ctrl-C, then ends through the director (teardown at the
 // next frame) and destroys the application object (the shutdown purges).
-// Exit codes: 0 done, 2 usage or start-up error.
+// Exit codes: 0 done, 2 usage or start-up error, 3 with --fail-on-box after
+// the frame that raised a "Lua Error" or "Assert error" box.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "core/audio/game_audio_manager.h"
 #include "core/events/game_event_system.h"
 #include "core/states/game_state_manager.h"
+#include "engine/base/diagnostics.h"
 #include "engine/data/file_access.h"
 #include "engine/render/gl_backend.h"
 #include "engine/stage/engine.h"
@@ -53,6 +55,7 @@ struct Options {
     std::vector<long> screenshotAt;
     std::string shots;
     bool printEvents = false;
+    bool failOnBox = false;
     std::string serverHost;  // the game server, until the local settings give it
     std::string serverPort;
 };
@@ -71,6 +74,7 @@ void usage() {
                  "  --screenshot-at F[,F...]  save the frame after frame F as PNG (needs egl)\n"
                  "  --shots DIR     folder for the screenshots (default: the writable folder)\n"
                  "  --print-events  print every event the event bus delivers, with its arguments\n"
+                 "  --fail-on-box   exit 3 after the frame that raised a \"Lua Error\" or \"Assert error\" box\n"
                  "  --server HOST:PORT  the game server to connect to\n");
 }
 
@@ -184,6 +188,8 @@ bool parse(int argc, char** argv, Options& o) {
             } while (start != std::string::npos);
         } else if (a == "--print-events") {
             o.printEvents = true;
+        } else if (a == "--fail-on-box") {
+            o.failOnBox = true;
         } else if (a == "--server") {
             if (!value(v)) return false;
             const std::string hp = v;
@@ -290,6 +296,17 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, onInterrupt);
 
+    // Boxes are printed as always; with --fail-on-box a script error or a
+    // failed assertion ends the run once its frame is over.
+    bool errorBox = false;
+    if (opt.failOnBox) {
+        eng::setBoxSink([&errorBox](const eng::BoxRecord& box) {
+            std::printf("BOX %s\t%s\n", box.title.c_str(), box.text.c_str());
+            std::fflush(stdout);
+            if (box.title == "Lua Error" || box.title == "Assert error") errorBox = true;
+        });
+    }
+
     if (!opt.serverHost.empty()) CNetworkManager::SharedManager()->SetServerAddress(opt.serverHost, opt.serverPort);
 
     // The library is loaded, then the renderer hands over the first surface.
@@ -339,6 +356,7 @@ int main(int argc, char** argv) {
     const char* why = "the frame limit";
     while (!stage.ended()) {
         if (g_interrupted) { why = "an interrupt"; break; }
+        if (errorBox) { why = "an error box"; break; }
         if (limit >= 0 && frames >= limit) break;
         step(opt.dt);
         ++frames;
@@ -365,5 +383,10 @@ int main(int argc, char** argv) {
     std::printf("game_host: director ended%s\n", viewEnded ? ", view closed" : "");
     delete eng::App::shared();
     std::printf("game_host: application destroyed, managers purged\n");
+    if (opt.failOnBox) eng::setBoxSink(nullptr);
+    if (errorBox) {
+        std::printf("game_host: exit 3: a \"Lua Error\" or \"Assert error\" box was raised\n");
+        return 3;
+    }
     return 0;
 }

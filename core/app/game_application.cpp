@@ -17,6 +17,7 @@
 #include "engine/stage/engine.h"
 #include "net/network_debug.h"
 #include "net/network_manager.h"
+#include "ui/particle_data_cache.h"
 #include "ui/ui_window_manager.h"
 
 namespace {
@@ -35,12 +36,13 @@ void endAudioEngine() { eng::AudioEngine::shared().end(); }
 void purgeScriptEngine() { eng::ScriptEngineSlot::purge(); }
 
 // The game's own releases in the director's teardown at quit, after the
-// engine's configuration is purged: the texture sets, then the resource
-// paths. (The skeleton, layout, interface and particle caches take their
-// places in this list with their subsystems.)
+// engine's configuration is purged: the texture sets, the resource paths,
+// the particle descriptions. (The skeleton, layout and interface caches take
+// their places in this list with their subsystems.)
 void releaseAtQuit() {
     CCTextrueSetManager::purgeManager();
     CCResPathManager::purgeManager();
+    CCParticleDataCache::purgeCacheData();
 }
 
 }  // namespace
@@ -103,6 +105,7 @@ bool CGameApplication::launch() {
     eng::Scene* scene = eng::Scene::create();
     stage.startScene(scene);
     stage.addTeardownHook(eng::Stage::TeardownPoint::AFTER_CONFIGURATION_PURGED, &releaseAtQuit);
+    CCParticleDataCache::installAsParticleSource();
     CUIWindowManager::SharedManager()->CreateUIRootLayer(scene);
     CGameStateManager::SharedManager()->CreateGameLogo();
 

@@ -9,13 +9,14 @@
 
 #include "engine/base/diagnostics.h"
 #include "engine/data/file_access.h"
+#include "engine/script/binding.h"
 #include "engine/script/lua_api.h"
 
 namespace eng {
 
 namespace {
 
-const char* kObjectTableKey = "eng.objects";
+const char* const kObjectTableKey = kScriptObjectTable;
 // Registry key of the runtime a state belongs to (for the count hook).
 const char kRuntimeKey = 0;
 // Instructions between two looks of the watchdog.
@@ -334,15 +335,6 @@ std::unique_ptr<LuaRuntime>& slot() {
 
 }  // namespace
 
-void openEngineBinding(lua_State* L) {
-    tolua_open(L);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_usertype(L, "Object");
-    tolua_cclass(L, "Object", "Object", "", nullptr);
-    tolua_endmodule(L);
-}
-
 std::unique_ptr<LuaRuntime> LuaRuntime::create(LuaHooks hooks) {
     lua_State* L = luaL_newstate();
     if (!L) return nullptr;
@@ -367,7 +359,9 @@ std::unique_ptr<LuaRuntime> LuaRuntime::create(LuaHooks hooks) {
 }
 
 LuaRuntime::~LuaRuntime() {
-    if (m_L) lua_close(m_L);
+    if (!m_L) return;
+    closeEngineBinding(m_L);
+    lua_close(m_L);
 }
 
 void LuaRuntime::reportError(bool toLog) {
@@ -469,20 +463,21 @@ int LuaRuntime::callGlobal(const char* name, const std::vector<std::string>& arg
 }
 
 bool isResourceName(const std::string& name) {
-    if (name.empty()) return true;
-    if (name[0] == '/' || name[0] == '\\' || name.find('\0') != std::string::npos) return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
+    return name.find('\0') == std::string::npos && FileAccess::isContainedPath(name);
 }
 
 bool isPrecompiledChunk(const char* data, std::size_t size) {
     return data && size > 0 && data[0] == LUA_SIGNATURE[0];
+}
+
+int LuaRuntime::callHook(const char* scriptName, const char* hook) {
+    if (!scriptName || !hook) return LUA_ERRRUN;
+    return callGlobal((std::string(scriptName) + hook).c_str(), {});
+}
+
+int LuaRuntime::callEventFunction(const char* scriptName, const char* eventName) {
+    if (!scriptName || !eventName) return LUA_ERRRUN;
+    return callGlobal((std::string(scriptName) + "_OnEvent").c_str(), {eventName});
 }
 
 void LuaRuntime::collectMemory() {
