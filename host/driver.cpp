@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "core/game_event_table.h"
+#include "core/base/game_event_table.h"
 #include "player/player_card_data.h"
 #include "player/player_data.h"
 #include "services/sdk_bridge.h"

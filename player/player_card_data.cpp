@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/resources/method.h"
+#include "core/resources/codec/method.h"
 #include "core/tab/game_table_manager.h"
 #include "net/messages/messages.h"
 #include "player/player_data.h"

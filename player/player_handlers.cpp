@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/game_event_table.h"
+#include "core/base/game_event_table.h"
 #include "player/player_card_data.h"
 #include "player/player_data.h"
 

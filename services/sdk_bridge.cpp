@@ -1,6 +1,6 @@
 #include "services/sdk_bridge.h"
 
-#include "core/resources/res_file_access.h"
+#include "core/resources/paths/res_file_access.h"
 #include "engine/base/diagnostics.h"
 #include "engine/base/main_queue.h"
 #include "engine/data/file_access.h"

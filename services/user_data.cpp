@@ -1,6 +1,6 @@
 #include "services/user_data.h"
 
-#include "core/resources/res_path_manager.h"
+#include "core/resources/paths/res_path_manager.h"
 #include "engine/loop/engine.h"
 #include "platform/device/device.h"
 #include "services/sdk_bridge.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/resources/method.h"
+#include "core/resources/codec/method.h"
 #include "engine/data/file_access.h"
 
 namespace {

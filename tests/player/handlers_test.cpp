@@ -1,6 +1,6 @@
 // The reply handlers fed decoded messages: the model they change, the events
 // they queue, the reply lines they print; refusals change nothing.
-#include "core/game_event_table.h"
+#include "core/base/game_event_table.h"
 #include "tests/player/player_fixture.h"
 
 namespace playertest {

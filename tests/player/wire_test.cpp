@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/game_event_table.h"
+#include "core/base/game_event_table.h"
 #include "engine/base/main_queue.h"
 #include "engine/loop/frame_pump.h"
 #include "engine/scene/node.h"

@@ -1,7 +1,7 @@
 // The SDK bridge: callbacks by code before and after the game is up, the
 // bounded init retry, texts handed to Java, missing methods and the SDK's
 // user-info file.
-#include "core/resources/method.h"
+#include "core/resources/codec/method.h"
 #include "engine/base/captures.h"
 #include "platform/jni/game_sdk_entries.h"
 #include "services/java_text.h"

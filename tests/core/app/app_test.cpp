@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "core/game_application.h"
-#include "core/game_audio_manager.h"
-#include "core/game_device_config.h"
-#include "core/game_event_system.h"
-#include "core/game_state_manager.h"
+#include "core/app/game_application.h"
+#include "core/audio/game_audio_manager.h"
+#include "core/base/game_device_config.h"
+#include "core/events/game_event_system.h"
+#include "core/states/game_state_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/captures.h"
 #include "engine/loop/engine.h"
 #include "engine/loop/frame_pump.h"
 #include "engine/scene/scene.h"
-#include "core/resources/res_path_manager.h"
-#include "core/resources/texture_set_manager.h"
+#include "core/resources/paths/res_path_manager.h"
+#include "core/resources/paths/texture_set_manager.h"
 #include "engine/script/lua_runtime.h"
 #include "net/network_debug.h"
 #include "net/network_manager.h"
@@ -194,8 +194,8 @@ TEST_F(LaunchedGame, DestructorPurgesInOrder) {
     EXPECT_EQ(entriesAtFirstStep, entriesBefore - 5);
     EXPECT_EQ(steps, (Log{"CUIWindowManager::purgeShared -SNEA", "CGameStateManager::purgeShared -----",
                           "CNetworkManager::purgeShared -----", "CGameEventSystem::purgeShared -----",
-                          "CGameAudioManager::PurgeShared -----", "CNetworkDebug::Purge -----",
-                          "ScriptEngineSlot::purge -----", "AudioEngine::end -----"}));
+                          "CGameAudioManager::PurgeShared -----", "QVAccountManager::purge -----",
+                          "CNetworkDebug::Purge -----", "CUserDocument::Purge -----", "ScriptEngineSlot::purge -----", "AudioEngine::end -----"}));
     EXPECT_EQ(audio->calls(), Log{"end"});
     EXPECT_FALSE(eng::ScriptEngineSlot::has());
     EXPECT_TRUE(CNetworkDebug::Shared()->RevcMsgIDs().empty());
