@@ -45,6 +45,7 @@ const std::vector<Driver::Entry>& Driver::Entries() {
         {"sdk.logout", 0, false, [](const A&) { QVSdk::logout(); return std::string(); }},
         {"sdk.inited", 0, false, [](const A&) { return result(getSdkInited()); }},
         {"sdk.logined", 0, false, [](const A&) { return result(getSdkLogined()); }},
+        {"sdk.userinfo", 0, true, [](const A&) { return getQVSdkUserInfoJson(); }},
         {"GetDefaultAccount", 0, true, [](const A&) { return user()->GetDefaultAccount(); }},
         {"SetServerIP", 1, false, [](const A& a) { user()->SetServerIP(a[0]); return std::string(); }},
         {"SetServerPort", 1, false, [](const A& a) { user()->SetServerPort(a[0]); return std::string(); }},

@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 #include <map>
 #include <memory>
@@ -62,13 +64,14 @@ struct Options {
     std::string serverPort;
     std::string sdkFile;    // the SDK's answers (see host/sdk_stand_in.h)
     std::string driveFile;  // native calls in the scripts' place (host/driver.h)
+    bool realTime = false;  // each frame lasts at least its step of wall time
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: game_host --data DIR [--writable DIR] [--frames N | --seconds S] [--dt X]\n"
                  "                 [--size WxH] [--scale K] [--lang CODE] [--device-id ID] [--ip ADDR]\n"
-                 "                 [--server HOST:PORT] [--sdk FILE] [--drive FILE]\n"
+                 "                 [--server HOST:PORT] [--sdk FILE] [--drive FILE] [--real-time]\n"
                  "  --data DIR      the application's data folder\n"
                  "  --writable DIR  the writable folder (default: a fresh temporary folder)\n"
                  "  --frames N      stop after N frames; --seconds S after S seconds of game time\n"
@@ -80,7 +83,8 @@ void usage() {
                  "  --print-events  print every event the event bus delivers, with its arguments\n"
                  "  --server HOST:PORT  the game server to connect to (written to the settings store)\n"
                  "  --sdk FILE      the account SDK's answers, in turn (init, login, pay, userinfo, missing)\n"
-                 "  --drive FILE    call native operations at frames or on events (at/on lines)\n");
+                 "  --drive FILE    call native operations at frames or on events (at/on lines)\n"
+                 "  --real-time     pace the frames to the wall clock (for runs against a live server)\n");
 }
 
 bool parseLong(const char* s, long& out) {
@@ -203,6 +207,8 @@ bool parse(int argc, char** argv, Options& o) {
             }
             o.serverHost = hp.substr(0, colon);
             o.serverPort = hp.substr(colon + 1);
+        } else if (a == "--real-time") {
+            o.realTime = true;
         } else if (a == "--sdk") {
             if (!value(v)) return false;
             o.sdkFile = v;
@@ -379,8 +385,10 @@ int main(int argc, char** argv) {
         if (limit >= 0 && frames >= limit) break;
         sdk.frameBoundary(frames + 1);
         driver.frameBoundary(frames + 1);
+        const auto frameStart = std::chrono::steady_clock::now();
         pump.step(opt.dt);
         ++frames;
+        if (opt.realTime) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(opt.dt));
         if (std::find(opt.screenshotAt.begin(), opt.screenshotAt.end(), frames) != opt.screenshotAt.end()) {
             std::string path = opt.shots + (opt.shots.back() == '/' ? "" : "/") + "frame_" + std::to_string(frames) +
                                ".png";
