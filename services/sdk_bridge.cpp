@@ -117,20 +117,10 @@ int InitRetriesLeft() { return serviceSettings().sdkInitRetries - state().initFa
 namespace plat::sdk {
 
 void SetExResourcePath(const std::string& path) {
-    if (path.empty()) {
-        eng::logLine("expath_c is Empty");
-        return;
-    }
     if (ResFileAccess* files = ResFileAccess::current()) files->setExResourcePath(path.c_str());
 }
 
-void SetExStorageDirectoryPath(const std::string& path) {
-    if (path.empty()) {
-        eng::logLine("expath_c is Empty");
-        return;
-    }
-    setExternalStorageDirectory(path);
-}
+void SetExStorageDirectoryPath(const std::string& path) { setExternalStorageDirectory(path); }
 
 std::string GameId() { return kGameId; }
 std::string ChannelId() { return kChannelId; }

@@ -5,7 +5,9 @@
 #include <string>
 
 struct ServiceSettings {
-    // The password a first run starts with (six characters).
+    // The password a first run starts with (six characters). It is the same
+    // on every install and goes with the device id as the guest account, so
+    // a game server must not take that pair as proof of who is playing.
     std::string firstRunPassword = "qv8Tk2";
     // The analytics app keys handed to the Java side on request.
     std::string analyticsGameKey = "6D2F0C1B9E8A47F3B5C4D1E0A9F8B7C6";

@@ -146,9 +146,6 @@ TEST_F(Sdk, MissingMethodsAndTheUserInfoFile) {
     writeFile(dir + "sd/.qvsdk/.userinfo/quilvex_user_2.3.cfg", "changed");
     EXPECT_EQ(getQVSdkUserInfoJson(), "{\"u\":1}");  // read once it is not empty
 
-    eng::testing::LogCapture log;
-    plat::sdk::SetExStorageDirectoryPath("");
-    EXPECT_TRUE(log.contains("expath_c is Empty"));
     EXPECT_EQ(getExternalStorageDirectory(), dir + "sd");
     EXPECT_EQ(plat::sdk::GameId(), "311");
     EXPECT_EQ(plat::sdk::ChannelId(), "538639282");

@@ -1,10 +1,12 @@
 // The entries the game's Java classes declare as static native methods.
 // Each copies its Java strings and hands them to the native side; a string
-// that cannot be read counts as missing.
+// that cannot be read counts as empty (a path that cannot be read is logged
+// and changes nothing).
 #include <jni.h>
 
 #include <string>
 
+#include "engine/base/diagnostics.h"
 #include "platform/jni/game_sdk_entries.h"
 
 namespace {
@@ -32,13 +34,19 @@ extern "C" {
 
 JNIEXPORT void JNICALL Java_com_quilvex_PlatformHandler_setExResourcePath(JNIEnv* env, jclass, jstring path) {
     std::string p;
-    if (!copyString(env, path, p)) p.clear();
+    if (!copyString(env, path, p)) {
+        eng::logLine("expath_c is Empty");
+        return;
+    }
     plat::sdk::SetExResourcePath(p);
 }
 
 JNIEXPORT void JNICALL Java_com_quilvex_PlatformHandler_setExStorageDirectoryPath(JNIEnv* env, jclass, jstring path) {
     std::string p;
-    if (!copyString(env, path, p)) p.clear();
+    if (!copyString(env, path, p)) {
+        eng::logLine("expath_c is Empty");
+        return;
+    }
     plat::sdk::SetExStorageDirectoryPath(p);
 }
 
