@@ -113,6 +113,11 @@ public:
     int GetBackgroundId(int group) const { return group >= 0 && group < 3 ? m_backgrounds[group] : -1; }
     int GetSkillShowId(int index) const { return index >= 0 && index < kSkillShows ? m_skillShows[index] : -1; }
     int GetTowerId(int index) const { return index >= 0 && index < 3 ? m_towerIds[index] : -1; }
+    int GetTaskRefreshTime(int which) const { return which >= 0 && which < 2 ? m_taskRefreshTimes[which] : -1; }
+    int GetTaskDrawCount() const { return m_taskDrawCount; }
+    int GetServerBattleId() const { return m_serverBattleId; }
+    void SetServerBattleId(int id) { m_serverBattleId = id; }
+    int GetGuideCounter() const { return m_guideCounter; }
 
 private:
     CPlayerData();

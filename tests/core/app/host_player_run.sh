@@ -66,10 +66,15 @@ account_file=W/AA878C37C30756EFA66EA39601CF9930
 [ "$(cat $account_file)" = "$(printf 'USER_DOC_DEFAULT_ACCOUNT_DATA\tdev-e2e-first-9931')" ] ||
   fail "the default account followed the new device id"
 
+# --server writes the address where the game reads it from.
+"$host" --data "$data" --writable "$work/W" --gl recording --server 127.0.0.1:7999 --frames 2 > host3.out 2>&1 ||
+  fail "third run"
+grep -q "$(printf 'ServerPort\t7999')" W/user_defaults.txt || fail "--server did not reach the settings store"
+
 # Nothing secret in any output: the password, the SDK's account and session,
 # the analytics keys, both device ids, the user-info text.
 for secret in qv8Tk2 acct-e2e-5501 sess-e2e-7702 6D2F0C1B9E8A47F3B5C4D1E0A9F8B7C6 \
               5c1e9a7b3d2f4e6a8b0c1d2e3f4a5b6c dev-e2e-first-9931 dev-e2e-second-4417 info-e2e-8803; do
-  grep -l -- "$secret" host1.out host1.err host2.out host2.err server.out && fail "'$secret' printed"
+  grep -l -- "$secret" host1.out host1.err host2.out host2.err host3.out server.out && fail "'$secret' printed"
 done
 echo "PASS"
