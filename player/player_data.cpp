@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/tab/game_table_manager.h"
-#include "engine/loop/engine.h"
+#include "engine/stage/engine.h"
 #include "net/messages/messages.h"
 #include "net/network_manager.h"
 #include "player/player_card_data.h"

@@ -1,7 +1,7 @@
 #include "services/user_data.h"
 
 #include "core/resources/paths/res_path_manager.h"
-#include "engine/loop/engine.h"
+#include "engine/stage/engine.h"
 #include "platform/device/device.h"
 #include "services/sdk_bridge.h"
 #include "services/service_settings.h"

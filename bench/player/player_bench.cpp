@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/loop/engine.h"
+#include "engine/stage/engine.h"
 #include "net/frame.h"
 #include "player/player_card_data.h"
 #include "player/player_data.h"

@@ -11,7 +11,7 @@
 
 #include "core/tab/game_table_manager.h"
 #include "engine/base/object.h"
-#include "engine/loop/engine.h"
+#include "engine/stage/engine.h"
 #include "player/player_card_data.h"
 #include "player/player_data.h"
 #include "player/player_handlers.h"

@@ -7,7 +7,7 @@
 
 #include "core/base/game_event_table.h"
 #include "engine/base/main_queue.h"
-#include "engine/loop/frame_pump.h"
+#include "engine/testing/frame_pump.h"
 #include "engine/scene/node.h"
 #include "net/network_manager.h"
 #include "tests/player/player_fixture.h"

@@ -2,7 +2,7 @@
 // bounded init retry, texts handed to Java, missing methods and the SDK's
 // user-info file.
 #include "core/resources/codec/method.h"
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 #include "platform/jni/game_sdk_entries.h"
 #include "services/java_text.h"
 #include "services/service_settings.h"

@@ -13,7 +13,7 @@
 
 #include "engine/base/main_queue.h"
 #include "engine/data/file_access.h"
-#include "engine/loop/engine.h"
+#include "engine/stage/engine.h"
 #include "platform/device/device.h"
 #include "platform/jni/desktop/desktop_java.h"
 #include "services/sdk_bridge.h"

@@ -6,11 +6,12 @@
 
 #include "core/app/game_wiring.h"
 #include "core/events/game_event_system.h"
-#include "core/states/game_state_manager.h"
 #include "core/resources/paths/res_file_access.h"
+#include "core/states/game_state_manager.h"
 #include "core/states/script_system.h"
-#include "engine/base/captures.h"
 #include "engine/data/file_access.h"
+#include "engine/stage/engine.h"
+#include "engine/testing/captures.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ namespace {
 // the start-up runs again in the same interpreter without complaints.
 TEST(DemoStartUp, DemoLogicScriptsRunThroughTheRealStartUp) {
     InstallGameWiring();
+    eng::Engine engine;  // the start-up reads the settings store
     // The repository, from this file's own path.
     std::string source = __FILE__;
     source = source.substr(0, source.rfind("/tests/core/states/"));
