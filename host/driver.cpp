@@ -20,7 +20,7 @@ bool toInt(const std::string& s, int& out) {
     return true;
 }
 
-int num(const std::vector<std::string>& a, std::size_t i) { return std::atoi(a[i].c_str()); }
+int num(const std::vector<std::string>& a, std::size_t i) { return static_cast<int>(std::strtol(a[i].c_str(), nullptr, 0)); }
 
 std::string result(int v) { return std::to_string(v); }
 
@@ -28,59 +28,52 @@ CUserData* user() { return CUserData::shared(); }
 CPlayerData* playerData() { return CPlayerData::SharedData(); }
 CPlayerCardData* cards() { return CPlayerCardData::Shared(); }
 
-// Entries whose arguments are all numbers.
-bool numeric(const char* name) {
-    const std::string n = name;
-    return n.rfind("SendMsg", 0) == 0 || n == "AddCardToTempBuildGroup" || n == "AddSkillToTempBuildGroup" ||
-           n == "SetLanguageIndex";
-}
-
 }  // namespace
 
 const std::vector<Driver::Entry>& Driver::Entries() {
     using A = std::vector<std::string>;
     static const std::vector<Entry> entries = {
-        {"sdk.init", 0, false, [](const A&) { QVSdk::init(); return std::string(); }},
-        {"sdk.login", 0, false, [](const A&) { QVSdk::login(); return std::string(); }},
-        {"sdk.logout", 0, false, [](const A&) { QVSdk::logout(); return std::string(); }},
-        {"sdk.inited", 0, false, [](const A&) { return result(getSdkInited()); }},
-        {"sdk.logined", 0, false, [](const A&) { return result(getSdkLogined()); }},
-        {"sdk.userinfo", 0, true, [](const A&) { return getQVSdkUserInfoJson(); }},
-        {"GetDefaultAccount", 0, true, [](const A&) { return user()->GetDefaultAccount(); }},
-        {"SetServerIP", 1, false, [](const A& a) { user()->SetServerIP(a[0]); return std::string(); }},
-        {"SetServerPort", 1, false, [](const A& a) { user()->SetServerPort(a[0]); return std::string(); }},
-        {"SetServerID", 1, false, [](const A& a) { user()->SetServerID(a[0]); return std::string(); }},
-        {"SetServerName", 1, false, [](const A& a) { user()->SetServerName(a[0]); return std::string(); }},
-        {"SetUin", 1, true, [](const A& a) { user()->SetUin(a[0]); return std::string(); }},
-        {"SetPassWd", 1, true, [](const A& a) { user()->SetPassWd(a[0]); return std::string(); }},
-        {"SetSession", 1, true, [](const A& a) { user()->SetSession(a[0]); return std::string(); }},
-        {"SetLanguage", 1, false, [](const A& a) { user()->SetLanguage(a[0]); return std::string(); }},
-        {"SetLanguageIndex", 1, false, [](const A& a) { user()->SetLanguage(num(a, 0)); return std::string(); }},
-        {"SaveUserData", 0, false, [](const A&) { user()->SaveUserData(); return std::string(); }},
-        {"SendMsgGetItemPack", 1, false, [](const A& a) { return result(playerData()->SendMsgGetItemPack(num(a, 0))); }},
-        {"SendMsgItemChange", 1, false, [](const A& a) { return result(playerData()->SendMsgItemChange(num(a, 0))); }},
-        {"SendMsgCompose", 2, false, [](const A& a) { return result(playerData()->SendMsgCompose(num(a, 0), num(a, 1))); }},
-        {"SendMsgDecompose", 2, false,
+        {"sdk.init", "", false, [](const A&) { QVSdk::init(); return std::string(); }},
+        {"sdk.login", "", false, [](const A&) { QVSdk::login(); return std::string(); }},
+        {"sdk.logout", "", false, [](const A&) { QVSdk::logout(); return std::string(); }},
+        {"sdk.inited", "", false, [](const A&) { return result(getSdkInited()); }},
+        {"sdk.logined", "", false, [](const A&) { return result(getSdkLogined()); }},
+        {"sdk.userinfo", "", true, [](const A&) { return getQVSdkUserInfoJson(); }},
+        {"GetDefaultAccount", "", true, [](const A&) { return user()->GetDefaultAccount(); }},
+        {"SetServerIP", "t", false, [](const A& a) { user()->SetServerIP(a[0]); return std::string(); }},
+        {"SetServerPort", "t", false, [](const A& a) { user()->SetServerPort(a[0]); return std::string(); }},
+        {"SetServerID", "t", false, [](const A& a) { user()->SetServerID(a[0]); return std::string(); }},
+        {"SetServerName", "t", false, [](const A& a) { user()->SetServerName(a[0]); return std::string(); }},
+        {"SetUin", "t", true, [](const A& a) { user()->SetUin(a[0]); return std::string(); }},
+        {"SetPassWd", "t", true, [](const A& a) { user()->SetPassWd(a[0]); return std::string(); }},
+        {"SetSession", "t", true, [](const A& a) { user()->SetSession(a[0]); return std::string(); }},
+        {"SetLanguage", "t", false, [](const A& a) { user()->SetLanguage(a[0]); return std::string(); }},
+        {"SetLanguageIndex", "n", false, [](const A& a) { user()->SetLanguage(num(a, 0)); return std::string(); }},
+        {"SaveUserData", "", false, [](const A&) { user()->SaveUserData(); return std::string(); }},
+        {"SendMsgGetItemPack", "n", false, [](const A& a) { return result(playerData()->SendMsgGetItemPack(num(a, 0))); }},
+        {"SendMsgItemChange", "n", false, [](const A& a) { return result(playerData()->SendMsgItemChange(num(a, 0))); }},
+        {"SendMsgCompose", "nn", false, [](const A& a) { return result(playerData()->SendMsgCompose(num(a, 0), num(a, 1))); }},
+        {"SendMsgDecompose", "nn", false,
          [](const A& a) { return result(playerData()->SendMsgDecompose(num(a, 0), num(a, 1))); }},
-        {"SendMsgBuySkillCardUsage", 2, false,
+        {"SendMsgBuySkillCardUsage", "nn", false,
          [](const A& a) { return result(cards()->SendMsgBuySkillCardUsage(num(a, 0), num(a, 1))); }},
-        {"SendMsgGetCardGroup", 0, false, [](const A&) { return result(cards()->SendMsgGetCardGroup()); }},
-        {"SendMsgGetSkillGroup", 0, false, [](const A&) { return result(cards()->SendMsgGetSkillGroup()); }},
-        {"SendMsgSaveCardGroup", 4, false,
+        {"SendMsgGetCardGroup", "", false, [](const A&) { return result(cards()->SendMsgGetCardGroup()); }},
+        {"SendMsgGetSkillGroup", "", false, [](const A&) { return result(cards()->SendMsgGetSkillGroup()); }},
+        {"SendMsgSaveCardGroup", "ntnn", false,
          [](const A& a) { return result(cards()->SendMsgSaveCardGroup(num(a, 0), a[1], num(a, 2), num(a, 3))); }},
-        {"SendMsgSaveSkillGroup", 2, false,
+        {"SendMsgSaveSkillGroup", "nt", false,
          [](const A& a) { return result(cards()->SendMsgSaveSkillGroup(num(a, 0), a[1])); }},
-        {"SendMsgDeleteCardGroup", 1, false,
+        {"SendMsgDeleteCardGroup", "n", false,
          [](const A& a) { return result(cards()->SendMsgDeleteCardGroup(num(a, 0))); }},
-        {"SendMsgGetRecommendCardGroupInfo", 0, false,
+        {"SendMsgGetRecommendCardGroupInfo", "", false,
          [](const A&) { return result(cards()->SendMsgGetRecommendCardGroupInfo()); }},
-        {"SendMsgSmileRecommendCardGroup", 1, false,
+        {"SendMsgSmileRecommendCardGroup", "n", false,
          [](const A& a) { return result(cards()->SendMsgSmileRecommendCardGroup(num(a, 0))); }},
-        {"SendMsgSaveRecommendCardGroup", 1, false,
+        {"SendMsgSaveRecommendCardGroup", "n", false,
          [](const A& a) { return result(cards()->SendMsgSaveRecommendCardGroup(num(a, 0))); }},
-        {"AddCardToTempBuildGroup", 2, false,
+        {"AddCardToTempBuildGroup", "nn", false,
          [](const A& a) { cards()->AddCardToTempBuildGroup(num(a, 0), num(a, 1)); return std::string(); }},
-        {"AddSkillToTempBuildGroup", 1, false,
+        {"AddSkillToTempBuildGroup", "n", false,
          [](const A& a) { cards()->AddSkillToTempBuildGroup(num(a, 0)); return std::string(); }},
     };
     return entries;
@@ -121,15 +114,12 @@ bool Driver::load(const std::string& text, std::string& error) {
         if (!call.entry) return fail("no entry '" + name + "'");
         std::string arg;
         while (in >> arg) call.args.push_back(arg);
-        if (static_cast<int>(call.args.size()) != call.entry->args)
-            return fail(name + " wants " + std::to_string(call.entry->args) + " arguments");
-        if (numeric(call.entry->name)) {
-            for (const std::string& a : call.args) {
-                int v;
-                bool isText = std::string(call.entry->name) == "SendMsgSaveCardGroup" && &a == &call.args[1];
-                isText = isText || (std::string(call.entry->name) == "SendMsgSaveSkillGroup" && &a == &call.args[1]);
-                if (!isText && !toInt(a, v)) return fail(name + " wants numbers");
-            }
+        const std::string kinds = call.entry->args;
+        if (call.args.size() != kinds.size())
+            return fail(name + " wants " + std::to_string(kinds.size()) + " arguments");
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            int v;
+            if (kinds[i] == 'n' && !toInt(call.args[i], v)) return fail(name + ": argument " + std::to_string(i + 1) + " is not a number");
         }
         m_calls.push_back(std::move(call));
     }

@@ -17,8 +17,8 @@ class Driver {
 public:
     struct Entry {
         const char* name;
-        int args;     // number of arguments
-        bool secret;  // arguments and result are not printed
+        const char* args;  // one letter per argument: n a number, t a text
+        bool secret;       // arguments and result are not printed
         std::function<std::string(const std::vector<std::string>& args)> call;
     };
     static const std::vector<Entry>& Entries();

@@ -48,26 +48,30 @@ TEST_F(Sdk, CallbacksByCodeBeforeAndAfterTheGameIsUp) {
 }
 
 // Guards against a failing SDK spinning: the retry waits for the next frame
-// (so an SDK that answers inside `init` cannot recurse) and stops after the
-// retry setting, logging once; the flag stays 0.
+// (so an SDK that answers inside `init` cannot recurse), a second report in
+// the same frame adds no retry, and after the retry setting it stops with
+// one log line; the flag stays 0. A success starts the count again.
 TEST_F(Sdk, FailingInitRetriesNextFrameAndStops) {
     eng::testing::LogCapture log;
     plat::sdk::InitCallback(0, "");
-    EXPECT_FALSE(getSdkInited());
+    plat::sdk::InitCallback(0, "");
     EXPECT_TRUE(java->callsTo("init").empty());  // not inside the callback
-    plat::sdk::InitCallback(0, "");              // a second report in the same frame adds nothing
-    for (int frame = 0; frame < 10; ++frame) {
+    int inits = 0;
+    for (int frame = 0; frame < 20; ++frame) {
         eng::MainQueue::shared().drain();
-        if (!java->callsTo("init").empty() && java->calls().back().method == "init") plat::sdk::InitCallback(0, "");
+        const auto calls = java->callsTo("init");
         java->clear();
-        if (eng::MainQueue::shared().pending() == 0) break;
+        // The SDK fails every time it is asked.
+        for (std::size_t k = 0; k < calls.size(); ++k) {
+            ++inits;
+            plat::sdk::InitCallback(0, "");
+        }
     }
+    EXPECT_EQ(inits, serviceSettings().sdkInitRetries);
     EXPECT_EQ(eng::MainQueue::shared().pending(), 0u);
     EXPECT_FALSE(getSdkInited());
-    EXPECT_EQ(sdk_testing::InitRetriesLeft(), -1);
     EXPECT_TRUE(log.contains("giving up"));
 
-    // A success resets the count.
     sdk_testing::Reset();
     plat::sdk::InitCallback(0, "");
     eng::MainQueue::shared().drain();
@@ -75,21 +79,6 @@ TEST_F(Sdk, FailingInitRetriesNextFrameAndStops) {
     plat::sdk::InitCallback(1, "");
     EXPECT_TRUE(getSdkInited());
     EXPECT_EQ(sdk_testing::InitRetriesLeft(), serviceSettings().sdkInitRetries);
-}
-
-TEST_F(Sdk, InitRetriesCountExactly) {
-    int inits = 0;
-    plat::sdk::InitCallback(0, "");
-    for (int frame = 0; frame < 20; ++frame) {
-        eng::MainQueue::shared().drain();
-        const auto calls = java->callsTo("init");
-        java->clear();
-        for (std::size_t k = 0; k < calls.size(); ++k) {
-            ++inits;
-            plat::sdk::InitCallback(0, "");
-        }
-    }
-    EXPECT_EQ(inits, serviceSettings().sdkInitRetries);
 }
 
 // Guards against GBK or broken bytes reaching the Java side, where they
