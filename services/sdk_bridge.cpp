@@ -126,7 +126,7 @@ std::string GameId() { return kGameId; }
 std::string ChannelId() { return kChannelId; }
 std::string AnalyticsGameKey() { return serviceSettings().analyticsGameKey; }
 std::string AnalyticsAdKey() { return serviceSettings().analyticsAdKey; }
-std::string AppsFlyerKey() { return "0"; }
+std::string AttributionKey() { return "0"; }
 
 void InitCallback(int code, const std::string&) {
     SdkState& s = state();

@@ -17,7 +17,7 @@
 inline constexpr const char* kPlatformHandlerClass = "com/quilvex/PlatformHandler";
 inline constexpr const char* kActivityClass = "com/quilvex/comm/MyActivity";
 inline constexpr const char* kGameSdkClass = "com/quilvex/sdk/GameSDK";
-inline constexpr const char* kAdTrackingClass = "com/talkingdata/adtracking/AdTracking";
+inline constexpr const char* kAdTrackingClass = "com/quilvex/comm/AdTracking";
 inline constexpr const char* kSdkUserInfoFile = ".qvsdk/.userinfo/quilvex_user_2.3.cfg";
 inline constexpr const char* kGameId = "311";
 inline constexpr const char* kChannelId = "538639282";

@@ -14,7 +14,7 @@ std::string GameId();
 std::string ChannelId();
 std::string AnalyticsGameKey();
 std::string AnalyticsAdKey();
-std::string AppsFlyerKey();
+std::string AttributionKey();
 
 void InitCallback(int code, const std::string& text);
 void LoginCallback(int code, const std::string& text, const std::string& accountId, const std::string& session);

@@ -138,7 +138,7 @@ TEST_F(Sdk, MissingMethodsAndTheUserInfoFile) {
     EXPECT_EQ(getExternalStorageDirectory(), dir + "sd");
     EXPECT_EQ(plat::sdk::GameId(), "311");
     EXPECT_EQ(plat::sdk::ChannelId(), "538639282");
-    EXPECT_EQ(plat::sdk::AppsFlyerKey(), "0");
+    EXPECT_EQ(plat::sdk::AttributionKey(), "0");
     EXPECT_EQ(plat::sdk::AnalyticsGameKey(), serviceSettings().analyticsGameKey);
     EXPECT_EQ(plat::sdk::AnalyticsAdKey().size(), 32u);
 }

@@ -67,7 +67,7 @@ JNIEXPORT jstring JNICALL Java_com_quilvex_PlatformHandler_getTDADKey(JNIEnv* en
 }
 
 JNIEXPORT jstring JNICALL Java_com_quilvex_PlatformHandler_getAppsFlayerKey(JNIEnv* env, jclass) {
-    return javaString(env, plat::sdk::AppsFlyerKey());
+    return javaString(env, plat::sdk::AttributionKey());
 }
 
 JNIEXPORT void JNICALL Java_com_quilvex_sdk_GameSDK_initCb(JNIEnv* env, jclass, jint code, jstring message) {
