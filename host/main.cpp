@@ -57,6 +57,7 @@ struct Options {
     std::string deviceId = "desktop";
     std::string ip = "127.0.0.1";
     std::string gl = "egl";
+    std::string glyphs = "freetype";
     std::vector<long> screenshotAt;
     std::string shots;
     bool printEvents = false;
@@ -72,13 +73,15 @@ void usage() {
     std::fprintf(stderr,
                  "usage: game_host --data DIR [--writable DIR] [--frames N | --seconds S] [--dt X]\n"
                  "                 [--size WxH] [--scale K] [--lang CODE] [--device-id ID] [--ip ADDR]\n"
-                 "                 [--server HOST:PORT] [--sdk FILE] [--drive FILE] [--realtime]\n"
+                 "                 [--gl egl|recording] [--glyphs freetype|fake] [--server HOST:PORT]\n"
+                 "                 [--sdk FILE] [--drive FILE] [--realtime] [--fail-on-box]\n"
                  "  --data DIR      the application's data folder\n"
                  "  --writable DIR  the writable folder (default: a fresh temporary folder)\n"
                  "  --frames N      stop after N frames; --seconds S after S seconds of game time\n"
                  "  --dt X          frame step in seconds (default: the frame interval the game sets, 1/38)\n"
                  "  --size WxH      surface size in pixels (default 1136x640); --scale K content scale\n"
                  "  --gl egl|recording  GL backend (default egl; without a usable EGL the host exits 2)\n"
+                 "  --glyphs freetype|fake  text drawn with FreeType fonts (default) or fixed-metric glyphs\n"
                  "  --screenshot-at F[,F...]  save the frame after frame F as PNG (needs egl)\n"
                  "  --shots DIR     folder for the screenshots (default: the writable folder)\n"
                  "  --print-events  print every event the event bus delivers, with its arguments\n"
@@ -181,6 +184,13 @@ bool parse(int argc, char** argv, Options& o) {
             o.gl = v;
             if (o.gl != "egl" && o.gl != "recording") {
                 std::fprintf(stderr, "game_host: --gl wants egl or recording\n");
+                return false;
+            }
+        } else if (a == "--glyphs") {
+            if (!value(v)) return false;
+            o.glyphs = v;
+            if (o.glyphs != "freetype" && o.glyphs != "fake") {
+                std::fprintf(stderr, "game_host: --glyphs wants freetype or fake\n");
                 return false;
             }
         } else if (a == "--screenshot-at") {
@@ -316,6 +326,7 @@ int main(int argc, char** argv) {
 
     eng::Engine::Options engineOptions;
     engineOptions.clock = std::make_unique<eng::ManualClock>();
+    engineOptions.glyphs = opt.glyphs;
     engineOptions.store = std::make_unique<eng::KeyValueStore>(eng::FileAccess::shared().writableFolder() +
                                                                "user_defaults.txt");
     eng::Engine engine(std::move(engineOptions));

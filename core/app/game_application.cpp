@@ -108,6 +108,7 @@ bool CGameApplication::launch() {
     stage.startScene(scene);
     stage.addTeardownHook(eng::Stage::TeardownPoint::AFTER_CONFIGURATION_PURGED, &releaseAtQuit);
     CCParticleDataCache::installAsParticleSource();
+    stage.addPurgeCachesHook(&CCParticleDataCache::purgeCacheData);
     CUIWindowManager::SharedManager()->CreateUIRootLayer(scene);
     CGameStateManager::SharedManager()->CreateGameLogo();
 
