@@ -68,10 +68,11 @@ void prepareObjectTable(lua_State* L) {
 // Stack: the global's name, then its arguments. Looks the global up and
 // calls it, discarding its results.
 int callNamedGlobal(lua_State* L) {
-    const char* name = lua_tostring(L, 1);
-    lua_getglobal(L, name);
+    // The name is already an interned string: index with it as it is.
+    lua_pushvalue(L, 1);
+    lua_gettable(L, LUA_GLOBALSINDEX);
     if (!lua_isfunction(L, -1))
-        return luaL_error(L, "attempt to call global '%s' (a %s value)", name, luaL_typename(L, -1));
+        return luaL_error(L, "attempt to call global '%s' (a %s value)", lua_tostring(L, 1), luaL_typename(L, -1));
     lua_replace(L, 1);
     lua_call(L, lua_gettop(L) - 1, 0);
     return 0;
@@ -151,9 +152,13 @@ int LuaRuntime::doBuffer(const char* text, std::size_t length, const char* chunk
 }
 
 int LuaRuntime::callGlobal(const char* name, const std::vector<std::string>& args) {
-    if (!name) return LUA_ERRRUN;
+    return callGlobal(name, args.data(), args.size());
+}
+
+int LuaRuntime::callGlobal(const char* name, const std::string* args, std::size_t count) {
+    if (!name || (count && !args)) return LUA_ERRRUN;
     int top = lua_gettop(m_L);
-    if (!lua_checkstack(m_L, static_cast<int>(args.size()) + 3)) {
+    if (count > static_cast<std::size_t>(LUAI_MAXCSTACK) || !lua_checkstack(m_L, static_cast<int>(count) + 3)) {
         lua_pushstring(m_L, "too many arguments for a script call");
         reportError(true);
         lua_settop(m_L, top);
@@ -162,10 +167,14 @@ int LuaRuntime::callGlobal(const char* name, const std::vector<std::string>& arg
     // The look-up runs inside the protected call too: a script may give the
     // globals a metatable whose __index raises, and an error outside a
     // protected call would end the process.
-    lua_pushcfunction(m_L, callNamedGlobal);
+    if (m_callRef == LUA_NOREF) {
+        lua_pushcfunction(m_L, callNamedGlobal);
+        m_callRef = luaL_ref(m_L, LUA_REGISTRYINDEX);
+    }
+    lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_callRef);
     lua_pushstring(m_L, name);
-    for (const std::string& a : args) lua_pushlstring(m_L, a.data(), a.size());
-    int rc = lua_pcall(m_L, static_cast<int>(args.size()) + 1, 0, 0);
+    for (std::size_t i = 0; i < count; ++i) lua_pushlstring(m_L, args[i].data(), args[i].size());
+    int rc = lua_pcall(m_L, static_cast<int>(count) + 1, 0, 0);
     if (rc != 0) {
         reportError(true);
         lua_settop(m_L, top);

@@ -57,6 +57,8 @@ public:
     // through a protected call; results are discarded. A missing global or a
     // failing call is reported like a failed runString. 0 on success.
     int callGlobal(const char* name, const std::vector<std::string>& args);
+    // The same with `count` texts read in place from `args` (none copied).
+    int callGlobal(const char* name, const std::string* args, std::size_t count);
 
     // A full garbage-collection cycle.
     void collectMemory();
@@ -67,6 +69,9 @@ private:
 
     lua_State* m_L = nullptr;
     LuaHooks m_hooks;
+    // Registry reference of the function callGlobal runs protected, made on
+    // first use so a call allocates no closure.
+    int m_callRef = -2;
 };
 
 // The engine's script-engine manager: holds the one interpreter of the
