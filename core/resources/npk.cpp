@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/diagnostics.h"
@@ -34,7 +35,6 @@ struct NpkEntity {
 namespace {
 
 constexpr int kBuckets = 257;
-constexpr uint32_t kHashThreshold = 256;
 constexpr std::size_t kHeader = 24;
 constexpr std::size_t kRecord = 28;
 constexpr std::size_t kMaxName = 512;
@@ -68,8 +68,11 @@ struct NpkPackage {
     NpkEntity* last = nullptr;
     NpkEntity* bucketFirst[kBuckets] = {};
     NpkEntity* bucketLast[kBuckets] = {};
-    bool useHash = false;
     bool modified = false;
+    // In memory only: the first entity of each name, keyed by the name folded
+    // the way names compare. The buckets above stay the file's own chains.
+    std::unordered_map<std::string, NpkEntity*> byName;
+    std::size_t sharedNames = 0;  // links that found their name already taken
 };
 
 namespace {
@@ -112,6 +115,13 @@ int bucketOf(const std::string& name) {
     return static_cast<int>((b * 65536u + a) % kBuckets);
 }
 
+std::string foldName(const std::string& name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return key;
+}
+
 void link(NpkPackage* p, NpkEntity* e) {
     e->owner = p;
     e->prev = p->last;
@@ -125,8 +135,8 @@ void link(NpkPackage* p, NpkEntity* e) {
     if (p->bucketLast[h]) p->bucketLast[h]->nextInBucket = e;
     else p->bucketFirst[h] = e;
     p->bucketLast[h] = e;
+    if (!p->byName.emplace(foldName(e->name), e).second) ++p->sharedNames;
     ++p->count;
-    if (p->count > kHashThreshold) p->useHash = true;
 }
 
 void unlink(NpkPackage* p, NpkEntity* e) {
@@ -139,20 +149,31 @@ void unlink(NpkPackage* p, NpkEntity* e) {
     else p->bucketFirst[h] = e->nextInBucket;
     if (e->nextInBucket) e->nextInBucket->prevInBucket = e->prevInBucket;
     else p->bucketLast[h] = e->prevInBucket;
+    auto named = p->byName.find(foldName(e->name));
+    if (named != p->byName.end() && named->second == e) {
+        p->byName.erase(named);
+        // Another entity of the same name, if any, takes over: the first one
+        // on the bucket chain, as a look-up by the chains would find.
+        if (p->sharedNames) {
+            for (NpkEntity* o = p->bucketFirst[h]; o; o = o->nextInBucket) {
+                if (o != e && sameName(o->name, e->name)) {
+                    p->byName.emplace(foldName(o->name), o);
+                    --p->sharedNames;
+                    break;
+                }
+            }
+        }
+    } else if (p->sharedNames) {
+        --p->sharedNames;
+    }
     e->prev = e->next = e->prevInBucket = e->nextInBucket = nullptr;
     e->owner = nullptr;
     if (p->count) --p->count;
 }
 
 NpkEntity* find(NpkPackage* p, const std::string& name) {
-    if (p->useHash) {
-        for (NpkEntity* e = p->bucketFirst[bucketOf(name)]; e; e = e->nextInBucket)
-            if (sameName(e->name, name)) return e;
-        return nullptr;
-    }
-    for (NpkEntity* e = p->first; e; e = e->next)
-        if (sameName(e->name, name)) return e;
-    return nullptr;
+    auto it = p->byName.find(foldName(name));
+    return it == p->byName.end() ? nullptr : it->second;
 }
 
 // ---- ciphers ----
@@ -579,16 +600,16 @@ int npk_package_remove_all_entity(NPK_PACKAGE p) {
     p->first = p->last = nullptr;
     std::memset(p->bucketFirst, 0, sizeof p->bucketFirst);
     std::memset(p->bucketLast, 0, sizeof p->bucketLast);
+    p->byName.clear();
+    p->sharedNames = 0;
     if (p->count) p->modified = true;
     p->count = 0;
-    p->useHash = false;
     return NPK_SUCCESS;
 }
 
 int npk_package_detach_all_entity(NPK_PACKAGE p) {
     if (!p) return fail(NPK_ERROR_PackageIsNull);
     while (p->first) unlink(p, p->first);
-    p->useHash = false;
     p->modified = true;
     return NPK_SUCCESS;
 }
@@ -740,7 +761,6 @@ int npk_package_detach_entity(NPK_PACKAGE p, NPK_ENTITY e) {
     if (!e) return fail(NPK_ERROR_EntityIsNull);
     if (e->owner != p) return fail(NPK_ERROR_EntityIsNotInThePackage);
     unlink(p, e);
-    if (p->count == 0) p->useHash = false;
     p->modified = true;
     return NPK_SUCCESS;
 }

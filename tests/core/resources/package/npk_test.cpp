@@ -336,3 +336,27 @@ TEST(Npk, AbandonedSaveKeepsThePackageUsable) {
     EXPECT_EQ(readEntity(npk_package_get_entity(q, "three.bin")), three);
     npk_package_close(q);
 }
+
+// A table holding one name twice (in different case): look-ups give the
+// first, and once it is detached the second takes its place; detaching
+// everything leaves nothing to find.
+TEST(Npk, RepeatedNameInATable) {
+    const std::string dir = tempDir("repeat");
+    Bytes a = repetitive(21), b = randomBytes(30);
+    writeFile(dir + "twice.dat", buildRaw(27, {{"Same.txt", a, 21, 0}, {"other.bin", b, 30, 0}, {"SAME.TXT", b, 30, 0}}));
+    NPK_PACKAGE p = npk_package_open((dir + "twice.dat").c_str(), kKey);
+    ASSERT_TRUE(p);
+    NPK_ENTITY first = npk_package_get_entity(p, "same.txt");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(readEntity(first), a);
+    ASSERT_EQ(npk_package_detach_entity(p, first), 1);
+    EXPECT_EQ(readEntity(npk_package_get_entity(p, "same.txt")), b);
+    EXPECT_EQ(npk_entity_free(first), 1);
+    std::vector<NPK_ENTITY> rest;
+    for (NPK_ENTITY e = npk_package_get_first_entity(p); e; e = npk_entity_next(e)) rest.push_back(e);
+    ASSERT_EQ(npk_package_detach_all_entity(p), 1);
+    EXPECT_FALSE(npk_package_get_entity(p, "same.txt"));
+    EXPECT_FALSE(npk_package_get_entity(p, "other.bin"));
+    for (NPK_ENTITY e : rest) EXPECT_EQ(npk_entity_free(e), 1);
+    npk_package_close(p);
+}
