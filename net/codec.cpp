@@ -1,7 +1,9 @@
 #include "net/codec.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <deque>
 
 namespace {
 
@@ -81,6 +83,12 @@ bool SpanSource::take(void* out, std::uint32_t count) {
     return true;
 }
 
+void ByteWriter::grow(std::size_t count) {
+    std::size_t want = m_buf.size() < 256 ? 256 : m_buf.size() * 2;
+    while (want - m_len < count) want *= 2;
+    m_buf.resize(want);
+}
+
 namespace {
 
 int scalarWidth(FieldType t) {
@@ -100,10 +108,7 @@ int scalarWidth(FieldType t) {
 const std::uint8_t* at(const void* base, std::size_t off) { return static_cast<const std::uint8_t*>(base) + off; }
 std::uint8_t* at(void* base, std::size_t off) { return static_cast<std::uint8_t*>(base) + off; }
 
-// Little-endian load/store of a scalar held in host order at p.
-void putLE(std::uint8_t* out, std::uint64_t v, int width) {
-    for (int i = 0; i < width; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+// Little-endian load of a scalar, and load/store of one held in host order at p.
 std::uint64_t getLE(const std::uint8_t* in, int width) {
     std::uint64_t v = 0;
     for (int i = 0; i < width; ++i) v |= std::uint64_t(in[i]) << (8 * i);
@@ -146,39 +151,125 @@ int valueMaxSize(FieldType t, DescFn sub, const CustomCodec* custom) {
     }
 }
 
-std::uint32_t encodeValue(FieldType t, DescFn sub, const CustomCodec* custom, const void* p, ByteSink& out) {
-    std::uint8_t tmp[12];
+// A ByteSink over a writer, for hand-written codecs inside a body.
+class WriterSink final : public ByteSink {
+public:
+    explicit WriterSink(ByteWriter& w) : m_w(w) {}
+    std::uint32_t put(const void* bytes, std::uint32_t count) override {
+        m_w.put(bytes, count);
+        return count;
+    }
+
+private:
+    ByteWriter& m_w;
+};
+
+void encodeValue(FieldType t, DescFn sub, const CustomCodec* custom, const void* p, ByteWriter& out) {
     switch (t) {
     case FieldType::TEXT: {
         const xstring& s = *static_cast<const xstring*>(p);
         const std::uint16_t n = s.length();
-        putLE(tmp, n, 2);
-        std::uint32_t w = out.put(tmp, 2);
-        return w + out.put(s.data, n);
+        out.putLE(n, 2);
+        out.put(s.data, n);
+        return;
     }
     case FieldType::SESSION: {
         const auto& s = *static_cast<const XNetProto::session_t*>(p);
-        putLE(tmp, static_cast<std::uint64_t>(s.user_id), 8);
-        putLE(tmp + 8, static_cast<std::uint32_t>(s.session_key), 4);
-        return out.put(tmp, 12);
+        out.putLE(static_cast<std::uint64_t>(s.user_id), 8);
+        out.putLE(static_cast<std::uint32_t>(s.session_key), 4);
+        return;
     }
-    case FieldType::RECORD: return encodeBody(sub(), p, out);
-    case FieldType::CUSTOM: return custom->encode(p, out);
-    default: {
-        const int w = scalarWidth(t);
-        putLE(tmp, loadHost(p, w), w);
-        return out.put(tmp, static_cast<std::uint32_t>(w));
+    case FieldType::RECORD: encodeBody(sub(), p, out); return;
+    case FieldType::CUSTOM: {
+        WriterSink sink(out);
+        custom->encode(p, sink);
+        return;
     }
+    default: out.putHost(p, scalarWidth(t)); return;
     }
 }
 
-int decodeValue(FieldType t, DescFn sub, const CustomCodec* custom, void* p, ByteSource& in) {
-    std::uint8_t tmp[12];
+// Reads a body held in memory, in place.
+class SpanReader {
+public:
+    SpanReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    bool take(void* out, std::uint32_t count) {
+        if (count > m_size - m_pos) return false;
+        if (count) std::memcpy(out, m_data + m_pos, count);
+        m_pos += count;
+        return true;
+    }
+    bool takeLE(std::uint64_t& v, int width) {
+        if (static_cast<std::size_t>(width) > m_size - m_pos) return false;
+        v = getLE(m_data + m_pos, width);
+        m_pos += static_cast<std::size_t>(width);
+        return true;
+    }
+    // A scalar of `width` bytes stored in host order at p.
+    bool takeHost(void* p, int width) {
+        if (static_cast<std::size_t>(width) > m_size - m_pos) return false;
+        const std::uint8_t* in = m_data + m_pos;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        switch (width) {  // wire order is host order: fixed-size copies
+        case 1: std::memcpy(p, in, 1); break;
+        case 2: std::memcpy(p, in, 2); break;
+        case 4: std::memcpy(p, in, 4); break;
+        default: std::memcpy(p, in, 8); break;
+        }
+#else
+        storeHost(p, getLE(in, width), width);
+#endif
+        m_pos += static_cast<std::size_t>(width);
+        return true;
+    }
+    int custom(const CustomCodec* codec, void* field) {
+        SpanSource rest(m_data + m_pos, m_size - m_pos);
+        const int got = codec->decode(field, rest);
+        m_pos += rest.consumed();
+        return got;
+    }
+    std::size_t consumed() const { return m_pos; }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
+// The same calls over any source.
+class SourceReader {
+public:
+    explicit SourceReader(ByteSource& in) : m_in(in) {}
+    bool take(void* out, std::uint32_t count) { return m_in.take(out, count); }
+    bool takeLE(std::uint64_t& v, int width) {
+        std::uint8_t tmp[8];
+        if (!m_in.take(tmp, static_cast<std::uint32_t>(width))) return false;
+        v = getLE(tmp, width);
+        return true;
+    }
+    bool takeHost(void* p, int width) {
+        std::uint64_t v = 0;
+        if (!takeLE(v, width)) return false;
+        storeHost(p, v, width);
+        return true;
+    }
+    int custom(const CustomCodec* codec, void* field) { return codec->decode(field, m_in); }
+
+private:
+    ByteSource& m_in;
+};
+
+template <class In>
+int decodeBodyFrom(const RecordDesc& desc, void* body, In& in);
+
+template <class In>
+int decodeValue(FieldType t, DescFn sub, const CustomCodec* custom, void* p, In& in) {
+    std::uint64_t v = 0;
     switch (t) {
     case FieldType::TEXT: {
         xstring& s = *static_cast<xstring*>(p);
-        if (!in.take(tmp, 2)) return 0;
-        std::uint16_t n = static_cast<std::uint16_t>(getLE(tmp, 2));
+        if (!in.takeLE(v, 2)) return 0;
+        std::uint16_t n = static_cast<std::uint16_t>(v);
         // Longer texts keep 511 characters; the rest stays unread, so the
         // frame's length check refuses the message.
         if (n > xstring::kMaxLength) n = xstring::kMaxLength;
@@ -194,19 +285,18 @@ int decodeValue(FieldType t, DescFn sub, const CustomCodec* custom, void* p, Byt
         return 2 + n;
     }
     case FieldType::SESSION: {
+        std::uint8_t tmp[12];
         if (!in.take(tmp, 12)) return 0;
         auto& s = *static_cast<XNetProto::session_t*>(p);
         s.user_id = static_cast<std::int64_t>(getLE(tmp, 8));
         s.session_key = static_cast<std::int32_t>(static_cast<std::uint32_t>(getLE(tmp + 8, 4)));
         return 12;
     }
-    case FieldType::RECORD: return decodeBody(sub(), p, in);
-    case FieldType::CUSTOM: return custom->decode(p, in);
+    case FieldType::RECORD: return decodeBodyFrom(sub(), p, in);
+    case FieldType::CUSTOM: return in.custom(custom, p);
     default: {
         const int w = scalarWidth(t);
-        if (!in.take(tmp, static_cast<std::uint32_t>(w))) return 0;
-        storeHost(p, getLE(tmp, w), w);
-        return w;
+        return in.takeHost(p, w) ? w : 0;
     }
     }
 }
@@ -327,41 +417,66 @@ bool isFixedSize(const RecordDesc& desc) {
     return true;
 }
 
-std::uint32_t encodeBody(const RecordDesc& desc, const void* body, ByteSink& out) {
-    std::uint32_t written = 0;
+std::uint32_t encodeBody(const RecordDesc& desc, const void* body, ByteWriter& out) {
+    const std::size_t before = out.size();
     for (std::size_t i = 0; i < desc.count; ++i) {
         const FieldRow& r = desc.rows[i];
         const void* f = at(body, r.offset);
         if (r.type == FieldType::LIST) {
             // The count written is the count of items that follow.
             const std::uint16_t n = listCount(r, f);
-            std::uint8_t tmp[2];
-            putLE(tmp, n, 2);
-            written += out.put(tmp, 2);
-            for (std::uint16_t k = 0; k < n; ++k) written += encodeValue(r.item_type, r.sub, nullptr, listItem(r, f, k), out);
+            out.putLE(n, 2);
+            for (std::uint16_t k = 0; k < n; ++k) encodeValue(r.item_type, r.sub, nullptr, listItem(r, f, k), out);
         } else {
-            written += encodeValue(r.type, r.sub, r.custom, f, out);
+            encodeValue(r.type, r.sub, r.custom, f, out);
         }
     }
-    return written;
+    return static_cast<std::uint32_t>(out.size() - before);
 }
 
-int decodeBody(const RecordDesc& desc, void* body, ByteSource& in) {
+std::uint32_t encodeBody(const RecordDesc& desc, const void* body, ByteSink& out) {
+    // The body is encoded into a kept writer and handed over in one piece.
+    // Hand-written codecs encode sub-bodies through here while an outer body
+    // is being encoded, so each depth has its own writer.
+    thread_local std::deque<ByteWriter> writers;
+    thread_local std::size_t depth = 0;
+    if (writers.size() <= depth) writers.emplace_back();
+    ByteWriter& w = writers[depth];
+    w.clear();
+    struct Depth {
+        std::size_t& d;
+        explicit Depth(std::size_t& x) : d(x) { ++d; }
+        ~Depth() { --d; }
+    } guard(depth);
+    encodeBody(desc, body, w);
+    if (w.size() == 0) return 0;
+    return out.put(w.data(), static_cast<std::uint32_t>(w.size()));
+}
+
+namespace {
+
+template <class In>
+int decodeBodyFrom(const RecordDesc& desc, void* body, In& in) {
     int taken = 0;
     for (std::size_t i = 0; i < desc.count; ++i) {
         const FieldRow& r = desc.rows[i];
         void* f = at(body, r.offset);
         if (r.type == FieldType::LIST) {
-            std::uint8_t tmp[2];
-            if (!in.take(tmp, 2)) continue;
+            std::uint64_t v = 0;
+            if (!in.takeLE(v, 2)) continue;
             taken += 2;
-            std::uint16_t n = static_cast<std::uint16_t>(getLE(tmp, 2));
+            std::uint16_t n = static_cast<std::uint16_t>(v);
             if (n > r.capacity) n = r.capacity;
             std::uint16_t kept = 0;
             for (; kept < n; ++kept) {
                 void* item = listItem(r, f, kept);
                 const int got = decodeValue(r.item_type, r.sub, nullptr, item, in);
-                if (got <= 0) break;
+                if (got <= 0) {
+                    // The item read part way is not kept: back to its
+                    // defaults, like every item past the count.
+                    resetValue(r.item_type, r.sub, nullptr, item);
+                    break;
+                }
                 taken += got;
             }
             // The count kept is the number of items actually read.
@@ -370,6 +485,37 @@ int decodeBody(const RecordDesc& desc, void* body, ByteSource& in) {
             taken += decodeValue(r.type, r.sub, r.custom, f, in);
         }
     }
+    return taken;
+}
+
+}  // namespace
+
+int decodeBody(const RecordDesc& desc, void* body, ByteSource& in) {
+    SourceReader reader(in);
+    return decodeBodyFrom(desc, body, reader);
+}
+
+int decodeBody(const RecordDesc& desc, void* body, SpanSource& in) {
+    SpanReader reader(in.rest(), in.left());
+    const int taken = decodeBodyFrom(desc, body, reader);
+    in.advance(reader.consumed());
+    return taken;
+}
+
+int decodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring) {
+    // The bytes this body may take, copied out of the ring once and read in
+    // place; only what the decoder took is consumed.
+    const std::uint32_t n = std::min(ring.length(), ring.read_allowance());
+    if (n == 0) {
+        RingSource src(ring);
+        return decodeBody(desc, body, src);
+    }
+    thread_local std::vector<std::uint8_t> copy;
+    if (copy.size() < n) copy.resize(n);
+    ring.peek(copy.data(), n);
+    SpanReader reader(copy.data(), n);
+    const int taken = decodeBodyFrom(desc, body, reader);
+    if (reader.consumed()) ring.skip(static_cast<std::uint32_t>(reader.consumed()));
     return taken;
 }
 
@@ -383,6 +529,27 @@ void resetBody(const RecordDesc& desc, void* body) {
             void* items = at(f, r.items_offset);
             for (std::uint16_t k = 0; k < r.capacity; ++k)
                 resetValue(r.item_type, r.sub, nullptr, at(items, k * r.stride));
+        } else {
+            resetValue(r.type, r.sub, r.custom, f);
+        }
+    }
+}
+
+void clearBody(const RecordDesc& desc, void* body) {
+    for (std::size_t i = 0; i < desc.count; ++i) {
+        const FieldRow& r = desc.rows[i];
+        void* f = at(body, r.offset);
+        if (r.type == FieldType::LIST) {
+            const std::uint16_t n = listCount(r, f);
+            for (std::uint16_t k = 0; k < n; ++k) {
+                void* item = listItem(r, f, k);
+                if (r.item_type == FieldType::RECORD) clearBody(r.sub(), item);
+                else resetValue(r.item_type, r.sub, nullptr, item);
+            }
+            const std::uint16_t zero = 0;
+            std::memcpy(f, &zero, 2);
+        } else if (r.type == FieldType::RECORD) {
+            clearBody(r.sub(), f);
         } else {
             resetValue(r.type, r.sub, r.custom, f);
         }
