@@ -59,7 +59,7 @@ void BM_VisitTransformTree(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * made);
     engine.stage().setRenderer(nullptr);
 }
-BENCHMARK(BM_VisitTransformTree)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisitTransformTree)->Arg(10000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Sprites of one texture put into an atlas under their node transforms and
 // drawn with one call per frame on the real software rasteriser (the
@@ -99,17 +99,17 @@ void BM_BatchSprites(benchmark::State& state) {
         program->use();
         program->setUniformsForBuiltins();
         atlas->drawQuads();
-        if (real) {
-            unsigned char px[4];
-            renderer.gl().readPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);  // wait for the rasteriser
-            benchmark::DoNotOptimize(px[0]);
-        } else {
-            static_cast<eng::RecordingGl&>(renderer.gl()).clearCalls();
-        }
+        // The end of a frame: the swap waits for the rasteriser to finish.
+        renderer.swapBuffers();
+        if (!real) static_cast<eng::RecordingGl&>(renderer.gl()).clearCalls();
     }
     state.SetItemsProcessed(state.iterations() * count);
+    state.SetComplexityN(count);
+    // The frame budget at the game's 38 frames a second, to read the time against.
+    state.counters["budget_ms"] = 1000.0 / 38.0;
     state.SetLabel(real ? "egl" : "recording");
 }
-BENCHMARK(BM_BatchSprites)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Wall time: the drawing runs on the rasteriser's threads, not this one.
+BENCHMARK(BM_BatchSprites)->Arg(100)->Arg(1000)->Arg(10000)->Complexity()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
