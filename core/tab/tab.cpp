@@ -21,23 +21,54 @@ namespace {
 // of a million lines must not flood the log.
 constexpr std::size_t kMaxWarnings = 32;
 
-// First byte in [p, end) that ends a field (tab, CR, LF), or end. Sixteen
-// bytes a step where the processor has SSE2.
-inline char* findFieldEnd(char* p, char* end) {
-#if defined(__SSE2__)
-    const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr)),
-                                         _mm_cmpeq_epi8(v, lf));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
+// Finds the bytes that end fields (tab, CR, LF) 64 at a time, keeping the
+// positions of one block as a bit mask, so the short fields of a table cost
+// a bit scan each instead of a scan of their own.
+class FieldEndScanner {
+public:
+    explicit FieldEndScanner(char* end) : m_end(end) {}
+
+    // First field end at or after p (p <= end), or end.
+    char* next(char* p) {
+        if (p < m_base || p >= m_base + 64) load(p);
+        for (;;) {
+            const std::size_t shift = static_cast<std::size_t>(p - m_base);
+            const uint64_t m = shift < 64 ? m_mask >> shift : 0;
+            if (m) return p + __builtin_ctzll(m);
+            if (m_base + 64 >= m_end) return m_end;
+            p = m_base + 64;
+            load(p);
+        }
     }
+
+private:
+    void load(char* base) {
+        m_base = base;
+        m_mask = 0;
+        const std::size_t n = static_cast<std::size_t>(m_end - base);
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        if (n >= 64) {
+            const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+            for (; i < 64; i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+                const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr)),
+                                                 _mm_cmpeq_epi8(v, lf));
+                m_mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
+            }
+            return;
+        }
 #endif
-    while (p < end && *p != '\t' && *p != '\r' && *p != '\n') ++p;
-    return p;
-}
+        for (; i < 64 && i < n; ++i) {
+            const char c = base[i];
+            if (c == '\t' || c == '\r' || c == '\n') m_mask |= uint64_t(1) << i;
+        }
+    }
+
+    char* m_end;
+    char* m_base = nullptr;
+    uint64_t m_mask = 0;
+};
 
 // First CR or LF in [p, end), or end.
 inline char* findLineEnd(char* p, char* end) {
@@ -336,13 +367,14 @@ void TabParser::parseRows(char* p, char* end) {
     m_line = m_dataLine;
     m_row = m_t.m_cells;
     char* field = p;
+    FieldEndScanner scanner(end);
     while (p < end) {
         if (p == field && *p == '#') {
             m_comment = true;
             p = findLineEnd(p, end);
             continue;
         }
-        p = findFieldEnd(p, end);
+        p = scanner.next(p);
         if (p == end) break;
         if (*p == '\t') {
             if (!m_comment) storeField(field, p);
