@@ -5,7 +5,7 @@
 #include "combat/combat.h"
 #include "combat/object_card.h"
 #include "combat/object_cmd.h"
-#include "core/game_event_table.h"
+#include "core/base/game_event_table.h"
 
 namespace battle {
 

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "core/game_application.h"
-#include "core/game_audio_manager.h"
-#include "core/game_event_system.h"
-#include "core/game_state_manager.h"
+#include "core/app/game_application.h"
+#include "core/audio/game_audio_manager.h"
+#include "core/events/game_event_system.h"
+#include "core/states/game_state_manager.h"
 #include "engine/data/file_access.h"
 #include "engine/loop/engine.h"
 #include "engine/loop/frame_pump.h"

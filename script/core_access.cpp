@@ -1,7 +1,7 @@
 #include "script/core_access.h"
 
-#include "core/game_event_system.h"
-#include "core/game_state_manager.h"
+#include "core/events/game_event_system.h"
+#include "core/states/game_state_manager.h"
 
 namespace script {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "core/game_event_bus.h"
+#include "core/events/game_event_bus.h"
 
 class CGameStateFlow;
 

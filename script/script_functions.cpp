@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state_flow.h"
+#include "core/states/game_state_flow.h"
 #include "core/tab/game_table_manager.h"
 #include "script/core_access.h"
 #include "script/script_check.h"

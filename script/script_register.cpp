@@ -1,6 +1,6 @@
 #include "script/script_register.h"
 
-#include "core/script_system.h"
+#include "core/states/script_system.h"
 #include "engine/script/lua_api.h"
 #include "script/script_tables.h"
 

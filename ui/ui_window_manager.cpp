@@ -1,6 +1,6 @@
 #include "ui/ui_window_manager.h"
 
-#include "core/game_device_config.h"
+#include "core/base/game_device_config.h"
 #include "engine/loop/engine.h"
 
 namespace {

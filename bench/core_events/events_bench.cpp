@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_event_bus.h"
+#include "core/events/game_event_bus.h"
 #include "engine/script/lua_api.h"
 #include "engine/script/lua_runtime.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/resources/compress.h"
-#include "core/resources/quicklz.h"
+#include "core/resources/codec/compress.h"
+#include "core/resources/codec/quicklz.h"
 #include "engine/base/diagnostics.h"
 
 extern "C" {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/game_application.h"
+#include "core/app/game_application.h"
 #include "engine/loop/engine.h"
 #include "engine/loop/frame_pump.h"
 #include "engine/scene/scene.h"

@@ -8,7 +8,7 @@
 #include "net/catalogue.h"
 #include "net/frame.h"
 #include "net/messages/messages.h"
-#include "tests/net/test_util.h"
+#include "tests/net/support/bodies.h"
 
 using nettest::hex;
 using nettest::toHex;
@@ -160,7 +160,8 @@ TEST(CodecList, CountsNeverExceedCapacity) {
 // reused message never shows the previous message's items.
 TEST(CodecDefaults, ClearResetsEverything) {
     PktSC_Mail_List m;
-    nettest::fillSample(m.body_desc(), m.body_ptr(), 7, false);
+    unsigned seed = 7;
+    nettest::fillBody(m.body_desc(), m.body_ptr(), seed, false);
     ASSERT_GT(m.body.mails.count, 0);
     m.clear();
     EXPECT_EQ(m.body.result, -1);
@@ -192,7 +193,8 @@ TEST(CodecRoundTrip, EveryBodyInTheList) {
         for (bool full : {false, true}) {
             auto m = net::newPacket(e.id);
             ASSERT_TRUE(m);
-            nettest::fillSample(m->body_desc(), m->body_ptr(), static_cast<unsigned>(e.id) + (full ? 1000u : 0u), full);
+            unsigned seed = static_cast<unsigned>(e.id) + (full ? 1000u : 0u);
+            nettest::fillBody(m->body_desc(), m->body_ptr(), seed, full);
             std::string out;
             net::StringSink sink(out);
             ASSERT_EQ(m->encode_body(sink), static_cast<std::uint32_t>(m->get_size()));

@@ -12,7 +12,7 @@
 #include "net/messages/messages.h"
 #include "net/network_debug.h"
 #include "net/registry.h"
-#include "tests/net/test_util.h"
+#include "tests/net/support/bodies.h"
 
 using nettest::hex;
 

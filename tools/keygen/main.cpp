@@ -2,7 +2,7 @@
 //
 //   game_keygen --key-file <path>   writes the tables in the key-file form
 //   game_keygen --source <path>     writes them as the built-in default
-//                                   (core/resources/builtin_keys.cpp)
+//                                   (core/resources/codec/builtin_keys.cpp)
 //
 // Both may be given; they then hold the same tables. The keys are never
 // printed. Files are written owner-readable only.
@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "core/resources/crypt.h"
-#include "core/resources/key_tables.h"
+#include "core/resources/codec/crypt.h"
+#include "core/resources/codec/key_tables.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "core/resources/key_tables.h"
-#include "core/resources/npk.h"
-#include "core/resources/package_slots.h"
+#include "core/resources/codec/key_tables.h"
+#include "core/resources/package/npk.h"
+#include "core/resources/package/package_slots.h"
 
 namespace {
 

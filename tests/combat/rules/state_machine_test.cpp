@@ -4,7 +4,7 @@
 
 #include "combat/object_card.h"
 #include "combat/object_cmd.h"
-#include "core/game_event_table.h"
+#include "core/base/game_event_table.h"
 #include "tests/combat/support/combat_fixture.h"
 
 namespace battle {

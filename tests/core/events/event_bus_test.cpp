@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/game_event_bus.h"
+#include "core/events/game_event_bus.h"
 #include "engine/base/captures.h"
 #include "engine/base/main_queue.h"
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/game_event_system.h"
+#include "core/events/game_event_system.h"
 #include "engine/base/main_queue.h"
 #include "engine/loop/engine.h"
 #include "engine/loop/frame_pump.h"

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state_flow.h"
-#include "core/lua_error_manager.h"
-#include "core/script_system.h"
+#include "core/app/game_wiring.h"
+#include "core/states/game_state_flow.h"
+#include "core/states/lua_error_manager.h"
+#include "core/states/script_system.h"
 #include "core/tab/game_table_manager.h"
 #include "engine/base/captures.h"
 #include "engine/script/lua_api.h"
@@ -21,6 +22,7 @@ struct ScriptFunctions : ::testing::Test {
     CGameEventBus* bus = nullptr;
     std::vector<std::string> got;
     void SetUp() override {
+        InstallGameWiring();
         CScriptSystem::SharedManager()->Init();
         bus = script::eventBus();
         if (bus->GetEventIDByName("GED_SHOW_MAIL") < 0) bus->Init();  // the start-up's step

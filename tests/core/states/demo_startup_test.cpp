@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/game_event_system.h"
-#include "core/game_state_manager.h"
-#include "core/resources/res_file_access.h"
-#include "core/script_system.h"
+#include "core/app/game_wiring.h"
+#include "core/events/game_event_system.h"
+#include "core/states/game_state_manager.h"
+#include "core/resources/paths/res_file_access.h"
+#include "core/states/script_system.h"
 #include "engine/base/captures.h"
 #include "engine/data/file_access.h"
 
@@ -19,6 +20,7 @@ namespace {
 // delayed event arrive in order; after a patch restart asked for by a script
 // the start-up runs again in the same interpreter without complaints.
 TEST(DemoStartUp, DemoLogicScriptsRunThroughTheRealStartUp) {
+    InstallGameWiring();
     // The repository, from this file's own path.
     std::string source = __FILE__;
     source = source.substr(0, source.rfind("/tests/core/states/"));

@@ -4,7 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "core/game_state_manager.h"
+#include "core/app/game_wiring.h"
+#include "core/states/game_state_manager.h"
 #include "engine/base/captures.h"
 #include "engine/data/file_access.h"
 #include "engine/loop/clock.h"
@@ -29,6 +30,7 @@ int logosOn(eng::Node* root) {
 // GameStateRelease) must not stack two logos: the start-up removes the logo
 // by its tag once, and a second one would stay over the game for good.
 TEST(StartLogo, PutUpOnceAndRemovedByTheStartUp) {
+    InstallGameWiring();
     eng::Engine::Options options;
     options.clock = std::make_unique<eng::ManualClock>();
     eng::Engine engine(std::move(options));

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/lua_error_manager.h"
-#include "core/script_system.h"
+#include "core/app/game_wiring.h"
+#include "core/states/lua_error_manager.h"
+#include "core/states/script_system.h"
 #include "core/tab/game_table_manager.h"
 #include "engine/base/captures.h"
 #include "engine/data/file_access.h"
@@ -19,6 +20,7 @@ namespace {
 struct ScriptHost : ::testing::Test {
     std::string dir;
     void SetUp() override {
+        InstallGameWiring();
         char tmpl[] = "/tmp/scripthost_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/game_event_system.h"
-#include "core/game_state_manager.h"
-#include "core/lua_error_manager.h"
-#include "core/script_system.h"
+#include "core/app/game_wiring.h"
+#include "core/events/game_event_system.h"
+#include "core/states/game_state_manager.h"
+#include "core/states/lua_error_manager.h"
+#include "core/states/script_system.h"
 #include "engine/base/captures.h"
 #include "engine/data/file_access.h"
 #include "engine/script/lua_api.h"
@@ -28,6 +29,7 @@ std::string global(const char* name) {
 // and delivered in the same frame after what the scripts queued. A script's
 // state change then queues its event with the empty text.
 TEST(StartUp, RealSequenceRunsTheLogicScriptsAndDeliversInited) {
+    InstallGameWiring();
     char tmpl[] = "/tmp/startup_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/game_event_table.h"
-#include "core/game_state_flow.h"
-#include "core/lua_error_manager.h"
+#include "core/base/game_event_table.h"
+#include "core/states/game_state_flow.h"
+#include "core/states/lua_error_manager.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "tests/net/manager/manager_fixture.h"
-#include "tests/net/test_util.h"
+#include "tests/net/support/bodies.h"
 
 namespace netmgrtest {
 namespace {

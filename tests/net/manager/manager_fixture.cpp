@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core/game_event_table.h"
+#include "core/base/game_event_table.h"
 #include "engine/base/main_queue.h"
 
 namespace netmgrtest {

@@ -1,4 +1,4 @@
-#include "core/resources/compress.h"
+#include "core/resources/codec/compress.h"
 
 #include <gtest/gtest.h>
 #include <lzma.h>
@@ -6,8 +6,9 @@
 #include <zlib.h>
 
 #include <memory>
+#include <string>
 
-#include "core/resources/quicklz.h"
+#include "core/resources/codec/quicklz.h"
 #include "engine/base/captures.h"
 #include "test_data.h"
 
@@ -93,6 +94,105 @@ TEST(Compress, QuickLzHeadersAndSettings) {
     for (auto& s : settings) EXPECT_EQ(qlz_get_setting(s[0]), s[1]) << s[0];
     EXPECT_GT(qlz_get_setting(1), 0);
     EXPECT_GT(qlz_get_setting(2), 0);
+}
+
+namespace {
+
+std::string hexOf(const std::string& text) {
+    return testdata::toHex(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+}  // namespace
+
+// Guards the exact level-1 bytes that other tools produce and expect, at the
+// one place where a near miss still round-trips: when a run of equal bytes
+// becomes a back reference. The expected blocks are written out by hand:
+// header 45 <block size> <plain size> (compressed, level 1, short header);
+// a control word, little-endian, with bit 31 set and bit k set when item k is
+// a back reference; then the items, a literal byte each, or a reference.
+// "ccc" hashes to slot 0x555 ((0x636363 >> 12 ^ 0x636363) & 0xfff), so a
+// reference of length n is the 2-byte word 0x5550 | (n - 2): 52 55 for 4
+// bytes, 53 55 for 5. A run is taken only where seven equal bytes surround
+// the position (three behind, three ahead), after at least three literals and
+// past position 3, and never in the last 10 bytes of a block.
+TEST(Compress, QuickLzRunsGiveThePublishedBytes) {
+    const std::string head = "0123456789", tail = "pqrstuvwxyz", after = "0123456789AB";
+    auto c = [](std::size_t n) { return std::string(n, 'c'); };
+    struct Case {
+        const char* what;
+        std::string in;
+        std::string expected;
+    } cases[] = {
+        // Run at the start: the only candidate with seven equal bytes around
+        // it is position 3 for 7 c, which a run may not use; 8 c allow
+        // position 4 (4 literals, then a 4-byte reference, item 4).
+        {"start 5", c(5) + after, "451811" "00000080" + hexOf(c(5) + after)},
+        {"start 6", c(6) + after, "451912" "00000080" + hexOf(c(6) + after)},
+        {"start 7", c(7) + after, "451a13" "00000080" + hexOf(c(7) + after)},
+        {"start 8", c(8) + after, "451914" "10000080" + hexOf(c(4)) + "5255" + hexOf(after)},
+        // Run at 10..: 6 c stay literal (a test of six equal bytes would take
+        // 13..15 as a 3-byte reference); 7 c give 13 literals and a 4-byte
+        // reference at 13 (item 13), 8 c a 5-byte one.
+        {"middle 5", head + c(5) + tail, "45211a" "00000080" + hexOf(head + c(5) + tail)},
+        {"middle 6", head + c(6) + tail, "45221b" "00000080" + hexOf(head + c(6) + tail)},
+        {"middle 7", head + c(7) + tail, "45211c" "00200080" + hexOf(head + c(3)) + "5255" + hexOf(tail)},
+        {"middle 8", head + c(8) + tail, "45211d" "00200080" + hexOf(head + c(3)) + "5355" + hexOf(tail)},
+        // Run closing the block: inside the literal tail whatever its length.
+        {"end 5", head + c(5), "45160f" "00000080" + hexOf(head + c(5))},
+        {"end 6", head + c(6), "451710" "00000080" + hexOf(head + c(6))},
+        {"end 7", head + c(7), "451811" "00000080" + hexOf(head + c(7))},
+        {"end 8", head + c(8), "451912" "00000080" + hexOf(head + c(8))},
+        // Reference at 13 in a 24-byte block: the last position a match may
+        // start (24 - 11); in 23 bytes it is one too late.
+        {"last start 7", head + c(7) + "pqrstuv", "451d18" "00200080" + hexOf(head + c(3)) + "5255" + hexOf("pqrstuv")},
+        {"last start 8", head + c(8) + "pqrstu", "451c18" "00200080" + hexOf(head + c(3)) + "5355" + hexOf("pqrstu")},
+        {"one too late 7", head + c(7) + "pqrstu", "451e17" "00000080" + hexOf(head + c(7) + "pqrstu")},
+        // 34 literals: 31 items fill the first control word, a second one
+        // carries the last 3.
+        {"34 bytes, 6 c", head + c(6) + "pqrstuvwxyzABCDEFG",
+         "452d22" "00000080" + hexOf(head + c(6) + "pqrstuvwxyzABCD") + "00000080" + hexOf("EFG")},
+        // 13 literals, a reference, 17 literals fill the first word; "G" is
+        // item 0 of the second.
+        {"35 bytes, 7 c", head + c(7) + "pqrstuvwxyzABCDEFG",
+         "452c23" "00200080" + hexOf(head + c(3)) + "5255" + hexOf("pqrstuvwxyzABCDEF") + "00000080" + hexOf("G")},
+    };
+    QVQlzCompress q;
+    for (const Case& k : cases) {
+        Bytes in(k.in.begin(), k.in.end());
+        Bytes out = compressWith(q, in);
+        EXPECT_EQ(testdata::toHex(out.data(), out.size()), k.expected) << k.what;
+        Bytes back;
+        ASSERT_EQ(decompressGuarded(q, testdata::fromHex(k.expected), in.size(), &back), 1) << k.what;
+        EXPECT_EQ(back, in) << k.what;
+    }
+}
+
+// Guards the empty block in both forms: ours (a 3-byte stored block) and
+// the empty source other tools write; sources of 1 or 2 bytes are damage.
+TEST(Compress, QuickLzEmptyBlocks) {
+    QVQlzCompress q;
+    Bytes none;
+    Bytes out = compressWith(q, none);
+    EXPECT_EQ(testdata::toHex(out.data(), out.size()), "440300");
+    struct Case {
+        const char* what;
+        Bytes block;
+        int result;
+    } cases[] = {{"stored block", testdata::fromHex("440300"), 1},
+                 {"empty source", Bytes(), 1},
+                 {"1 byte", testdata::fromHex("44"), 0},
+                 {"2 bytes", testdata::fromHex("4403"), 0}};
+    for (const Case& k : cases) {
+        Bytes back(1, 0xEE);
+        EXPECT_EQ(decompressGuarded(q, k.block, 0, &back), k.result) << k.what;
+        if (k.result) {
+            EXPECT_TRUE(back.empty()) << k.what;
+        }
+    }
+    unsigned char sink = 0;
+    std::size_t n = 0;
+    EXPECT_EQ(q.decompressBuffer(nullptr, 0, &sink, &n), 1);
+    EXPECT_EQ(n, 0u);
 }
 
 // Guards against trusting sizes read from the data: damaged blocks and

@@ -1,4 +1,4 @@
-#include "core/resources/crypt.h"
+#include "core/resources/codec/crypt.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/resources/key_tables.h"
+#include "core/resources/codec/key_tables.h"
 #include "engine/base/captures.h"
 #include "test_data.h"
 
@@ -183,6 +183,22 @@ TEST(Crypt, DamagedCipherTextIsRefused) {
     Bytes r = encrypt(*rsa, testdata::randomBytes(50));
     EXPECT_EQ(decryptGuarded(*other, r, nullptr, 200), 0);
     EXPECT_TRUE(log.contains("error="));
+}
+
+// Guards data from other tools: they compress empty input to nothing, so an
+// empty plaintext enciphered with QuickLZ is just the trailing length 0. It
+// deciphers to empty, with the block ciphers and the stream cipher alike.
+TEST(Crypt, EmptyQuickLzFrameFromOtherTools) {
+    const Bytes frame = testdata::fromHex("00000000");
+    for (int algorithm : {QVCryptModule::AES, QVCryptModule::DES, QVCryptModule::RC4}) {
+        auto c = make(algorithm, 1);
+        Bytes back(1, 0xEE);
+        ASSERT_EQ(decryptGuarded(*c, frame, &back), 1) << algorithm;
+        EXPECT_TRUE(back.empty()) << algorithm;
+        back.assign(1, 0xEE);
+        ASSERT_EQ(decryptGuarded(*c, frame, &back, 0), 1) << algorithm;
+        EXPECT_TRUE(back.empty()) << algorithm;
+    }
 }
 
 // Guards the slot rules of the module: bounds, reuse of an identical slot

@@ -1,4 +1,4 @@
-#include "core/resources/method.h"
+#include "core/resources/codec/method.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/resources/crypt.h"
+#include "core/resources/codec/crypt.h"
 #include "engine/base/diagnostics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

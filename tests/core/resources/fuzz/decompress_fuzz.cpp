@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/resources/compress.h"
+#include "core/resources/codec/compress.h"
 #include "engine/base/diagnostics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

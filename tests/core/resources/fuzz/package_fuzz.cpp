@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/resources/npk.h"
+#include "core/resources/package/npk.h"
 #include "engine/base/diagnostics.h"
 
 namespace {

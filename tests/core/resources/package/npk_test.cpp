@@ -1,4 +1,4 @@
-#include "core/resources/npk.h"
+#include "core/resources/package/npk.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/resources/key_tables.h"
-#include "core/resources/npk.h"
-#include "core/resources/package_slots.h"
+#include "core/resources/codec/key_tables.h"
+#include "core/resources/package/npk.h"
+#include "core/resources/package/package_slots.h"
 #include "package_fixture.h"
 
 using namespace pkgtest;

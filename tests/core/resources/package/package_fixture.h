@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/resources/npk.h"
+#include "core/resources/package/npk.h"
 
 namespace pkgtest {
 

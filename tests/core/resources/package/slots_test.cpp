@@ -1,4 +1,4 @@
-#include "core/resources/package_slots.h"
+#include "core/resources/package/package_slots.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

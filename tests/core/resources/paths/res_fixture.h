@@ -11,10 +11,10 @@
 #include <fstream>
 #include <string>
 
-#include "core/resources/package_slots.h"
-#include "core/resources/res_file_access.h"
-#include "core/resources/res_path_manager.h"
-#include "core/resources/texture_set_manager.h"
+#include "core/resources/package/package_slots.h"
+#include "core/resources/paths/res_file_access.h"
+#include "core/resources/paths/res_path_manager.h"
+#include "core/resources/paths/texture_set_manager.h"
 #include "engine/base/captures.h"
 
 namespace restest {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/resources/sprite_frame_lookup.h"
+#include "core/resources/paths/sprite_frame_lookup.h"
 #include "engine/render/frame_store.h"
 #include "engine/render/headless/recording_gl.h"
 #include "engine/render/image.h"

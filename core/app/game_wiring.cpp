@@ -1,0 +1,121 @@
+#include "core/app/game_wiring.h"
+
+#include "combat/combat.h"
+#include "combat/combat_hooks.h"
+#include "core/audio/game_audio_manager.h"
+#include "core/audio/java_sound_port.h"
+#include "core/events/game_event_system.h"
+#include "core/resources/paths/res_path_manager.h"
+#include "core/states/game_state_manager.h"
+#include "core/states/script_system.h"
+#include "core/tab/game_table_data_pool.h"
+#include "core/tab/game_table_manager.h"
+#include "engine/loop/engine.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "net/network_manager.h"
+#include "script/script_register.h"
+#include "ui/ui_window_manager.h"
+
+namespace {
+
+constexpr int kLogoTag = 199999;
+
+eng::Layer* uiRoot() {
+    CUIWindowManager* windows = CUIWindowManager::existing();
+    return windows ? windows->GetUIRootLayer() : nullptr;
+}
+
+bool createLogo() {
+    eng::Layer* root = uiRoot();
+    if (!root) return false;
+    // One logo at a time: the start-up removes it once, by its tag.
+    if (root->childByTag(kLogoTag)) return true;
+    eng::Sprite* logo = eng::Sprite::create("logo.png");
+    if (!logo) return false;
+    logo->setPosition(0, 0);
+    logo->setAnchorPoint(eng::Point(0, 0));
+    if (eng::Engine::current()) logo->setScale(eng::engine().stage().contentScale());
+    root->addChild(logo, 0, kLogoTag);
+    return true;
+}
+
+}  // namespace
+
+// The managers built so far. The user settings, the network manager's
+// registry, the windows and the player model join
+// their hooks (see CGameStateHooks) when their parts are built; until then
+// those steps are skipped.
+void InstallGameManagers(CGameStateHooks& h) {
+    h.resModeConfig = [] {
+        CCResPathManager* paths = CCResPathManager::sharedManager();
+        paths->SetBaseRelative(false);
+        paths->SetResMode(false, "ResPath.xml", "data.dat", 0, "patch.dat");
+    };
+    h.resPathInit = [] { CCResPathManager::sharedManager()->Init(); };
+    h.resPathPurge = [] { CCResPathManager::purgeManager(); };
+    h.tablesInit = [] { CGameTableManager::SharedManager()->Init(); };
+    h.skillManagerInit = battle::skill_manager_create;
+    h.skillManagerPurge = battle::skill_manager_purge;
+    h.tablesAsyncInit = [] { CGameTableManager::SharedManager()->AsyncInit(); };
+    h.tablesWait = [] { CGameTableManager::SharedManager()->WaitTablesLoaded(); };
+    h.tablesPurge = [] { CGameTableManager::purgeShared(); };
+    h.dataPoolInit = [] { CGameTableDataPool::SharedPool()->Init(); };
+    h.dataPoolInitAfter = [] { CGameTableDataPool::SharedPool()->Init_After(); };
+    h.dataPoolPurge = [] { CGameTableDataPool::purgeShared(); };
+    h.eventsInit = [] { CGameEventSystem::SharedManager()->Init(); };
+    h.eventsClearHandlers = [] { CGameEventSystem::SharedManager()->ClearCallBackList(); };
+    h.eventsPurge = [] { CGameEventSystem::purgeShared(); };
+    h.networkInit = [] {
+        NetworkManagerServices services;
+        services.pushEvent = [](int id, const std::vector<std::string>& args) {
+            CGameEventSystem::SharedManager()->PushCommand(id, args);
+        };
+        CNetworkManager* network = CNetworkManager::SharedManager();
+        network->SetServices(std::move(services));
+        network->Init();
+    };
+    h.networkPurge = [] { CNetworkManager::purgeShared(); };
+    h.setDisconnectPrompt = [](bool on) { CNetworkManager::SharedManager()->SetDisconnectPromptShow(on ? 1 : 0); };
+    h.windowsPurge = [] { CUIWindowManager::purgeShared(); };
+    h.scriptsInit = [] { CScriptSystem::SharedManager()->Init(); };
+    h.scriptsPurge = [] { CScriptSystem::purgeShared(); };
+    h.audioInit = [] {
+        CJavaSoundPort::install();
+        CGameAudioManager* audio = CGameAudioManager::SharedManager();
+        audio->SetPathResolver([](const std::string& file) {
+            return CCResPathManager::sharedManager()->GetAndroidResFullPathByFileName(file.c_str());
+        });
+        audio->Init();
+    };
+    h.audioPurge = [] { CGameAudioManager::PurgeShared(); };
+    h.networkEnterBackground = [] { CNetworkManager::SharedManager()->AppEnterBackground(); };
+    h.resetTimeScale = [] {
+        if (eng::Engine::current()) eng::engine().stage().scheduler().setTimeScale(1.0f);
+    };
+    h.combatExists = battle::combat_exists;
+    h.combatIsPvp = battle::combat_is_pvp;
+    h.combatInit = battle::combat_init;
+    h.combatUpdate = battle::combat_update;
+    h.combatTerm = battle::combat_term;
+    h.createLogo = createLogo;
+    h.removeLogo = [] {
+        if (eng::Layer* root = uiRoot()) root->removeChildByTag(kLogoTag, true);
+    };
+    h.pushEvent = [](int id, const std::vector<std::string>& args) {
+        CGameEventSystem::SharedManager()->PushCommand(id, args);
+    };
+    // The battle reports to the presentation through the event bus.
+    battle::combat::s_push_game_event = [](int id, const std::vector<std::string>& args) {
+        CGameEventSystem::SharedManager()->PushCommand(id, args);
+    };
+}
+
+void InstallGameWiring() {
+    CGameStateManager::SetManagerInstaller(InstallGameManagers);
+    CScriptSystem::Interface script;
+    script.engineExOpen = [](lua_State* L) { tolua_EngineEx_open(L); };
+    script.uiOpen = [](lua_State* L) { ToLua_UI_Open(L); };
+    script.registerInterface = GameScriptRegister::ScriptRegister;
+    CScriptSystem::SetInterface(script);
+}

@@ -1,0 +1,119 @@
+#include "core/resources/paths/sax_reader.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <vector>
+
+namespace resxml {
+
+namespace {
+
+struct Context {
+    const SaxHandlers* handlers;
+};
+
+void onStart(void* ctx, const xmlChar* name, const xmlChar** attrs) {
+    auto* c = static_cast<Context*>(ctx);
+    if (!c->handlers->start) return;
+    Attributes a;
+    for (int i = 0; attrs && attrs[i]; i += 2)
+        a[reinterpret_cast<const char*>(attrs[i])] = attrs[i + 1] ? reinterpret_cast<const char*>(attrs[i + 1]) : "";
+    c->handlers->start(reinterpret_cast<const char*>(name), a);
+}
+
+void onEnd(void* ctx, const xmlChar* name) {
+    auto* c = static_cast<Context*>(ctx);
+    if (c->handlers->end) c->handlers->end(reinterpret_cast<const char*>(name));
+}
+
+void silent(void*, const char*, ...) {}
+
+std::string text(xmlNode* n) {
+    xmlChar* s = xmlNodeGetContent(n);
+    std::string r = s ? reinterpret_cast<const char*>(s) : "";
+    xmlFree(s);
+    return r;
+}
+
+xmlNode* nextElement(xmlNode* n) {
+    while (n && n->type != XML_ELEMENT_NODE) n = n->next;
+    return n;
+}
+
+bool named(xmlNode* n, const char* name) { return n && xmlStrcmp(n->name, BAD_CAST name) == 0; }
+
+// The value element after the <key> named `key` in dictionary `dict`.
+xmlNode* lookup(xmlNode* dict, const char* key) {
+    for (xmlNode* k = nextElement(dict->children); k; k = nextElement(k->next)) {
+        xmlNode* v = nextElement(k->next);
+        if (!v) return nullptr;
+        if (named(k, "key") && text(k) == key) return v;
+        k = v;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool parse(const unsigned char* data, std::size_t size, const SaxHandlers& handlers) {
+    if (!data || size > 0x7fffffff) return false;
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    // Only our callbacks: libxml2's defaults take the user data for a parser
+    // context. No entity handling, so nothing outside the buffer is loaded.
+    sax.startElement = onStart;
+    sax.endElement = onEnd;
+    sax.warning = silent;
+    sax.error = silent;
+    sax.fatalError = silent;
+    Context c{&handlers};
+    return xmlSAXUserParseMemory(&sax, &c, reinterpret_cast<const char*>(data), static_cast<int>(size)) == 0;
+}
+
+bool readSheet(const unsigned char* data, std::size_t size, SheetInfo& out) {
+    if (!data || size > 0x7fffffff) return false;
+    xmlDoc* doc = xmlReadMemory(reinterpret_cast<const char*>(data), static_cast<int>(size), "sheet.plist", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) return false;
+    xmlNode* root = xmlDocGetRootElement(doc);
+    xmlNode* dict = root && named(root, "plist") ? nextElement(root->children) : root;
+    bool ok = named(dict, "dict");
+    if (ok) {
+        xmlNode* frames = lookup(dict, "frames");
+        if (named(frames, "dict")) {
+            for (xmlNode* k = nextElement(frames->children); k; k = nextElement(k->next)) {
+                xmlNode* v = nextElement(k->next);
+                if (named(k, "key")) {
+                    out.frames.push_back(text(k));
+                    std::map<std::string, std::string> props;
+                    if (named(v, "dict")) {
+                        for (xmlNode* pk = nextElement(v->children); pk; pk = nextElement(pk->next)) {
+                            xmlNode* pv = nextElement(pk->next);
+                            if (!pv) break;
+                            if (named(pk, "key"))
+                                props[text(pk)] = named(pv, "true") ? "true" : named(pv, "false") ? "false" : text(pv);
+                            pk = pv;
+                        }
+                    }
+                    out.properties.push_back(std::move(props));
+                }
+                if (!v) break;
+                k = v;
+            }
+        }
+        xmlNode* meta = lookup(dict, "metadata");
+        if (named(meta, "dict")) {
+            xmlNode* tex = lookup(meta, "textureFileName");
+            if (tex) out.textureFileName = text(tex);
+            xmlNode* fmt = lookup(meta, "format");
+            if (fmt) out.format = std::atoi(text(fmt).c_str());
+        }
+    }
+    xmlFreeDoc(doc);
+    return ok;
+}
+
+}  // namespace resxml
