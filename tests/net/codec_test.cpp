@@ -206,15 +206,6 @@ TEST(CodecRoundTrip, EveryBodyInTheList) {
     }
 }
 
-// Every top-level list shown at its full capacity, so items past the count
-// take part in a comparison.
-void openLists(const net::RecordDesc& desc, void* body) {
-    for (std::size_t i = 0; i < desc.count; ++i) {
-        const net::FieldRow& r = desc.rows[i];
-        if (r.type == net::FieldType::LIST) std::memcpy(static_cast<char*>(body) + r.offset, &r.capacity, 2);
-    }
-}
-
 // Guards the reused receive object: cleared after a full body and after a
 // body cut at any point (an item read part way), it equals a fresh object
 // over the whole capacity of its lists, and decodes the next body alike.
@@ -223,7 +214,8 @@ TEST(CodecDefaults, ClearAfterPartialDecodeEqualsFresh) {
         const net::CatalogueEntry& e = net::catalogueBegin()[i];
         SCOPED_TRACE(e.name);
         auto src = net::newPacket(e.id);
-        nettest::fillSample(src->body_desc(), src->body_ptr(), static_cast<unsigned>(e.id) + 7u, true);
+        unsigned seed = static_cast<unsigned>(e.id) + 7u;
+        nettest::fillBody(src->body_desc(), src->body_ptr(), seed, true);
         std::string full;
         net::StringSink sink(full);
         src->encode_body(sink);
@@ -237,10 +229,9 @@ TEST(CodecDefaults, ClearAfterPartialDecodeEqualsFresh) {
             EXPECT_EQ(decodeInto(*fresh, full.substr(0, cut)), taken) << cut;
             reused->clear();
             fresh = net::newPacket(e.id);
-            openLists(reused->body_desc(), reused->body_ptr());
-            openLists(fresh->body_desc(), fresh->body_ptr());
-            EXPECT_TRUE(net::equalBodies(fresh->body_desc(), fresh->body_ptr(), reused->body_ptr())) << cut;
-            reused->clear();
+            std::string where;
+            EXPECT_TRUE(nettest::equalDeep(fresh->body_desc(), fresh->body_ptr(), reused->body_ptr(), where))
+                << cut << " " << where;
         }
     }
 }
