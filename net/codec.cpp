@@ -195,7 +195,7 @@ public:
     SpanReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
     bool take(void* out, std::uint32_t count) {
         if (count > m_size - m_pos) return false;
-        if (count) std::memcpy(out, m_data + m_pos, count);
+        copyBytes(out, m_data + m_pos, count);
         m_pos += count;
         return true;
     }
@@ -228,6 +228,14 @@ public:
         m_pos += rest.consumed();
         return got;
     }
+    // Exactly `count` bytes as they are, or nothing.
+    bool takeRaw(void* out, std::size_t count) {
+        if (count > m_size - m_pos) return false;
+        copyBytes(out, m_data + m_pos, count);
+        m_pos += count;
+        return true;
+    }
+    std::size_t left() const { return m_size - m_pos; }
     std::size_t consumed() const { return m_pos; }
 
 private:
@@ -380,7 +388,247 @@ void* listItem(const FieldRow& r, void* field, std::size_t k) {
 
 void resetValueOf(FieldType t, DescFn sub, void* p) { resetValue(t, sub, nullptr, p); }
 
+// ---- plans ----
+//
+// A plan is a record's rows compiled once for the hot paths: on a little-
+// endian host the wire form of a scalar is its memory form, so a run of
+// scalar fields that sit back to back in the struct is one memcpy each way
+// (and one copy of their default bytes to clear them), and a list of scalars
+// is one memcpy of its items. Texts, sessions, records, lists and hand-written
+// fields keep their own steps. The rows stay the one description; the plan
+// only groups them.
+
+namespace {
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kUsePlans = true;
+#else
+constexpr bool kUsePlans = false;
+#endif
+
+}  // namespace
+
+struct CodecPlan {
+    struct Op {
+        enum Kind : std::uint8_t { COPY, VALUE, RECORD, LIST, CUSTOM } kind;
+        std::size_t offset = 0;     // in the struct
+        std::size_t size = 0;       // COPY: bytes
+        std::size_t firstRow = 0;   // the rows the step stands for
+        std::size_t rows = 0;
+        std::size_t defaults = 0;   // COPY: its default bytes in `defaults`
+        const FieldRow* row = nullptr;  // the (first) row
+        const RecordDesc* sub = nullptr;  // RECORD, or a LIST of records
+        int itemWidth = 0;          // LIST of scalars stored back to back: their width
+        bool itemsSigned = false;
+    };
+    std::vector<Op> ops;
+    std::vector<std::uint8_t> defaults;
+};
+
+namespace {
+
+bool isScalar(FieldType t) { return scalarWidth(t) > 0; }
+
+CodecPlan* buildPlan(const RecordDesc& desc) {
+    auto* plan = new CodecPlan;
+    for (std::size_t i = 0; i < desc.count; ++i) {
+        const FieldRow& r = desc.rows[i];
+        CodecPlan::Op op;
+        op.offset = r.offset;
+        op.firstRow = i;
+        op.rows = 1;
+        op.row = &r;
+        if (isScalar(r.type)) {
+            // SESSION too: its id and key lie back to back, in wire order.
+            const std::size_t w = static_cast<std::size_t>(scalarWidth(r.type));
+            const std::uint8_t fill = (isSigned(r.type) || r.type == FieldType::SESSION) ? 0xFF : 0x00;
+            if (!plan->ops.empty() && plan->ops.back().kind == CodecPlan::Op::COPY &&
+                plan->ops.back().offset + plan->ops.back().size == r.offset) {
+                plan->ops.back().size += w;
+                ++plan->ops.back().rows;
+            } else {
+                op.kind = CodecPlan::Op::COPY;
+                op.size = w;
+                op.defaults = plan->defaults.size();
+                plan->ops.push_back(op);
+            }
+            plan->defaults.insert(plan->defaults.end(), w, fill);
+            continue;
+        }
+        switch (r.type) {
+        case FieldType::RECORD:
+            op.kind = CodecPlan::Op::RECORD;
+            op.sub = &r.sub();
+            break;
+        case FieldType::LIST:
+            op.kind = CodecPlan::Op::LIST;
+            if (r.item_type == FieldType::RECORD) op.sub = &r.sub();
+            if (isScalar(r.item_type) && r.item_type != FieldType::SESSION &&
+                r.stride == static_cast<std::size_t>(scalarWidth(r.item_type))) {
+                op.itemWidth = scalarWidth(r.item_type);
+                op.itemsSigned = isSigned(r.item_type);
+            }
+            break;
+        case FieldType::CUSTOM: op.kind = CodecPlan::Op::CUSTOM; break;
+        default: op.kind = CodecPlan::Op::VALUE; break;  // texts
+        }
+        plan->ops.push_back(op);
+    }
+    return plan;
+}
+
+const CodecPlan& planOf(const RecordDesc& desc) {
+    const CodecPlan* p = desc.plan.load(std::memory_order_acquire);
+    if (p) return *p;
+    CodecPlan* made = buildPlan(desc);
+    const CodecPlan* expected = nullptr;
+    if (desc.plan.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return *made;
+    delete made;  // another thread was first
+    return *expected;
+}
+
+int planSize(const CodecPlan& plan, const void* body) {
+    int total = 0;
+    for (const CodecPlan::Op& op : plan.ops) {
+        const void* f = at(body, op.offset);
+        switch (op.kind) {
+        case CodecPlan::Op::COPY: total += static_cast<int>(op.size); break;
+        case CodecPlan::Op::VALUE: total += valueSize(op.row->type, nullptr, nullptr, f); break;
+        case CodecPlan::Op::RECORD: total += planSize(planOf(*op.sub), f); break;
+        case CodecPlan::Op::CUSTOM: total += op.row->custom->size(f); break;
+        case CodecPlan::Op::LIST: {
+            const FieldRow& r = *op.row;
+            const std::uint16_t n = listCount(r, f);
+            total += 2;
+            if (op.itemWidth) {
+                total += n * op.itemWidth;
+            } else if (op.sub) {
+                const CodecPlan& sub = planOf(*op.sub);
+                for (std::uint16_t k = 0; k < n; ++k) total += planSize(sub, listItem(r, f, k));
+            } else {
+                for (std::uint16_t k = 0; k < n; ++k) total += valueSize(r.item_type, nullptr, nullptr, listItem(r, f, k));
+            }
+            break;
+        }
+        }
+    }
+    return total;
+}
+
+void planEncode(const CodecPlan& plan, const void* body, ByteWriter& out) {
+    for (const CodecPlan::Op& op : plan.ops) {
+        const void* f = at(body, op.offset);
+        switch (op.kind) {
+        case CodecPlan::Op::COPY: out.put(f, op.size); break;
+        case CodecPlan::Op::VALUE: encodeValue(op.row->type, nullptr, nullptr, f, out); break;
+        case CodecPlan::Op::RECORD: planEncode(planOf(*op.sub), f, out); break;
+        case CodecPlan::Op::CUSTOM: encodeValue(FieldType::CUSTOM, nullptr, op.row->custom, f, out); break;
+        case CodecPlan::Op::LIST: {
+            const FieldRow& r = *op.row;
+            const std::uint16_t n = listCount(r, f);
+            out.putLE(n, 2);
+            if (op.itemWidth) {
+                out.put(listItem(r, f, 0), static_cast<std::size_t>(n) * static_cast<std::size_t>(op.itemWidth));
+            } else if (op.sub) {
+                const CodecPlan& sub = planOf(*op.sub);
+                for (std::uint16_t k = 0; k < n; ++k) planEncode(sub, listItem(r, f, k), out);
+            } else {
+                for (std::uint16_t k = 0; k < n; ++k) encodeValue(r.item_type, nullptr, nullptr, listItem(r, f, k), out);
+            }
+            break;
+        }
+        }
+    }
+}
+
+int planDecode(const RecordDesc& desc, const CodecPlan& plan, void* body, SpanReader& in) {
+    int taken = 0;
+    for (const CodecPlan::Op& op : plan.ops) {
+        void* f = at(body, op.offset);
+        switch (op.kind) {
+        case CodecPlan::Op::COPY:
+            if (in.takeRaw(f, op.size)) {
+                taken += static_cast<int>(op.size);
+            } else {
+                // Not all there: field by field, as far as the bytes go.
+                for (std::size_t i = op.firstRow; i < op.firstRow + op.rows; ++i) {
+                    const FieldRow& r = desc.rows[i];
+                    taken += decodeValue(r.type, r.sub, r.custom, at(body, r.offset), in);
+                }
+            }
+            break;
+        case CodecPlan::Op::VALUE: taken += decodeValue(op.row->type, nullptr, nullptr, f, in); break;
+        case CodecPlan::Op::RECORD: taken += planDecode(*op.sub, planOf(*op.sub), f, in); break;
+        case CodecPlan::Op::CUSTOM: taken += in.custom(op.row->custom, f); break;
+        case CodecPlan::Op::LIST: {
+            const FieldRow& r = *op.row;
+            std::uint64_t v = 0;
+            if (!in.takeLE(v, 2)) break;
+            taken += 2;
+            std::uint16_t n = static_cast<std::uint16_t>(v);
+            if (n > r.capacity) n = r.capacity;
+            std::uint16_t kept = 0;
+            if (op.itemWidth) {
+                const std::size_t whole = in.left() / static_cast<std::size_t>(op.itemWidth);
+                kept = static_cast<std::uint16_t>(whole < n ? whole : n);
+                in.takeRaw(listItem(r, f, 0), static_cast<std::size_t>(kept) * static_cast<std::size_t>(op.itemWidth));
+                taken += kept * op.itemWidth;
+            } else {
+                const CodecPlan* sub = op.sub ? &planOf(*op.sub) : nullptr;
+                for (; kept < n; ++kept) {
+                    void* item = listItem(r, f, kept);
+                    const int got = sub ? planDecode(*op.sub, *sub, item, in)
+                                        : decodeValue(r.item_type, nullptr, nullptr, item, in);
+                    if (got <= 0) {
+                        // The item read part way is not kept: back to its
+                        // defaults, like every item past the count.
+                        resetValue(r.item_type, r.sub, nullptr, item);
+                        break;
+                    }
+                    taken += got;
+                }
+            }
+            // The count kept is the number of items actually read.
+            std::memcpy(f, &kept, 2);
+            break;
+        }
+        }
+    }
+    return taken;
+}
+
+void planClear(const CodecPlan& plan, void* body) {
+    for (const CodecPlan::Op& op : plan.ops) {
+        void* f = at(body, op.offset);
+        switch (op.kind) {
+        case CodecPlan::Op::COPY: copyBytes(f, plan.defaults.data() + op.defaults, op.size); break;
+        case CodecPlan::Op::VALUE: resetValue(op.row->type, nullptr, nullptr, f); break;
+        case CodecPlan::Op::RECORD: planClear(planOf(*op.sub), f); break;
+        case CodecPlan::Op::CUSTOM: op.row->custom->reset(f); break;
+        case CodecPlan::Op::LIST: {
+            const FieldRow& r = *op.row;
+            const std::uint16_t n = listCount(r, f);
+            if (op.itemWidth) {
+                std::memset(listItem(r, f, 0), op.itemsSigned ? 0xFF : 0x00,
+                            static_cast<std::size_t>(n) * static_cast<std::size_t>(op.itemWidth));
+            } else if (op.sub) {
+                const CodecPlan& sub = planOf(*op.sub);
+                for (std::uint16_t k = 0; k < n; ++k) planClear(sub, listItem(r, f, k));
+            } else {
+                for (std::uint16_t k = 0; k < n; ++k) resetValue(r.item_type, nullptr, nullptr, listItem(r, f, k));
+            }
+            const std::uint16_t zero = 0;
+            std::memcpy(f, &zero, 2);
+            break;
+        }
+        }
+    }
+}
+
+}  // namespace
+
 int bodySize(const RecordDesc& desc, const void* body) {
+    if (kUsePlans) return planSize(planOf(desc), body);
     int total = 0;
     for (std::size_t i = 0; i < desc.count; ++i) {
         const FieldRow& r = desc.rows[i];
@@ -419,6 +667,10 @@ bool isFixedSize(const RecordDesc& desc) {
 
 std::uint32_t encodeBody(const RecordDesc& desc, const void* body, ByteWriter& out) {
     const std::size_t before = out.size();
+    if (kUsePlans) {
+        planEncode(planOf(desc), body, out);
+        return static_cast<std::uint32_t>(out.size() - before);
+    }
     for (std::size_t i = 0; i < desc.count; ++i) {
         const FieldRow& r = desc.rows[i];
         const void* f = at(body, r.offset);
@@ -497,7 +749,7 @@ int decodeBody(const RecordDesc& desc, void* body, ByteSource& in) {
 
 int decodeBody(const RecordDesc& desc, void* body, SpanSource& in) {
     SpanReader reader(in.rest(), in.left());
-    const int taken = decodeBodyFrom(desc, body, reader);
+    const int taken = kUsePlans ? planDecode(desc, planOf(desc), body, reader) : decodeBodyFrom(desc, body, reader);
     in.advance(reader.consumed());
     return taken;
 }
@@ -514,7 +766,7 @@ int decodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring) {
     if (copy.size() < n) copy.resize(n);
     ring.peek(copy.data(), n);
     SpanReader reader(copy.data(), n);
-    const int taken = decodeBodyFrom(desc, body, reader);
+    const int taken = kUsePlans ? planDecode(desc, planOf(desc), body, reader) : decodeBodyFrom(desc, body, reader);
     if (reader.consumed()) ring.skip(static_cast<std::uint32_t>(reader.consumed()));
     return taken;
 }
@@ -536,6 +788,10 @@ void resetBody(const RecordDesc& desc, void* body) {
 }
 
 void clearBody(const RecordDesc& desc, void* body) {
+    if (kUsePlans) {
+        planClear(planOf(desc), body);
+        return;
+    }
     for (std::size_t i = 0; i < desc.count; ++i) {
         const FieldRow& r = desc.rows[i];
         void* f = at(body, r.offset);

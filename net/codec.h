@@ -19,6 +19,7 @@
 // are clamped to the items actually read, texts above 511 bytes are cut.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -176,6 +177,30 @@ private:
     std::string& m_out;
 };
 
+// memcpy for the short copies of a body (fields, texts of a few dozen bytes):
+// fixed-size moves, where a copy of unknown length would start a string
+// instruction.
+inline void copyBytes(void* out, const void* in, std::size_t n) {
+    auto* d = static_cast<std::uint8_t*>(out);
+    const auto* s = static_cast<const std::uint8_t*>(in);
+    if (n >= 16) {
+        if (n > 256) {
+            std::memcpy(d, s, n);
+            return;
+        }
+        for (std::size_t i = 0; i + 16 <= n; i += 16) std::memcpy(d + i, s + i, 16);
+        std::memcpy(d + n - 16, s + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 4, s + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
+    }
+}
+
 // The encoder's output: bytes appended to a buffer that grows by doubling and
 // is kept between uses, with no virtual call per value.
 class ByteWriter {
@@ -186,7 +211,7 @@ public:
 
     void put(const void* bytes, std::size_t count) {
         if (count == 0) return;
-        std::memcpy(room(count), bytes, count);
+        copyBytes(room(count), bytes, count);
         m_len += count;
     }
     // Little-endian integer of `width` bytes.
@@ -291,11 +316,15 @@ inline FieldRow secretRow(FieldRow r) {
     return r;
 }
 
+struct CodecPlan;
+
 struct RecordDesc {
     const char* name;
     std::size_t size;
     const FieldRow* rows;
     std::size_t count;
+    // The codec's working form of the rows, made on first use (codec.cpp).
+    mutable std::atomic<const CodecPlan*> plan{nullptr};
 };
 
 // The walkers. `body` is the address of a struct described by `desc`.
