@@ -173,11 +173,13 @@ void CGameEventBus::PushCommand(const char* name, std::vector<std::string> args)
 }
 
 void CGameEventBus::PushDebug(DEBUGCOLOR colour, const char* format, ...) {
-    char text[2048];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", ap);
-    va_end(ap);
+    char text[2048] = "";
+    if (format) {
+        va_list ap;
+        va_start(ap, format);
+        std::vsnprintf(text, sizeof text, format, ap);
+        va_end(ap);
+    }
     PushCommand(GED_DEBUG_MSG, colour, static_cast<const char*>(text));
 }
 

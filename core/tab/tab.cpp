@@ -85,18 +85,46 @@ inline char* findLineEnd(char* p, char* end) {
     return p;
 }
 
+// Set bits of a 32-bit mask (without relying on a popcount instruction,
+// which the baseline x86-64 target lacks).
+inline unsigned bitCount(unsigned x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return (x * 0x01010101u) >> 24;
+}
+
 // Copies n bytes and counts the line ends among them: every LF and every CR
 // not followed by an LF (an LF CR pair counts twice: an upper bound).
 std::size_t copyCountingLineEnds(char* out, const char* in, std::size_t n) {
     if (n == 0) return 0;
     std::size_t count = 0;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step: LF and CR counted, CR LF pairs taken off (a CR
+    // at the end of a step pairs with an LF at the start of the next).
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    unsigned carry = 0;  // the previous step ended in CR
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        const unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+        const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        const unsigned pairs = (crs & (lfs >> 1)) | (carry & lfs & 1u);
+        count += static_cast<std::size_t>(bitCount(crs) + bitCount(lfs) - bitCount(pairs));
+        carry = (crs >> 15) & 1u;
+    }
+    if (carry && i < n && in[i] == '\n') --count;  // the LF ahead pairs with the step's last CR
+#endif
+    for (; i + 1 < n; ++i) {
         const char c = in[i];
         out[i] = c;
         count += static_cast<std::size_t>((c == '\n') | ((c == '\r') & (in[i + 1] != '\n')));
     }
-    out[n - 1] = in[n - 1];
-    count += static_cast<std::size_t>((in[n - 1] == '\n') | (in[n - 1] == '\r'));
+    if (i < n) {  // the last byte, when the steps above left it
+        out[n - 1] = in[n - 1];
+        count += static_cast<std::size_t>((in[n - 1] == '\n') | (in[n - 1] == '\r'));
+    }
     return count;
 }
 
@@ -217,11 +245,12 @@ public:
     bool run(const char* text, std::size_t length);
 
 private:
-    void warn(int line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+    // Rare: kept out of the field loop.
+    void warn(int line, const char* fmt, ...) __attribute__((format(printf, 3, 4), cold, noinline));
     void findTypeLine(const char* begin, const char* end);
     void storeType(const char* s, const char* e, int line);
     void parseRows(char* p, char* end);
-    void storeField(char* s, char* e);
+    inline void storeField(char* s, char* e);
     void closeRow();
 
     LoadTable& m_t;
@@ -300,7 +329,7 @@ void TabParser::findTypeLine(const char* begin, const char* end) {
     m_dataLine = line;
 }
 
-void TabParser::storeField(char* s, char* e) {
+inline void TabParser::storeField(char* s, char* e) {
     *e = '\0';
     if (!m_rowZeroed) {
         // Missing and empty cells read 0 (an empty text: a zero offset
