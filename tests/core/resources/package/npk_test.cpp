@@ -360,3 +360,32 @@ TEST(Npk, RepeatedNameInATable) {
     for (NPK_ENTITY e : rest) EXPECT_EQ(npk_entity_free(e), 1);
     npk_package_close(p);
 }
+
+// Entities taken out of a large package one by one, in an order unrelated to
+// their names: every look-up afterwards finds exactly the ones still in it.
+TEST(Npk, LookupsStayRightAsEntitiesLeave) {
+    const std::string dir = tempDir("leave");
+    const std::string src = dir + "x.txt";
+    writeText(src, "x");
+    NPK_PACKAGE p = nullptr;
+    ASSERT_EQ(npk_package_alloc(&p, kKey), 1);
+    std::vector<NPK_ENTITY> entities;
+    for (int i = 0; i < 3000; ++i) {
+        NPK_ENTITY e = nullptr;
+        ASSERT_EQ(npk_package_add_file(p, src.c_str(), ("Dir/F" + std::to_string(i)).c_str(), &e), 1);
+        entities.push_back(e);
+    }
+    std::vector<bool> gone(entities.size(), false);
+    for (std::size_t k = 0; k < entities.size(); k += 3) {
+        const std::size_t i = (k * 7919) % entities.size();
+        if (gone[i]) continue;
+        ASSERT_EQ(npk_package_remove_entity(p, entities[i]), 1);
+        gone[i] = true;
+    }
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        NPK_ENTITY found = npk_package_get_entity(p, ("dir/f" + std::to_string(i)).c_str());
+        if (gone[i]) EXPECT_FALSE(found) << i;
+        else EXPECT_EQ(found, entities[i]) << i;
+    }
+    npk_package_close(p);
+}
