@@ -25,10 +25,8 @@
 #include "core/events/game_event_system.h"
 #include "core/states/game_state_manager.h"
 #include "engine/data/file_access.h"
-#include "engine/loop/engine.h"
-#include "engine/loop/frame_pump.h"
 #include "engine/render/gl_backend.h"
-#include "engine/render/stage_renderer.h"
+#include "engine/stage/engine.h"
 #include "net/network_manager.h"
 #include "platform/device/device.h"
 #include "platform/jni/native_entries.h"
@@ -242,8 +240,6 @@ int main(int argc, char** argv) {
     device.setDeviceId(opt.deviceId);
     device.setIpAddress(opt.ip);
 
-    // The drawing backend outlives the engine: the scene's textures go with
-    // the engine and delete their GL names in this context.
     std::string glError;
     std::unique_ptr<eng::GlApi> gl =
         eng::makeGlBackend(opt.gl, opt.width, opt.height, false, &glError);
@@ -261,13 +257,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::printf("game_host: drawing with the %s backend\n", gl->backendName());
-    eng::Renderer renderer(std::move(gl));
+    auto ownedRenderer = std::make_unique<eng::Renderer>(std::move(gl));
+    eng::Renderer& renderer = *ownedRenderer;
     renderer.makeCurrent();
     if (!renderer.init()) {
         std::fprintf(stderr, "game_host: the renderer did not start\n");
         return 2;
     }
-    eng::StageRenderer stageRenderer(renderer);
 
     eng::Engine::Options engineOptions;
     engineOptions.clock = std::make_unique<eng::ManualClock>();
@@ -275,7 +271,9 @@ int main(int argc, char** argv) {
                                                                "user_defaults.txt");
     eng::Engine engine(std::move(engineOptions));
     eng::Stage& stage = engine.stage();
-    stage.setRenderer(&stageRenderer);
+    // The engine owns the renderer from here on; it outlives the stage, so
+    // the scene's textures delete their GL names in its context.
+    engine.setRenderer(std::move(ownedRenderer));
     stage.setContentScale(opt.scale);
     bool viewEnded = false;
     engine.sharedView().setEndHandler([&] { viewEnded = true; });
@@ -314,7 +312,12 @@ int main(int argc, char** argv) {
         long bySeconds = static_cast<long>(opt.seconds / opt.dt + 1e-6);
         limit = limit < 0 ? bySeconds : std::min(limit, bySeconds);
     }
-    eng::testing::FramePump pump(engine);
+    // One frame of game time: the host runs on the engine's manual clock, so
+    // every frame sees exactly dt whatever the wall clock does.
+    auto step = [&engine](double dt) {
+        if (eng::ManualClock* c = engine.manualClock()) c->advance(dt);
+        engine.stage().mainLoopStep();
+    };
     long frames = 0;
     if (opt.printEvents) {
         CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames](const sCommand& c) {
@@ -328,7 +331,7 @@ int main(int argc, char** argv) {
     while (!stage.ended()) {
         if (g_interrupted) { why = "an interrupt"; break; }
         if (limit >= 0 && frames >= limit) break;
-        pump.step(opt.dt);
+        step(opt.dt);
         ++frames;
         if (std::find(opt.screenshotAt.begin(), opt.screenshotAt.end(), frames) != opt.screenshotAt.end()) {
             std::string path = opt.shots + (opt.shots.back() == '/' ? "" : "/") + "frame_" + std::to_string(frames) +
@@ -351,7 +354,7 @@ int main(int argc, char** argv) {
     // Quit the way the game does: the director ends at its next frame.
     if (!stage.ended()) {
         stage.end();
-        pump.step(opt.dt);
+        step(opt.dt);
     }
     std::printf("game_host: director ended%s\n", viewEnded ? ", view closed" : "");
     delete eng::App::shared();

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "engine/base/diagnostics.h"
-#include "engine/loop/engine.h"
+#include "engine/stage/engine.h"
 #include "net/messages/messages.h"
 #include "net/network_debug.h"
 #include "net/registry.h"

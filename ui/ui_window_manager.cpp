@@ -1,7 +1,7 @@
 #include "ui/ui_window_manager.h"
 
 #include "core/base/game_device_config.h"
-#include "engine/loop/engine.h"
+#include "engine/stage/engine.h"
 
 namespace {
 CUIWindowManager* g_windows = nullptr;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/app/game_application.h"
-#include "engine/loop/engine.h"
-#include "engine/loop/frame_pump.h"
 #include "engine/scene/scene.h"
+#include "engine/stage/engine.h"
+#include "engine/testing/frame_pump.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <string>
 
 #include "engine/loop/clock.h"
-#include "engine/loop/engine.h"
 #include "engine/render/gles2/egl_gl.h"
 #include "engine/render/headless/recording_gl.h"
 #include "engine/render/image.h"
-#include "engine/render/stage_renderer.h"
 #include "engine/scene/node.h"
 #include "engine/scene/quad_atlas.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "engine/stage/engine.h"
+#include "engine/stage/stage_renderer.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/base/captures.h"
-#include "engine/loop/engine.h"
+#include "engine/stage/engine.h"
+#include "engine/testing/captures.h"
 #include "net/messages/messages.h"
 #include "net/network_manager.h"
 #include "tools/test_server/test_server.h"

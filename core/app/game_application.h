@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/loop/app.h"
+#include "engine/stage/app.h"
 #include "platform/jni/native_entries.h"
 
 namespace eng {

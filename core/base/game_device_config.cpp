@@ -1,6 +1,6 @@
 #include "core/base/game_device_config.h"
 
-#include "engine/loop/engine.h"
+#include "engine/stage/engine.h"
 
 namespace {
 int g_deviceType = GAME_DEVICE_16X9;

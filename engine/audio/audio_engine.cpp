@@ -86,10 +86,17 @@ void RecordingAudio::end() {
 
 void RecordingAudio::injectMusicEnded() { m_playing = false; }
 
-AudioEngine& AudioEngine::shared() {
-    static AudioEngine engine;
-    return engine;
+namespace {
+AudioEngine* g_installed = nullptr;
 }
+
+AudioEngine& AudioEngine::shared() {
+    if (g_installed) return *g_installed;
+    static AudioEngine process;
+    return process;
+}
+
+void AudioEngine::installShared(AudioEngine* audio) { g_installed = audio; }
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     m_backend = backend ? std::move(backend) : std::make_unique<RecordingAudio>();

@@ -106,7 +106,13 @@ public:
 
 class AudioEngine {
 public:
+    // The audio engine of the current engine context, which owns it and
+    // installs it here while it is current; without an engine context (audio
+    // code on its own, before the host builds one), the process's own.
     static AudioEngine& shared();
+    // The engine context's use: `audio` (not owned) becomes the shared one;
+    // null returns to the process's own.
+    static void installShared(AudioEngine* audio);
 
     // Installs the backend (owned); null installs a fresh RecordingAudio.
     void setBackend(std::unique_ptr<AudioBackend> backend);

@@ -12,9 +12,19 @@ namespace eng {
 
 namespace {
 std::mutex g_sharedMutex;
-std::unique_ptr<FileAccess>& sharedSlot() {
-    static std::unique_ptr<FileAccess> slot = std::make_unique<FileAccess>();
+// The current engine's storage, when one is installed.
+std::unique_ptr<FileAccess>* g_owner = nullptr;
+
+// What is used without an engine, or before one has an instance of its own.
+std::unique_ptr<FileAccess>& processSlot() {
+    static std::unique_ptr<FileAccess> slot;
+    if (!slot) slot = std::make_unique<FileAccess>();
     return slot;
+}
+
+std::unique_ptr<FileAccess>& activeSlot() {
+    if (g_owner && *g_owner) return *g_owner;
+    return processSlot();
 }
 
 std::string withSlash(std::string dir) {
@@ -27,14 +37,23 @@ FileAccess::~FileAccess() = default;
 
 FileAccess& FileAccess::shared() {
     std::lock_guard<std::mutex> lock(g_sharedMutex);
-    return *sharedSlot();
+    return *activeSlot();
 }
 
 std::unique_ptr<FileAccess> FileAccess::install(std::unique_ptr<FileAccess> fa) {
     std::lock_guard<std::mutex> lock(g_sharedMutex);
     if (!fa) fa = std::make_unique<FileAccess>();
-    std::swap(sharedSlot(), fa);
-    return fa;
+    // While an engine is current what is installed belongs to it; the first
+    // install takes the instance in use until then.
+    std::unique_ptr<FileAccess>& target = g_owner ? *g_owner : processSlot();
+    std::unique_ptr<FileAccess> previous = std::move(activeSlot());
+    target = std::move(fa);
+    return previous;
+}
+
+void FileAccess::installOwner(std::unique_ptr<FileAccess>* owner) {
+    std::lock_guard<std::mutex> lock(g_sharedMutex);
+    g_owner = owner;
 }
 
 std::string FileAccess::fullPath(const std::string& name) {

@@ -1,7 +1,7 @@
 // The engine's file utilities: path resolution, the writable folder and
 // whole-file reads.
 //
-// One instance is installed for the process (`FileAccess::shared()`); the game
+// One instance is in use (`FileAccess::shared()`); the game
 // installs a subclass at launch that looks into its resource packages first,
 // so every engine loader (images, shaders, layouts, scripts) reads through the
 // same door. Relative names resolve against the resource root (the data folder
@@ -23,11 +23,17 @@ class FileAccess {
 public:
     virtual ~FileAccess();
 
-    // The process-wide instance; a plain FileAccess until one is installed.
+    // The instance in use; a plain FileAccess until one is installed.
     static FileAccess& shared();
-    // Installs `fa` (owned) as the process-wide instance; null restores the
-    // plain one. Returns the previous instance.
+    // Installs `fa` (owned) as the instance in use; null installs a plain
+    // one. Returns the previous instance. While an engine context is current
+    // the installed instance belongs to it and dies with it; the instance in
+    // use before the engine's first install is handed back here as the
+    // previous one, and a fresh plain one serves once the engine is gone.
     static std::unique_ptr<FileAccess> install(std::unique_ptr<FileAccess> fa);
+    // The engine context's use: `owner` (not owned) holds what is installed
+    // from now on; null returns to the process's own storage.
+    static void installOwner(std::unique_ptr<FileAccess>* owner);
 
     // The full-path conversion: an absolute path is returned as it is, a
     // relative one is joined to the resource root.

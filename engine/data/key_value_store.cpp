@@ -61,7 +61,7 @@ void KeyValueStore::load() {
     Bytes data;
     if (!FileAccess::exists(m_path)) return;
     if (!FileAccess::shared().readFile(m_path, "rb", false, data)) {
-        logLine("Failed to read user defaults '%s'.", m_path.c_str());
+        logLine("[data] Failed to read user defaults '%s'.", m_path.c_str());
         return;
     }
     std::string text(data.begin(), data.end());
@@ -78,7 +78,7 @@ void KeyValueStore::load() {
         std::string key, value;
         if (tab == std::string::npos || !unescape(line.substr(0, tab), key) ||
             !unescape(line.substr(tab + 1), value) || key.empty()) {
-            logLine("Failed to read user defaults '%s': line %d is malformed, skipped.", m_path.c_str(), lineNo);
+            logLine("[data] Failed to read user defaults '%s': line %d is malformed, skipped.", m_path.c_str(), lineNo);
             continue;
         }
         m_values[key] = value;
@@ -136,7 +136,7 @@ bool KeyValueStore::flush() {
     std::string tmp = m_path + ".tmp";
     if (!FileAccess::writeFile(tmp, text.data(), text.size()) || !FileAccess::rename(tmp, m_path)) {
         FileAccess::remove(tmp);
-        logLine("Failed to write user defaults '%s'.", m_path.c_str());
+        logLine("[data] Failed to write user defaults '%s'.", m_path.c_str());
         return false;
     }
     m_dirty = false;

@@ -22,7 +22,7 @@ std::unique_ptr<GlApi> makeGlBackend(const std::string& name, int width, int hei
     if (gl) return gl;
     if (error) *error = why;
     if (!fallback) return nullptr;
-    logLine("No EGL context (%s); drawing with the recording backend.", why.c_str());
+    logLine("[render] No EGL context (%s); drawing with the recording backend.", why.c_str());
     return std::make_unique<RecordingGl>(width, height);
 }
 

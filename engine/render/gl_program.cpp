@@ -56,7 +56,7 @@ bool GlProgram::compile(GLuint* shader, GLenum type, const std::string& source) 
     GLint ok = GL_FALSE;
     gl.getShaderiv(*shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        logLine("Failed to compile %s shader: %s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
+        logLine("[render] Failed to compile %s shader: %s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
                 gl.getShaderInfoLog(*shader).c_str());
         gl.deleteShader(*shader);
         *shader = 0;
@@ -79,7 +79,7 @@ void GlProgram::releaseShaders() {
 bool GlProgram::initWithSources(const std::string& vertex, const std::string& fragment) {
     Renderer* r = Renderer::current();
     if (!r) {
-        logLine("Failed to build shader program: no GL context.");
+        logLine("[render] Failed to build shader program: no GL context.");
         return false;
     }
     m_vertexSource = vertex;
@@ -104,11 +104,11 @@ bool GlProgram::initWithSources(const std::string& vertex, const std::string& fr
 bool GlProgram::initWithFiles(const std::string& vertexFile, const std::string& fragmentFile) {
     std::string v, f;
     if (!readSource(vertexFile, v)) {
-        logLine("Failed to load shader '%s': cannot read file.", vertexFile.c_str());
+        logLine("[render] Failed to load shader '%s': cannot read file.", vertexFile.c_str());
         return false;
     }
     if (!readSource(fragmentFile, f)) {
-        logLine("Failed to load shader '%s': cannot read file.", fragmentFile.c_str());
+        logLine("[render] Failed to load shader '%s': cannot read file.", fragmentFile.c_str());
         return false;
     }
     return initWithSources(v, f);
@@ -136,7 +136,8 @@ bool GlProgram::link() {
     GLint ok = GL_FALSE;
     gl.getProgramiv(m_program, GL_LINK_STATUS, &ok);
     m_linked = ok == GL_TRUE;
-    if (!m_linked) logLine("Failed to link shader program %u: %s", m_program, gl.getProgramInfoLog(m_program).c_str());
+    if (!m_linked)
+        logLine("[render] Failed to link shader program %u: %s", m_program, gl.getProgramInfoLog(m_program).c_str());
     return m_linked;
 }
 

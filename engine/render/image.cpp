@@ -232,11 +232,11 @@ bool Image::initWithFile(const std::string& name) {
     std::string path = fa.fullPath(name);
     Bytes bytes;
     if (!fa.readFile(path, "rb", false, bytes) || bytes.empty()) {
-        logLine("Failed to load image '%s': cannot read file.", name.c_str());
+        logLine("[render] Failed to load image '%s': cannot read file.", name.c_str());
         return false;
     }
     if (!initWithData(bytes.data(), bytes.size())) {
-        logLine("Failed to load image '%s': cannot decode it.", name.c_str());
+        logLine("[render] Failed to load image '%s': cannot decode it.", name.c_str());
         return false;
     }
     return true;
@@ -246,14 +246,14 @@ bool Image::initWithData(const unsigned char* data, std::size_t size) {
     switch (detectFormat(data, size)) {
     case Format::PNG: return decodePng(data, size);
     case Format::JPEG: return decodeJpeg(data, size);
-    default: logLine("Failed to decode image: unknown format."); return false;
+    default: logLine("[render] Failed to decode image: unknown format."); return false;
     }
 }
 
 bool Image::decodePng(const unsigned char* data, std::size_t size) {
     DecodeOut out;
     if (!pngDecode(data, size, &out) || !setSize(static_cast<int>(out.width), static_cast<int>(out.height))) {
-        logLine("Failed to decode PNG: %s.", out.error[0] ? out.error : "bad size");
+        logLine("[render] Failed to decode PNG: %s.", out.error[0] ? out.error : "bad size");
         return false;
     }
     m_bits = 8;
@@ -268,7 +268,7 @@ bool Image::decodeJpeg(const unsigned char* data, std::size_t size) {
 #ifdef GAME_HAVE_JPEG
     DecodeOut out;
     if (!jpegDecode(data, size, &out) || !setSize(static_cast<int>(out.width), static_cast<int>(out.height))) {
-        logLine("Failed to decode JPEG: %s.", out.error[0] ? out.error : "bad size");
+        logLine("[render] Failed to decode JPEG: %s.", out.error[0] ? out.error : "bad size");
         return false;
     }
     m_bits = 8;
@@ -279,7 +279,7 @@ bool Image::decodeJpeg(const unsigned char* data, std::size_t size) {
 #else
     (void)data;
     (void)size;
-    logLine("Failed to decode JPEG: this build has no JPEG decoder.");
+    logLine("[render] Failed to decode JPEG: this build has no JPEG decoder.");
     return false;
 #endif
 }
@@ -357,7 +357,7 @@ bool Image::encodePng(std::vector<unsigned char>& out) const {
     }
     EncodeState st;
     if (!pngEncode(px, m_width, m_height, &out, &st)) {
-        logLine("Failed to encode PNG: %s.", st.error[0] ? st.error : "libpng error");
+        logLine("[render] Failed to encode PNG: %s.", st.error[0] ? st.error : "libpng error");
         out.clear();
         return false;
     }
@@ -368,7 +368,7 @@ bool Image::saveToFile(const std::string& path) const {
     std::vector<unsigned char> png;
     if (!encodePng(png)) return false;
     if (!FileAccess::writeFile(path, png.data(), png.size())) {
-        logLine("Failed to save image '%s': cannot write file.", path.c_str());
+        logLine("[render] Failed to save image '%s': cannot write file.", path.c_str());
         return false;
     }
     return true;

@@ -115,7 +115,7 @@ bool ProgramStore::loadDefaultPrograms() {
     for (const DefaultProgram& d : kDefaults) {
         Ref<GlProgram> p = Ref<GlProgram>::adopt(new GlProgram());
         if (!build(p.get(), d)) {
-            logLine("Failed to build default shader program '%s'.", d.key);
+            logLine("[render] Failed to build default shader program '%s'.", d.key);
             ok = false;
             continue;
         }
@@ -128,7 +128,7 @@ int ProgramStore::reloadAll() {
     int failed = 0;
     for (auto& entry : m_programs)
         if (!entry.second->reload()) {
-            logLine("Failed to rebuild shader program '%s'.", entry.first.c_str());
+            logLine("[render] Failed to rebuild shader program '%s'.", entry.first.c_str());
             ++failed;
         }
     for (const DefaultProgram& d : kDefaults) {
@@ -137,7 +137,7 @@ int ProgramStore::reloadAll() {
         if (build(p.get(), d)) {
             m_programs[d.key] = p;
         } else {
-            logLine("Failed to build default shader program '%s'.", d.key);
+            logLine("[render] Failed to build default shader program '%s'.", d.key);
             ++failed;
         }
     }

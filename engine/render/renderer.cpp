@@ -86,7 +86,7 @@ void Renderer::pushMatrix() { m_stack.push_back(m_stack.back()); }
 
 void Renderer::popMatrix() {
     if (m_stack.size() <= 1) {
-        logLine("Matrix stack underflow: pop without push.");
+        logLine("[render] Matrix stack underflow: pop without push.");
         m_stack.back() = Mat4::identity();
         return;
     }

@@ -135,7 +135,7 @@ bool Texture::reload() {
     Renderer* r = Renderer::current();
     if (!r || r->contextId() != m_context) m_name = 0;  // it belonged to the lost context
     if (!image) {
-        logLine("Failed to reload texture '%s': its pixels are gone.", m_sourceFile.c_str());
+        logLine("[render] Failed to reload texture '%s': its pixels are gone.", m_sourceFile.c_str());
         return false;
     }
     return upload(image.get());

@@ -26,7 +26,7 @@ Texture* TextureStore::load(const std::string& file) {
     Ref<Texture> tex = Ref<Texture>::adopt(new Texture());
     tex->setSourceFile(path);
     if (!tex->initWithImage(image.get())) {
-        logLine("Failed to load texture '%s': no GL context.", file.c_str());
+        logLine("[render] Failed to load texture '%s': no GL context.", file.c_str());
         return nullptr;
     }
     m_textures[path] = tex;
@@ -101,7 +101,7 @@ void TextureStore::loadAsync(const std::string& file, Object* target, AsyncDone 
         MainQueue::shared().post([deliver, image]() { deliver(image); });
     });
     if (!started) {
-        logLine("Failed to load texture '%s' in the background: no loader thread.", file.c_str());
+        logLine("[render] Failed to load texture '%s' in the background: no loader thread.", file.c_str());
         MainQueue::shared().post([deliver]() { deliver(nullptr); });
     }
 }

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "engine/action/action_runner.h"
-#include "engine/loop/engine.h"
 #include "engine/loop/frame_renderer.h"
+#include "engine/loop/frame_scheduler.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/action/action_runner.h"
+#include "engine/scene/scene_context.h"
 
 namespace eng {
 
@@ -13,8 +14,8 @@ namespace {
 unsigned long g_arrival = 0;
 constexpr float DEG = 3.14159265358979323846f / 180.0f;
 
-FrameScheduler& scheduler() { return engine().stage().scheduler(); }
-ActionRunner& runner() { return engine().stage().actionRunner(); }
+FrameScheduler& scheduler() { return SceneContext::current().scheduler(); }
+ActionRunner& runner() { return SceneContext::current().actionRunner(); }
 }  // namespace
 
 Node::Node() = default;
@@ -152,14 +153,15 @@ void Node::cleanup() {
 // ---------------------------------------------------------------- drawing
 
 void Node::transform() {
-    if (FrameRenderer* r = engine().stage().renderer()) r->applyTransform(nodeToParentTransform());
+    if (FrameRenderer* r = SceneContext::current().frameRenderer()) r->applyTransform(nodeToParentTransform());
 }
 
 void Node::visit() {
     if (!m_visible) return;
-    if (Renderer* log = Renderer::current(); log && log->drawLog().enabled())
+    SceneContext& context = SceneContext::current();
+    if (Renderer* log = context.graphics(); log && log->drawLog().enabled())
         log->drawLog().add(DrawLog::Kind::VISIT, std::to_string(m_tag));
-    FrameRenderer* r = engine().stage().renderer();
+    FrameRenderer* r = context.frameRenderer();
     if (r) r->pushMatrix();
     transform();
     RefVec<Node> snapshot = m_children;  // a draw may change the tree

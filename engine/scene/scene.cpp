@@ -1,10 +1,10 @@
 #include "engine/scene/scene.h"
 
-#include "engine/loop/engine.h"
+#include "engine/scene/scene_context.h"
 
 namespace eng {
 
-Scene::Scene() { setContentSize(engine().stage().windowSize()); }
+Scene::Scene() { setContentSize(SceneContext::current().windowSize()); }
 
 Scene* Scene::create() {
     auto* s = new Scene();
@@ -12,7 +12,7 @@ Scene* Scene::create() {
     return s;
 }
 
-Layer::Layer() { setContentSize(engine().stage().windowSize()); }
+Layer::Layer() { setContentSize(SceneContext::current().windowSize()); }
 
 Layer* Layer::create() {
     auto* l = new Layer();

@@ -78,9 +78,12 @@ int callNamedGlobal(lua_State* L) {
     return 0;
 }
 
+std::unique_ptr<LuaRuntime>* g_owner = nullptr;
+
 std::unique_ptr<LuaRuntime>& slot() {
-    static std::unique_ptr<LuaRuntime> runtime;
-    return runtime;
+    if (g_owner) return *g_owner;
+    static std::unique_ptr<LuaRuntime> process;
+    return process;
 }
 
 }  // namespace
@@ -195,5 +198,6 @@ void ScriptEngineSlot::set(std::unique_ptr<LuaRuntime> runtime) {
     slot() = std::move(runtime);
 }
 void ScriptEngineSlot::purge() { slot().reset(); }
+void ScriptEngineSlot::installOwner(std::unique_ptr<LuaRuntime>* owner) { g_owner = owner; }
 
 }  // namespace eng

@@ -74,8 +74,10 @@ private:
     int m_callRef = -2;
 };
 
-// The engine's script-engine manager: holds the one interpreter of the
-// process. It outlives the game's script host, which only borrows it.
+// The engine's script-engine manager: holds the interpreter. It outlives the
+// game's script host, which only borrows it. The interpreter is owned by the
+// current engine context, which installs its storage here while it is
+// current; without an engine context the slot is the process's own.
 class ScriptEngineSlot {
 public:
     static bool has();
@@ -84,6 +86,9 @@ public:
     static void set(std::unique_ptr<LuaRuntime> runtime);
     // Closes the interpreter (at application shut-down).
     static void purge();
+    // The engine context's use: `owner` (not owned) holds the interpreter
+    // from now on; null returns to the process's own storage.
+    static void installOwner(std::unique_ptr<LuaRuntime>* owner);
 };
 
 // The engine's own binding: opens tolua++ on the state and declares the

@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 #include "net/catalogue.h"
 #include "net/frame.h"
 #include "net/messages/messages.h"

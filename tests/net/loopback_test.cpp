@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/base/captures.h"
 #include "engine/base/main_queue.h"
+#include "engine/testing/captures.h"
 #include "net/connector.h"
 #include "net/frame.h"
 #include "net/messages/messages.h"

@@ -8,6 +8,7 @@
 #include "platform/jni/desktop/desktop_java.h"
 #include "platform/jni/java_bridge.h"
 #include "platform/jni/native_entries.h"
+#include "platform/testing/platform_scope.h"
 
 namespace {
 
@@ -70,22 +71,20 @@ TEST(NativeEntries, OnLoadHandsTheMachineOverInOrder) {
     plat::setAnalyticsVmReceiver(nullptr);
     EXPECT_EQ(JNI_OnLoad(nullptr, nullptr), 0x00010004);  // no receiver: still fine
     auto* rec = new plat::RecordingJava();
-    auto previous = plat::JavaBridge::install(std::unique_ptr<plat::JavaBridge>(rec));
+    plat::testing::PlatformScope platform{std::unique_ptr<plat::JavaBridge>(rec)};
     EXPECT_EQ(&plat::JavaBridge::shared(), rec);
-    plat::JavaBridge::install(std::move(previous));
 }
 
 // Device answers default to the desktop values and opened pages are recorded.
 TEST(Device, DesktopDefaultsAndRecordedUrls) {
+    plat::testing::PlatformScope platform;
     plat::Device& d = plat::Device::shared();
-    d.reset();
     EXPECT_EQ(d.languageCode(), "en");
     EXPECT_EQ(d.deviceId(), "desktop");
     EXPECT_EQ(d.ipAddress(), "127.0.0.1");
     EXPECT_FALSE(d.isTablet());
     d.openUrl("http://127.0.0.1/help");
     EXPECT_EQ(d.openedUrls(), std::vector<std::string>{"http://127.0.0.1/help"});
-    d.reset();
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "combat/object_card.h"
 #include "combat/object_cmd.h"
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 #include "tests/combat/support/combat_fixture.h"
 
 namespace battle {

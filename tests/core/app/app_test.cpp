@@ -8,15 +8,15 @@
 #include "core/audio/game_audio_manager.h"
 #include "core/base/game_device_config.h"
 #include "core/events/game_event_system.h"
-#include "core/states/game_state_manager.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/base/captures.h"
-#include "engine/loop/engine.h"
-#include "engine/loop/frame_pump.h"
-#include "engine/scene/scene.h"
 #include "core/resources/paths/res_path_manager.h"
 #include "core/resources/paths/texture_set_manager.h"
+#include "core/states/game_state_manager.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/scene/scene.h"
 #include "engine/script/lua_runtime.h"
+#include "engine/stage/engine.h"
+#include "engine/testing/captures.h"
+#include "engine/testing/frame_pump.h"
 #include "net/network_debug.h"
 #include "net/network_manager.h"
 #include "ui/ui_window_manager.h"
@@ -50,7 +50,6 @@ struct LaunchedGame : ::testing::Test {
     }
     void TearDown() override {
         delete eng::App::shared();
-        eng::AudioEngine::shared().setBackend(nullptr);
     }
     eng::Stage& stage() { return engine.stage(); }
 };

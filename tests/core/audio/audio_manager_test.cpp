@@ -8,7 +8,7 @@
 #include "core/audio/game_audio_player.h"
 #include "core/tab/tab.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 
 namespace {
 
@@ -200,6 +200,7 @@ TEST_F(Audio, ForegroundResumesBySwitch) {
 
 #include "core/audio/java_sound_port.h"
 #include "platform/jni/desktop/desktop_java.h"
+#include "platform/testing/platform_scope.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ namespace {
 TEST(JavaSoundPort, ReachesTheJavaSideOrFallsBack) {
     auto owned = std::make_unique<plat::RecordingJava>();
     plat::RecordingJava* java = owned.get();
-    auto previous = plat::JavaBridge::install(std::move(owned));
+    plat::testing::PlatformScope platform{std::move(owned)};
     auto b = std::make_unique<eng::RecordingAudio>();
     eng::RecordingAudio* rec = b.get();
     eng::AudioEngine::shared().setBackend(std::move(b));
@@ -237,7 +238,6 @@ TEST(JavaSoundPort, ReachesTheJavaSideOrFallsBack) {
 
     eng::AudioEngine::shared().setJavaPort(nullptr);
     eng::AudioEngine::shared().setBackend(nullptr);
-    plat::JavaBridge::install(std::move(previous));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/events/game_event_bus.h"
-#include "engine/base/captures.h"
 #include "engine/base/main_queue.h"
+#include "engine/testing/captures.h"
 
 namespace {
 

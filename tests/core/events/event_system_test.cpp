@@ -7,9 +7,9 @@
 
 #include "core/events/game_event_system.h"
 #include "engine/base/main_queue.h"
-#include "engine/loop/engine.h"
-#include "engine/loop/frame_pump.h"
 #include "engine/scene/scene.h"
+#include "engine/stage/engine.h"
+#include "engine/testing/frame_pump.h"
 
 namespace {
 
@@ -28,7 +28,6 @@ struct ScheduledBus : ::testing::Test {
     int frame = 0;
 
     void SetUp() override {
-        eng::MainQueue::shared().clear();
         engine.stage().startScene(eng::Scene::create());
         bus = CGameEventSystem::SharedManager();
         bus->Init();
@@ -40,7 +39,6 @@ struct ScheduledBus : ::testing::Test {
     void TearDown() override {
         engine.stage().scheduler().unscheduleUpdate(bus);
         CGameEventSystem::purgeShared();
-        eng::MainQueue::shared().clear();
     }
     void step(double dt) {
         ++frame;

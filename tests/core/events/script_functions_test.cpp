@@ -8,8 +8,8 @@
 #include "core/states/lua_error_manager.h"
 #include "core/states/script_system.h"
 #include "core/tab/game_table_manager.h"
-#include "engine/base/captures.h"
 #include "engine/script/lua_api.h"
+#include "engine/testing/captures.h"
 #include "script/core_access.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include "core/app/game_wiring.h"
 #include "core/events/game_event_system.h"
-#include "core/states/game_state_manager.h"
 #include "core/resources/paths/res_file_access.h"
+#include "core/states/game_state_manager.h"
 #include "core/states/script_system.h"
-#include "engine/base/captures.h"
 #include "engine/data/file_access.h"
+#include "engine/testing/captures.h"
 
 namespace {
 

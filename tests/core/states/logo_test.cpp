@@ -6,13 +6,13 @@
 
 #include "core/app/game_wiring.h"
 #include "core/states/game_state_manager.h"
-#include "engine/base/captures.h"
 #include "engine/data/file_access.h"
 #include "engine/loop/clock.h"
-#include "engine/loop/engine.h"
 #include "engine/render/headless/recording_gl.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
+#include "engine/stage/engine.h"
+#include "engine/testing/captures.h"
 #include "ui/ui_window_manager.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "core/states/lua_error_manager.h"
 #include "core/states/script_system.h"
 #include "core/tab/game_table_manager.h"
-#include "engine/base/captures.h"
 #include "engine/data/file_access.h"
 #include "engine/script/lua_api.h"
 #include "engine/script/lua_runtime.h"
+#include "engine/testing/captures.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "core/states/game_state_manager.h"
 #include "core/states/lua_error_manager.h"
 #include "core/states/script_system.h"
-#include "engine/base/captures.h"
 #include "engine/data/file_access.h"
 #include "engine/script/lua_api.h"
+#include "engine/testing/captures.h"
 
 namespace {
 

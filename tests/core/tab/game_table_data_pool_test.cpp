@@ -5,7 +5,7 @@
 
 #include "core/tab/game_table_data_pool.h"
 #include "core/tab/game_table_manager.h"
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/tab/game_table_manager.h"
-#include "engine/base/captures.h"
 #include "engine/base/main_queue.h"
+#include "engine/testing/captures.h"
 #include "tests/core/tab/table_files.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/tab/tab.h"
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 
 namespace {
 

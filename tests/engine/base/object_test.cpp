@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/base/captures.h"
 #include "engine/base/main_queue.h"
 #include "engine/base/object.h"
 #include "engine/data/file_access.h"
+#include "engine/testing/captures.h"
 
 namespace {
 

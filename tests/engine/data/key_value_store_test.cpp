@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/base/captures.h"
 #include "engine/data/file_access.h"
 #include "engine/data/key_value_store.h"
+#include "engine/testing/captures.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 #include "render_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@ extern "C" {
 }
 #endif
 
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 #include "render_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 #include "render_fixture.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "engine/loop/clock.h"
-#include "engine/loop/engine.h"
-#include "engine/loop/frame_pump.h"
-#include "engine/loop/stage.h"
-#include "engine/render/stage_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "engine/stage/engine.h"
+#include "engine/stage/stage.h"
+#include "engine/stage/stage_renderer.h"
+#include "engine/testing/frame_pump.h"
 #include "render_fixture.h"
 
 namespace rtest {

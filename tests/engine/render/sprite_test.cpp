@@ -2,10 +2,10 @@
 
 #include <climits>
 
-#include "engine/base/captures.h"
-#include "engine/loop/app.h"
 #include "engine/loop/view.h"
 #include "engine/scene/quad_atlas.h"
+#include "engine/stage/app.h"
+#include "engine/testing/captures.h"
 #include "scene_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/base/captures.h"
 #include "engine/base/main_queue.h"
+#include "engine/testing/captures.h"
 #include "render_fixture.h"
 
 namespace {

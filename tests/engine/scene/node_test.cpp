@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/action/action.h"
-#include "engine/loop/engine.h"
-#include "engine/loop/frame_pump.h"
+#include "engine/scene/action/action.h"
 #include "engine/scene/scene.h"
+#include "engine/stage/engine.h"
+#include "engine/testing/frame_pump.h"
 
 namespace {
 

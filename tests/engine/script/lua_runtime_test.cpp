@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/captures.h"
 #include "engine/data/file_access.h"
 #include "engine/script/lua_api.h"
 #include "engine/script/lua_runtime.h"
+#include "engine/testing/captures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 #include "net/connector.h"
 #include "net/frame.h"
 #include "net/messages/combat_resync.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 #include "net/connector.h"
 #include "net/frame.h"
 #include "net/messages/messages.h"

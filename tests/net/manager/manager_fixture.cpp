@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "core/base/game_event_table.h"
-#include "engine/base/main_queue.h"
 
 namespace netmgrtest {
 
@@ -100,7 +99,6 @@ void ManagerTest::TearDown() {
     scheduler.unscheduleUpdate(busNode.get());
     CNetworkManager::purgeShared();
     net = nullptr;
-    eng::MainQueue::shared().clear();
     g_onMailList = nullptr;
     PktSC_Mail_List::s_OpHandler = nullptr;
     PktSC_Mail_Write::s_OpHandler = nullptr;

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "core/events/game_event_bus.h"
-#include "engine/base/captures.h"
 #include "engine/base/object.h"
-#include "engine/loop/engine.h"
-#include "engine/loop/frame_pump.h"
 #include "engine/scene/node.h"
+#include "engine/stage/engine.h"
+#include "engine/testing/captures.h"
+#include "engine/testing/frame_pump.h"
 #include "net/messages/messages.h"
 #include "net/network_manager.h"
 #include "tools/test_server/test_server.h"

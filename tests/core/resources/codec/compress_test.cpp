@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/resources/codec/quicklz.h"
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 #include "test_data.h"
 
 using testdata::Bytes;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/resources/codec/key_tables.h"
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 #include "test_data.h"
 
 using testdata::Bytes;

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <fstream>
 
-#include "engine/base/captures.h"
 #include "engine/base/main_queue.h"
+#include "engine/testing/captures.h"
 
 using eng::CMethod;
 using eng::CValueCast;

@@ -15,7 +15,7 @@
 #include "core/resources/paths/res_file_access.h"
 #include "core/resources/paths/res_path_manager.h"
 #include "core/resources/paths/texture_set_manager.h"
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 
 namespace restest {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/action/action.h"
-#include "engine/action/action_runner.h"
-#include "engine/base/captures.h"
-#include "engine/loop/engine.h"
-#include "engine/loop/frame_pump.h"
+#include "engine/scene/action/action.h"
+#include "engine/scene/action/action_runner.h"
 #include "engine/scene/scene.h"
+#include "engine/stage/engine.h"
+#include "engine/testing/captures.h"
+#include "engine/testing/frame_pump.h"
 
 namespace {
 

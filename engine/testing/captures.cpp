@@ -1,4 +1,4 @@
-#include "engine/base/captures.h"
+#include "engine/testing/captures.h"
 
 namespace eng::testing {
 

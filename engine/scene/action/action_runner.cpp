@@ -1,4 +1,4 @@
-#include "engine/action/action_runner.h"
+#include "engine/scene/action/action_runner.h"
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ void ActionRunner::addAction(Action* action, Node* target, bool paused) {
     // One action object drives one node at a time; starting it again would
     // tear it away from the node it is moving.
     if (action->target()) {
-        logLine("An action already running was started again; the second start is ignored.");
+        logLine("[scene] An action already running was started again; the second start is ignored.");
         return;
     }
     TargetEntry* e = entryFor(target);

@@ -1,9 +1,9 @@
-#include "engine/loop/app.h"
+#include "engine/stage/app.h"
 
 #include "engine/base/diagnostics.h"
 #include "engine/base/object.h"
-#include "engine/loop/engine.h"
 #include "engine/loop/frame_renderer.h"
+#include "engine/stage/engine.h"
 
 namespace eng {
 
@@ -14,7 +14,7 @@ App* g_app = nullptr;
 }
 
 App::App() {
-    if (g_app) logLine("A second application object was made; the first stays the shared one.");
+    if (g_app) logLine("[stage] A second application object was made; the first stays the shared one.");
     else g_app = this;
 }
 
@@ -42,10 +42,10 @@ void surfaceCreated(int width, int height, const std::function<App*()>& makeApp)
         App* app = App::shared();
         if (!app && makeApp) app = makeApp();
         if (!app) {
-            logLine("No application object to launch.");
+            logLine("[stage] No application object to launch.");
             return;
         }
-        if (!app->run()) logLine("The application's launch reported a failure.");
+        if (!app->run()) logLine("[stage] The application's launch reported a failure.");
         return;
     }
     FrameRenderer* r = stage.renderer();

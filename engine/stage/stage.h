@@ -22,6 +22,7 @@
 #include "engine/base/geometry.h"
 #include "engine/base/object.h"
 #include "engine/loop/frame_scheduler.h"
+#include "engine/scene/scene_context.h"
 
 namespace eng {
 
@@ -37,10 +38,10 @@ struct DirtyRect {
     int life = 0;
 };
 
-class Stage {
+class Stage : public SceneContext {
 public:
     Stage(Clock& clock, KeyValueStore* userDefaults);
-    ~Stage();
+    ~Stage() override;
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
     // Leaves the running scene and drops every schedule and action; the
@@ -54,7 +55,7 @@ public:
     // The view's frame size in pixels (zero without a view).
     Size frameSize() const;
     // The window size in points: the frame size over the content scale.
-    Size windowSize() const;
+    Size windowSize() const override;
     void setContentScale(float scale);
     float contentScale() const { return m_contentScale; }
 
@@ -97,11 +98,16 @@ public:
     void addTeardownHook(TeardownPoint point, std::function<void()> hook);
 
     // --- facilities
-    FrameScheduler& scheduler() { return m_scheduler; }
-    ActionRunner& actionRunner() { return *m_runner; }
+    FrameScheduler& scheduler() override { return m_scheduler; }
+    ActionRunner& actionRunner() override { return *m_runner; }
     // Not owned; null draws nothing.
     void setRenderer(FrameRenderer* renderer) { m_renderer = renderer; }
     FrameRenderer* renderer() const { return m_renderer; }
+
+    // --- the scene graph's view of the stage
+    FrameRenderer* frameRenderer() override { return m_renderer; }
+    // The graphics core made current for drawing.
+    Renderer* graphics() override;
 
 private:
     void drawScene();

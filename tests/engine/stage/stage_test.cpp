@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "engine/base/main_queue.h"
-#include "engine/loop/app.h"
-#include "engine/loop/engine.h"
-#include "engine/loop/frame_pump.h"
 #include "engine/loop/frame_renderer.h"
 #include "engine/scene/scene.h"
+#include "engine/stage/app.h"
+#include "engine/stage/engine.h"
+#include "engine/testing/frame_pump.h"
 
 namespace {
 

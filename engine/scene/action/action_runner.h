@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/action/action.h"
 #include "engine/base/object.h"
+#include "engine/scene/action/action.h"
 
 namespace eng {
 

@@ -1,7 +1,7 @@
-#include "engine/render/stage_renderer.h"
+#include "engine/stage/stage_renderer.h"
 
-#include "engine/loop/engine.h"
-#include "engine/loop/stage.h"
+#include "engine/stage/engine.h"
+#include "engine/stage/stage.h"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-#include "engine/action/action.h"
+#include "engine/scene/action/action.h"
 
 #include <algorithm>
 

@@ -1,16 +1,15 @@
-#include "engine/loop/stage.h"
+#include "engine/stage/stage.h"
 
-#include "engine/action/action_runner.h"
 #include "engine/base/main_queue.h"
 #include "engine/data/key_value_store.h"
 #include "engine/loop/clock.h"
 #include "engine/loop/frame_renderer.h"
 #include "engine/loop/view.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/action/action_runner.h"
 #include "engine/scene/scene.h"
 
 namespace eng {
-
-FrameRenderer::~FrameRenderer() = default;
 
 Stage::Stage(Clock& clock, KeyValueStore* userDefaults)
     : m_clock(clock), m_userDefaults(userDefaults), m_runner(Ref<ActionRunner>::adopt(new ActionRunner())) {
@@ -20,6 +19,8 @@ Stage::Stage(Clock& clock, KeyValueStore* userDefaults)
 }
 
 Stage::~Stage() { shutdown(); }
+
+Renderer* Stage::graphics() { return Renderer::current(); }
 
 void Stage::shutdown() {
     if (m_running) {

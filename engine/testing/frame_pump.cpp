@@ -1,13 +1,13 @@
-#include "engine/loop/frame_pump.h"
+#include "engine/testing/frame_pump.h"
 
 #include "engine/base/diagnostics.h"
-#include "engine/loop/engine.h"
+#include "engine/stage/engine.h"
 
 namespace eng::testing {
 
 void FramePump::step(double dt) {
     if (ManualClock* c = m_engine.manualClock()) c->advance(dt);
-    else logLine("FramePump: the engine has no manual clock; the frame uses the real time.");
+    else logLine("[testing] The engine has no manual clock; the frame uses the real time.");
     m_engine.stage().mainLoopStep();
 }
 

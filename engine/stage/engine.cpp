@@ -1,0 +1,83 @@
+#include "engine/stage/engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/base/diagnostics.h"
+
+namespace eng {
+
+namespace {
+// Live engines, newest last; the newest is the current one. Engines need not
+// die in the reverse order of their making.
+std::vector<Engine*>& liveEngines() {
+    static std::vector<Engine*> engines;
+    return engines;
+}
+Engine* g_current = nullptr;
+}  // namespace
+
+// The lower layers reach the facilities of the current engine.
+void installFacilities(Engine* e) {
+    g_current = e;
+    SceneContext::install(e ? e->m_stage.get() : nullptr);
+    AudioEngine::installShared(e ? &e->m_audio : nullptr);
+    ScriptEngineSlot::installOwner(e ? &e->m_script : nullptr);
+    FileAccess::installOwner(e ? &e->m_files : nullptr);
+    if (e && e->m_renderer) e->m_renderer->makeCurrent();
+}
+
+Engine::Engine() : Engine(Options{}) {}
+
+Engine::Engine(Options options) : m_clock(std::move(options.clock)), m_store(std::move(options.store)) {
+    if (!m_clock) m_clock = std::make_unique<SystemClock>();
+    if (!m_store) m_store = std::make_unique<KeyValueStore>();
+    m_stage = std::make_unique<Stage>(*m_clock, m_store.get());
+    MainQueue::shared().clear();
+    liveEngines().push_back(this);
+    installFacilities(this);
+}
+
+Engine::~Engine() {
+    // Nodes torn down with the stage may still reach engine(); it stays this
+    // one until the stage is gone.
+    m_stage->shutdown();
+    m_stage.reset();
+    // The interpreter, the renderer and the file access go while this
+    // engine's slots are still the installed ones.
+    m_script.reset();
+    m_stageRenderer.reset();
+    m_renderer.reset();
+    m_store->flush();
+    m_files.reset();
+    MainQueue::shared().clear();
+    auto& live = liveEngines();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    installFacilities(live.empty() ? nullptr : live.back());
+}
+
+Engine* Engine::current() { return g_current; }
+
+void Engine::setRenderer(std::unique_ptr<Renderer> renderer) {
+    m_stage->setRenderer(nullptr);
+    m_stageRenderer.reset();
+    m_renderer = std::move(renderer);
+    if (!m_renderer) return;
+    if (g_current == this) m_renderer->makeCurrent();
+    m_stageRenderer = std::make_unique<StageRenderer>(*m_renderer);
+    m_stage->setRenderer(m_stageRenderer.get());
+}
+
+Engine& engine() {
+    if (!g_current) {
+        // A programming error: whoever runs the game (host, fixture) builds
+        // the engine first. There is nothing sound to hand back.
+        logLine("[stage] The engine was reached before one was built.");
+        assertBox(__FILE__, __func__, __LINE__);
+        std::abort();
+    }
+    return *g_current;
+}
+
+}  // namespace eng
