@@ -196,16 +196,14 @@ void Node::visit() {
     if (r) r->pushMatrix();
     transform();
     ChildWalk walk(this);  // a draw or a child's visit may change the tree
-    // Each child's memory is asked for one child ahead: a large tree's nodes
-    // are spread over the heap, and the walk would otherwise wait for each.
-    auto visitChild = [&walk](std::size_t i) {
-        if (Node* next = walk.list->at(i + 1)) __builtin_prefetch(next);
-        walk.list->at(i)->visit();
-    };
+    // The children's memory is asked for before the walk: a large tree's
+    // nodes are spread over the heap, and the walk would otherwise wait for
+    // each of them in turn.
+    for (const Ref<Node>& c : *walk.list) __builtin_prefetch(c.get());
     std::size_t i = 0;
-    for (; i < walk.list->count() && walk.list->at(i)->m_z < 0; ++i) visitChild(i);
+    for (; i < walk.list->count() && walk.list->at(i)->m_z < 0; ++i) walk.list->at(i)->visit();
     draw();
-    for (; i < walk.list->count(); ++i) visitChild(i);
+    for (; i < walk.list->count(); ++i) walk.list->at(i)->visit();
     if (r) r->popMatrix();
 }
 
