@@ -471,7 +471,10 @@ void combat::add(object* o, int camp, int area, int pos) {
         const card_template* t = card_tpl(o->get_originalcardid());
         if (!t) return;
         if (o->data(OD_TRANSFORMATION) != 0) o->transformation(o->get_originalcardid());
-        if (t->outside == 1) area = COMBAT_AREA_OUTSIDE;
+        // A card marked for the outside goes there instead of the graveyard;
+        // in the pool and the hand it stays, so it can still be dealt (a
+        // call-off sends it outside itself).
+        if (t->outside == 1 && area == COMBAT_AREA_GRAVEYARD) area = COMBAT_AREA_OUTSIDE;
         m_areas[camp][area].push_back(o);
         pos = -1;
     }

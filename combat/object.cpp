@@ -4,6 +4,7 @@
 
 #include "combat/combat.h"
 #include "combat/object_card.h"
+#include "combat/skill.h"
 #include "combat/skill_manager.h"
 #include "engine/base/diagnostics.h"
 
@@ -371,7 +372,9 @@ bool object::return_buff_to_stub(const buff_ptr& b, bool allow) {
     if (!stub) return false;
     const skill_template* st = skill_tpl(b->skill_id);
     if (!st) return false;
-    const auto& positions = st->owner_leave_positions;
+    // The user must still stand on a position it may use the skill from:
+    // the same positions a stub's buff checks before it is handed on.
+    const auto& positions = st->use_positions;
     if (std::find(positions.begin(), positions.end(), user->get_pos()) == positions.end()) return false;
     bool circle = b->type == BUFF_TYPE_CIRCLE;
     if (!circle && !(allow && !b->ever_activated() && !b->is_activating())) return false;
@@ -405,8 +408,17 @@ void object::on_event(const skill_event& e) {
 
 void object::on_event_for_each_buff(const skill_event& e) {
     std::vector<buff_ptr> copy = m_buffs;
-    for (const buff_ptr& b : copy) b->on_event(e);
+    for (const buff_ptr& b : copy) b->on_event(this, e);
     remove_the_marked();
+}
+
+void object::on_search_me(object* searcher) {
+    if (!searcher || searcher == this || data(OD_TAUNT) <= 0) return;
+    skill* s = searcher->current_skill();
+    if (!s || !s->tpl() || s->tpl()->skill_class != 0 || s->tpl()->enemy_buffs.size() != 1) return;
+    s->clear_target_enemy();
+    s->add_target(this, s->tpl()->enemy_buffs.front());
+    s->set_taunted(true);
 }
 
 void object::silent(bool on) {

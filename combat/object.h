@@ -23,6 +23,7 @@
 namespace battle {
 
 class combat;
+class skill;
 
 // The state hooks, one triple per state, in state order.
 #define BATTLE_STATE_NAMES(X) \
@@ -284,6 +285,14 @@ public:
     void on_event_for_each_buff(const skill_event& e);
     void silent(bool on);
 
+    // The skill whose target search runs with this object as user (set by
+    // the searchers and the buffs' target test, null otherwise).
+    skill* current_skill() const { return m_current_skill; }
+    void set_current_skill(skill* s) { m_current_skill = s; }
+    // Asked by a search of `searcher` for every candidate: a taunting object
+    // draws a single-target enemy skill onto itself.
+    void on_search_me(object* searcher);
+
     combat* battle() const { return m_battle; }
     void set_battle(combat* b) { m_battle = b; }
 
@@ -296,6 +305,7 @@ protected:
     std::vector<buff_ptr> m_buffs;
     std::vector<buff_ptr> m_to_add;
     combat* m_battle = nullptr;
+    skill* m_current_skill = nullptr;
     std::map<int, int> m_immune_class;
     std::map<int, int> m_immune_group;
     std::map<int, int> m_immune_skill;

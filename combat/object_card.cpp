@@ -363,7 +363,7 @@ void object_card::reset() {
 
 void object_card::handle_move_event_on_dead(const skill_event& e) {
     std::vector<buff_ptr> copy = m_buffs;
-    for (const buff_ptr& b : copy) b->on_event_move(e);
+    for (const buff_ptr& b : copy) b->on_event_move(this, e);
 }
 
 void object_card::add_to_stub(object* stub) {

@@ -5,6 +5,7 @@
 
 #include "combat/combat.h"
 #include "combat/object_card.h"
+#include "combat/skill.h"
 #include "combat/skill_manager.h"
 
 namespace battle {
@@ -215,9 +216,12 @@ skill_entry_ptr object_cmd::skill_enqueue(int queue_id, int run_group, int skill
     } else if (t->enemy_buffs.empty()) {
         side = 0;
     } else {
-        // A skill with both kinds of buffs would be probed by a target search
-        // to learn which side it reaches; until it is, it counts as both.
-        side = 2;
+        // A skill with both kinds of buffs: a probe of its target search
+        // tells which side it reaches now.
+        skill_ptr probe = skill::create(m_battle, skill_id, get_id(), 0);
+        skill_searcher s(m_battle, probe.get(), this);
+        s.run();
+        side = !probe->target_enemy_empty() ? 1 : !probe->target_friend_empty() ? 0 : 3;
     }
     int32_t order = side * 65536 + (t ? t->group : 0);
     skill_agent* a = m_battle->agent();

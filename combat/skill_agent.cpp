@@ -4,6 +4,7 @@
 
 #include "combat/combat.h"
 #include "combat/object_card.h"
+#include "combat/skill.h"
 
 namespace battle {
 
@@ -39,7 +40,11 @@ int clamp_group(int g) { return (g < 0 || g > SKILL_RUN_GROUP_INDEX_MAX) ? 0 : g
 
 }  // namespace
 
-void skill_agent::set_skill_entry_runner(skill_entry_runner r) { runner() = std::move(r); }
+skill_entry_runner skill_agent::set_skill_entry_runner(skill_entry_runner r) {
+    skill_entry_runner previous = std::move(runner());
+    runner() = std::move(r);
+    return previous;
+}
 
 bool skill_q_entry::set_friend_param(int row, int index, int32_t value) {
     if (row < 0 || row >= 3 || index < 0 || index >= 5) return false;
@@ -198,7 +203,9 @@ bool skill_agent::run_entry(combat& battle, const q_entry& entry, const skill_ru
     object* user = battle.find_object(se.user_id);
     if (!user) return false;
     if (user->is_card() && !static_cast<object_card*>(user)->test_use_skill({se.skill_id, se.flags})) return false;
-    return runner() ? runner()(battle, se, run_id) : false;
+    if (runner()) return runner()(battle, se, run_id);
+    skill_ptr s = skill::create(&battle, se);
+    return s->run(run_id);
 }
 
 void skill_agent::erase_queue_head() {

@@ -32,11 +32,6 @@ class object;
 constexpr int SKILL_RUN_GROUP_NUM = 7;
 constexpr int SKILL_RUN_GROUP_INDEX_MAX = 6;
 
-struct effect_param_pair {
-    bool set = false;
-    int32_t value = 0;
-};
-
 struct q_entry {
     virtual ~q_entry() = default;
     virtual int q_type() const = 0;
@@ -63,7 +58,7 @@ struct skill_q_entry : q_entry {
 
 struct buff_q_entry : q_entry {
     int q_type() const override { return 1; }
-    int32_t serial = 0;
+    uint32_t serial = 0;
     int32_t owner_id = 0;
     int action = 0;  // 0 activate, 1 deactivate
 };
@@ -162,8 +157,9 @@ struct record_queue {
     std::array<record_group, SKILL_RUN_GROUP_NUM> groups;
 };
 
-// Runs one skill entry for the agent: (battle, entry, run id) -> result.
-// The skills install it; without one a skill entry resolves to nothing.
+// Stands in for the skill run of a queued entry: (battle, entry, run id) ->
+// result. Only tests install one, through `skill_entry_runner_scope`;
+// without one every skill entry runs as a skill use.
 using skill_entry_runner = std::function<bool(combat&, const skill_q_entry&, const skill_run_id&)>;
 
 class skill_agent {
@@ -172,7 +168,8 @@ public:
 
     explicit skill_agent(combat* battle) : m_battle(battle) {}
 
-    static void set_skill_entry_runner(skill_entry_runner runner);
+    // Installs a stand-in and returns the previous one.
+    static skill_entry_runner set_skill_entry_runner(skill_entry_runner runner);
 
     // ---- queues ----
     skill_entry_ptr skill_enqueue(int queue_id, int run_group, int skill_id, int group, int count,
@@ -246,6 +243,20 @@ private:
     int32_t m_current_record_queue = 0;
     std::map<uint32_t, record_ptr> m_registry;
     uint32_t m_tag = 0;
+};
+
+// Installs a skill-entry stand-in for the life of the scope; the previous
+// one (normally none) comes back afterwards.
+class skill_entry_runner_scope {
+public:
+    explicit skill_entry_runner_scope(skill_entry_runner r)
+        : m_previous(skill_agent::set_skill_entry_runner(std::move(r))) {}
+    ~skill_entry_runner_scope() { skill_agent::set_skill_entry_runner(std::move(m_previous)); }
+    skill_entry_runner_scope(const skill_entry_runner_scope&) = delete;
+    skill_entry_runner_scope& operator=(const skill_entry_runner_scope&) = delete;
+
+private:
+    skill_entry_runner m_previous;
 };
 
 }  // namespace battle

@@ -1,16 +1,20 @@
-// The registered script functions, one null-terminated list per table.
+// The script functions of the class tables, as descriptors in one array per
+// table (see engine/script/script_fn.h).
 #pragma once
 
-#include "engine/script/lua_api.h"
+#include <cstddef>
+
+#include "engine/script/script_fn.h"
 
 namespace script {
 
-struct ScriptFunction {
-    const char* name;
-    lua_CFunction fn;
+struct FunctionList {
+    const eng::ScriptFn* fns = nullptr;
+    std::size_t count = 0;
 };
 
-// Null when the table has no functions yet.
-const ScriptFunction* functionsOf(const char* table);
+// The functions registered into a class table ("Global", "GameState", ...);
+// empty for a table whose functions are not built yet.
+FunctionList functionsOf(const char* table);
 
 }  // namespace script

@@ -2,6 +2,7 @@
 
 #include "core/states/script_system.h"
 #include "engine/script/lua_api.h"
+#include "script/script_constants.h"
 #include "script/script_tables.h"
 
 // The engine-extension usertypes (extra actions, skeleton classes, spline
@@ -17,10 +18,45 @@ int ToLua_UI_Open(lua_State* L) {
     return 0;
 }
 
+void GameScriptTypeReg(lua_State* L) {
+    for (const char* name : script::kMainTables) tolua_usertype(L, name);
+}
+
+void GameScripPlatformTypeReg(lua_State* L) { tolua_usertype(L, "Global_platform"); }
+
 void GameScriptRegister::ScriptRegister() {
     lua_State* L = CScriptSystem::LuaState();
     if (!L) return;
     tolua_open(L);
-    script::registerTables(L);
+    GameScriptTypeReg(L);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    for (const char* name : script::kMainTables) script::enterTable(L, name);
+    script::registerConstants(L);
+    tolua_endmodule(L);
+    GameScriptFunctionZunSdk::ScriptRegister();
+    CGlobalScriptFuntion_Platform::ScriptRegister();
     lua_settop(L, 0);
+}
+
+void GameScriptFunctionZunSdk::ScriptRegister() {
+    lua_State* L = CScriptSystem::LuaState();
+    if (!L) return;
+    tolua_open(L);
+    tolua_usertype(L, "ZunSdk");
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    script::enterTable(L, "ZunSdk");
+    tolua_endmodule(L);
+}
+
+void CGlobalScriptFuntion_Platform::ScriptRegister() {
+    lua_State* L = CScriptSystem::LuaState();
+    if (!L) return;
+    tolua_open(L);
+    GameScripPlatformTypeReg(L);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    script::enterTable(L, "Global_platform");
+    tolua_endmodule(L);
 }

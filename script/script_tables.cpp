@@ -1,24 +1,18 @@
 #include "script/script_tables.h"
 
 #include "engine/script/lua_api.h"
+#include "engine/script/script_fn.h"
 #include "script/script_functions.h"
 
 namespace script {
 
-namespace {
-const char* const kTables[] = {"Global", "Combat", "GameState", "TalkingData"};
-}
+const char* const kMainTables[4] = {"Global", "Combat", "GameState", "TalkingData"};
 
-void registerTables(lua_State* L) {
-    for (const char* name : kTables) tolua_usertype(L, name);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    for (const char* name : kTables) {
-        tolua_cclass(L, name, name, "", nullptr);
-        tolua_beginmodule(L, name);
-        for (const ScriptFunction* f = functionsOf(name); f && f->name; ++f) tolua_function(L, f->name, f->fn);
-        tolua_endmodule(L);
-    }
+void enterTable(lua_State* L, const char* name) {
+    tolua_cclass(L, name, name, "", nullptr);
+    tolua_beginmodule(L, name);
+    const FunctionList list = functionsOf(name);
+    if (list.count) eng::addScriptFns(L, list.fns, list.count);
     tolua_endmodule(L);
 }
 

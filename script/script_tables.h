@@ -1,14 +1,16 @@
-// The game's script tables ("Global", "Combat", "GameState", "TalkingData")
-// and what is registered into them.
+// The game's script class tables and what is registered into them.
 #pragma once
 
 struct lua_State;
 
 namespace script {
 
-// Declares the table usertypes, enters each class table in the root module
-// and registers the functions built so far. Safe to run again on the same
-// state: each entry is replaced by the same function.
-void registerTables(lua_State* L);
+// The four tables GameScriptRegister enters first, in order.
+extern const char* const kMainTables[4];
+
+// Enters the class table `name` (own name as both names, no base, no
+// collector) into the module on top of the stack, with the functions built
+// so far. Safe to run again: each entry is set to the same function.
+void enterTable(lua_State* L, const char* name);
 
 }  // namespace script

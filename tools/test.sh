@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is needed, runs the suites that start threads (table loader,
-# package reads, connects, the network manager, the main-thread queue) under
-# the thread sanitizer and the fuzz targets under libFuzzer, then builds
-# everything and runs the whole test suite.
+# Installs what is needed, checks the library graph, runs the suites that
+# start threads (table loader, package reads, connects, the network manager,
+# the main-thread queue) under the thread sanitizer, builds the whole tree with
+# clang under the address and undefined-behaviour sanitizers and runs the fuzz
+# targets and the whole suite there, then builds everything with gcc and runs
+# the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 jobs=$(nproc)
+build=${BUILD_DIR:-build/test}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Debug} > /dev/null
+
+# The library graph stays a stack: no include cycle between libraries, no
+# include from the engine layer into game code, links as the includes need.
+python3 tools/check_deps.py "$build"
 
 if [ "${SKIP_TSAN:-0}" != "1" ]; then
   tsan=${TSAN_BUILD_DIR:-build/tsan}
@@ -26,18 +34,33 @@ if [ "${SKIP_TSAN:-0}" != "1" ]; then
   [ "$failed" -eq 0 ] || { echo "thread sanitizer: a suite failed"; exit 1; }
 fi
 
-# The fuzz targets against libFuzzer with the address and undefined-behaviour
-# sanitizers (clang), each for a bounded number of runs and seconds.
-if [ "${SKIP_FUZZ:-0}" != "1" ] && command -v clang++ > /dev/null; then
-  fuzz=${FUZZ_BUILD_DIR:-build/fuzz}
-  CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGAME_BUILD_BENCH=OFF > /dev/null
-  mapfile -t fuzzers < <(ninja -C "$fuzz" -t targets all | grep -oE '^fuzz_[a-z0-9_]+' | sort -u)
-  cmake --build "$fuzz" -j "$jobs" --target "${fuzzers[@]}"
-  ctest --test-dir "$fuzz" -R '^fuzz_' -j "$jobs" --output-on-failure
+# The whole tree once with clang, the address and undefined-behaviour
+# sanitizers on and every library instrumented for coverage: the fuzz targets
+# run against libFuzzer (bounded runs and seconds each) and the whole suite
+# runs under the sanitizers. -Werror holds for clang as for gcc.
+if [ "${SKIP_CLANG:-0}" != "1" ]; then
+  clang_build=${CLANG_BUILD_DIR:-build/clang-asan}
+  CC=clang CXX=clang++ cmake -S . -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=Asan \
+    -DGAME_FUZZ_INSTRUMENT=ON > /dev/null
+  cmake --build "$clang_build" -j "$jobs"
+  if [ "${SKIP_FUZZ:-0}" = "1" ]; then
+    ctest --test-dir "$clang_build" -E '^fuzz_' --output-on-failure -j "$jobs" --timeout 300
+  else
+    ctest --test-dir "$clang_build" --output-on-failure -j "$jobs" --timeout 300
+  fi
 fi
 
-# The whole suite last, so its summary closes the output.
-build=${BUILD_DIR:-build/test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Debug} > /dev/null
+# The whole suite last, so its summary closes the output. A pixel test
+# skips itself only when no EGL context can be had; these machines have one,
+# so a skipped test fails the run.
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 | tee "$log" || status=$?
+if grep -q "(Skipped)" "$log"; then
+  echo "test command: tests were skipped (no EGL?); they must run here:"
+  grep "(Skipped)" "$log"
+  status=1
+fi
+exit "$status"

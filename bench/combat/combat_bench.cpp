@@ -1,6 +1,9 @@
 // Formula evaluations on battle objects, building the template store from
-// a table set of 5,000 cards (with a skill and a buff per card), and skills
-// recorded and read back through the skill agent.
+// a table set of 5,000 cards (with a skill and a buff per card), skills
+// recorded and read back through the skill agent, and skill uses on a full
+// field in both camps: uses per second, one search through to its records,
+// and a whole fight round. References in the same run: a bare call through
+// a std::function, a plain scan and memcpy over the same sizes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,7 +14,12 @@
 #include "combat/condition.h"
 #include "combat/expression.h"
 #include "combat/object_card.h"
+#include "combat/skill.h"
 #include "combat/skill_manager.h"
+#include "combat/object_cmd.h"
+#include <functional>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -154,5 +162,158 @@ void BM_RecordAndReadSkills(benchmark::State& state) {
     state.SetItemsProcessed(read);
 }
 BENCHMARK(BM_RecordAndReadSkills)->Arg(64);
+
+// ---- skill uses on a full field ----
+
+// Card 900 attacks with skill 1 (1 damage to the card opposite or, without
+// one, the enemy commander); skill 2 reaches every enemy card.
+struct field_tables {
+    field_tables() {
+        for (int id : {TABLE_ROUNDCONFIG, TABLE_BUFF, TABLE_SKILL, TABLE_SKILLTARGET, TABLE_CARD, TABLE_SELECT,
+                       TABLE_AITARGET, TABLE_AIDEPLOY, TABLE_TARGETSELECT, TABLE_COUNTCARD})
+            tables[id] = empty_table(id);
+        auto row = [](int id, std::initializer_list<std::pair<int, const char*>> cells) {
+            std::vector<std::string> r(combat_table_columns(id));
+            for (const auto& [c, v] : cells) r[c] = v;
+            return r;
+        };
+        tables[TABLE_CARD]->add_row(row(TABLE_CARD, {{0, "900"}, {8, "1"}, {9, "1"}, {10, "1000000"}, {18, "1"}}));
+        tables[TABLE_SKILL]->add_row(row(TABLE_SKILL, {{0, "1"}, {11, "1"}, {12, "-1"}, {15, "1"}, {24, "100"}}));
+        tables[TABLE_SKILL]->add_row(row(TABLE_SKILL, {{0, "2"}, {11, "1"}, {12, "-1"}, {15, "2"}, {24, "100"}}));
+        tables[TABLE_BUFF]->add_row(row(TABLE_BUFF, {{0, "1"}, {3, "1"}, {13, "1"}, {28, "1"}}));
+        tables[TABLE_SKILLTARGET]->add_row(row(TABLE_SKILLTARGET, {{0, "1"}, {7, "1"}, {8, "1"}}));
+        tables[TABLE_SKILLTARGET]->add_row(row(TABLE_SKILLTARGET, {{0, "2"}, {5, "1|2|3|4|5|6"}}));
+        store.init([this](int id) -> const table_source* {
+            auto it = tables.find(id);
+            return it == tables.end() ? nullptr : it->second.get();
+        });
+    }
+    std::map<int, std::unique_ptr<memory_table>> tables;
+    skill_manager store;
+};
+
+struct full_field {
+    full_field() {
+        previous = skill_manager::_instance;
+        skill_manager::_instance = &t.store;
+        battle.init();
+        battle.create_all_objects();
+        for (int camp = 0; camp < 2; ++camp)
+            for (int p = 1; p <= 6; ++p) {
+                object_card* c = battle.new_object_card(900, camp, 0);
+                battle.add(c, camp, COMBAT_AREA_FIELD, p);
+                cards.push_back(c);
+            }
+        for (int camp = 0; camp < 2; ++camp) {
+            battle.cmd(camp)->set_maxhp(1000000);
+            battle.cmd(camp)->set_hp(1000000);
+        }
+    }
+    ~full_field() { skill_manager::_instance = previous; }
+    field_tables t;
+    skill_manager* previous = nullptr;
+    pve battle;
+    std::vector<object_card*> cards;
+};
+
+// Skill uses per second: each use searches, rolls, records and attaches
+// its buff, whose damage applies in the batch's recalculation.
+void BM_SkillUses(benchmark::State& state) {
+    full_field f;
+    const int uses = static_cast<int>(state.range(0));
+    skill_agent& agent = *f.battle.agent();
+    for (auto _ : state) {
+        agent.record_add_queue(68098);
+        for (int i = 0; i < uses; ++i) {
+            object_card* user = f.cards[static_cast<std::size_t>(i % 6)];
+            skill_ptr s = skill::create(&f.battle, SKILL_ID_ATTACK, user->get_id(), 0);
+            benchmark::DoNotOptimize(s->run({68098, user->get_pos()}));
+            f.battle.skill_calc();
+        }
+        agent.record_clear();
+    }
+    state.SetItemsProcessed(state.iterations() * uses);
+    state.SetComplexityN(uses);
+}
+BENCHMARK(BM_SkillUses)->RangeMultiplier(10)->Range(10, 1000)->Complexity(benchmark::oN);
+
+// One wide search through to its records: six enemy targets found, hit,
+// attached, damaged, and the record tree read back.
+void BM_SearchToRecords(benchmark::State& state) {
+    full_field f;
+    skill_agent& agent = *f.battle.agent();
+    int64_t read = 0;
+    for (auto _ : state) {
+        agent.record_add_queue(68098);
+        skill_ptr s = skill::create(&f.battle, 2, f.cards[0]->get_id(), 0);
+        s->run({68098, 1});
+        f.battle.skill_calc();
+        std::vector<int32_t> queues;
+        agent.record_get_queue_id_list(queues);
+        for (int32_t q : queues)
+            for (int g = 0; g < 7; ++g)
+                for (int k = 0, n = agent.record_get_batch_num(q, g); k < n; ++k)
+                    for (int e = 0, m = agent.record_get_batch_entry_num(q, g, k); e < m; ++e) {
+                        benchmark::DoNotOptimize(agent.record_get_entry(q, g, k, e));
+                        ++read;
+                    }
+        agent.record_clear();
+    }
+    state.SetItemsProcessed(state.iterations() * 6);
+}
+BENCHMARK(BM_SearchToRecords);
+
+// A whole fight round on a full field in both camps: twelve cards queue
+// their attacks and the agent runs them.
+void BM_FullFieldFightRound(benchmark::State& state) {
+    full_field f;
+    f.battle.set_round(1);
+    f.battle.set_current_state(COMBAT_STATE_ROUND_FIGHT, 2);
+    skill_agent& agent = *f.battle.agent();
+    for (auto _ : state) {
+        for (object_card* c : f.cards) c->on_state_roundfight();
+        while (agent.run_test()) {
+            agent.run_queue(f.battle, agent.get_queue(-1));
+            agent.erase_queue_head();
+        }
+        agent.record_clear();
+    }
+    state.SetItemsProcessed(state.iterations() * 12);
+}
+BENCHMARK(BM_FullFieldFightRound);
+
+// ---- references ----
+
+void BM_ReferenceBareCall(benchmark::State& state) {
+    const int calls = static_cast<int>(state.range(0));
+    std::function<int(int)> f = [](int x) { return x + 1; };
+    for (auto _ : state) {
+        int v = 0;
+        for (int i = 0; i < calls; ++i) v = f(v);
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetItemsProcessed(state.iterations() * calls);
+    state.SetComplexityN(calls);
+}
+BENCHMARK(BM_ReferenceBareCall)->RangeMultiplier(10)->Range(10, 1000)->Complexity(benchmark::oN);
+
+void BM_ReferencePlainScan(benchmark::State& state) {
+    std::vector<int32_t> data(static_cast<std::size_t>(state.range(0)) * 59, 1);
+    for (auto _ : state) benchmark::DoNotOptimize(std::accumulate(data.begin(), data.end(), 0));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size() * sizeof(int32_t)));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReferencePlainScan)->RangeMultiplier(10)->Range(10, 1000)->Complexity(benchmark::oN);
+
+void BM_ReferenceMemcpy(benchmark::State& state) {
+    std::vector<char> from(static_cast<std::size_t>(state.range(0)) * 236, 'x'), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(from.size()));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReferenceMemcpy)->RangeMultiplier(10)->Range(10, 1000)->Complexity(benchmark::oN);
 
 }  // namespace

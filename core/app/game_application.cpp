@@ -16,7 +16,10 @@
 #include "engine/script/lua_runtime.h"
 #include "engine/stage/engine.h"
 #include "net/network_debug.h"
+#include "services/account_manager.h"
+#include "services/user_document.h"
 #include "net/network_manager.h"
+#include "ui/particle_data_cache.h"
 #include "ui/ui_window_manager.h"
 
 namespace {
@@ -35,12 +38,13 @@ void endAudioEngine() { eng::AudioEngine::shared().end(); }
 void purgeScriptEngine() { eng::ScriptEngineSlot::purge(); }
 
 // The game's own releases in the director's teardown at quit, after the
-// engine's configuration is purged: the texture sets, then the resource
-// paths. (The skeleton, layout, interface and particle caches take their
-// places in this list with their subsystems.)
+// engine's configuration is purged: the texture sets, the resource paths,
+// the particle descriptions. (The skeleton, layout and interface caches take
+// their places in this list with their subsystems.)
 void releaseAtQuit() {
     CCTextrueSetManager::purgeManager();
     CCResPathManager::purgeManager();
+    CCParticleDataCache::purgeCacheData();
 }
 
 }  // namespace
@@ -103,6 +107,8 @@ bool CGameApplication::launch() {
     eng::Scene* scene = eng::Scene::create();
     stage.startScene(scene);
     stage.addTeardownHook(eng::Stage::TeardownPoint::AFTER_CONFIGURATION_PURGED, &releaseAtQuit);
+    CCParticleDataCache::installAsParticleSource();
+    stage.addPurgeCachesHook(&CCParticleDataCache::purgeCacheData);
     CUIWindowManager::SharedManager()->CreateUIRootLayer(scene);
     CGameStateManager::SharedManager()->CreateGameLogo();
 
@@ -135,15 +141,17 @@ void CGameApplication::enterForeground() {
 // ---------------------------------------------------------------- shutdown
 
 const std::vector<CGameApplication::PurgeStep>& CGameApplication::ShutdownPurges() {
-    // The singletons of the player data, online services and word filter
-    // join this list, at their places, with their subsystems.
+    // The exchange-rate list, the URL requests, the downloader and the word
+    // filter join this list, at their places, with their parts.
     static const std::vector<PurgeStep> steps = {
         {"CUIWindowManager::purgeShared", &CUIWindowManager::purgeShared},
         {"CGameStateManager::purgeShared", &CGameStateManager::purgeShared},
         {"CNetworkManager::purgeShared", &CNetworkManager::purgeShared},
         {"CGameEventSystem::purgeShared", &CGameEventSystem::purgeShared},
         {"CGameAudioManager::PurgeShared", &CGameAudioManager::PurgeShared},
+        {"QVAccountManager::purge", &QVAccountManager::purge},
         {"CNetworkDebug::Purge", &CNetworkDebug::Purge},
+        {"CUserDocument::Purge", &CUserDocument::Purge},
         {"ScriptEngineSlot::purge", &purgeScriptEngine},
         {"AudioEngine::end", &endAudioEngine},
     };

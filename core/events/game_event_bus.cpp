@@ -173,7 +173,7 @@ void CGameEventBus::PushCommand(const char* name, std::vector<std::string> args)
 }
 
 void CGameEventBus::PushDebug(DEBUGCOLOR colour, const char* format, ...) {
-    char text[2048] = "";
+    char text[2048] = {0};
     if (format) {
         va_list ap;
         va_start(ap, format);

@@ -105,7 +105,7 @@ void CScriptSystem::InitLogicScript() {
         // A failing script is reported and the next one runs. The function
         // is called through the Lua API, never pasted into source text.
         DoFile(name.c_str());
-        CallFunction((name + "_Init").c_str());
+        CallHook(name.c_str(), "_Init");
     }
 }
 
@@ -143,6 +143,20 @@ bool CScriptSystem::CallFunction(const char* name, const std::vector<std::string
     if (!rt || !name) return false;
     return rt->callGlobal(name, args) == 0;
 }
+
+bool CScriptSystem::CallHook(const char* scriptName, const char* hook) {
+    eng::LuaRuntime* rt = runtime();
+    if (!rt || !scriptName || !hook) return false;
+    return rt->callHook(scriptName, hook) == 0;
+}
+
+bool CScriptSystem::CallEventFunction(const char* scriptName, const char* eventName) {
+    eng::LuaRuntime* rt = runtime();
+    if (!rt || !scriptName || !eventName) return false;
+    return rt->callEventFunction(scriptName, eventName) == 0;
+}
+
+bool CScriptSystem::RunScriptText(const char* text) { return DoString(text); }
 
 void CScriptSystem::CollectMemory() {
     m_gcTimer = 0.0f;

@@ -49,6 +49,15 @@ public:
     bool DoFunction(const char* name, const char* arguments);
     // Calls the global function `name` with the texts as string arguments.
     bool CallFunction(const char* name, const std::vector<std::string>& args = {});
+    // A window hook: "<scriptName><hook>" with hook "_Init", "_OnShow" or
+    // "_OnClose", called without arguments.
+    bool CallHook(const char* scriptName, const char* hook);
+    // A window's event function "<scriptName>_OnEvent", called with the event
+    // name as its one argument.
+    bool CallEventFunction(const char* scriptName, const char* eventName);
+    // The handler text stored on a widget, or the text of a script action
+    // when it fires: script source, run like DoString.
+    bool RunScriptText(const char* text);
 
     void CollectMemory();
     // Collects garbage once the summed frame times reach 10 seconds.

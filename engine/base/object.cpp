@@ -12,9 +12,14 @@ std::vector<std::vector<Object*>>& poolStack() {
     static std::vector<std::vector<Object*>> stack(1);
     return stack;
 }
+ObjectDeathHook g_deathHook = nullptr;
 }  // namespace
 
-Object::~Object() = default;
+void setObjectDeathHook(ObjectDeathHook hook) { g_deathHook = hook; }
+
+Object::~Object() {
+    if (m_scriptVisible && g_deathHook) g_deathHook(this);
+}
 
 void Object::release() {
     if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;

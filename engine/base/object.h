@@ -28,9 +28,21 @@ public:
     Object* autorelease();
     int refCount() const { return m_refs.load(std::memory_order_relaxed); }
 
+    // Set when the object is handed to a script. Scripts never own objects;
+    // when a marked object dies, the death hook empties the scripts' view of
+    // it, so a script still holding it sees no object instead of freed memory.
+    void markScriptVisible() { m_scriptVisible = true; }
+    bool scriptVisible() const { return m_scriptVisible; }
+
 private:
     std::atomic<int> m_refs{1};
+    bool m_scriptVisible = false;
 };
+
+// Called from the destructor of every object marked script-visible (the
+// script layer installs it). Null: nothing is called.
+using ObjectDeathHook = void (*)(Object* dying);
+void setObjectDeathHook(ObjectDeathHook hook);
 
 // RAII holder of one reference. `Ref<T>::adopt` takes over the caller's
 // reference (a fresh `new T`), the constructor from a raw pointer adds one.

@@ -170,4 +170,17 @@ bool FileAccess::writeFile(const std::string& path, const void* data, std::size_
     return ok;
 }
 
+bool FileAccess::isContainedPath(const std::string& path) {
+    if (path.empty()) return true;
+    if (path[0] == '/' || path[0] == '\\') return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 }  // namespace eng

@@ -65,6 +65,10 @@ public:
     static bool rename(const std::string& from, const std::string& to);
     static std::vector<std::string> listDir(const std::string& path);
     static bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+    // A relative resource name that stays inside its root: no leading slash
+    // or backslash, no ".." component. Names read from data files (a texture named by
+    // a description, a script's file) must pass it.
+    static bool isContainedPath(const std::string& path);
     static bool writeFile(const std::string& path, const void* data, std::size_t size);
 
 protected:

@@ -374,4 +374,15 @@ bool Image::saveToFile(const std::string& path) const {
     return true;
 }
 
+bool Image::initWithString(const std::string& text, const FontSpec& font) {
+    GlyphRenderer* glyphs = GlyphRenderer::current();
+    GlyphImage drawn;
+    if (!glyphs || !glyphs->render(text, font, drawn)) {
+        m_width = m_height = 0;
+        m_data.clear();
+        return false;
+    }
+    return initWithRawData(drawn.rgba.data(), drawn.width, drawn.height, true);
+}
+
 }  // namespace eng

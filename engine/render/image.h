@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/base/object.h"
+#include "engine/text/glyph_renderer.h"
 
 namespace eng {
 
@@ -34,6 +35,10 @@ public:
     bool initWithFile(const std::string& name);
     // Decodes PNG or JPEG bytes (told apart by their signature).
     bool initWithData(const unsigned char* data, std::size_t size);
+    // Text drawn by the current glyph renderer: white, premultiplied, sized
+    // to the text unless the font gives dimensions. False (image left empty)
+    // without a renderer or when the text cannot be drawn.
+    bool initWithString(const std::string& text, const FontSpec& font);
     // Copies `width` x `height` RGBA pixels, rows top to bottom.
     bool initWithRawData(const unsigned char* rgba, int width, int height, bool premultiplied);
 

@@ -1,6 +1,7 @@
 #include "engine/render/program_store.h"
 
 #include "engine/base/diagnostics.h"
+#include "engine/render/renderer.h"
 
 namespace eng {
 
@@ -152,6 +153,28 @@ GlProgram* ProgramStore::programForKey(const std::string& key) const {
 void ProgramStore::add(GlProgram* program, const std::string& key) {
     if (!program) return;
     m_programs[key] = program;
+}
+
+GlProgram* ProgramStore::loadShaderFromFile(const std::string& vertexFile, const std::string& fragmentFile,
+                                            unsigned mask) {
+    const std::string key = "vs:" + vertexFile + ";ps:" + fragmentFile;
+    if (GlProgram* kept = programForKey(key)) return kept;
+    Ref<GlProgram> p = Ref<GlProgram>::adopt(new GlProgram());
+    if (!p->initWithFiles(vertexFile, fragmentFile)) {
+        logLine("[render] shader pair %s / %s cannot be built", vertexFile.c_str(), fragmentFile.c_str());
+        return nullptr;
+    }
+    if (mask & MASK_POSITION) p->bindAttribute(GlProgram::ATTRIB_NAME_POSITION, GlProgram::ATTRIB_POSITION);
+    if (mask & MASK_COLOR) p->bindAttribute(GlProgram::ATTRIB_NAME_COLOR, GlProgram::ATTRIB_COLOR);
+    if (mask & MASK_TEXCOORD) p->bindAttribute(GlProgram::ATTRIB_NAME_TEXCOORD, GlProgram::ATTRIB_TEXCOORD);
+    if (!p->link()) {
+        logLine("[render] shader pair %s / %s does not link", vertexFile.c_str(), fragmentFile.c_str());
+        return nullptr;
+    }
+    p->updateUniforms();
+    if (Renderer* r = Renderer::current()) r->checkGlError(__FILE__, "loadShaderFromFile", __LINE__);
+    m_programs[key] = p;
+    return p.get();
 }
 
 }  // namespace eng

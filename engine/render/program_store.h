@@ -28,6 +28,14 @@ public:
     int reloadAll();
 
     GlProgram* programForKey(const std::string& key) const;
+    // Attribute bits of `loadShaderFromFile`.
+    enum AttributeMask : unsigned { MASK_POSITION = 1, MASK_COLOR = 2, MASK_TEXCOORD = 4 };
+    // A program from a vertex and a fragment file, built once and kept under
+    // "vs:<vertex>;ps:<fragment>": the attributes named by `mask` are bound
+    // to their engine indices before the link. A later call for the same
+    // pair returns the kept program, whatever its mask. Null (logged) when a
+    // file cannot be read or the program does not build.
+    GlProgram* loadShaderFromFile(const std::string& vertexFile, const std::string& fragmentFile, unsigned mask);
     void add(GlProgram* program, const std::string& key);
     void removeAll() { m_programs.clear(); }
     std::size_t count() const { return m_programs.size(); }

@@ -4,13 +4,14 @@
 
 #include "engine/base/diagnostics.h"
 #include "engine/data/file_access.h"
+#include "engine/script/binding.h"
 #include "engine/script/lua_api.h"
 
 namespace eng {
 
 namespace {
 
-const char* kObjectTableKey = "eng.objects";
+const char* const kObjectTableKey = kScriptObjectTable;
 
 const char* errorText(lua_State* L) {
     const char* text = lua_tostring(L, -1);
@@ -88,15 +89,6 @@ std::unique_ptr<LuaRuntime>& slot() {
 
 }  // namespace
 
-void openEngineBinding(lua_State* L) {
-    tolua_open(L);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_usertype(L, "Object");
-    tolua_cclass(L, "Object", "Object", "", nullptr);
-    tolua_endmodule(L);
-}
-
 std::unique_ptr<LuaRuntime> LuaRuntime::create(LuaHooks hooks) {
     lua_State* L = luaL_newstate();
     if (!L) return nullptr;
@@ -114,7 +106,9 @@ std::unique_ptr<LuaRuntime> LuaRuntime::create(LuaHooks hooks) {
 }
 
 LuaRuntime::~LuaRuntime() {
-    if (m_L) lua_close(m_L);
+    if (!m_L) return;
+    closeEngineBinding(m_L);
+    lua_close(m_L);
 }
 
 void LuaRuntime::reportError(bool toLog) {
@@ -185,6 +179,16 @@ int LuaRuntime::callGlobal(const char* name, const std::string* args, std::size_
     }
     lua_settop(m_L, top);
     return 0;
+}
+
+int LuaRuntime::callHook(const char* scriptName, const char* hook) {
+    if (!scriptName || !hook) return LUA_ERRRUN;
+    return callGlobal((std::string(scriptName) + hook).c_str(), {});
+}
+
+int LuaRuntime::callEventFunction(const char* scriptName, const char* eventName) {
+    if (!scriptName || !eventName) return LUA_ERRRUN;
+    return callGlobal((std::string(scriptName) + "_OnEvent").c_str(), {eventName});
 }
 
 void LuaRuntime::collectMemory() {

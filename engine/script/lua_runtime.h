@@ -60,6 +60,15 @@ public:
     // The same with `count` texts read in place from `args` (none copied).
     int callGlobal(const char* name, const std::string* args, std::size_t count);
 
+    // A window hook: the global "<scriptName><hook>" ("_Init", "_OnShow",
+    // "_OnClose") called with no arguments, as callGlobal.
+    int callHook(const char* scriptName, const char* hook);
+    // A window's event function: "<scriptName>_OnEvent" called with the
+    // event name as its one argument, as callGlobal.
+    int callEventFunction(const char* scriptName, const char* eventName);
+    // Handler texts stored on widgets and the texts of script actions are
+    // script source: they run through runString.
+
     // A full garbage-collection cycle.
     void collectMemory();
 
@@ -91,8 +100,7 @@ public:
     static void installOwner(std::unique_ptr<LuaRuntime>* owner);
 };
 
-// The engine's own binding: opens tolua++ on the state and declares the
-// engine's base usertypes, so game usertypes can derive from them.
+// The engine's own binding (engine/script/binding.h).
 void openEngineBinding(lua_State* L);
 
 }  // namespace eng

@@ -25,6 +25,7 @@ void installFacilities(Engine* e) {
     AudioEngine::installShared(e ? &e->m_audio : nullptr);
     ScriptEngineSlot::installOwner(e ? &e->m_script : nullptr);
     FileAccess::installOwner(e ? &e->m_files : nullptr);
+    GlyphRenderer::installCurrent(e ? e->m_glyphs.get() : nullptr);
     if (e && e->m_renderer) e->m_renderer->makeCurrent();
 }
 
@@ -33,6 +34,11 @@ Engine::Engine() : Engine(Options{}) {}
 Engine::Engine(Options options) : m_clock(std::move(options.clock)), m_store(std::move(options.store)) {
     if (!m_clock) m_clock = std::make_unique<SystemClock>();
     if (!m_store) m_store = std::make_unique<KeyValueStore>();
+    m_glyphs = createGlyphRenderer(options.glyphs);
+    if (!m_glyphs) {
+        logLine("[stage] no glyph renderer named '%s'; text uses fixed metrics", options.glyphs.c_str());
+        m_glyphs = createGlyphRenderer("fake");
+    }
     m_stage = std::make_unique<Stage>(*m_clock, m_store.get());
     MainQueue::shared().clear();
     liveEngines().push_back(this);
@@ -58,6 +64,14 @@ Engine::~Engine() {
 }
 
 Engine* Engine::current() { return g_current; }
+
+bool Engine::setGlyphs(const std::string& name) {
+    auto glyphs = createGlyphRenderer(name);
+    if (!glyphs) return false;
+    m_glyphs = std::move(glyphs);
+    if (g_current == this) GlyphRenderer::installCurrent(m_glyphs.get());
+    return true;
+}
 
 void Engine::setRenderer(std::unique_ptr<Renderer> renderer) {
     m_stage->setRenderer(nullptr);

@@ -25,6 +25,7 @@
 #include "engine/script/lua_runtime.h"
 #include "engine/stage/stage.h"
 #include "engine/stage/stage_renderer.h"
+#include "engine/text/glyph_renderer.h"
 
 namespace eng {
 
@@ -33,6 +34,7 @@ public:
     struct Options {
         std::unique_ptr<Clock> clock;          // default: SystemClock
         std::unique_ptr<KeyValueStore> store;  // default: memory only
+        std::string glyphs = "freetype";       // the glyph renderer by name
     };
     Engine();
     explicit Engine(Options options);
@@ -52,6 +54,11 @@ public:
     // (the game's, at launch), else the one in use before.
     FileAccess& files() { return FileAccess::shared(); }
     MainQueue& mainQueue() { return MainQueue::shared(); }
+    // The glyph renderer text is drawn with.
+    GlyphRenderer& glyphs() { return *m_glyphs; }
+    // Replaces it by name ("freetype", "fake"); false (and no change) for
+    // another name.
+    bool setGlyphs(const std::string& name);
     // The interpreter (null until the game's script host makes one).
     LuaRuntime* script() { return m_script.get(); }
 
@@ -73,6 +80,7 @@ private:
     std::unique_ptr<FileAccess> m_files;
     AudioEngine m_audio;
     std::unique_ptr<LuaRuntime> m_script;
+    std::unique_ptr<GlyphRenderer> m_glyphs;
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<StageRenderer> m_stageRenderer;
     std::unique_ptr<Stage> m_stage;

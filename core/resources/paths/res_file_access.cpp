@@ -45,18 +45,7 @@ std::string ResFileAccess::getFileNameWithoutPath(const std::string& path, std::
     return path.substr(cut + 1);
 }
 
-bool ResFileAccess::isContainedPath(const std::string& path) {
-    if (path.empty()) return true;
-    if (path[0] == '/' || path[0] == '\\') return false;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
+bool ResFileAccess::isContainedPath(const std::string& path) { return eng::FileAccess::isContainedPath(path); }
 
 std::string ResFileAccess::fullPath(const std::string& name) {
     if (name.empty()) return name;

@@ -25,6 +25,7 @@ struct probe_buff : buff {
         buff::on_detach(o);
     }
     bool test_target(object*, bool) override { return admits; }
+    void mark_activated() { m_activations = 1; m_active = true; }
     int attaches = 0;
     int detaches = 0;
     bool admits = true;
@@ -40,7 +41,7 @@ struct buff_battle : ::testing::Test {
     }
     static combat_tables tables() {
         combat_tables t = combat_tables::minimal_local_battle();
-        t.add(TABLE_SKILL, {{0, "900"}, {26, "1|2|3"}});
+        t.add(TABLE_SKILL, {{0, "900"}, {25, "1|2|3"}});
         t.add(TABLE_BUFF, {{0, "50"}, {9, "1"}});
         t.add(TABLE_BUFF, {{0, "51"}, {9, "2"}});
         return t;
@@ -146,7 +147,7 @@ TEST_F(buff_battle, TerminatedBuffsGoBackToTheirStub) {
         b.move(user, COMBAT_AREA_FIELD, c.user_pos);
         auto p = make(9, c.type);
         p->stub_id = stub->get_id();
-        if (c.activated) p->activate(user);
+        if (c.activated) p->mark_activated();
         EXPECT_EQ(user->return_buff_to_stub(p, c.allow), c.returned) << c.what;
         b.move(user, COMBAT_AREA_FIELD, 2);
     }

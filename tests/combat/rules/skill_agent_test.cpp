@@ -12,14 +12,17 @@ using fixture::combat_tables;
 using fixture::store_scope;
 using V = std::vector<int32_t>;
 
-// Installs a skill runner for the life of a test.
-struct runner_scope {
-    explicit runner_scope(skill_entry_runner r) { skill_agent::set_skill_entry_runner(std::move(r)); }
-    ~runner_scope() { skill_agent::set_skill_entry_runner(nullptr); }
-};
+using runner_scope = skill_entry_runner_scope;
 
 struct agent_battle : ::testing::Test {
-    agent_battle() : store(combat_tables::minimal_local_battle()) {
+    static combat_tables tables() {
+        combat_tables t = combat_tables::minimal_local_battle();
+        // A buff that adds 2 attack per activation, activated without a trigger.
+        t.add(TABLE_SKILL, {{0, "90"}, {4, "90"}, {24, "100"}});
+        t.add(TABLE_BUFF, {{0, "90"}, {3, "5"}, {4, "2"}, {13, "1"}});
+        return t;
+    }
+    agent_battle() : store(tables()) {
         b.init();
         EXPECT_TRUE(b.create_all_objects());
         for (int i = 0; i < 3; ++i) {
@@ -142,33 +145,47 @@ TEST_F(agent_battle, RunStopsAtAResultAndChecksTheUser) {
     EXPECT_EQ(runs, 1);
 }
 
-// Guards against buff entries: activation clears the trigger flags, a
+// Guards against buff entries: each names its buff by serial, so two buffs
+// on one owner are told apart; activation clears the trigger flags, a
 // deactivation after the stub took the buff back runs once per activation,
 // and a terminated buff leaves its owner.
 TEST_F(agent_battle, BuffEntries) {
     object* owner = b.find_object(cards[1]);
-    auto held = std::make_shared<buff>();
-    held->serial = 7;
+    auto make = [&]() {
+        buff_ptr p = buff::create(90);
+        p->skill_id = 90;
+        p->user_id = owner->get_id();
+        p->battle = &b;
+        return p;
+    };
+    buff_ptr other = make();
+    buff_ptr held = make();
+    ASSERT_NE(held->serial, 0u);
+    EXPECT_NE(held->serial, other->serial);
     held->trigger_flags = 12;
+    owner->attached_buffs().push_back(other);
     owner->attached_buffs().push_back(held);
     buff_q_entry act;
-    act.serial = 7;
+    act.serial = held->serial;
     act.owner_id = owner->get_id();
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(agent().run_entry(b, act, {}));
     EXPECT_EQ(held->trigger_flags, 0);
     EXPECT_EQ(held->active_count(), 3);
+    EXPECT_EQ(other->activation_count(), 0);  // the entry reached only the buff it names
+    EXPECT_EQ(owner->get_attack(), 10 + 3 * 2);
     held->removed_by_stub = true;
     buff_q_entry deact = act;
     deact.action = 1;
     EXPECT_TRUE(agent().run_entry(b, deact, {}));
     EXPECT_EQ(held->active_count(), 0);
+    EXPECT_EQ(owner->get_attack(), 10);
     held->term(owner, -1, -1);
     EXPECT_TRUE(agent().run_entry(b, deact, {}));
-    EXPECT_TRUE(owner->attached_buffs().empty());
+    EXPECT_EQ(owner->attached_buffs().size(), 1u);
     EXPECT_FALSE(agent().run_entry(b, deact, {}));  // no longer there
     buff_q_entry bad = act;
+    bad.serial = other->serial;
     bad.action = 2;
-    owner->attached_buffs().push_back(held);
     EXPECT_FALSE(agent().run_entry(b, bad, {}));
 }
 

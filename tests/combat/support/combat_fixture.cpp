@@ -114,6 +114,80 @@ store_scope::store_scope(const combat_tables& tables, bool through_tab_reader)
 
 store_scope::~store_scope() { skill_manager::_instance = m_previous; }
 
+random_scope::random_scope(std::vector<long> values)
+    : m_source(std::move(values)), m_previous(set_random_source(&m_source)) {}
+
+random_scope::~random_scope() { set_random_source(m_previous); }
+
+object_card* place_card(combat& battle, int32_t card_id, int camp, int area, int pos) {
+    object_card* c = battle.new_object_card(card_id, camp, 0);
+    if (c) battle.add(c, camp, area, pos);
+    return c;
+}
+
+void run_queues(combat& battle) {
+    skill_agent* a = battle.agent();
+    if (!a) return;
+    for (int guard = 0; a->run_test() && guard < 1000; ++guard) {
+        a->run_queue(battle, a->get_queue(-1));
+        a->erase_queue_head();
+    }
+}
+
+void play_first_round(combat& b) {
+    b.set_round(1);
+    b.set_current_state(COMBAT_STATE_ROUND_DEAL, 1);
+    for (int camp = 0; camp < 2; ++camp)
+        if (object* c = b.cmd(camp)) c->enter_state_rounddeal();
+    run_queues(b);
+    b.set_current_state(COMBAT_STATE_ROUND_DEPLOY, 1);
+    if (object* c = b.cmd(0)) {
+        c->enter_state_rounddeploy();
+        c->deploy_card(101, 1);
+    }
+    b.set_current_state(COMBAT_STATE_ROUND_ENTER, 1);
+    for (int camp = 0; camp < 2; ++camp)
+        if (object* c = b.cmd(camp)) c->enter_state_roundenter();
+    run_queues(b);
+    b.set_current_state(COMBAT_STATE_ROUND_FIGHT, 2);
+    for (int camp = 0; camp < 2; ++camp)
+        for (int p = 1; p <= 6; ++p)
+            if (object* o = b.field_object(camp, p)) o->on_state_roundfight();
+    run_queues(b);
+}
+
+std::vector<found_effect> effect_records(const combat& battle) {
+    std::vector<found_effect> out;
+    const skill_agent* a = battle.agent();
+    if (!a) return out;
+    auto take = [&](int32_t q, int g, int k, const record_buff& rb) {
+        for (const auto& e : rb.effects) {
+            if (!e) continue;
+            found_effect f;
+            f.queue_id = q;
+            f.group = g;
+            f.batch = k;
+            f.buff_id = rb.buff_id;
+            f.hit_result = rb.hit_result;
+            f.effect = *e;
+            out.push_back(f);
+        }
+    };
+    std::vector<int32_t> queues;
+    a->record_get_queue_id_list(queues);
+    for (int32_t q : queues)
+        for (int g = 0; g < SKILL_RUN_GROUP_NUM; ++g)
+            for (int k = 0, n = a->record_get_batch_num(q, g); k < n; ++k)
+                for (int i = 0, m = a->record_get_batch_entry_num(q, g, k); i < m; ++i) {
+                    record_ptr r = a->record_get_entry(q, g, k, i);
+                    if (r->record_type() == RECORD_SKILL)
+                        for (const auto& rb : static_cast<const record_skill&>(*r).buffs) take(q, g, k, *rb);
+                    else if (r->record_type() == RECORD_BUFF)
+                        take(q, g, k, static_cast<const record_buff&>(*r));
+                }
+    return out;
+}
+
 std::vector<skill_entry_ptr> queued_entries(const combat& battle) {
     std::vector<skill_entry_ptr> out;
     if (!battle.agent()) return out;

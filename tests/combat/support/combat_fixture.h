@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "combat/combat.h"
+#include "combat/object_card.h"
+#include "combat/random_source.h"
 #include "combat/skill_manager.h"
 #include "combat/tab_table.h"
 #include "core/tab/tab.h"
@@ -77,6 +79,43 @@ public:
     void push_event(const skill_event& e) override { events.push_back(e); }
     std::vector<skill_event> events;
 };
+
+// Installs a scripted random source for the life of the scope: the draws
+// return the given numbers in turn, then the last one again.
+class random_scope {
+public:
+    explicit random_scope(std::vector<long> values);
+    ~random_scope();
+    random_scope(const random_scope&) = delete;
+    random_scope& operator=(const random_scope&) = delete;
+
+private:
+    scripted_random m_source;
+    random_source* m_previous;
+};
+
+// A card created and put straight into an area of a camp (no move hooks,
+// no skills fired). Null when the card id has no template.
+object_card* place_card(combat& battle, int32_t card_id, int camp, int area, int pos = -1);
+
+// Runs every queued entry of the battle's agent, queue by queue.
+void run_queues(combat& battle);
+
+// Plays the first round of a local battle built from the minimal tables (or
+// ones shaped like them): both camps' deal, card 101 deployed at position 1
+// and entered, then the field's fight, each followed by the agent's run.
+void play_first_round(combat& battle);
+
+// Every effect record in the battle's record tree, with where it is.
+struct found_effect {
+    int32_t queue_id = 0;
+    int group = 0;
+    int batch = 0;
+    int32_t buff_id = 0;
+    int32_t hit_result = 0;
+    record_effect effect;
+};
+std::vector<found_effect> effect_records(const combat& battle);
 
 // All entries queued in the battle's agent, in queue, group, batch order.
 std::vector<skill_entry_ptr> queued_entries(const combat& battle);

@@ -121,6 +121,26 @@ TEST_F(ScriptHost, DoFunctionAndDoString) {
     EXPECT_EQ(global("echoed"), "2:a\"b/)");
 }
 
+// Window hooks and event functions are looked up by name and get the event
+// name as a value: a name holding quotes or code stays a plain text. A hook
+// the script does not define is reported like any failed call.
+TEST_F(ScriptHost, HooksAndEventFunctionsTakeNamesAsValues) {
+    auto* host = CScriptSystem::SharedManager();
+    host->Init();
+    ASSERT_TRUE(host->DoString("function Win_OnShow() shown = 'yes' end function Win_OnEvent(e) got = e end"));
+    EXPECT_TRUE(host->CallHook("Win", "_OnShow"));
+    EXPECT_EQ(global("shown"), "yes");
+    const char* odd = "GED_X'); shown = ('no";
+    EXPECT_TRUE(host->CallEventFunction("Win", odd));
+    EXPECT_EQ(global("got"), odd);
+    EXPECT_EQ(global("shown"), "yes");
+    eng::testing::BoxCapture boxes;
+    EXPECT_FALSE(host->CallHook("Win", "_OnClose"));
+    EXPECT_TRUE(boxes.hasTitle("Lua Error"));
+    EXPECT_TRUE(host->RunScriptText("handled = 'by the handler text'"));
+    EXPECT_EQ(global("handled"), "by the handler text");
+}
+
 // Garbage is collected in the first update in which the summed frame times
 // reach 10 seconds; the sum then starts from 0.
 TEST_F(ScriptHost, UpdateCollectsEveryTenSeconds) {

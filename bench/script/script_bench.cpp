@@ -1,0 +1,98 @@
+// Script functions through the descriptor entry against bare Lua C functions
+// doing the same checks and pushes by hand: a call with two numbers, and a
+// call returning a row of 45 values. Goal: the entry costs at most 1.5 times
+// the bare function. Each benchmark runs a Lua loop of n calls, n a decade
+// apart, so the per-call cost is the fitted slope.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/script/lua_api.h"
+#include "engine/script/lua_runtime.h"
+#include "engine/script/script_fn.h"
+
+namespace {
+
+int addImpl(eng::ScriptCall& c) {
+    c.pushInt(c.i32(2) + c.i32(3));
+    return 1;
+}
+
+int rowImpl(eng::ScriptCall& c) {
+    for (int i = 0; i < 45; ++i) c.pushInt(i);
+    return 45;
+}
+
+const eng::ScriptFn kFns[] = {
+    {"Bench", "Add", "CBench", "Add", "Tnn", addImpl},
+    {"Bench", "Row", "CBench", "Row", "T", rowImpl},
+};
+
+int toInt(lua_State* L, int pos) { return static_cast<int>(lua_tonumber(L, pos)); }
+
+int bareAdd(lua_State* L) {
+    tolua_Error err;
+    if (!tolua_isusertable(L, 1, "Bench", 0, &err)) return luaL_error(L, "%s", "Param 1");
+    if (!tolua_isnumber(L, 2, 0, &err)) return luaL_error(L, "%s", "Param 2");
+    if (!tolua_isnumber(L, 3, 0, &err)) return luaL_error(L, "%s", "Param 3");
+    lua_pushnumber(L, toInt(L, 2) + toInt(L, 3));
+    return 1;
+}
+
+int bareRow(lua_State* L) {
+    tolua_Error err;
+    if (!tolua_isusertable(L, 1, "Bench", 0, &err)) return luaL_error(L, "%s", "Param 1");
+    lua_checkstack(L, 45);
+    for (int i = 0; i < 45; ++i) lua_pushnumber(L, i);
+    return 45;
+}
+
+std::unique_ptr<eng::LuaRuntime> makeRuntime() {
+    auto rt = eng::LuaRuntime::create({});
+    lua_State* L = rt->state();
+    tolua_open(L);
+    tolua_usertype(L, "Bench");
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_cclass(L, "Bench", "Bench", "", nullptr);
+    tolua_beginmodule(L, "Bench");
+    eng::addScriptFns(L, kFns);
+    tolua_function(L, "BareAdd", bareAdd);
+    tolua_function(L, "BareRow", bareRow);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    return rt;
+}
+
+void runLoop(benchmark::State& state, const char* call) {
+    auto rt = makeRuntime();
+    lua_State* L = rt->state();
+    const std::string src = "local n = ... local s = 0 for i = 1, n do " + std::string(call) + " end return s";
+    luaL_loadstring(L, src.c_str());
+    const int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
+        lua_pushnumber(L, static_cast<lua_Number>(state.range(0)));
+        if (lua_pcall(L, 1, 1, 0) != 0) {
+            state.SkipWithError(lua_tostring(L, -1));
+            break;
+        }
+        benchmark::DoNotOptimize(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void TwoNumbers_Entry(benchmark::State& s) { runLoop(s, "s = s + Bench:Add(i, 2)"); }
+void TwoNumbers_Bare(benchmark::State& s) { runLoop(s, "s = s + Bench:BareAdd(i, 2)"); }
+void Row45_Entry(benchmark::State& s) { runLoop(s, "s = s + select(45, Bench:Row())"); }
+void Row45_Bare(benchmark::State& s) { runLoop(s, "s = s + select(45, Bench:BareRow())"); }
+
+BENCHMARK(TwoNumbers_Bare)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
+BENCHMARK(TwoNumbers_Entry)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
+BENCHMARK(Row45_Bare)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
+BENCHMARK(Row45_Entry)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/app/game_application.h"
+#include "core/events/game_event_system.h"
+#include "core/states/script_system.h"
+#include "engine/testing/captures.h"
+#include "engine/data/file_access.h"
+#include "engine/stage/engine.h"
+#include "engine/testing/frame_pump.h"
+#include "engine/render/gl_backend.h"
+#include "engine/render/renderer.h"
+#include "engine/stage/stage_renderer.h"
+#include "engine/script/lua_api.h"
+#include "script/script_constants.h"
+
+namespace {
+
+// The script cases of tests/script/harness, named in its "logicScript"
+// table, run by the real start-up of the game in this process, drawing on
+// the recording GL backend, with the demo's other tables.
+struct ScriptHarness : ::testing::Test {
+    std::string dir;
+    std::unique_ptr<eng::Renderer> renderer;
+    std::unique_ptr<eng::StageRenderer> stageRenderer;
+    std::unique_ptr<eng::Engine> engine;
+    std::unique_ptr<eng::testing::FramePump> pump;
+    std::vector<std::string> delivered;
+
+    void SetUp() override {
+        const std::string source = GAME_SOURCE_DIR;
+        char tmpl[] = "/tmp/script_harness_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        const std::string copy = "cp '" + source + "/demo/tables/'*.tab '" + source + "/demo/logo.png' '" + source +
+                                 "/demo/MultilingualConfig.txt' '" + source + "/demo/TextureFilterNearest.txt' '" +
+                                 dir + "/' && cp '" + source + "/tests/script/harness/'* '" + dir + "/' && touch '" +
+                                 dir + "/resourceMap.txt'";
+        ASSERT_EQ(std::system(copy.c_str()), 0);
+        eng::FileAccess::shared().setResourceRoot(dir);
+
+        std::string error;
+        renderer = std::make_unique<eng::Renderer>(eng::makeGlBackend("recording", 1136, 640, false, &error));
+        renderer->makeCurrent();
+        ASSERT_TRUE(renderer->init()) << error;
+        stageRenderer = std::make_unique<eng::StageRenderer>(*renderer);
+        eng::Engine::Options options;
+        options.clock = std::make_unique<eng::ManualClock>();
+        engine = std::make_unique<eng::Engine>(std::move(options));
+        engine->stage().setRenderer(stageRenderer.get());
+        pump = std::make_unique<eng::testing::FramePump>(*engine);
+        game_testing::ResetSchedulerPriority();
+        CGameEventSystem::SharedManager()->SetDeliveryObserver([this](const sCommand& c) {
+            std::string s = c.stub->name;
+            for (const auto& a : c.args) s += " " + a;
+            delivered.push_back(s);
+        });
+        Java_org_gamecore_lib_GameRenderer_nativeInit(nullptr, nullptr, 1136, 640);
+        ASSERT_NE(eng::App::shared(), nullptr);
+    }
+    void TearDown() override {
+        if (CGameEventSystem::existing()) CGameEventSystem::existing()->SetDeliveryObserver(nullptr);
+        delete eng::App::shared();
+        if (engine) engine->stage().setRenderer(nullptr);
+        pump.reset();
+        engine.reset();
+        eng::FileAccess::shared().setResourceRoot("");
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+
+    static lua_State* L() { return CScriptSystem::LuaState(); }
+    // Harness.<field> pushed onto the stack.
+    static void harnessField(const char* field) {
+        lua_getglobal(L(), "Harness");
+        lua_getfield(L(), -1, field);
+        lua_remove(L(), -2);
+    }
+    static int round() {
+        if (!L()) return 0;
+        harnessField("round");
+        const int r = static_cast<int>(lua_tonumber(L(), -1));
+        lua_pop(L(), 1);
+        return r;
+    }
+    void runUntilRound(int n) {
+        for (int i = 0; i < 20 && round() < n; ++i) pump->step();
+        pump->step();
+    }
+
+    // Every case result of the last round passes; every box was named by a
+    // case.
+    void checkRound(int n, eng::testing::BoxCapture& boxes) {
+        ASSERT_EQ(round(), n);
+        harnessField("results");
+        ASSERT_TRUE(lua_istable(L(), -1));
+        const int count = static_cast<int>(lua_objlen(L(), -1));
+        std::set<std::string> suites;
+        for (int i = 1; i <= count; ++i) {
+            lua_rawgeti(L(), -1, i);
+            lua_getfield(L(), -1, "name");
+            lua_getfield(L(), -2, "pass");
+            lua_getfield(L(), -3, "detail");
+            const std::string name = lua_tostring(L(), -3);
+            suites.insert(name.substr(0, name.find('/')));
+            EXPECT_TRUE(lua_toboolean(L(), -2)) << name << ": " << lua_tostring(L(), -1);
+            lua_pop(L(), 4);
+        }
+        EXPECT_EQ(suites, (std::set<std::string>{"constants", "frame", "names"}));
+        lua_pop(L(), 1);
+        std::multiset<std::string> named;
+        harnessField("boxes");
+        for (int i = 1; i <= static_cast<int>(lua_objlen(L(), -1)); ++i) {
+            lua_rawgeti(L(), -1, i);
+            named.insert(lua_tostring(L(), -1));
+            lua_pop(L(), 1);
+        }
+        lua_pop(L(), 1);
+        for (const eng::BoxRecord& b : boxes.boxes()) {
+            auto it = named.find(b.text);
+            EXPECT_NE(it, named.end()) << "a box no case names: " << b.title << ": " << b.text;
+            if (it != named.end()) named.erase(it);
+        }
+        for (const std::string& missing : named) ADD_FAILURE() << "a box a case names did not show: " << missing;
+        boxes.clear();
+        // The list ending at nil queued the event with the one text "a".
+        int lists = 0;
+        for (const std::string& d : delivered)
+            if (d.rfind("HARNESS_LIST", 0) == 0) {
+                EXPECT_EQ(d, "HARNESS_LIST a");
+                ++lists;
+            }
+        EXPECT_EQ(lists, 1);
+        delivered.clear();
+    }
+};
+
+TEST_F(ScriptHarness, CasesPassAfterTheFirstAndSecondRegistration) {
+    eng::testing::BoxCapture boxes;
+    runUntilRound(1);
+    checkRound(1, boxes);
+
+    // The constants are registered in the order the case file lists them.
+    lua_getglobal(L(), "ExpectedConstants");
+    ASSERT_EQ(static_cast<std::size_t>(lua_objlen(L(), -1)), script::kScriptConstantCount);
+    for (std::size_t i = 0; i < script::kScriptConstantCount; ++i) {
+        lua_rawgeti(L(), -1, static_cast<int>(i + 1));
+        lua_rawgeti(L(), -1, 1);
+        lua_rawgeti(L(), -2, 2);
+        EXPECT_STREQ(script::kScriptConstants[i].name, lua_tostring(L(), -2)) << i;
+        EXPECT_EQ(script::kScriptConstants[i].value, lua_tonumber(L(), -1)) << i;
+        lua_pop(L(), 3);
+    }
+    lua_pop(L(), 1);
+
+    // A patch restart registers everything again and runs the cases again.
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("GameState:GameStateRelease()"));
+    runUntilRound(2);
+    checkRound(2, boxes);
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Makes the committed screenshot references anew from a build's programs.
+# References change only through this script: run it after a change that is
+# meant to alter what is drawn, look at the pictures, and commit them.
+#   tools/update-shots.sh [BUILD_DIR]   (default build/test)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/test}
+cmake --build "$build" --target game_showcase demo_data
+for glyphs in fake freetype; do
+  "$build/tools/showcase/game_showcase" --data "$build/demo" --shots tests/shots --glyphs "$glyphs" \
+    --frames 40 --screenshot-at 40
+done
+ls -l tests/shots
