@@ -72,6 +72,26 @@ void BM_DeliverToLuaHandlers(benchmark::State& state) {
 }
 BENCHMARK(BM_DeliverToLuaHandlers)->Arg(64)->Arg(640)->Arg(6400)->Complexity();
 
+// The game's window path: each event delivered to a window's script as
+// "<window>_OnEvent"(event name).
+void BM_DeliverToWindowScript(benchmark::State& state) {
+    auto rt = eng::LuaRuntime::create({});
+    rt->runString("count = 0 function Bench_OnEvent(name) count = count + #name end");
+    CGameEventBus bus;
+    bus.Init();
+    bus.CommandRegisterHandler("GED_LOGIN_STATE_NEXT", [&rt](const sCommand& c, int) {
+        rt->callEventFunction("Bench", c.stub->name.c_str());
+    }, 0);
+    const auto n = state.range(0);
+    for (auto _ : state) {
+        for (int64_t i = 0; i < n; ++i) bus.PushCommand(GED_LOGIN_STATE_NEXT, std::vector<std::string>{"1"});
+        bus.ProcessAllCommand();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_DeliverToWindowScript)->Arg(64)->Arg(640)->Arg(6400)->Complexity();
+
 // The floor: look up the global, push one string, protected call, as often
 // as the delivery above calls its handler.
 void BM_RawProtectedLuaCall(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "engine/script/lua_runtime.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine/base/diagnostics.h"
@@ -153,7 +154,18 @@ int LuaRuntime::callGlobal(const char* name, const std::vector<std::string>& arg
 }
 
 int LuaRuntime::callGlobal(const char* name, const std::string* args, std::size_t count) {
-    if (!name || (count && !args)) return LUA_ERRRUN;
+    if (count && !args) return LUA_ERRRUN;
+    return callNamed(name, count,
+                     [](lua_State* L, const void* a, std::size_t i) {
+                         const std::string& s = static_cast<const std::string*>(a)[i];
+                         lua_pushlstring(L, s.data(), s.size());
+                     },
+                     args);
+}
+
+int LuaRuntime::callNamed(const char* name, std::size_t count, void (*push)(lua_State*, const void*, std::size_t),
+                          const void* args) {
+    if (!name) return LUA_ERRRUN;
     int top = lua_gettop(m_L);
     if (count > static_cast<std::size_t>(LUAI_MAXCSTACK) || !lua_checkstack(m_L, static_cast<int>(count) + 3)) {
         lua_pushstring(m_L, "too many arguments for a script call");
@@ -170,7 +182,7 @@ int LuaRuntime::callGlobal(const char* name, const std::string* args, std::size_
     }
     lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_callRef);
     lua_pushstring(m_L, name);
-    for (std::size_t i = 0; i < count; ++i) lua_pushlstring(m_L, args[i].data(), args[i].size());
+    for (std::size_t i = 0; i < count; ++i) push(m_L, args, i);
     int rc = lua_pcall(m_L, static_cast<int>(count) + 1, 0, 0);
     if (rc != 0) {
         reportError(true);
@@ -181,14 +193,36 @@ int LuaRuntime::callGlobal(const char* name, const std::string* args, std::size_
     return 0;
 }
 
+namespace {
+
+// "<scriptName><suffix>" in `buffer` when it fits, else in `spill`.
+const char* joinName(const char* scriptName, const char* suffix, char (&buffer)[128], std::string& spill) {
+    const std::size_t a = std::strlen(scriptName), b = std::strlen(suffix);
+    if (a + b < sizeof buffer) {
+        std::memcpy(buffer, scriptName, a);
+        std::memcpy(buffer + a, suffix, b + 1);
+        return buffer;
+    }
+    spill = std::string(scriptName) + suffix;
+    return spill.c_str();
+}
+
+}  // namespace
+
 int LuaRuntime::callHook(const char* scriptName, const char* hook) {
     if (!scriptName || !hook) return LUA_ERRRUN;
-    return callGlobal((std::string(scriptName) + hook).c_str(), {});
+    char buffer[128];
+    std::string spill;
+    return callNamed(joinName(scriptName, hook, buffer, spill), 0, nullptr, nullptr);
 }
 
 int LuaRuntime::callEventFunction(const char* scriptName, const char* eventName) {
     if (!scriptName || !eventName) return LUA_ERRRUN;
-    return callGlobal((std::string(scriptName) + "_OnEvent").c_str(), {eventName});
+    char buffer[128];
+    std::string spill;
+    return callNamed(joinName(scriptName, "_OnEvent", buffer, spill), 1,
+                     [](lua_State* L, const void* a, std::size_t) { lua_pushstring(L, static_cast<const char*>(a)); },
+                     eventName);
 }
 
 void LuaRuntime::collectMemory() {

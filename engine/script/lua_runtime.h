@@ -75,6 +75,9 @@ public:
 private:
     LuaRuntime() = default;
     void reportError(bool toLog);
+    // The protected call of the global `name`; `push` pushes argument i.
+    int callNamed(const char* name, std::size_t count, void (*push)(lua_State*, const void*, std::size_t),
+                  const void* args);
 
     lua_State* m_L = nullptr;
     LuaHooks m_hooks;
