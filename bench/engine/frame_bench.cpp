@@ -34,7 +34,8 @@ void BM_FrameWithFiveManagers(benchmark::State& state) {
     for (auto _ : state) pump.step();
     delete eng::App::shared();
 }
-BENCHMARK(BM_FrameWithFiveManagers);
+// Wall time: a frame that draws waits for its drawing at the swap.
+BENCHMARK(BM_FrameWithFiveManagers)->UseRealTime();
 
 void BM_FrameWithScheduledNodes(benchmark::State& state) {
     const bool inScene = state.range(1) != 0;
@@ -55,7 +56,7 @@ void BM_FrameWithScheduledNodes(benchmark::State& state) {
     for (auto _ : state) pump.step();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FrameWithScheduledNodes)->Args({10000, 0})->Args({10000, 1});
+BENCHMARK(BM_FrameWithScheduledNodes)->Args({10000, 0})->Args({10000, 1})->UseRealTime();
 
 // Scheduling then unscheduling the updates of n targets (priorities mixed,
 // unscheduled in scheduling order), over sizes a decade apart: linear when
