@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <algorithm>
 
@@ -510,11 +511,16 @@ void TestGameServer::serveClient(int fd) {
 
     if (!m_scenario.rawOnConnect.empty()) queue.push_back({0, m_scenario.rawOnConnect});
 
-    auto frameOf = [](int id, const std::vector<Field>& fields) {
-        auto m = net::newPacket(id);
-        for (const Field& f : fields) setField(*m, f.name, f.value);
-        std::string out;
-        net::encodeFrame(*m, out);
+    // A scenario's frames are fixed: each is encoded once per connection
+    // (a large reply's message object costs far more than its bytes).
+    std::map<std::pair<int, const std::vector<Field>*>, std::string> encodedFrames;
+    auto frameOf = [&encodedFrames](int id, const std::vector<Field>& fields) {
+        std::string& out = encodedFrames[{id, &fields}];
+        if (out.empty()) {
+            auto m = net::newPacket(id);
+            for (const Field& f : fields) setField(*m, f.name, f.value);
+            net::encodeFrame(*m, out);
+        }
         return out;
     };
     auto endWithReset = [&] {
