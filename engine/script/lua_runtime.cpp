@@ -155,12 +155,7 @@ int LuaRuntime::callGlobal(const char* name, const std::vector<std::string>& arg
 
 int LuaRuntime::callGlobal(const char* name, const std::string* args, std::size_t count) {
     if (count && !args) return LUA_ERRRUN;
-    return callNamed(name, count,
-                     [](lua_State* L, const void* a, std::size_t i) {
-                         const std::string& s = static_cast<const std::string*>(a)[i];
-                         lua_pushlstring(L, s.data(), s.size());
-                     },
-                     args);
+    return callNamed(name, count, nullptr, args);  // null: `args` are strings
 }
 
 int LuaRuntime::callNamed(const char* name, std::size_t count, void (*push)(lua_State*, const void*, std::size_t),
@@ -182,7 +177,12 @@ int LuaRuntime::callNamed(const char* name, std::size_t count, void (*push)(lua_
     }
     lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_callRef);
     lua_pushstring(m_L, name);
-    for (std::size_t i = 0; i < count; ++i) push(m_L, args, i);
+    if (push) {
+        for (std::size_t i = 0; i < count; ++i) push(m_L, args, i);
+    } else {
+        const auto* texts = static_cast<const std::string*>(args);
+        for (std::size_t i = 0; i < count; ++i) lua_pushlstring(m_L, texts[i].data(), texts[i].size());
+    }
     int rc = lua_pcall(m_L, static_cast<int>(count) + 1, 0, 0);
     if (rc != 0) {
         reportError(true);

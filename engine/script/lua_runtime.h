@@ -75,7 +75,8 @@ public:
 private:
     LuaRuntime() = default;
     void reportError(bool toLog);
-    // The protected call of the global `name`; `push` pushes argument i.
+    // The protected call of the global `name`; `push` pushes argument i
+    // (without one, `args` holds `count` std::strings).
     int callNamed(const char* name, std::size_t count, void (*push)(lua_State*, const void*, std::size_t),
                   const void* args);
 
