@@ -8,6 +8,7 @@
 // Exit codes: 0 done, 2 usage or start-up error, 3 with --fail-on-box after
 // the frame that raised a "Lua Error" or "Assert error" box.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <algorithm>
@@ -266,6 +267,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "game_host: data folder '%s' is not a folder\n", opt.data.c_str());
         return 2;
     }
+    // Made absolute once: every later join (the patch package, the user
+    // defaults) then names the same folder, whatever the working directory.
+    if (!opt.writable.empty() && !eng::FileAccess::isAbsolute(opt.writable)) {
+        char cwd[4096];
+        if (!::getcwd(cwd, sizeof cwd)) {
+            std::fprintf(stderr, "game_host: cannot read the working directory\n");
+            return 2;
+        }
+        opt.writable = std::string(cwd) + "/" + opt.writable;
+    }
     if (opt.writable.empty()) {
         char tmpl[] = "/tmp/game_host_XXXXXX";
         if (!mkdtemp(tmpl)) {
@@ -273,7 +284,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         opt.writable = tmpl;
-    } else if (!isDir(opt.writable) && !eng::FileAccess::makeDirs(opt.writable)) {
+    } else if (!isDir(opt.writable) && !eng::FileAccess::makeDirs(opt.writable, 0700)) {  // owner only: it holds the patch
         std::fprintf(stderr, "game_host: cannot make the writable folder '%s'\n", opt.writable.c_str());
         return 2;
     }

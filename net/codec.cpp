@@ -226,8 +226,12 @@ public:
         SpanSource rest(m_data + m_pos, m_size - m_pos);
         const int got = codec->decode(field, rest);
         m_pos += rest.consumed();
+        if (rest.isShort()) m_short = true;
         return got;
     }
+    // A list got fewer items than its count announced.
+    void markShort() { m_short = true; }
+    bool isShort() const { return m_short; }
     // Exactly `count` bytes as they are, or nothing.
     bool takeRaw(void* out, std::size_t count) {
         if (count > m_size - m_pos) return false;
@@ -242,6 +246,7 @@ private:
     const std::uint8_t* m_data;
     std::size_t m_size;
     std::size_t m_pos = 0;
+    bool m_short = false;
 };
 
 // The same calls over any source.
@@ -262,6 +267,7 @@ public:
         return true;
     }
     int custom(const CustomCodec* codec, void* field) { return codec->decode(field, m_in); }
+    void markShort() { m_in.markShort(); }
 
 private:
     ByteSource& m_in;
@@ -588,7 +594,9 @@ int planDecode(const RecordDesc& desc, const CodecPlan& plan, void* body, SpanRe
                     taken += got;
                 }
             }
-            // The count kept is the number of items actually read.
+            // The count kept is the number of items actually read; fewer
+            // than announced makes the whole body unfit.
+            if (kept < n) in.markShort();
             std::memcpy(f, &kept, 2);
             break;
         }
@@ -731,7 +739,9 @@ int decodeBodyFrom(const RecordDesc& desc, void* body, In& in) {
                 }
                 taken += got;
             }
-            // The count kept is the number of items actually read.
+            // The count kept is the number of items actually read; fewer
+            // than announced makes the whole body unfit.
+            if (kept < n) in.markShort();
             std::memcpy(f, &kept, 2);
         } else {
             taken += decodeValue(r.type, r.sub, r.custom, f, in);
@@ -751,16 +761,20 @@ int decodeBody(const RecordDesc& desc, void* body, SpanSource& in) {
     SpanReader reader(in.rest(), in.left());
     const int taken = kUsePlans ? planDecode(desc, planOf(desc), body, reader) : decodeBodyFrom(desc, body, reader);
     in.advance(reader.consumed());
+    if (reader.isShort()) in.markShort();
     return taken;
 }
 
-int decodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring) {
+int decodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring, bool& cutShort) {
+    cutShort = false;
     // The bytes this body may take, copied out of the ring once and read in
     // place; only what the decoder took is consumed.
     const std::uint32_t n = std::min(ring.length(), ring.read_allowance());
     if (n == 0) {
         RingSource src(ring);
-        return decodeBody(desc, body, src);
+        const int taken = decodeBody(desc, body, src);
+        cutShort = src.isShort();
+        return taken;
     }
     thread_local std::vector<std::uint8_t> copy;
     if (copy.size() < n) copy.resize(n);
@@ -768,6 +782,7 @@ int decodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring) {
     SpanReader reader(copy.data(), n);
     const int taken = kUsePlans ? planDecode(desc, planOf(desc), body, reader) : decodeBodyFrom(desc, body, reader);
     if (reader.consumed()) ring.skip(static_cast<std::uint32_t>(reader.consumed()));
+    cutShort = reader.isShort();
     return taken;
 }
 

@@ -121,6 +121,15 @@ public:
     virtual ~ByteSource() = default;
     // Takes exactly count bytes, or nothing and returns false.
     virtual bool take(void* out, std::uint32_t count) = 0;
+
+    // A list whose count promised more items than arrived marks the source:
+    // the body is then not the message its header announced, however many
+    // bytes were taken.
+    void markShort() { m_short = true; }
+    bool isShort() const { return m_short; }
+
+private:
+    bool m_short = false;
 };
 
 class ByteSink {
@@ -341,8 +350,8 @@ int decodeBody(const RecordDesc& desc, void* body, ByteSource& in);
 // The same from memory, reading in place.
 int decodeBody(const RecordDesc& desc, void* body, SpanSource& in);
 // The same from the receive ring (within its read limit), consuming only the
-// bytes taken.
-int decodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring);
+// bytes taken; `cutShort` tells whether a list got fewer items than its count.
+int decodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring, bool& cutShort);
 // Every field and every list item (the whole capacity) to its defaults.
 void resetBody(const RecordDesc& desc, void* body);
 // The same for a body whose list items past each count already hold their

@@ -100,7 +100,12 @@ public:
         net::clearBody(desc(), &body);
         m_preserialised = 0;
     }
-    int rcv(zun_recv_buffer& ring) override { return net::decodeBody(desc(), &body, ring); }
+    int rcv(zun_recv_buffer& ring) override {
+        bool cutShort = false;
+        const int taken = net::decodeBody(desc(), &body, ring, cutShort);
+        // A list cut short is no message of this kind, whatever its length.
+        return cutShort ? -1 : taken;
+    }
     int snd(zun_send_buffer& ring) const override {
         if (m_preserialised) {
             const codec_buffer& payload = *preserialised_payload();
