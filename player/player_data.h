@@ -105,6 +105,54 @@ public:
     int SendMsgLottery(int) { return 0; }
     int SendMsgSavePvpOperate(int ladderCmd, int deckChoice);
 
+    // ---- friends and invitations
+    void PushFriendData(const FriendData& f) { m_friends.push_back(f); }
+    void ClearFriendData();
+    const FriendData* GetFriendData(unsigned index) const;
+    const FriendData* GetFriendDataByGuid(std::int64_t id) const;
+    bool CheckIsMyFriendByGuid(std::int64_t id) const { return GetFriendDataByGuid(id) != nullptr; }
+    bool IsMyFriend(const std::string& name) const;
+    void RemoveFriendDataByGuid(std::int64_t id);
+    int GetFriendNumber() const { return static_cast<int>(m_friends.size()); }
+    void SetFriendTotalNumber(int n) { m_friendTotal = n; }
+    int GetFriendTotalNumber() const { return m_friendTotal; }
+    void PushFirendMessage(const FriendMessage& m) { m_friendMessages.push_back(m); }
+    void ClearFriendMessage() { m_friendMessages.clear(); }
+    const FriendMessage* GetFriendMessage(unsigned index) const;
+    const FriendMessage* GetFriendMessageByGuid(std::int64_t id) const;
+    int GetFriendMessageNumber() const { return static_cast<int>(m_friendMessages.size()); }
+    void RemoveFriendMsgByID(std::int64_t id);
+
+    // Friend commands: 1 list friends, 2 and 3 answer an invitation, 4 delete
+    // a friend, 5 list invitations; any other sends nothing (0).
+    int SendMsgFriendCmd(int cmd, std::int64_t id, int first, int second);
+    int SendMsgGetFriendList(int first, int second) { return SendMsgFriendCmd(1, 0, first, second); }
+    int SendMsgGetFriendMailList(int first, int second) { return SendMsgFriendCmd(5, 0, first, second); }
+    // The name is local double-byte text unless `utf8` is true.
+    int SendMsgFriendInvite(int cmd, std::int64_t id, const std::string& name, bool utf8);
+    int SendMsgFriendChallenge(std::int64_t friendId);
+    int SendMsgFriendChallengeCancel(int serial);
+    int SendMsgFriendAgreeChallenge(int serial, int answer);
+    int SendMsgFriendChallengeEnqueue(int choice1, int choice2);
+    int SendMsgFriendChallengeDequeue();
+
+    // ---- mail boxes 0 to 4 by 64-bit mail id; other types are ignored
+    static constexpr int kMailBoxes = 5;
+    void SetMailInfoToMap(int type, std::int64_t id, const sMailData& mail);
+    const sMailData* GetMailInfoByMailId(int type, std::int64_t id) const;
+    std::int64_t GetMailIdByIndex(int type, unsigned index) const;
+    int GetMailListCount(int type) const;
+    int GetMailTypeByMailID(std::int64_t id) const;
+    void DeleteMailByMailId(int type, std::int64_t id);
+    void ClearMailInfo(int type);
+    void SetMailReadStatus(int type, std::int64_t id);
+    void PushAffixInfoToMap(int type, std::int64_t id, const std::string& content, const sAffixData& affix, int affix6);
+    // Mail commands: 0 list a box (value = type, first/second = range),
+    // 2 read and 3 delete the mail id; any other sends nothing (0).
+    int SendMsgMailOtherOperate(int cmd, std::int64_t id, int value, unsigned first, unsigned second);
+    // The two texts are local double-byte text; the command is not sent.
+    int SendMsgMailWriteOperate(int cmd, std::int64_t to, const std::string& text1, const std::string& text2);
+
     // ---- a few slice values other parts read
     int GetCurrentCopyId() const { return m_currentCopyId; }
     void SetCurrentCopyId(int id) { m_currentCopyId = id; }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/base/game_event_table.h"
+#include "player/handler_util.h"
 #include "player/player_card_data.h"
 #include "player/player_data.h"
 
@@ -190,6 +191,10 @@ void InstallPlayerHandlers() {
 #define PLAYER_INSTALL_HANDLER(name) PktSC_##name::s_OpHandler = &PktSC_##name##OpHandler::handler;
     PLAYER_REPLY_HANDLERS(PLAYER_INSTALL_HANDLER)
 #undef PLAYER_INSTALL_HANDLER
+#define PLAYER_INSTALL_EVENT_REPLY(name, event) \
+    PktSC_##name::s_OpHandler = &player::resultEvent<PktSC_##name, event>;
+    PLAYER_EVENT_REPLIES(PLAYER_INSTALL_EVENT_REPLY)
+#undef PLAYER_INSTALL_EVENT_REPLY
 }
 
 std::vector<int> InstalledReplyHandlers() {

@@ -17,7 +17,17 @@
 #define PLAYER_REPLY_HANDLERS(X)                                                                       \
     X(Get_Item_Pack) X(Item_Change) X(Buy_Skill_Card_Usage) X(Compose_Hero_Card) X(Decompose_Hero_Card) \
     X(Prop_Return) X(Get_Card_Group) X(Save_Card_Group) X(DelCardGroup) X(Req_Cardgroup_Recommend_Info) \
-    X(Smile_Cardgroup_Recommend) X(Save_Cardgroup_Recommend) X(Save_Ladder_Card_Group_Index)
+    X(Smile_Cardgroup_Recommend) X(Save_Cardgroup_Recommend) X(Save_Ladder_Card_Group_Index)          \
+    X(Friend_Invite) X(Friend_Response_Invite) X(Friend_List_Invite) X(Friend_List_Friend)            \
+    X(Friend_Delete) X(Friend_New_Invite_Notify) X(Friend_New_Friend_Notify) X(Friend_Remove_Notify)  \
+    X(Req_Friend_Challenge) X(Cancel_Friend_Challenge) X(Notify_Friend_Challenge_Info)                \
+    X(Response_Friend_Challenge) X(Friend_Challenge_Enqueue) X(Friend_Challenge_Dequeue)              \
+    X(Mail_List) X(Mail_New_Notify) X(Mail_Read) X(Mail_Delete_Notify)
+
+// X(name, event) for the replies that only report success: the reply line,
+// and on result 0 the event without arguments.
+#define PLAYER_EVENT_REPLIES(X)                              \
+    X(Mail_Write, GED_SEND_MAIL_SUCESS) X(Mail_Delete, GED_DELETE_MAIL_SUCESS)
 
 #define PLAYER_DECLARE_HANDLER(name)                                  \
     struct PktSC_##name##OpHandler {                                  \

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "player/player_card_data.h"
+
 struct sCopyEnemy {
     std::int32_t id = -1;
 };
@@ -30,14 +32,40 @@ struct AwardData {
     std::vector<std::int32_t> items;
     void Reset() { items.clear(); }
 };
+// One friend: values 1 to 6 are the list item's info_1, info_2, info_4,
+// flag_1, flag_2 (sign-extended) and info_3.
 struct FriendData {
     std::int64_t id = 0;
+    std::string name;
+    std::int32_t values[6] = {0, 0, 0, 0, 0, 0};
 };
+// One invitation received: the inviting player and its name.
 struct FriendMessage {
-    std::int64_t from = 0;
+    std::int64_t id = 0;
+    std::string text1;
+    std::string text2;
+    std::int32_t value1 = 0;
+    std::int32_t value2 = 0;
+};
+struct sEmailCommonData {
+    std::int32_t number1 = 0;
+    std::int32_t number2 = 0;
+    std::int32_t unread = 1;
+    std::int32_t spare = -1;
+    std::string text2;
+    std::string content;
+    std::int32_t affix6 = 0;
+    void Reset() { *this = sEmailCommonData(); }
+};
+struct sAffixData {
+    std::int32_t values[5] = {0, 0, 0, 0, 0};
+    std::vector<sCardInfo> items;
 };
 struct sMailData {
-    std::int64_t id = 0;
+    std::int64_t refId = -1;
+    std::string text1;
+    sEmailCommonData common;
+    sAffixData affix;
 };
 struct sSigninInfo {
     std::vector<std::int32_t> days;

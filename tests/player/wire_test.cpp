@@ -39,6 +39,9 @@ protected:
 #define PLAYER_TEST_UNINSTALL(name) PktSC_##name::s_OpHandler = nullptr;
         PLAYER_REPLY_HANDLERS(PLAYER_TEST_UNINSTALL)
 #undef PLAYER_TEST_UNINSTALL
+#define PLAYER_TEST_UNINSTALL_ROW(name, event) PktSC_##name::s_OpHandler = nullptr;
+        PLAYER_EVENT_REPLIES(PLAYER_TEST_UNINSTALL_ROW)
+#undef PLAYER_TEST_UNINSTALL_ROW
         PlayerTest::TearDown();
     }
     std::unique_ptr<testserver::TestGameServer> serve(const std::string& scenario) {
@@ -113,6 +116,62 @@ TEST_F(Wire, EveryBuilderAsTheServerDecodesIt) {
     }
     EXPECT_TRUE(server->problems().empty());
     EXPECT_EQ(cards().BuildGroupName(), "\xC4\xE3");  // the save remembers the name as given
+}
+
+// Guards against a command table row sending the wrong message or field, or
+// a command that should send nothing sending something: every row, as the
+// server decodes it.
+TEST_F(Wire, EveryCommandRowAsTheServerDecodesIt) {
+    auto server = serve("");
+    const long long big = (1LL << 53) + 1;
+    const struct {
+        const char* name;
+        std::function<int()> send;
+        int id;  // -1: nothing sent
+        std::string fields;
+    } cases[] = {
+        {"friend list", [&] { return player().SendMsgFriendCmd(1, 99, 20, 20); }, 82, "range_begin=20, range_size=20"},
+        {"accept", [&] { return player().SendMsgFriendCmd(2, big, 0, 0); }, 78, "answer=2, guid=9007199254740993"},
+        {"refuse", [&] { return player().SendMsgFriendCmd(3, 7, 0, 0); }, 78, "answer=3, guid=7"},
+        {"delete friend", [&] { return player().SendMsgFriendCmd(4, 8, 0, 0); }, 84, "guid=8"},
+        {"invitation list", [&] { return player().SendMsgFriendCmd(5, 0, 0, 20); }, 80, "range_begin=0, range_size=20"},
+        {"friend command 0", [&] { return player().SendMsgFriendCmd(0, 1, 0, 0); }, -1, ""},
+        {"friend command 6", [&] { return player().SendMsgFriendCmd(6, 1, 0, 0); }, -1, ""},
+        {"friend page getter", [&] { return player().SendMsgGetFriendList(0, 20); }, 82, "range_begin=0, range_size=20"},
+        {"invitation getter", [&] { return player().SendMsgGetFriendMailList(20, 20); }, 80, "range_begin=20, range_size=20"},
+        {"invite gbk", [&] { return player().SendMsgFriendInvite(0, 5, "\xC4\xE3", false); }, 76, "name=\"\xE4\xBD\xA0\""},
+        {"invite utf8", [&] { return player().SendMsgFriendInvite(0, 5, "\xE4\xBD\xA0", true); }, 76, "name=\"\xE4\xBD\xA0\""},
+        {"challenge", [&] { return player().SendMsgFriendChallenge(big); }, 187, "friendid=9007199254740993"},
+        {"challenge cancel", [&] { return player().SendMsgFriendChallengeCancel(4); }, 189, "serino=4"},
+        {"challenge answer", [&] { return player().SendMsgFriendAgreeChallenge(4, 0x101); }, 193, "serino=4, answer=1"},
+        {"enqueue", [&] { return player().SendMsgFriendChallengeEnqueue(0x102, 3); }, 195, "choice_1=2, choice_2=3"},
+        {"dequeue", [&] { return player().SendMsgFriendChallengeDequeue(); }, 197, ""},
+        {"mail list", [&] { return player().SendMsgMailOtherOperate(0, 0, 0x102, 50, 0x10032); }, 55,
+         "mail_type=2, range_begin=50, range_size=50"},
+        {"mail command 1", [&] { return player().SendMsgMailOtherOperate(1, big, 0, 0, 0); }, -1, ""},
+        {"mail read", [&] { return player().SendMsgMailOtherOperate(2, big, 0, 0, 0); }, 60, "mail_id=9007199254740993"},
+        {"mail delete", [&] { return player().SendMsgMailOtherOperate(3, -5, 0, 0, 0); }, 62, "mail_id=-5"},
+        {"mail command 4", [&] { return player().SendMsgMailOtherOperate(4, 1, 0, 0, 0); }, -1, ""},
+        {"mail write", [&] { return player().SendMsgMailWriteOperate(1, big, "\xC4\xE3", "ab"); }, 57,
+         "to_id=9007199254740993, text_1=\"\xE4\xBD\xA0\", text_2=\"ab\""},
+    };
+    std::vector<std::size_t> sent;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cases[i].send(), cases[i].id < 0 ? 0 : 1) << cases[i].name;
+        if (cases[i].id >= 0) sent.push_back(i);
+    }
+    ASSERT_TRUE(until([&] { return server->requests().size() >= sent.size(); }));
+    const auto got = server->requests();
+    ASSERT_EQ(got.size(), sent.size());
+    for (std::size_t k = 0; k < sent.size(); ++k) {
+        const auto& c = cases[sent[k]];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(got[k].id, c.id);
+        EXPECT_EQ(got[k].fields, std::string(kSession) + (c.fields.empty() ? "" : ", ") + c.fields);
+        ASSERT_GE(got[k].body.size(), 12u);
+        EXPECT_EQ(got[k].body.substr(0, 12), std::string("\x08\x07\x06\x05\x04\x03\x02\x01\x0D\x0C\x0B\x0A", 12));
+    }
+    EXPECT_TRUE(server->problems().empty());
 }
 
 std::string list(int n, const std::function<std::string(int)>& item) {
