@@ -22,12 +22,12 @@ void printTrace(const std::string& rest = std::string()) {
 
 inline std::string num(long long v) { return std::to_string(v); }
 
-// A reply that only reports success: its line, and on result 0 one event
-// without arguments.
-template <class Pkt, int Event>
+// A reply that only reports success: its line when `Trace`, and on result
+// 0 one event without arguments.
+template <class Pkt, int Event, bool Trace>
 int resultEvent(Pkt* m, Connector*) {
     const int result = m->body.result;
-    printReply<Pkt>(result);
+    if (Trace) printReply<Pkt>(result);
     if (result == 0) CPlayerData::PushEvent(Event);
     return 0;
 }

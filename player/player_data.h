@@ -153,6 +153,27 @@ public:
     // The two texts are local double-byte text; the command is not sent.
     int SendMsgMailWriteOperate(int cmd, std::int64_t to, const std::string& text1, const std::string& text2);
 
+    // ---- shops 0 to 2 and their buy-back lists; other categories are ignored
+    static constexpr int kShops = 3;
+    // Part 0 clears the shop record, part 1 the buy-back list.
+    void ClearShopData(int category, int part);
+    const sShopGoodsInfo* GetShopInfo(int category) const;
+    void AddShopInfo(int category, const sShopGoodsInfo& goods);
+    void SetShopBuyTimes(int category, int goodsId, int count);
+    void AddShopBuyBackInfo(int category, int id);
+    int GetShopBuyBackCount(int category) const;
+    // Shop commands: 0 list, 2 buy; any other sends nothing (0).
+    int SendMsgShopBuy(int category, int cmd, int goodsId);
+    int SendMsgShopRefresh(int category, int cmd);
+    // Prop command 1 buys the prop, any other uses it.
+    int SendMsgUseProp(int cmd, int propId, int value);
+    int SendMsgExchangeGift(const std::string& code);
+    // Asks the server to credit a paid order; not awaited.
+    int SendMsgOrderVerity(const std::string& orderId);
+    int SendMsgShopSell(int, int, int, int, int) { return 0; }
+    int SendMsgBuyPhysical() { return 0; }
+    int SendMsgGetStrengh() { return 0; }
+
     // ---- a few slice values other parts read
     int GetCurrentCopyId() const { return m_currentCopyId; }
     void SetCurrentCopyId(int id) { m_currentCopyId = id; }

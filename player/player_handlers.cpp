@@ -191,8 +191,8 @@ void InstallPlayerHandlers() {
 #define PLAYER_INSTALL_HANDLER(name) PktSC_##name::s_OpHandler = &PktSC_##name##OpHandler::handler;
     PLAYER_REPLY_HANDLERS(PLAYER_INSTALL_HANDLER)
 #undef PLAYER_INSTALL_HANDLER
-#define PLAYER_INSTALL_EVENT_REPLY(name, event) \
-    PktSC_##name::s_OpHandler = &player::resultEvent<PktSC_##name, event>;
+#define PLAYER_INSTALL_EVENT_REPLY(name, event, trace) \
+    PktSC_##name::s_OpHandler = &player::resultEvent<PktSC_##name, event, trace != 0>;
     PLAYER_EVENT_REPLIES(PLAYER_INSTALL_EVENT_REPLY)
 #undef PLAYER_INSTALL_EVENT_REPLY
 }

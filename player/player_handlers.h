@@ -22,12 +22,15 @@
     X(Friend_Delete) X(Friend_New_Invite_Notify) X(Friend_New_Friend_Notify) X(Friend_Remove_Notify)  \
     X(Req_Friend_Challenge) X(Cancel_Friend_Challenge) X(Notify_Friend_Challenge_Info)                \
     X(Response_Friend_Challenge) X(Friend_Challenge_Enqueue) X(Friend_Challenge_Dequeue)              \
-    X(Mail_List) X(Mail_New_Notify) X(Mail_Read) X(Mail_Delete_Notify)
+    X(Mail_List) X(Mail_New_Notify) X(Mail_Read) X(Mail_Delete_Notify)                               \
+    X(Shop_List) X(Shop_Refresh) X(Shop_Buy) X(Prop_Use) X(Prop_Buy) X(Exchange_Giftbag)             \
+    X(Rsp_Charge_Order)
 
-// X(name, event) for the replies that only report success: the reply line,
-// and on result 0 the event without arguments.
-#define PLAYER_EVENT_REPLIES(X)                              \
-    X(Mail_Write, GED_SEND_MAIL_SUCESS) X(Mail_Delete, GED_DELETE_MAIL_SUCESS)
+// X(name, event, trace) for the replies that only report success: the
+// reply line when trace is 1, and on result 0 the event without arguments.
+#define PLAYER_EVENT_REPLIES(X)                                                  \
+    X(Mail_Write, GED_SEND_MAIL_SUCESS, 1) X(Mail_Delete, GED_DELETE_MAIL_SUCESS, 1) \
+    X(Use_Gold_Hand, GED_USE_GOLDHAND_SUCCESS, 0)
 
 #define PLAYER_DECLARE_HANDLER(name)                                  \
     struct PktSC_##name##OpHandler {                                  \

@@ -4,6 +4,7 @@
 
 #include "core/base/game_event_table.h"
 #include "net/messages/messages.h"
+#include "player/command_table.h"
 #include "player/handler_util.h"
 #include "player/player_data.h"
 #include "player/player_handlers.h"
@@ -56,21 +57,6 @@ void friendResult(int result, int cmd, const std::string& text = std::string()) 
     CPlayerData::PushEvent(GED_FRIEND_OP_RESULT, {num(result), num(cmd), text});
 }
 
-// A command table row: the command and what it sends; a row without a
-// sender sends nothing.
-template <class Send>
-struct CommandRow {
-    int cmd;
-    Send send;
-};
-
-template <class Row, std::size_t N, class... Args>
-int runCommand(const Row (&rows)[N], int cmd, Args... args) {
-    for (const Row& row : rows)
-        if (row.cmd == cmd) return row.send ? row.send(args...) : 0;
-    return 0;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------- friend lists
@@ -121,7 +107,7 @@ void CPlayerData::RemoveFriendMsgByID(std::int64_t id) {
 
 int CPlayerData::SendMsgFriendCmd(int cmd, std::int64_t id, int first, int second) {
     using Send = int (*)(std::int64_t, int, int, int);
-    static const CommandRow<Send> rows[] = {
+    static const player::CommandRow<Send> rows[] = {
         {1, [](std::int64_t, int, int a, int b) {
              return player::SendRequest<PktCS_Friend_List_Friend>([&](auto& m) {
                  m.range_begin = static_cast<std::uint16_t>(a);
@@ -152,7 +138,7 @@ int CPlayerData::SendMsgFriendCmd(int cmd, std::int64_t id, int first, int secon
         {0, nullptr},   // the invitation goes through SendMsgFriendInvite
         {6, nullptr},
     };
-    return runCommand(rows, cmd, id, cmd, first, second);
+    return player::runCommand(rows, cmd, id, cmd, first, second);
 }
 
 int CPlayerData::SendMsgFriendInvite(int, std::int64_t, const std::string& name, bool utf8) {
@@ -241,7 +227,7 @@ void CPlayerData::PushAffixInfoToMap(int type, std::int64_t id, const std::strin
 
 int CPlayerData::SendMsgMailOtherOperate(int cmd, std::int64_t id, int value, unsigned first, unsigned second) {
     using Send = int (*)(std::int64_t, int, unsigned, unsigned);
-    static const CommandRow<Send> rows[] = {
+    static const player::CommandRow<Send> rows[] = {
         {0, [](std::int64_t, int type, unsigned a, unsigned b) {
              return player::SendRequest<PktCS_Mail_List>([&](auto& m) {
                  m.mail_type = static_cast<std::uint8_t>(type);
@@ -257,7 +243,7 @@ int CPlayerData::SendMsgMailOtherOperate(int cmd, std::int64_t id, int value, un
              return player::SendRequest<PktCS_Mail_Delete>([&](auto& m) { m.mail_id = mail; });
          }},
     };
-    return runCommand(rows, cmd, id, value, first, second);
+    return player::runCommand(rows, cmd, id, value, first, second);
 }
 
 int CPlayerData::SendMsgMailWriteOperate(int, std::int64_t to, const std::string& text1, const std::string& text2) {

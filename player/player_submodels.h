@@ -71,9 +71,20 @@ struct sSigninInfo {
     std::vector<std::int32_t> days;
     void Reset() { days.clear(); }
 };
+// One goods entry: a row id of the shop table, and its extra value or the
+// buy count.
+struct sSellItem {
+    std::int32_t id = 0;
+    std::int32_t value = 0;
+};
 struct sShopGoodsInfo {
-    std::vector<std::int32_t> goods;
-    void Reset() { goods.clear(); }
+    std::int32_t value1 = 0;
+    std::int32_t value2 = 0;
+    std::vector<sSellItem> goods;
+    void Reset() {
+        value1 = value2 = 0;
+        goods.clear();
+    }
 };
 struct CPVPRank {
     std::map<int, std::vector<std::int64_t>> pages[2];

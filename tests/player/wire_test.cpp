@@ -39,7 +39,7 @@ protected:
 #define PLAYER_TEST_UNINSTALL(name) PktSC_##name::s_OpHandler = nullptr;
         PLAYER_REPLY_HANDLERS(PLAYER_TEST_UNINSTALL)
 #undef PLAYER_TEST_UNINSTALL
-#define PLAYER_TEST_UNINSTALL_ROW(name, event) PktSC_##name::s_OpHandler = nullptr;
+#define PLAYER_TEST_UNINSTALL_ROW(name, event, trace) PktSC_##name::s_OpHandler = nullptr;
         PLAYER_EVENT_REPLIES(PLAYER_TEST_UNINSTALL_ROW)
 #undef PLAYER_TEST_UNINSTALL_ROW
         PlayerTest::TearDown();
@@ -154,6 +154,19 @@ TEST_F(Wire, EveryCommandRowAsTheServerDecodesIt) {
         {"mail command 4", [&] { return player().SendMsgMailOtherOperate(4, 1, 0, 0, 0); }, -1, ""},
         {"mail write", [&] { return player().SendMsgMailWriteOperate(1, big, "\xC4\xE3", "ab"); }, 57,
          "to_id=9007199254740993, text_1=\"\xE4\xBD\xA0\", text_2=\"ab\""},
+        {"shop list", [&] { return player().SendMsgShopBuy(2, 0, 7); }, 125, "category=2"},
+        {"shop command 1", [&] { return player().SendMsgShopBuy(0, 1, 7); }, -1, ""},
+        {"shop buy", [&] { return player().SendMsgShopBuy(1, 2, 7); }, 123, "category=1, goods_id=7"},
+        {"shop command 4", [&] { return player().SendMsgShopBuy(1, 4, 7); }, -1, ""},
+        {"shop refresh", [&] { return player().SendMsgShopRefresh(1, 4); }, 127, "category=1"},
+        {"prop buy", [&] { return player().SendMsgUseProp(1, 30, 0); }, 155, "cmd=1, prop_id=30, param=0"},
+        {"prop use", [&] { return player().SendMsgUseProp(3, 30, 6); }, 153, "cmd=3, prop_id=30, param=6"},
+        {"gift code", [&] { return player().SendMsgExchangeGift("AB-12"); }, 185, "code=\"AB-12\""},
+        {"order", [&] { return player().SendMsgOrderVerity("ORD-1"); }, 178, "order_id=\"ORD-1\""},
+        {"empty order", [&] { return player().SendMsgOrderVerity(""); }, 178, "order_id=\"\""},
+        {"shop sell", [&] { return player().SendMsgShopSell(0, 1, 2, 3, 4); }, -1, ""},
+        {"buy physical", [&] { return player().SendMsgBuyPhysical(); }, -1, ""},
+        {"strength", [&] { return player().SendMsgGetStrengh(); }, -1, ""},
     };
     std::vector<std::size_t> sent;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
