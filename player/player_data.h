@@ -174,6 +174,51 @@ public:
     int SendMsgBuyPhysical() { return 0; }
     int SendMsgGetStrengh() { return 0; }
 
+    // ---- tasks
+    void PushTask(const sTaskInfoList& t) { m_tasks.push_back(t); }
+    void ClearTaskList() { m_tasks.clear(); }
+    const sTaskInfoList* GetTask(unsigned index) const { return index < m_tasks.size() ? &m_tasks[index] : nullptr; }
+    int GetTaskSize() const { return static_cast<int>(m_tasks.size()); }
+    void RemoveTask(unsigned index);
+    void SetAllTaskNewFlagFalse();
+    void setTaskUserRefreshTime(int t) { m_taskRefreshTimes[0] = t; }
+    void setTaskSysRefreshTime(int t) { m_taskRefreshTimes[1] = t; }
+    int getTaskUserRefreshTime() const { return m_taskRefreshTimes[0]; }
+    int getTaskSysRefreshTime() const { return m_taskRefreshTimes[1]; }
+    void SetTaskDrawCount(int n) { m_taskDrawCount = n; }
+    int GetDailyCount() const { return m_dailyCount; }
+    void SetDailyCount(int n) { m_dailyCount = n; }
+    // Task commands: 0 complete, 1 update; any other sends nothing (0).
+    int SendMsgGetTaskList();
+    int SendMsgTaskOperate(int cmd, int taskId);
+
+    // ---- sign-in kinds 0 and 1; other kinds are ignored
+    void SetSigninInfo(int kind, const sSigninInfo& info);
+    void SetSignin(int kind);
+    void ClearSigninInfo(int kind);
+    const sSigninInfo* GetSigninInfo(int kind) const { return kind == 0 || kind == 1 ? &m_signin[kind] : nullptr; }
+    int SendMsgSignIn(int kind);
+    int SendMsgGetSignInInfo(int kind);
+
+    // ---- dailies
+    void PushDaily(const sDailyInfo& d) { m_dailies.push_back(d); }
+    void UpdateDaily(const sDailyInfo& d);
+    const sDailyInfo* GetDaily(unsigned index) const { return index < m_dailies.size() ? &m_dailies[index] : nullptr; }
+    int GetDailySize() const { return static_cast<int>(m_dailies.size()); }
+    void ClearDailyList() { m_dailies.clear(); }
+
+    // ---- activities by group id
+    void PushActivity(int group, const sActivity& a) { m_activities[group].push_back(a); }
+    void ClearActivity() { m_activities.clear(); }
+    int GetActivityCount() const { return static_cast<int>(m_activities.size()); }
+    int GetActivityGroupID(int n) const;
+    int GetActivityGroupCount(int group) const;
+    const sActivity* GetActivityInfo(int group, int index) const;
+    int sendMsgCelebrateList();
+    int sendMsgCelebrateComplete(int activityId);
+    // Asks for the notice flags.
+    int SendMsgCheckNew();
+
     // ---- a few slice values other parts read
     int GetCurrentCopyId() const { return m_currentCopyId; }
     void SetCurrentCopyId(int id) { m_currentCopyId = id; }

@@ -26,7 +26,12 @@ struct CCopyObj {
     std::int32_t id = -1;
 };
 struct sTaskInfoList {
-    std::int32_t id = -1;
+    std::int32_t nId = -1;
+    std::int32_t nState = 0;  // 1: can be completed
+    std::int32_t nGetTime = 0;
+    std::int32_t nCompleteTimes = 0;
+    std::int32_t nNeedCompleteTimes = 0;
+    std::int32_t nNewFlag = 0;
 };
 struct AwardData {
     std::vector<std::int32_t> items;
@@ -68,8 +73,10 @@ struct sMailData {
     sAffixData affix;
 };
 struct sSigninInfo {
-    std::vector<std::int32_t> days;
-    void Reset() { days.clear(); }
+    std::int32_t value1 = 0;
+    std::int32_t signedToday = 0;  // 1 once signed today
+    std::int32_t value2 = 0;
+    void Reset() { *this = sSigninInfo(); }
 };
 // One goods entry: a row id of the shop table, and its extra value or the
 // buy count.
@@ -109,9 +116,12 @@ struct sChampionShip {
 };
 struct sDailyInfo {
     std::int32_t id = -1;
+    std::int32_t values[4] = {0, 0, 0, 0};
 };
+// One activity of a group: its id and three values, -1 when not sent.
 struct sActivity {
     std::int32_t id = -1;
+    std::int32_t values[3] = {-1, -1, -1};
 };
 struct sMatchBaseInfo {
     std::int32_t matchId = -1;

@@ -167,15 +167,30 @@ TEST_F(Wire, EveryCommandRowAsTheServerDecodesIt) {
         {"shop sell", [&] { return player().SendMsgShopSell(0, 1, 2, 3, 4); }, -1, ""},
         {"buy physical", [&] { return player().SendMsgBuyPhysical(); }, -1, ""},
         {"strength", [&] { return player().SendMsgGetStrengh(); }, -1, ""},
+        {"task complete", [&] { return player().SendMsgTaskOperate(0, 12); }, 162, "task_id=12"},
+        {"task update", [&] { return player().SendMsgTaskOperate(1, 13); }, 160, "task_id=13"},
+        {"task command 2", [&] { return player().SendMsgTaskOperate(2, 13); }, -1, ""},
+        {"sign in", [&] { return player().SendMsgSignIn(0x101); }, 51, "kind=1"},
+        {"sign-in info", [&] { return player().SendMsgGetSignInInfo(0); }, 53, "kind=0"},
+        {"activities", [&] { return player().sendMsgCelebrateList(); }, 174, ""},
+        {"activity done", [&] { return player().sendMsgCelebrateComplete(44); }, 176, "activity_id=44"},
+        {"notices", [&] { return player().SendMsgCheckNew(); }, 164, ""},
     };
     std::vector<std::size_t> sent;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(cases[i].send(), cases[i].id < 0 ? 0 : 1) << cases[i].name;
         if (cases[i].id >= 0) sent.push_back(i);
     }
-    ASSERT_TRUE(until([&] { return server->requests().size() >= sent.size(); }));
-    const auto got = server->requests();
-    ASSERT_EQ(got.size(), sent.size());
+    // The task list empties the held list and reports 0 whether sent or not.
+    player().PushTask(sTaskInfoList());
+    EXPECT_EQ(player().SendMsgGetTaskList(), 0);
+    EXPECT_EQ(player().GetTaskSize(), 0);
+    ASSERT_TRUE(until([&] { return server->requests().size() >= sent.size() + 1; }));
+    auto got = server->requests();
+    ASSERT_EQ(got.size(), sent.size() + 1);
+    EXPECT_EQ(got.back().id, 158);
+    EXPECT_EQ(got.back().fields, kSession);
+    got.pop_back();
     for (std::size_t k = 0; k < sent.size(); ++k) {
         const auto& c = cases[sent[k]];
         SCOPED_TRACE(c.name);
