@@ -47,6 +47,13 @@ enum EBuildRemoveType : int { BUILD_REMOVE_CARDS = 1, BUILD_REMOVE_SKILLS = 2 };
 
 class CPlayerCardData : public eng::Object {
 public:
+    // Name checks of the account and role screens. `CheckUserName` takes
+    // local double-byte text: letters, digits and blanks, and double-byte
+    // characters outside the full-width punctuation rows. `CheckSpecialChar`
+    // takes UTF-8 and refuses full-width punctuation. Both count characters.
+    static bool CheckUserName(const char* name, int& count);
+    static bool CheckSpecialChar(const char* text, int& count);
+
     static constexpr int kKindCount = 9;
     static constexpr int kDeckCount = 10;
     static constexpr int kModeSlots = 32;

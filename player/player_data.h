@@ -219,6 +219,36 @@ public:
     // Asks for the notice flags.
     int SendMsgCheckNew();
 
+    // ---- cosmetic settings, dialogue groups 0 to 3, skill shows, the guide
+    void SetBackGroud(int group, int id);
+    int GetBackGroudIdByGroup(int group) const { return group >= 0 && group < 3 ? m_backgrounds[group] : 0; }
+    void AddTemDialogue(int id) { m_tempDialogues.push_back(id); }
+    void RemoveTemDialogue() { m_tempDialogues.clear(); }
+    void AddTemDialogueToGroup(int group);
+    void AddDialogueToGroup(int group, int id);
+    void ClearDialogueGroup(int group);
+    int GetDialogueSize(int group) const;
+    int GetDialogueIdByIndex(int group, unsigned index) const;
+    // Kept only with the skill-show table loaded, for slots 0 to 99 and
+    // show ids below its row count.
+    void InitItemSkillShow(unsigned slot, int showId);
+    int GetItemSkillShowIdBySkillId(unsigned slot) const { return slot < kSkillShows ? m_skillShows[slot] : -1; }
+    int getBeginnerGuidFinish() const { return m_guideStep; }
+    int getBeginnerGuidBuriedPoint() const { return m_guideStep + m_guideCounter; }
+    // A new step restarts the counter; with `send` the step goes to the server.
+    void setBeginnerGuidFinish(int step, bool send);
+    // Setting commands: 0 base, 1 card back, 3 dialogue (the first four
+    // temporary ids), 5 role name (local double-byte text), 6 portrait; any
+    // other sends nothing (0).
+    int SendMsgSystemSetting(int cmd, int value, const std::string& text);
+    int SendMsgSetBackGround(int group, int id);
+    int SendMsgGetBackGround();
+    int SendMsgSettingSkillShow(int showId, bool enabled);
+    int sendMsgGuide();
+    // Advances the counter (999 wraps to 0) and reports step + counter.
+    int sendBeginnerGuidBuriedPoint(const std::string& point);
+    int queryMsgGuide() { return 0; }
+
     // ---- a few slice values other parts read
     int GetCurrentCopyId() const { return m_currentCopyId; }
     void SetCurrentCopyId(int id) { m_currentCopyId = id; }

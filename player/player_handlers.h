@@ -25,7 +25,10 @@
     X(Mail_List) X(Mail_New_Notify) X(Mail_Read) X(Mail_Delete_Notify)                               \
     X(Shop_List) X(Shop_Refresh) X(Shop_Buy) X(Prop_Use) X(Prop_Buy) X(Exchange_Giftbag)             \
     X(Rsp_Charge_Order) X(Task_List) X(Task_Update) X(Task_Complete) X(SignIn) X(SignIn_Info)         \
-    X(Celebrate_List) X(Celebrate_Complete) X(New)
+    X(Celebrate_List) X(Celebrate_Complete) X(New) X(Setting_Base) X(Setting_Cardback)                \
+    X(Setting_Dialogue) X(Setting_Rolename) X(Setting_Portrait) X(Setting_Background)                 \
+    X(Setting_Skillshow) X(Setting_Request_Dialogue_List) X(Setting_Request_Skillshow_List)           \
+    X(QUEST_BACKGROUND) X(SetGuid)
 
 // X(name, event, trace) for the replies that only report success: the
 // reply line when trace is 1, and on result 0 the event without arguments.

@@ -175,7 +175,22 @@ TEST_F(Wire, EveryCommandRowAsTheServerDecodesIt) {
         {"activities", [&] { return player().sendMsgCelebrateList(); }, 174, ""},
         {"activity done", [&] { return player().sendMsgCelebrateComplete(44); }, 176, "activity_id=44"},
         {"notices", [&] { return player().SendMsgCheckNew(); }, 164, ""},
+        {"setting base", [&] { return player().SendMsgSystemSetting(0, 21, ""); }, 135, "base_id=21"},
+        {"setting card back", [&] { return player().SendMsgSystemSetting(1, 22, ""); }, 137, "cardback_id=22"},
+        {"setting command 2", [&] { return player().SendMsgSystemSetting(2, 0, "x"); }, -1, ""},
+        {"setting dialogue", [&] { return player().SendMsgSystemSetting(3, 0x101, ""); }, 141,
+         "group=1, dialogue_ids=[1, 2, 3, 4]"},
+        {"setting command 4", [&] { return player().SendMsgSystemSetting(4, 0, "x"); }, -1, ""},
+        {"setting role name", [&] { return player().SendMsgSystemSetting(5, 0, "\xC4\xE3"); }, 145,
+         "role_name=\"\xE4\xBD\xA0\""},
+        {"setting portrait", [&] { return player().SendMsgSystemSetting(6, 23, ""); }, 147, "portrait_id=23"},
+        {"setting command 7", [&] { return player().SendMsgSystemSetting(7, 0, "x"); }, -1, ""},
+        {"skill show", [&] { return player().SendMsgSettingSkillShow(8, true); }, 149, "skill_show_id=8, enabled=1"},
+        {"guide", [&] { return player().sendMsgGuide(); }, 166, "guide_step=1, point_name=\"\""},
+        {"guide point", [&] { return player().sendBeginnerGuidBuriedPoint("open_bag"); }, 166,
+         "guide_step=2, point_name=\"open_bag\""},
     };
+    for (int id = 1; id <= 6; ++id) player().AddTemDialogue(id);
     std::vector<std::size_t> sent;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(cases[i].send(), cases[i].id < 0 ? 0 : 1) << cases[i].name;
@@ -191,6 +206,13 @@ TEST_F(Wire, EveryCommandRowAsTheServerDecodesIt) {
     EXPECT_EQ(got.back().id, 158);
     EXPECT_EQ(got.back().fields, kSession);
     got.pop_back();
+    // The background requests report 0 and are sent.
+    EXPECT_EQ(player().SendMsgSetBackGround(2, 31), 0);
+    EXPECT_EQ(player().SendMsgGetBackGround(), 0);
+    ASSERT_TRUE(until([&] { return server->requests().size() >= sent.size() + 3; }));
+    const auto more = server->requests();
+    EXPECT_EQ(more[sent.size() + 1].fields, std::string(kSession) + ", group=2, background_id=31");
+    EXPECT_EQ(more[sent.size() + 2].id, 199);
     for (std::size_t k = 0; k < sent.size(); ++k) {
         const auto& c = cases[sent[k]];
         SCOPED_TRACE(c.name);
