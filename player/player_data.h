@@ -249,6 +249,25 @@ public:
     int sendBeginnerGuidBuriedPoint(const std::string& point);
     int queryMsgGuide() { return 0; }
 
+    // ---- ranking pages, the arena run, the draft hall
+    CPVPRank& GetPVPRank() { return m_ranking; }
+    CArenaHall& GetArenaHall() { return m_arena; }
+    CBullHall& GetBullHall() { return m_draft; }
+    void ResetArenaInfo() { m_arena.ResetArenaHall(); }
+    void PushRandCardsToArena(int index, int cardId);
+    void ResetArenaRandCards();
+    void InitArenaInfo(const CArenaHall& hall);
+    // Ladder command 5 asks for the win ranking, any other the score ranking.
+    int SendMsgLadder(int cmd, int page);
+    int SendMsgGetArenaInfo();
+    int SendMsgBuyTicket(int value1, int value2);
+    int SendMsgArenaSelectCard();
+    int SendMsgArenaSelectSkill();
+    int SendMsgArenaGiveUP();
+    int SendMsgDraftBull() { return 0; }
+    int SendMsgBullSelect(int, int, int, int) { return 0; }
+    int SendMsgBullReset() { return 0; }
+
     // ---- a few slice values other parts read
     int GetCurrentCopyId() const { return m_currentCopyId; }
     void SetCurrentCopyId(int id) { m_currentCopyId = id; }

@@ -28,13 +28,15 @@
     X(Celebrate_List) X(Celebrate_Complete) X(New) X(Setting_Base) X(Setting_Cardback)                \
     X(Setting_Dialogue) X(Setting_Rolename) X(Setting_Portrait) X(Setting_Background)                 \
     X(Setting_Skillshow) X(Setting_Request_Dialogue_List) X(Setting_Request_Skillshow_List)           \
-    X(QUEST_BACKGROUND) X(SetGuid)
+    X(QUEST_BACKGROUND) X(SetGuid) X(Ladder_Rank_List) X(Arena_Info) X(Arena_Select_Cards)            \
+    X(Arena_Giveup) X(Arena_Award)
 
 // X(name, event, trace) for the replies that only report success: the
 // reply line when trace is 1, and on result 0 the event without arguments.
 #define PLAYER_EVENT_REPLIES(X)                                                  \
     X(Mail_Write, GED_SEND_MAIL_SUCESS, 1) X(Mail_Delete, GED_DELETE_MAIL_SUCESS, 1) \
-    X(Use_Gold_Hand, GED_USE_GOLDHAND_SUCCESS, 0)
+    X(Use_Gold_Hand, GED_USE_GOLDHAND_SUCCESS, 0) X(Arena_Select_Skills, GED_ARENA_SKILL_END, 1)    \
+    X(Buy_Ticket, GED_BUY_TICKET_SUCESS, 1)
 
 #define PLAYER_DECLARE_HANDLER(name)                                  \
     struct PktSC_##name##OpHandler {                                  \

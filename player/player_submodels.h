@@ -93,20 +93,121 @@ struct sShopGoodsInfo {
         goods.clear();
     }
 };
-struct CPVPRank {
-    std::map<int, std::vector<std::int64_t>> pages[2];
+// One ranked player.
+struct CRankData {
+    std::int32_t values[6] = {0, 0, 0, 0, 0, 0};
+    bool flag = false;
+    std::int64_t id = 0;
+    std::string name;
+};
+// The ranking pages: the score ranking (filled by the ladder replies) and
+// the win ranking (kept for the scripts), each by page.
+class CPVPRank {
+public:
+    using Page = std::vector<CRankData>;
+    std::int32_t ownScore[7] = {0, 0, 0, 0, 0, 0, 0};
+    std::int32_t ownWin[2] = {0, 0};
+
+    const Page* GetRankScorePage(int page) const { return pageOf(m_score, page); }
+    const Page* GetRankWinPage(int page) const { return pageOf(m_win, page); }
+    const CRankData* GetRankScoreData(int page, int index) const { return dataOf(m_score, page, index); }
+    const CRankData* GetRankWinData(int page, int index) const { return dataOf(m_win, page, index); }
+    const CRankData* GetRankScoreDataByID(std::int64_t id) const { return byId(m_score, id); }
+    const CRankData* GetRankWinDataByID(std::int64_t id) const { return byId(m_win, id); }
+    void ClearRankScoreInPage(int page) { clearPage(m_score, page); }
+    void ClearRankWinInPage(int page) { clearPage(m_win, page); }
+    void AddRankScoreToPage(int page, const CRankData& d) { m_score[page].push_back(d); }
+    void AddRankWinToPage(int page, const CRankData& d) { m_win[page].push_back(d); }
     void Reset() {
-        pages[0].clear();
-        pages[1].clear();
+        m_score.clear();
+        m_win.clear();
     }
+
+private:
+    using Pages = std::map<int, Page>;
+    static const Page* pageOf(const Pages& p, int page) {
+        auto it = p.find(page);
+        return it == p.end() ? nullptr : &it->second;
+    }
+    static const CRankData* dataOf(const Pages& p, int page, int index) {
+        const Page* list = pageOf(p, page);
+        if (!list || index < 0 || index >= static_cast<int>(list->size())) return nullptr;
+        return &(*list)[index];
+    }
+    static const CRankData* byId(const Pages& p, std::int64_t id) {
+        for (const auto& page : p)
+            for (const CRankData& d : page.second)
+                if (d.id == id) return &d;
+        return nullptr;
+    }
+    static void clearPage(Pages& p, int page) {
+        auto it = p.find(page);
+        if (it != p.end()) it->second.clear();
+    }
+    Pages m_score;
+    Pages m_win;
 };
+// The current arena run.
 struct CArenaHall {
-    std::vector<std::int32_t> cards;
-    void Reset() { cards.clear(); }
+    std::vector<std::int32_t> selectedCards;
+    std::int32_t selectedSkills[3] = {-1, -1, -1};
+    std::int32_t offeredCards[5] = {-1, -1, -1, -1, -1};
+    std::int32_t state = 0;
+    bool pickingDone = false;
+    std::int32_t m_nWinCount = 0;
+    std::int32_t m_nLoseCount = 0;
+    // The counts stay.
+    void ResetArenaHall() {
+        const int wins = m_nWinCount, losses = m_nLoseCount;
+        *this = CArenaHall();
+        m_nWinCount = wins;
+        m_nLoseCount = losses;
+    }
+    void Reset() { ResetArenaHall(); }
 };
+// The draft hall: kept by the scripts.
 struct CBullHall {
-    std::vector<std::int32_t> cards;
-    void Reset() { cards.clear(); }
+    std::vector<std::int32_t> myCards;
+    std::vector<std::int32_t> bossCards;
+    std::int32_t baseValues[4] = {0, 0, 0, 0};
+    std::int32_t mySkills[3] = {-1, -1, -1};
+    std::vector<std::int32_t> pools[3];
+    bool poolFlags[10] = {};
+    std::int32_t poolValues[10] = {};
+    std::int32_t turn = 0;
+    std::int32_t step = 0;
+    bool baseFlag = false;
+    bool secondFlag = true;
+    // The step stays.
+    void ResetBullHall() {
+        const int held = step;
+        *this = CBullHall();
+        step = held;
+    }
+    void Reset() { ResetBullHall(); }
+    bool IsTurnEnd() const { return turn >= 2 && myCards.size() == 15 && bossCards.size() == 15; }
+    void TryToNextTurn() {
+        const std::size_t n = bossCards.size();
+        turn = n < 6 ? 0 : (n <= 10 ? 1 : 2);
+    }
+    int GetCurTurnCard(unsigned position) const {
+        if (turn < 0 || turn > 2 || position > 9 || position >= pools[turn].size()) return -1;
+        return pools[turn][position];
+    }
+    // The step is the number of leading step sizes whose running sum first
+    // exceeds 10 - n; 1 when none does.
+    void RebuildData(int n) {
+        static const int sizes[] = {1, 2, 2, 2, 2, 1};
+        int sum = 0;
+        step = 1;
+        for (int k = 0; k < 6; ++k) {
+            sum += sizes[k];
+            if (sum > 10 - n) {
+                step = k + 1;
+                return;
+            }
+        }
+    }
 };
 struct sChampionShip {
     std::int32_t stars[7] = {-1, -1, -1, -1, -1, -1, -1};

@@ -189,10 +189,28 @@ TEST_F(Wire, EveryCommandRowAsTheServerDecodesIt) {
         {"guide", [&] { return player().sendMsgGuide(); }, 166, "guide_step=1, point_name=\"\""},
         {"guide point", [&] { return player().sendBeginnerGuidBuriedPoint("open_bag"); }, 166,
          "guide_step=2, point_name=\"open_bag\""},
+        {"ladder page", [&] { return player().SendMsgLadder(1, 2); }, 49, "rank_kind=0, page=2"},
+        {"win ladder", [&] { return player().SendMsgLadder(5, 0); }, 49, "rank_kind=1, page=0"},
+        {"arena info", [&] { return player().SendMsgGetArenaInfo(); }, 67, ""},
+        {"ticket", [&] { return player().SendMsgBuyTicket(0x10001, 2); }, 65, "value_1=1, value_2=2"},
+        {"arena cards", [&] { return player().SendMsgArenaSelectCard(); }, 69, "base=4, sel_cards=[11, 12]"},
+        {"arena skills", [&] { return player().SendMsgArenaSelectSkill(); }, 71, "sel_skills=[40, 41]"},
+        {"arena give up", [&] { return player().SendMsgArenaGiveUP(); }, 73, ""},
+        {"draft", [&] { return player().SendMsgDraftBull(); }, -1, ""},
+        {"draft select", [&] { return player().SendMsgBullSelect(1, 2, 3, 4); }, -1, ""},
+        {"draft reset", [&] { return player().SendMsgBullReset(); }, -1, ""},
     };
     for (int id = 1; id <= 6; ++id) player().AddTemDialogue(id);
     std::vector<std::size_t> sent;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (std::string(cases[i].name) == "arena cards") {  // the info request reset the hall
+            CArenaHall& hall = player().GetArenaHall();
+            hall.state = 0x104;
+            hall.selectedCards = {11, 12};
+            hall.selectedSkills[0] = -1;
+            hall.selectedSkills[1] = 40;
+            hall.selectedSkills[2] = 41;
+        }
         EXPECT_EQ(cases[i].send(), cases[i].id < 0 ? 0 : 1) << cases[i].name;
         if (cases[i].id >= 0) sent.push_back(i);
     }
