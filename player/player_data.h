@@ -268,6 +268,21 @@ public:
     int SendMsgBullSelect(int, int, int, int) { return 0; }
     int SendMsgBullReset() { return 0; }
 
+    // ---- the championship and the single-elimination match
+    void ClearChampionShipData() { m_championship.Reset(); }
+    void AddChampionShipInfo(const sChampionShip& c) { m_championship = c; }
+    const sChampionShip& GetChampionShipInfo() const { return m_championship; }
+    void SetMatchBaseInfo(const sMatchBaseInfo& b) { m_matchBase = b; }
+    const sMatchBaseInfo& GetMatchBaseInfo() const { return m_matchBase; }
+    void InitMatchRound(int n) { m_matchRounds.assign(n > 0 ? n : 0, {}); }
+    void PushMatchInfo(int round, const sMatchInfoEachRound& info);
+    const sMatchInfoEachRound* GetMatchInfo(int round, int index) const;
+    int GetMatchRoundCount() const { return static_cast<int>(m_matchRounds.size()); }
+    int SendMsgGetChampionShipInfo();
+    int SendMsgGiveupChampionShip();
+    int SendMsgGetSgmatchInfo(int matchType);
+    int SendMsgGiveUpSgmatch(int matchType);
+
     // ---- a few slice values other parts read
     int GetCurrentCopyId() const { return m_currentCopyId; }
     void SetCurrentCopyId(int id) { m_currentCopyId = id; }

@@ -29,7 +29,8 @@
     X(Setting_Dialogue) X(Setting_Rolename) X(Setting_Portrait) X(Setting_Background)                 \
     X(Setting_Skillshow) X(Setting_Request_Dialogue_List) X(Setting_Request_Skillshow_List)           \
     X(QUEST_BACKGROUND) X(SetGuid) X(Ladder_Rank_List) X(Arena_Info) X(Arena_Select_Cards)            \
-    X(Arena_Giveup) X(Arena_Award)
+    X(Arena_Giveup) X(Arena_Award) X(Tournament) X(Tournament_Surrender) X(Sgmatch_Info)              \
+    X(Sgmatch_Reward) X(Sgmatch_Giveup)
 
 // X(name, event, trace) for the replies that only report success: the
 // reply line when trace is 1, and on result 0 the event without arguments.

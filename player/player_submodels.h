@@ -209,11 +209,16 @@ struct CBullHall {
         }
     }
 };
+// One star level: value_1, value_5, value_3, value_4, value_6, value_7 of
+// its entry.
+struct sChampionStar {
+    std::int32_t values[6] = {0, 0, -1, 0, 0, 0};
+};
 struct sChampionShip {
-    std::int32_t stars[7] = {-1, -1, -1, -1, -1, -1, -1};
-    void Reset() {
-        for (auto& s : stars) s = -1;
-    }
+    std::int32_t base1 = 0;
+    std::int32_t base2 = 0;
+    sChampionStar stars[7];
+    void Reset() { *this = sChampionShip(); }
 };
 struct sDailyInfo {
     std::int32_t id = -1;
@@ -225,8 +230,24 @@ struct sActivity {
     std::int32_t values[3] = {-1, -1, -1};
 };
 struct sMatchBaseInfo {
-    std::int32_t matchId = -1;
+    std::int32_t matchType = 0;
+    std::int32_t valueA = 0;
+    std::int32_t valueC = 0;
+    std::int32_t valueD = 0;
+    std::int64_t valueE = 0;
+    std::int32_t valueF = 0;
+    std::int32_t valueG = 0;
+    std::int32_t valueB = 0;
 };
+struct sMatchPlayerInfo {
+    std::string name;
+    std::int32_t value = 0;
+    std::int64_t id = 0;
+    bool isPlayer = false;
+    bool marked = false;
+};
+// One pairing of a round.
 struct sMatchInfoEachRound {
-    std::int32_t round = -1;
+    sMatchPlayerInfo side1;
+    sMatchPlayerInfo side2;
 };

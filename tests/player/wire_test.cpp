@@ -199,6 +199,10 @@ TEST_F(Wire, EveryCommandRowAsTheServerDecodesIt) {
         {"draft", [&] { return player().SendMsgDraftBull(); }, -1, ""},
         {"draft select", [&] { return player().SendMsgBullSelect(1, 2, 3, 4); }, -1, ""},
         {"draft reset", [&] { return player().SendMsgBullReset(); }, -1, ""},
+        {"championship", [&] { return player().SendMsgGetChampionShipInfo(); }, 170, ""},
+        {"championship give up", [&] { return player().SendMsgGiveupChampionShip(); }, 172, ""},
+        {"match info", [&] { return player().SendMsgGetSgmatchInfo(0x11E); }, 180, "match_type=30"},
+        {"match give up", [&] { return player().SendMsgGiveUpSgmatch(31); }, 183, "match_type=31"},
     };
     for (int id = 1; id <= 6; ++id) player().AddTemDialogue(id);
     std::vector<std::size_t> sent;
