@@ -13,11 +13,16 @@
 
 #include "net/messages/messages.h"
 
-// X(name) for every server message the player model handles.
-#define PLAYER_REPLY_HANDLERS(X)                                                                       \
+// X(name) for every server message the player model handles with a handler
+// of its own: the owned items and decks, then the feature slices.
+#define PLAYER_REPLY_HANDLERS(X) PLAYER_CARD_REPLY_HANDLERS(X) PLAYER_FEATURE_REPLY_HANDLERS(X)
+
+#define PLAYER_CARD_REPLY_HANDLERS(X)                                                                  \
     X(Get_Item_Pack) X(Item_Change) X(Buy_Skill_Card_Usage) X(Compose_Hero_Card) X(Decompose_Hero_Card) \
     X(Prop_Return) X(Get_Card_Group) X(Save_Card_Group) X(DelCardGroup) X(Req_Cardgroup_Recommend_Info) \
-    X(Smile_Cardgroup_Recommend) X(Save_Cardgroup_Recommend) X(Save_Ladder_Card_Group_Index)          \
+    X(Smile_Cardgroup_Recommend) X(Save_Cardgroup_Recommend) X(Save_Ladder_Card_Group_Index)
+
+#define PLAYER_FEATURE_REPLY_HANDLERS(X)                                                               \
     X(Friend_Invite) X(Friend_Response_Invite) X(Friend_List_Invite) X(Friend_List_Friend)            \
     X(Friend_Delete) X(Friend_New_Invite_Notify) X(Friend_New_Friend_Notify) X(Friend_Remove_Notify)  \
     X(Req_Friend_Challenge) X(Cancel_Friend_Challenge) X(Notify_Friend_Challenge_Info)                \
