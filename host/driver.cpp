@@ -1,5 +1,6 @@
 #include "host/driver.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -21,6 +22,16 @@ bool toInt(const std::string& s, int& out) {
 }
 
 int num(const std::vector<std::string>& a, std::size_t i) { return static_cast<int>(std::strtol(a[i].c_str(), nullptr, 0)); }
+
+// A 64-bit id, exactly as written.
+long long id64(const std::vector<std::string>& a, std::size_t i) { return std::strtoll(a[i].c_str(), nullptr, 10); }
+
+bool toInt64(const std::string& s) {
+    char* end = nullptr;
+    errno = 0;
+    std::strtoll(s.c_str(), &end, 10);
+    return !s.empty() && end && !*end && errno == 0;
+}
 
 std::string result(int v) { return std::to_string(v); }
 
@@ -71,6 +82,30 @@ const std::vector<Driver::Entry>& Driver::Entries() {
          [](const A& a) { return result(cards()->SendMsgSmileRecommendCardGroup(num(a, 0))); }},
         {"SendMsgSaveRecommendCardGroup", "n", false,
          [](const A& a) { return result(cards()->SendMsgSaveRecommendCardGroup(num(a, 0))); }},
+        {"SendMsgMailOtherOperate", "nNnnn", false,
+         [](const A& a) {
+             return result(playerData()->SendMsgMailOtherOperate(num(a, 0), id64(a, 1), num(a, 2), num(a, 3), num(a, 4)));
+         }},
+        {"GetMailListCount", "n", false, [](const A& a) { return result(playerData()->GetMailListCount(num(a, 0))); }},
+        {"GetMailIdByIndex", "nn", false,
+         [](const A& a) { return std::to_string(playerData()->GetMailIdByIndex(num(a, 0), num(a, 1))); }},
+        {"GetMailTypeByMailID", "N", false,
+         [](const A& a) { return result(playerData()->GetMailTypeByMailID(id64(a, 0))); }},
+        {"DeleteMailByMailId", "nN", false,
+         [](const A& a) { playerData()->DeleteMailByMailId(num(a, 0), id64(a, 1)); return std::string(); }},
+        {"SendMsgGetFriendList", "nn", false,
+         [](const A& a) { return result(playerData()->SendMsgGetFriendList(num(a, 0), num(a, 1))); }},
+        {"SendMsgFriendInvite", "nNtn", false,
+         [](const A& a) { return result(playerData()->SendMsgFriendInvite(num(a, 0), id64(a, 1), a[2], num(a, 3) != 0)); }},
+        {"GetFriendNumber", "", false, [](const A&) { return result(playerData()->GetFriendNumber()); }},
+        {"GetFriendTotalNumber", "", false, [](const A&) { return result(playerData()->GetFriendTotalNumber()); }},
+        {"SendMsgShopBuy", "nnn", false,
+         [](const A& a) { return result(playerData()->SendMsgShopBuy(num(a, 0), num(a, 1), num(a, 2))); }},
+        {"SendMsgGetTaskList", "", false, [](const A&) { return result(playerData()->SendMsgGetTaskList()); }},
+        {"SendMsgTaskOperate", "nn", false,
+         [](const A& a) { return result(playerData()->SendMsgTaskOperate(num(a, 0), num(a, 1))); }},
+        {"GetTaskSize", "", false, [](const A&) { return result(playerData()->GetTaskSize()); }},
+        {"SendMsgLadder", "nn", false, [](const A& a) { return result(playerData()->SendMsgLadder(num(a, 0), num(a, 1))); }},
         {"AddCardToTempBuildGroup", "nn", false,
          [](const A& a) { cards()->AddCardToTempBuildGroup(num(a, 0), num(a, 1)); return std::string(); }},
         {"AddSkillToTempBuildGroup", "n", false,
@@ -120,6 +155,8 @@ bool Driver::load(const std::string& text, std::string& error) {
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             int v;
             if (kinds[i] == 'n' && !toInt(call.args[i], v)) return fail(name + ": argument " + std::to_string(i + 1) + " is not a number");
+            if (kinds[i] == 'N' && !toInt64(call.args[i]))
+                return fail(name + ": argument " + std::to_string(i + 1) + " is not a 64-bit number");
         }
         m_calls.push_back(std::move(call));
     }

@@ -17,7 +17,7 @@ class Driver {
 public:
     struct Entry {
         const char* name;
-        const char* args;  // one letter per argument: n a number, t a text
+        const char* args;  // one letter per argument: n a number, N a 64-bit id, t a text
         bool secret;       // arguments and result are not printed
         std::function<std::string(const std::vector<std::string>& args)> call;
     };

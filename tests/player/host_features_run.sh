@@ -1,0 +1,100 @@
+#!/bin/sh
+# The host on the demo data against the test game server on 127.0.0.1: a
+# driver in the scripts' place lists two mail pages, reads a mail with two
+# attachments and deletes it (its id above 2^53), lists two friend pages and
+# invites a player, lists a shop and buys, lists the tasks and completes one,
+# and asks for a ladder page, one request every eight frames so that each
+# reply's event is delivered in a frame of its own. The server answers from the checked-in
+# scenario; both stop by their own limits.
+# usage: host_features_run.sh GAME_HOST GAME_TEST_SERVER DATA_DIR SCENARIO WORK_DIR
+set -u
+host=$1 server=$2 data=$3 scenario=$4 work=$5
+rm -rf "$work" && mkdir -p "$work/W" || exit 1
+cd "$work" || exit 1
+fail() { echo "FAIL: $*"; exit 1; }
+
+sed -e 's/^port .*/port 0/' -e 's/^limit time .*/limit time 20/' -e 's/^limit connections .*/limit connections 1/' \
+  "$scenario" > scenario.txt
+big=9007199254740993
+cat > drive.txt <<DRV
+at 3 SendMsgMailOtherOperate 0 0 1 0 50
+at 11 SendMsgMailOtherOperate 0 0 1 50 50
+at 19 SendMsgMailOtherOperate 2 $big 0 0 0
+at 27 SendMsgMailOtherOperate 3 $big 0 0 0
+on GED_DELETE_MAIL_SUCESS DeleteMailByMailId 1 $big
+at 35 SendMsgGetFriendList 0 20
+at 43 SendMsgGetFriendList 20 20
+at 51 SendMsgFriendInvite 0 0 Dee 1
+at 59 SendMsgShopBuy 0 0 0
+at 67 SendMsgShopBuy 0 2 12
+at 75 SendMsgGetTaskList
+at 83 SendMsgTaskOperate 0 5
+at 91 SendMsgLadder 1 0
+at 110 GetMailListCount 1
+at 110 GetMailIdByIndex 1 0
+at 110 GetMailTypeByMailID $big
+at 110 GetFriendNumber
+at 110 GetFriendTotalNumber
+at 110 GetTaskSize
+DRV
+
+"$server" scenario.txt > server.out 2>&1 &
+server_pid=$!
+port=
+for i in $(seq 1 100); do
+  port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' server.out)
+  [ -n "$port" ] && break
+  sleep 0.05
+done
+[ -n "$port" ] || { kill $server_pid; fail "the test server did not start"; }
+printf 'ServerIP\t127.0.0.1\nServerPort\t%s\n' "$port" > W/user_defaults.txt
+
+"$host" --data "$data" --writable "$work/W" --gl recording --drive drive.txt --print-events --realtime \
+  --frames 120 > host.out 2> host.err
+rc=$?
+wait $server_pid
+[ $rc -eq 0 ] || fail "host exited $rc"
+
+# The events of these replies, in the order the replies came.
+sed -n 's/^game_host: frame [0-9]* //p' host.out | grep -E '^event (GED_SHOW_MAIL|GED_DELETE_MAIL_SUCESS|GED_FRIEND_OP_RESULT|GED_SHOP_RESULT|GED_TASK_REFRESH|GED_GET_REWARD_SUCCESS|GED_UPDATE_RANKLIST)\(' > events.txt
+cat > want.txt <<'EOF2'
+event GED_SHOW_MAIL()
+event GED_SHOW_MAIL()
+event GED_DELETE_MAIL_SUCESS()
+event GED_FRIEND_OP_RESULT("0", "1", "")
+event GED_FRIEND_OP_RESULT("0", "1", "")
+event GED_FRIEND_OP_RESULT("0", "0", "")
+event GED_SHOP_RESULT("0", "2")
+event GED_TASK_REFRESH()
+event GED_GET_REWARD_SUCCESS("5")
+event GED_UPDATE_RANKLIST("5", "0")
+EOF2
+diff want.txt events.txt > events.diff || { cat events.diff; fail "events"; }
+
+# The requests as the server decoded them, in order.
+grep '^REQ' server.out | sed 's/{session={user_id=0, session_key=<hidden>}, */{/; s/{session={user_id=0, session_key=<hidden>}}/{}/' > reqs.txt
+cat > want_reqs.txt <<EOF2
+REQ 55 PktCS_Mail_List {mail_type=1, range_begin=0, range_size=50}
+REQ 55 PktCS_Mail_List {mail_type=1, range_begin=50, range_size=50}
+REQ 60 PktCS_Mail_Read {mail_id=$big}
+REQ 62 PktCS_Mail_Delete {mail_id=$big}
+REQ 82 PktCS_Friend_List_Friend {range_begin=0, range_size=20}
+REQ 82 PktCS_Friend_List_Friend {range_begin=20, range_size=20}
+REQ 76 PktCS_Friend_Invite {name="Dee"}
+REQ 125 PktCS_Shop_List {category=0}
+REQ 123 PktCS_Shop_Buy {category=0, goods_id=12}
+REQ 158 PktCS_Task_List {}
+REQ 162 PktCS_Task_Complete {task_id=5}
+REQ 49 PktCS_Ladder_Rank_List {rank_kind=0, page=0}
+EOF2
+diff want_reqs.txt reqs.txt > reqs.diff || { cat reqs.diff; fail "requests"; }
+
+# The model after the replies: box 1 holds the two other mails.
+for line in 'GetMailListCount(1) = 2' 'GetMailIdByIndex(1, 0) = 42' "GetMailTypeByMailID($big) = -1" \
+            'GetFriendNumber() = 3' 'GetFriendTotalNumber() = 21' 'GetTaskSize() = 1'; do
+  grep -qF "DRIVE frame 110 $line" host.out || fail "missing: $line"
+done
+grep -q 'REC \[PktSC_Mail_List\] result = 0' host.out || fail "no mail list reply line"
+grep -q '^PROBLEM' server.out && fail "server problems"
+grep -qE 'GED_CONNECT_CLOSE|GED_DISCONNECT|ConnectError|no process' host.out host.err && fail "the link did not stay open"
+echo "PASS"
