@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/app/game_wiring.h"
@@ -50,9 +52,17 @@ TEST(PlayerWiring, StartUpInstallsHandlersLanguageAddressAndHooks) {
     events->update(0.1f);
     ASSERT_TRUE(CGameStateFlow::m_bGameInited);
 
-    // Only the server messages the player model does not own yet lack a
+    // Only the login flow's, the dungeon and the battle replies lack a
     // handler (later parts shrink that list).
-    const std::vector<int> owned = {18, 20, 22, 24, 26, 28, 30, 32, 157, 169, 202, 204, 206};
+    const std::set<std::string_view> loginFlow = {"Debug", "Error", "Login_Account", "Login", "Logout", "Reg_User",
+                                                  "Create_Role", "Get_Player_Data", "Update_Player_Data", "Sync_Time"};
+    std::vector<int> owned;
+#define NET_MSG(id, dir, name, reply, resend, nowait, size, group)                                       \
+    if (std::string_view(#dir) == "SC" && std::string_view(#group) != "copy" &&                          \
+        std::string_view(#group) != "combat" && !loginFlow.count(#name))                                 \
+        owned.push_back(id);
+#include "net/messages/message_list.def"
+#undef NET_MSG
     std::vector<int> installed = InstalledReplyHandlers();
     std::sort(installed.begin(), installed.end());
     EXPECT_EQ(installed, owned);
