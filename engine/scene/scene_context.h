@@ -7,11 +7,14 @@
 // `SceneContext::current()`. Main thread only.
 #pragma once
 
+#include <string>
+
 #include "engine/base/geometry.h"
 
 namespace eng {
 
 class ActionRunner;
+class CCDelayTimeManager;
 class FrameRenderer;
 class FrameScheduler;
 class InputEntry;
@@ -40,6 +43,10 @@ public:
     virtual bool partlyDrawEnabled() const { return false; }
     virtual void addDirtyRect(const Rect& /*rect*/, int /*life*/) {}
     virtual bool isIntersectWithDirtyRect(const Rect& /*rect*/) const { return false; }
+    // Runs a script text in the game's interpreter (nothing without one).
+    virtual void runScript(const std::string& /*source*/) {}
+    // The delay timer (null without).
+    virtual CCDelayTimeManager* delayTimer() { return nullptr; }
 
     // The installed context. Without one (no engine was built) this raises
     // the assertion box and stops the program: a node has nothing to run on.

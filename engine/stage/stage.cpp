@@ -13,6 +13,8 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/action/action_runner.h"
 #include "engine/scene/scene.h"
+#include "engine/script/lua_runtime.h"
+#include "engine/stage/engine.h"
 
 namespace eng {
 
@@ -41,6 +43,11 @@ void Stage::setDelayTimeManager(CCDelayTimeManager* manager) {
     m_scheduler.unscheduleUpdate(m_delayTimer.get());
     m_delayTimer = Ref<CCDelayTimeManager>(manager);
     scheduleDelayTimer();
+}
+
+void Stage::runScript(const std::string& source) {
+    Engine* e = Engine::current();
+    if (e && e->script() && !source.empty()) e->script()->runString(source.c_str());
 }
 
 int Stage::getTotalRunTime() const { return static_cast<int>(std::floor(m_clock.monotonic())) - m_startSeconds; }

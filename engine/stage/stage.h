@@ -125,6 +125,9 @@ public:
 
     // --- the delay timer (runs right after the action runner)
     CCDelayTimeManager* getDelayTimeManager() const { return m_delayTimer.get(); }
+    CCDelayTimeManager* delayTimer() override { return m_delayTimer.get(); }
+    // Through the engine's interpreter, as every script text of the scene.
+    void runScript(const std::string& source) override;
     // Retains the new one (null keeps the old).
     void setDelayTimeManager(CCDelayTimeManager* manager);
 
