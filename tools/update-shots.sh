@@ -6,9 +6,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
-cmake --build "$build" --target game_showcase demo_data
+cmake --build "$build" --target game_showcase game_host demo_data
 for glyphs in fake freetype; do
   "$build/tools/showcase/game_showcase" --data "$build/demo" --shots tests/shots --glyphs "$glyphs" \
     --frames 40 --screenshot-at 40
 done
+# The host's touch layer: frame 12 of the scripted touches.
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --touch-layer \
+  --touches tests/shots/touch_layer_touches.txt --frames 20 --screenshot-at 12
+cp "$shots/frame_12.png" tests/shots/host_touch_layer_12.png
+rm -rf "$shots"
 ls -l tests/shots

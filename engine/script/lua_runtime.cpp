@@ -120,7 +120,17 @@ void LuaRuntime::reportError(bool toLog) {
     lua_pop(m_L, 1);
 }
 
+namespace {
+LuaRuntime::CallObserver g_callObserver;
+void observeCall(const std::string& what, const std::vector<std::string>& args, bool isText) {
+    if (g_callObserver) g_callObserver(what, args, isText);
+}
+}  // namespace
+
+void LuaRuntime::setCallObserver(CallObserver observer) { g_callObserver = std::move(observer); }
+
 int LuaRuntime::runString(const char* source) {
+    observeCall(source ? source : "", {}, true);
     if (!source) source = "";
     int top = lua_gettop(m_L);
     int rc = luaL_loadstring(m_L, source);
@@ -148,6 +158,7 @@ int LuaRuntime::doBuffer(const char* text, std::size_t length, const char* chunk
 }
 
 int LuaRuntime::callGlobal(const char* name, const std::vector<std::string>& args) {
+    observeCall(name ? name : "", args, false);
     if (!name) return LUA_ERRRUN;
     int top = lua_gettop(m_L);
     if (!lua_checkstack(m_L, static_cast<int>(args.size()) + 3)) {
