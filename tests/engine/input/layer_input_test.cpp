@@ -120,3 +120,26 @@ TEST_F(LayerInput, KeyboardRequestsAreReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whole seconds since the stage was made, on the monotonic clock.
+TEST(StageRunTime, CountsWholeSecondsFromStart) {
+    auto clock = std::make_unique<eng::ManualClock>();
+    clock->advance(100.5);
+    eng::ManualClock* c = clock.get();
+    eng::Engine::Options o;
+    o.clock = std::move(clock);
+    eng::Engine engine(std::move(o));
+    EXPECT_EQ(engine.stage().startSeconds(), 100);
+    struct Case {
+        double advance;
+        int total;
+    };
+    for (const Case& k : {Case{0.25, 0}, Case{0.25, 1}, Case{0.5, 1}, Case{58.0, 59}}) {
+        c->advance(k.advance);
+        EXPECT_EQ(engine.stage().getTotalRunTime(), k.total) << c->monotonic();
+    }
+}
+
+}  // namespace
