@@ -67,6 +67,8 @@ public:
     void setPosition(float x, float y) { setPosition(Point(x, y)); }
     const Point& anchorPoint() const { return m_anchor; }
     void setAnchorPoint(const Point& p);
+    // An override that sizes the node another way must call
+    // markTransformDirty() when its size changes.
     virtual Size contentSize() const { return m_contentSize; }
     virtual void setContentSize(const Size& s);
     float scaleX() const { return m_scaleX; }
@@ -86,6 +88,7 @@ public:
     bool isRunning() const { return m_running; }
 
     // --- transforms
+    // Kept from the last call until a property it depends on changes.
     AffineTransform nodeToParentTransform() const;
     AffineTransform nodeToWorldTransform() const;
     AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().inverted(); }
@@ -178,14 +181,29 @@ protected:
     // Keeps m_children ordered by (z, arrival).
     void insertChild(Node* child, int z);
     void detachChild(Node* child, long index, bool cleanup);
+    // For subclasses that write the transform's members directly.
+    void markTransformDirty() { m_transformDirty = true; }
+    // Called before m_children changes: a visit walking the list switches to
+    // a copy of it as it was, so the change cannot pull a child from under it.
+    void beforeChildrenChange();
 
+    // What a visit reads first, together at the front.
     RefVec<Node> m_children;
-    Node* m_parent = nullptr;
-    int m_tag = NO_TAG;
     int m_z = 0;
-    unsigned long m_arrival = 0;
     bool m_visible = true;
     bool m_running = false;
+
+private:
+    friend struct ChildWalk;
+    mutable bool m_transformDirty = true;
+    mutable AffineTransform m_localTransform;
+    // The innermost visit walking m_children, or null.
+    struct ChildWalk* m_walk = nullptr;
+
+protected:
+    Node* m_parent = nullptr;
+    int m_tag = NO_TAG;
+    unsigned long m_arrival = 0;
     Point m_position;
     Point m_anchor;
     Size m_contentSize;
