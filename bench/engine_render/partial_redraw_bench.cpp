@@ -1,8 +1,9 @@
 // Frame cost with partial redraw on and off: N sprites on a 1136x640 frame,
 // 20 of them moving each frame, drawn on the real GL path. The wall time of
-// each frame includes waiting for the GPU to finish it (glFinish), so a
-// frame that draws less is measured as drawing less. Reference in the same
-// run: one frame-sized memcpy.
+// each frame includes waiting for the GPU to finish it: the backend's swap
+// waits, and the loop waits as well (glFinish), since a frame partial redraw
+// leaves undrawn has no swap. Reference in the same run: one frame-sized
+// memcpy.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -69,7 +70,7 @@ void frames(benchmark::State& state, bool partly) {
             ++frame;
             for (eng::Sprite* s : moving) s->setPosition(s->position().x + ((frame & 1) ? 1.0f : -1.0f), s->position().y);
             step();
-            glFinish();
+            glFinish();  // a quiet frame does not swap
         }
         state.SetComplexityN(state.range(0));
         state.SetItemsProcessed(state.iterations() * state.range(0));

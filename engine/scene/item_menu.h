@@ -122,7 +122,6 @@ private:
     int m_handlerPriority = DEFAULT_PRIORITY;
     bool m_enabled = true;
     bool m_longPressFired = false;
-    bool m_registered = false;
     Point m_lastTouchPos;
     std::string m_scriptBegin, m_scriptMove, m_scriptEnd;
 };
