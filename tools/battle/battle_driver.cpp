@@ -337,7 +337,8 @@ bool session::set_up_local() {
     if (m_opt.player_card > 0) b->add_init_card(0, COMBAT_AREA_POOL, -1, m_opt.player_card);
     if (m_opt.computer_card > 0) b->add_init_card(1, COMBAT_AREA_POOL, -1, m_opt.computer_card);
     b->init_round_config(0, 1);
-    b->init_round_config(1, 2);
+    // A computer holding a card is dealt it as the player is.
+    b->init_round_config(1, m_opt.computer_card > 0 ? 1 : 2);
     b->init_command_hp_and_sp(0, m_opt.cmd_hp, m_opt.cmd_sp);
     b->init_command_hp_and_sp(1, m_opt.cmd_hp, m_opt.cmd_sp);
     if (m_opt.surrender_camp >= 0)
