@@ -79,6 +79,11 @@ void pve::skill_run() {
 
 void pve::skill_end() {
     if (!m_agent || m_agent->status() != skill_agent::STATUS_RUNNING) return;
+    if (!m_cur_state && m_over) {
+        // Past the end state: nothing is left to show or to enter.
+        m_agent->set_status(skill_agent::STATUS_IDLE);
+        return;
+    }
     if (m_result == COMBAT_RESULT_UNDECIDED || current_state_id() == COMBAT_STATE_END) {
         m_agent->set_status(skill_agent::STATUS_FINISHED);
         return;
