@@ -6,6 +6,7 @@
 #include "combat/combat_server.h"
 #include "combat/object_cmd.h"
 #include "core/base/game_event_table.h"
+#include "engine/base/object.h"
 #include "tests/combat/support/combat_fixture.h"
 
 namespace battle {
@@ -72,6 +73,8 @@ struct server_bed {
         current_pvp()->skill_end();
         return frame();
     }
+    // Every request goes out in an autoreleased cache; the scope drains them.
+    eng::ReleasePoolScope pool;
     store_scope store;
     player_scope player;
     event_sink sink;
@@ -428,6 +431,7 @@ TEST(CombatServerFlow, SnapshotRebuildsARunningBattleConsistently) {
     EXPECT_EQ(combat_rebuild(snapshot(), true), rebuild_result::rebuilt);
     pvp* p = current_pvp();
     ASSERT_NE(p, nullptr);
+    bed.b = p;  // the old battle is gone
     EXPECT_EQ(p->battle_number(), 88);
     EXPECT_TRUE(p->begin_status());
     EXPECT_NE(p->agent(), nullptr);
@@ -473,7 +477,6 @@ TEST(CombatServerFlow, SnapshotRebuildsARunningBattleConsistently) {
     next.step(COMBAT_STATE_ROUND_DEPLOY, 3, 2);
     next.send();
     EXPECT_EQ(bed.frame(), (stage_list{{5, 3}}));
-    bed.b = p;
 }
 
 TEST(CombatServerFlow, SnapshotsThatResumeNothing) {
