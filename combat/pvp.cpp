@@ -330,6 +330,9 @@ void pvp::exec_move_objects() {
     for (auto& [o, m] : moves) {
         int camp = valid_camp(o->get_combatcamp()) ? o->get_combatcamp() : m.camp;
         add(o, camp, m.area, m.pos);
+        // The server's placement is no local change: the object stays clean,
+        // as the update that asked for the move left it.
+        o->dirty_clear();
     }
 }
 
