@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "tools/battle/battle_driver.h"
@@ -70,19 +71,24 @@ TEST(CombatBattleDriver, ComputerPlayingCampZeroPlaysTheSameBattle) {
     EXPECT_EQ(o.out, play(seeded(1)).out);
 }
 
-// Both computers hold cards, and a different seed must not change the bytes
-// of the same seed's runs.
+// Both computers hold cards and the attack picks one of its enemy targets at
+// random (the demo tables with a random keep on the attack's target row), so
+// the seed decides the battle: the same seed must give the same bytes.
 TEST(CombatBattleDriver, SameSeedSameBytes) {
-    for (long seed : {1L, 7L, 123456789L}) {
+    std::set<std::string> outputs;
+    for (long seed : {1L, 2L, 123456789L}) {
         options opt = seeded(seed);
+        opt.data = std::string(GAME_SOURCE_DIR) + "/tests/combat/battle/random_data";
         opt.camp0_computer = true;
         opt.computer_card = 1001;
-        opt.frame_limit = 3000;
+        opt.frame_limit = 4000;
         outcome a = play(opt), b = play(opt);
         EXPECT_EQ(a.out, b.out) << seed;
         EXPECT_EQ(a.report.exit, b.report.exit) << seed;
-        EXPECT_NE(a.out.find("victim 102 camp 1 pos 1"), std::string::npos) << seed;
+        EXPECT_NE(a.out.find("skill 1 user 102"), std::string::npos) << seed;  // the computer's card fights
+        outputs.insert(a.out);
     }
+    EXPECT_GT(outputs.size(), 1u);  // the draws decide something
 }
 
 TEST(CombatBattleDriver, RecordThenReplayPrintsTheSameRun) {
