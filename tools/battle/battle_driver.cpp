@@ -1,7 +1,9 @@
 #include "tools/battle/battle_driver.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -55,31 +57,50 @@ bool read_file(const std::string& path, std::string& text) {
     return true;
 }
 
-// Reads the combat tables from the data folder into the game's table
-// manager, then builds the template store from it as the start-up does.
-bool load_tables(const std::string& dir, std::ostream& err) {
-    CGameTableManager* tables = CGameTableManager::SharedManager();
-    const auto& names = CGameTableManager::GetTableMap();
-    for (int id : kCombatTables) {
-        auto it = names.find(id);
-        if (it == names.end()) return false;
-        std::string text;
-        std::string path = dir + "/tables/" + it->second + ".tab";
-        if (!read_file(path, text) && !read_file(dir + "/" + it->second + ".tab", text)) {
-            err << "game_battle: cannot read " << path << "\n";
-            return false;
+// The combat tables of a data folder, parsed by the game's tab reader and
+// served to a template store of the run's own, installed as the process's
+// store for the run (a host's own tables and store are left as they were).
+class table_set {
+public:
+    bool load(const std::string& dir, std::ostream& err) {
+        const auto& names = CGameTableManager::GetTableMap();
+        for (int id : kCombatTables) {
+            auto it = names.find(id);
+            if (it == names.end()) return false;
+            std::string text;
+            std::string path = dir + "/tables/" + it->second + ".tab";
+            if (!read_file(path, text) && !read_file(dir + "/" + it->second + ".tab", text)) {
+                err << "game_battle: cannot read " << path << "\n";
+                return false;
+            }
+            auto table = std::make_unique<LoadTable>();
+            if (!table->ReadFileFromText(it->second.c_str(), text.data(), text.size())) {
+                err << "game_battle: table " << it->second << " is not a tab table\n";
+                return false;
+            }
+            m_views[id] = std::make_unique<tab_table_source>(*table);
+            m_tables[id] = std::move(table);
         }
-        tables->AnalysisTable(id, text.data(), text.size());
-        LoadTable* t = tables->GetTableData(id);
-        if (!t || (t->GetColumnCount() == 0 && !text.empty())) {
-            err << "game_battle: table " << it->second << " is not a tab table\n";
-            return false;
-        }
+        m_store.init([this](int id) -> const table_source* {
+            auto it = m_views.find(id);
+            return it == m_views.end() ? nullptr : it->second.get();
+        });
+        m_previous = skill_manager::_instance;
+        skill_manager::_instance = &m_store;
+        m_installed = true;
+        return true;
     }
-    skill_manager_purge();
-    skill_manager_create();
-    return skill_manager::_instance != nullptr;
-}
+    ~table_set() {
+        if (m_installed) skill_manager::_instance = m_previous;
+    }
+
+private:
+    std::map<int, std::unique_ptr<LoadTable>> m_tables;
+    std::map<int, std::unique_ptr<tab_table_source>> m_views;
+    skill_manager m_store;
+    skill_manager* m_previous = nullptr;
+    bool m_installed = false;
+};
 
 // ---- printing the records ----
 
@@ -613,14 +634,13 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
 run_report run(const options& opt, std::ostream& out, std::ostream& err) {
     run_report bad;
     bad.exit = EXIT_BAD_USAGE;
-    if (!load_tables(opt.data, err)) {
+    table_set tables;
+    if (!tables.load(opt.data, err)) {
         err << "game_battle: the combat tables in " << opt.data << " could not be read\n";
         return bad;
     }
     session s(opt, out, err);
-    run_report r = s.run();
-    skill_manager_purge();
-    return r;
+    return s.run();
 }
 
 }  // namespace battle_tool
