@@ -7,7 +7,9 @@ Listens on 127.0.0.1 only, on a port the system picks, and prints
 closes (the test that started it ended).
 
 Routes:
-  /files/<name>             the file <name> under --root (404 when missing)
+  /files/<name>             the file <name> under --root (404 when missing);
+                            with a file "<name>.truncate" beside it, only
+                            the first half is sent
   /status/<code>?body=T     status <code> with body T
   /redirect?to=U            302 to U (any text, also another scheme)
   /redirects/<n>            a chain of n redirects ending at /status/200
@@ -86,7 +88,18 @@ class Handler(BaseHTTPRequestHandler):
             if not root or not full.startswith(os.path.realpath(root) + os.sep) or not os.path.isfile(full):
                 return self.send(404, b"no such file")
             with open(full, "rb") as f:
-                return self.send(200, f.read(), "application/octet-stream")
+                data = f.read()
+            if os.path.isfile(full + ".truncate"):
+                # Announce the whole file, send half of it and close.
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(data)))
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.wfile.write(data[: len(data) // 2])
+                self.wfile.flush()
+                self.close_connection = True
+                return
+            return self.send(200, data, "application/octet-stream")
         if len(parts) >= 3 and parts[1] == "status":
             body = q.get("body", [""])[0].encode()
             return self.send(int(parts[2]), body)
