@@ -21,7 +21,9 @@
 #include "core/resources/paths/res_file_access.h"
 #include "core/resources/paths/res_path_manager.h"
 #include "engine/base/diagnostics.h"
-#include "services/service_hooks.h"
+#include "core/tab/game_table_data_pool.h"
+#include "services/service_settings.h"
+#include "services/services_hooks.h"
 #include "services/thread_pool.h"
 
 namespace {
@@ -46,7 +48,7 @@ std::string floatText(double value) {
     return os.str();
 }
 
-void push(GAME_EVENT_ID id, std::vector<std::string> args) { CServiceHooks::push(static_cast<int>(id), args); }
+void push(GAME_EVENT_ID id, std::vector<std::string> args) { ServicesHooks::push(static_cast<int>(id), args); }
 
 // An integer member: a JSON integer, or a decimal text within range. A
 // missing or null member reads as 0; anything else is refused.
@@ -171,7 +173,9 @@ void CResDownloader::ResDownloadAgreed() {
 }
 
 void CResDownloader::SetError(const char* key) {
-    if (key) m_error = CServiceHooks::dictionaryText(key);
+    if (!key) return;
+    const char* text = CGameTableDataPool::SharedPool()->GetStrByDic(key);
+    m_error = text ? text : key;
 }
 
 void CResDownloader::Update() {
@@ -289,7 +293,7 @@ int CResDownloader::HandleResPatch() {
         SetError("HTTPERROR_PatchMD5Error");
         return 4;
     }
-    if (!CServiceSettings::get().patchPublicKey.empty()) {
+    if (!serviceSettings().patchPublicKey.empty()) {
         if (!VerifySignature(temp)) {
             SetError("HTTPERROR_PatchSignError");
             return 4;
@@ -311,7 +315,7 @@ int CResDownloader::HandleResPatch() {
 
 bool CResDownloader::VerifySignature(const std::string& path) {
     if (m_signature.empty()) return false;
-    const std::string& pem = CServiceSettings::get().patchPublicKey;
+    const std::string& pem = serviceSettings().patchPublicKey;
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
     if (!bio) return false;
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr),

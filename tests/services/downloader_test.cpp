@@ -17,8 +17,9 @@
 #include "engine/testing/captures.h"
 #include "http_peer.h"
 #include "services/res_downloader.h"
-#include "services/service_hooks.h"
-#include "services_fixture.h"
+#include "services/service_settings.h"
+#include "services/services_hooks.h"
+#include "http_fixture.h"
 
 namespace {
 
@@ -61,13 +62,13 @@ struct KeyPair {
 
 std::string md5(const std::string& bytes) { return eng::CMethod::GetBufferMD5(bytes.data(), bytes.size()); }
 
-class DownloaderTest : public ServicesTest {
+class DownloaderTest : public HttpServicesTest {
 protected:
     void SetUp() override {
-        ServicesTest::SetUp();
-        CServiceHooks::reset();
-        CServiceSettings::reset();
-        CServiceHooks::get().pushEvent = [this](int id, const std::vector<std::string>& args) {
+        HttpServicesTest::SetUp();
+        ServicesHooks::get() = ServicesHooks();
+        serviceSettings() = ServiceSettings();
+        ServicesHooks::get().pushEvent = [this](int id, const std::vector<std::string>& args) {
             if (id == GED_DOWNLOAD_RES_SCHEDULE_CHANGED) {
                 progress.push_back(args);
                 return;
@@ -76,7 +77,6 @@ protected:
             for (const std::string& a : args) e += a;
             events.push_back(e);
         };
-        CServiceHooks::get().dictionary = [](const char*) -> const char* { return nullptr; };
         served = MakeTempFolder();
         local = MakeTempFolder();
         writeFile(local + "patch.dat", "old patch");
@@ -91,9 +91,9 @@ protected:
     }
     void TearDown() override {
         CResDownloader::purge();
-        CServiceHooks::reset();
-        CServiceSettings::reset();
-        ServicesTest::TearDown();
+        ServicesHooks::get() = ServicesHooks();
+        serviceSettings() = ServiceSettings();
+        HttpServicesTest::TearDown();
     }
     // Serves a patch and a version file listing it.
     void serve(const std::string& patch, const std::string& versionJson) {
@@ -221,7 +221,7 @@ TEST_F(DownloaderTest, SignedPatchesWithAPublicKeySetting) {
     HttpPeer peer(served);
     ASSERT_TRUE(peer.ok());
     KeyPair keys, other;
-    CServiceSettings::get().patchPublicKey = keys.publicPem();
+    serviceSettings().patchPublicKey = keys.publicPem();
     const std::string patch = "signed patch";
     struct Case {
         const char* name;

@@ -10,7 +10,7 @@
 
 #include "http_peer.h"
 #include "services/thread_pool.h"
-#include "services_fixture.h"
+#include "http_fixture.h"
 
 namespace {
 
@@ -51,10 +51,10 @@ void onFailed(CThreadRequest* r) {
     }
 }
 
-class PoolTest : public ServicesTest {
+class PoolTest : public HttpServicesTest {
 protected:
     void SetUp() override {
-        ServicesTest::SetUp();
+        HttpServicesTest::SetUp();
         g_outcomes.clear();
         g_frame = &frame;
         g_requeueLeft = 0;
