@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/base/game_event_table.h"
+#include "core/resources/paths/res_path_manager.h"
 #include "core/states/game_state_manager.h"
 #include "player/player_card_data.h"
 #include "player/player_data.h"
@@ -100,6 +101,8 @@ const std::vector<Driver::Entry>& Driver::Entries() {
          [](const A&) { CQVPlatformServerInfo::sharedInfo()->RequestPlatformServerInfo(); return std::string(); }},
         {"GetGameUrlByKey", "t", false,
          [](const A& a) { return CQVPlatformServerInfo::sharedInfo()->GetGameUrlByKey(a[0].c_str()); }},
+        {"GetPatchResVersion", "", false,
+         [](const A&) { return result(CCResPathManager::sharedManager()->GetPatchResVersion()); }},
         {"RequestLeakOrder", "", false, [](const A&) { return CLeakOrderManager::getInstance()->requestLeakOrder(); }},
     };
     return entries;
