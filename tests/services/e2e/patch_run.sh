@@ -8,7 +8,7 @@ set -u
 host=$1 pack=$2 demo=$3 src=$4 work=$5
 rm -rf "$work"
 mkdir -p "$work/patch" "$work/served" "$work/W"
-fail() { echo "FAIL: $*"; [ -n "${sleeper:-}" ] && kill "$sleeper" 2>/dev/null; exit 1; }
+fail() { echo "FAIL: $*"; exit 1; }
 
 # The patch: a higher resource version and a changed logic script.
 echo 7 > "$work/patch/version.txt"
@@ -18,11 +18,14 @@ sed 's/DemoHello_Init: DemoMain has started/DemoHello_Init: PATCHED TEXT, DemoMa
 md5=$(md5sum "$work/served/patch.dat" | cut -d' ' -f1 | tr a-f A-F)
 printf '{"ver":1,"ResVersion":7,"ResVersionLimit":0,"MD5":"%s","EnforceUpdate":1}' "$md5" > "$work/served/version.txt"
 
-# The peer lives while its input is open: a sleep of bounded length feeds it.
+# The peer lives while its input is open: this script holds the writing end
+# of a pipe, so the peer stops when the script ends, whatever way it ends.
 key=4f1c0de5a9b27e30c6d84b1f0a2e97c5
 printf '{"Code":"0","Count":"2","Orders":[{"OrderId":"ORD-1"},{"OrderId":"ORD-2"}]}' > "$work/served/orders.json"
-sleep 60 | python3 "$src/tools/http_peer.py" --root "$work/served" --game-key "$key" --lifetime 60 > "$work/peer.out" 2>&1 &
-sleeper=$(jobs -p | head -n1)
+mkfifo "$work/peer.in"
+python3 "$src/tools/http_peer.py" --root "$work/served" --game-key "$key" --lifetime 60 \
+  < "$work/peer.in" > "$work/peer.out" 2>&1 &
+exec 3> "$work/peer.in"
 i=0
 while ! grep -q '^PORT' "$work/peer.out" 2>/dev/null; do
   i=$((i + 1)); [ $i -gt 100 ] && fail "peer did not start"; sleep 0.05
@@ -59,5 +62,6 @@ grep -q "GetPatchResVersion() = 7" "$work/run2.out" || fail "new version not rea
 grep -q "DemoHello_Init: PATCHED TEXT" "$work/run2.out" || fail "patched script not run"
 # Neither the game key nor a signing text (which starts with it) is printed.
 if grep -qF "$key" "$work/run1.out" "$work/run2.out" "$work/list.out"; then fail "the game key was printed"; fi
-kill "$sleeper" 2>/dev/null
+exec 3>&-
+wait
 echo "patch run passed"
