@@ -22,12 +22,14 @@ Routes:
   /open/GetLostOrders.ashx  checks Sign against --game-key and answers with
                             the file "orders.json" under --root (403 when the
                             signature is wrong)
-Every request's path and query is appended to --log, one per line.
+Every request's path and query is appended to --log, one per line. With
+--tls-cert and --tls-key the peer speaks HTTPS with that certificate.
 """
 
 import argparse
 import hashlib
 import os
+import ssl
 import sys
 import threading
 import time
@@ -181,9 +183,15 @@ def main():
     ap.add_argument("--game-key", default="")
     ap.add_argument("--lifetime", type=float, default=120.0)
     ap.add_argument("--max-requests", type=int, default=2000)
+    ap.add_argument("--tls-cert", default="")
+    ap.add_argument("--tls-key", default="")
     args = ap.parse_args()
     args.lifetime = min(args.lifetime, 600.0)
     srv = Peer(args)
+    if args.tls_cert:
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(args.tls_cert, args.tls_key)
+        srv.socket = ctx.wrap_socket(srv.socket, server_side=True)
     print("PORT %d" % srv.server_address[1], flush=True)
     threading.Timer(args.lifetime, srv.shutdown).start()
 

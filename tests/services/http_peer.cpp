@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
-HttpPeer::HttpPeer(const std::string& root, const std::string& gameKey, double lifetime) {
+HttpPeer::HttpPeer(const std::string& root, const std::string& gameKey, double lifetime, const std::string& tlsCert,
+                   const std::string& tlsKey) {
+    if (!tlsCert.empty()) m_scheme = "https";
     m_log = MakeTempFolder() + "requests.log";
     int in[2], out[2];
     if (pipe(in) != 0) return;
@@ -32,7 +34,8 @@ HttpPeer::HttpPeer(const std::string& root, const std::string& gameKey, double l
         close(in[1]);
         close(out[0]);
         execlp("python3", "python3", script.c_str(), "--root", root.c_str(), "--log", m_log.c_str(), "--game-key",
-               gameKey.c_str(), "--lifetime", life.c_str(), static_cast<char*>(nullptr));
+               gameKey.c_str(), "--lifetime", life.c_str(), "--tls-cert", tlsCert.c_str(), "--tls-key", tlsKey.c_str(),
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(in[0]);
@@ -60,7 +63,9 @@ HttpPeer::~HttpPeer() {
     }
 }
 
-std::string HttpPeer::url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+std::string HttpPeer::url(const std::string& path) const {
+    return m_scheme + "://127.0.0.1:" + std::to_string(m_port) + path;
+}
 
 std::vector<std::string> HttpPeer::requests() const {
     std::vector<std::string> lines;

@@ -2,6 +2,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -111,6 +112,21 @@ TEST_F(PoolTest, StatusesBodiesAndTransferFaults) {
         EXPECT_EQ(o.body, c.body);
         EXPECT_EQ(o.error.empty(), c.errorEmpty) << o.error;
     }
+}
+
+// A server whose certificate no authority vouches for is refused.
+TEST_F(PoolTest, HttpsChecksTheServersCertificate) {
+    const std::string dir = MakeTempFolder();
+    const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout '" + dir +
+                            "key.pem' -out '" + dir + "cert.pem' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    HttpPeer peer("", "", 30, dir + "cert.pem", dir + "key.pem");
+    ASSERT_TRUE(peer.ok());
+    get(peer.url("/status/200?body=secret"));
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_EQ(g_outcomes[0].which, "failed");
+    EXPECT_EQ(g_outcomes[0].code, CURLE_PEER_FAILED_VERIFICATION);
+    EXPECT_EQ(g_outcomes[0].body, "");
 }
 
 TEST_F(PoolTest, StalledTransferFailsAfterItsWindowAndFreesTheWorker) {
