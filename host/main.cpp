@@ -8,9 +8,11 @@
 // Exit codes: 0 done, 2 usage or start-up error, 3 with --fail-on-box after
 // the frame that raised a "Lua Error" or "Assert error" box.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -265,6 +267,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "game_host: data folder '%s' is not a folder\n", opt.data.c_str());
         return 2;
     }
+    // Made absolute once: every later join (the patch package, the user
+    // defaults) then names the same folder, whatever the working directory.
+    if (!opt.writable.empty() && !eng::FileAccess::isAbsolute(opt.writable)) {
+        char cwd[4096];
+        if (!::getcwd(cwd, sizeof cwd)) {
+            std::fprintf(stderr, "game_host: cannot read the working directory\n");
+            return 2;
+        }
+        opt.writable = std::string(cwd) + "/" + opt.writable;
+    }
     if (opt.writable.empty()) {
         char tmpl[] = "/tmp/game_host_XXXXXX";
         if (!mkdtemp(tmpl)) {
@@ -272,7 +284,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         opt.writable = tmpl;
-    } else if (!isDir(opt.writable) && !eng::FileAccess::makeDirs(opt.writable)) {
+    } else if (!isDir(opt.writable) && !eng::FileAccess::makeDirs(opt.writable, 0700)) {  // owner only: it holds the patch
         std::fprintf(stderr, "game_host: cannot make the writable folder '%s'\n", opt.writable.c_str());
         return 2;
     }
@@ -412,6 +424,7 @@ int main(int argc, char** argv) {
         });
     }
     const char* why = "the frame limit";
+    const auto wallStart = std::chrono::steady_clock::now();
     while (!stage.ended()) {
         if (g_interrupted) { why = "an interrupt"; break; }
         if (errorBox) { why = "an error box"; break; }
@@ -432,6 +445,9 @@ int main(int argc, char** argv) {
     if (stage.ended()) why = "the game's own end";
     std::printf("game_host: ran %ld frames (%.3f s of game time at dt %.6f), stopped by %s\n", frames,
                 static_cast<double>(frames) * opt.dt, opt.dt, why);
+    // Wall time of the frames, each one's drawing finished (the GL swap waits for it).
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::printf("game_host: wall time %.3f s, %.3f ms a frame\n", wall, frames ? wall * 1000.0 / static_cast<double>(frames) : 0.0);
     std::printf("game_host: per-frame updates:");
     for (const auto& m : managers) std::printf(" %s %ld", m.first, updates[m.second]);
     std::printf(", others %ld\n", otherUpdates);

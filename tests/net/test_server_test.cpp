@@ -1,6 +1,10 @@
 // The test game server's own behaviour: scenario errors name their line, the
 // expected request sequence is checked, and the server stops by itself.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -106,6 +110,36 @@ TEST(TestServerScenario, RequestLimitEndsTheConnectionAndTheServer) {
     server.wait();
     EXPECT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(server.connections(), 1);
+}
+
+// Guards against a client that stops reading holding the server's sends, and
+// with them the server, past its time limit.
+TEST(TestServerScenario, ClientThatNeverReadsCannotHoldTheServer) {
+    testserver::Scenario s;
+    s.limitSeconds = 1;
+    s.rawOnConnect.assign(32u << 20, '\0');  // far more than both socket buffers hold
+    testserver::TestGameServer server(s);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(server.port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const auto start = std::chrono::steady_clock::now();
+    // The connection ends by the limit while this client reads nothing.
+    for (int i = 0; i < 400 && server.connections() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto took = std::chrono::steady_clock::now() - start;
+    const int served = server.connections();
+    ::close(fd);  // releases a server stuck in a send, so the test itself ends
+    server.wait();
+    EXPECT_EQ(served, 1);
+    EXPECT_LT(took, std::chrono::milliseconds(2500));
 }
 
 namespace {

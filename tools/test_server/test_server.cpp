@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <algorithm>
 
@@ -238,12 +240,22 @@ bool validServerId(int id) {
     return e && e->direction == net::Direction::SERVER_TO_CLIENT;
 }
 
-// Writes all bytes (blocking socket); false when the peer is gone.
-bool writeAll(int fd, const std::string& bytes) {
+// Writes all bytes before the deadline; false when the peer is gone or
+// stopped reading for longer than the time left, so that a client that never
+// reads cannot keep the server past its limits.
+bool writeAll(int fd, const std::string& bytes, Clock::time_point deadline, const std::atomic<bool>& stop) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || stop) return false;
+        pollfd p{fd, POLLOUT, 0};
+        // In slices, so that stop() is heard while a client is not reading.
+        const int ready = ::poll(&p, 1, static_cast<int>(left < 50 ? left : 50));
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
@@ -483,14 +495,17 @@ void TestGameServer::serve() {
         if (::poll(&p, 1, 10) <= 0) continue;
         const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
-        serveClient(fd);
+        // Replies go out as written, like a game server's.
+        const int noDelay = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        serveClient(fd, start);
         ++m_connections;
     }
 }
 
-void TestGameServer::serveClient(int fd) {
+void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
     const auto opened = Clock::now();
-    const auto serverStart = opened;
+    const auto deadline = serverStart + std::chrono::seconds(m_scenario.limitSeconds);
     std::string in;
     struct Out {
         int dueMs;
@@ -506,11 +521,16 @@ void TestGameServer::serveClient(int fd) {
 
     if (!m_scenario.rawOnConnect.empty()) queue.push_back({0, m_scenario.rawOnConnect});
 
-    auto frameOf = [](int id, const std::vector<Field>& fields) {
-        auto m = net::newPacket(id);
-        for (const Field& f : fields) setField(*m, f.name, f.value);
-        std::string out;
-        net::encodeFrame(*m, out);
+    // A scenario's frames are fixed: each is encoded once per connection
+    // (a large reply's message object costs far more than its bytes).
+    std::map<std::pair<int, const std::vector<Field>*>, std::string> encodedFrames;
+    auto frameOf = [&encodedFrames](int id, const std::vector<Field>& fields) {
+        std::string& out = encodedFrames[{id, &fields}];
+        if (out.empty()) {
+            auto m = net::newPacket(id);
+            for (const Field& f : fields) setField(*m, f.name, f.value);
+            net::encodeFrame(*m, out);
+        }
         return out;
     };
     auto endWithReset = [&] {
@@ -525,18 +545,18 @@ void TestGameServer::serveClient(int fd) {
         }
         if (m_scenario.split > 0) {
             for (std::size_t at = 0; at < bytes.size() && open; at += static_cast<std::size_t>(m_scenario.split)) {
-                if (!writeAll(fd, bytes.substr(at, static_cast<std::size_t>(m_scenario.split)))) open = false;
+                if (!writeAll(fd, bytes.substr(at, static_cast<std::size_t>(m_scenario.split)), deadline, m_stop)) open = false;
                 // Pieces far enough apart to arrive in separate reads.
                 std::this_thread::sleep_for(std::chrono::milliseconds(15));
             }
         } else if (m_scenario.coalesce > 1) {
             held += bytes;
             if (++heldFrames >= m_scenario.coalesce) {
-                if (!writeAll(fd, held)) open = false;
+                if (!writeAll(fd, held, deadline, m_stop)) open = false;
                 held.clear();
                 heldFrames = 0;
             }
-        } else if (!writeAll(fd, bytes)) {
+        } else if (!writeAll(fd, bytes, deadline, m_stop)) {
             open = false;
         }
         ++framesSent;
@@ -588,7 +608,7 @@ void TestGameServer::serveClient(int fd) {
             auto m = net::newPacket(h.id);
             net::SpanSource src(body.data(), body.size());
             const int taken = net::decodeBody(m->body_desc(), m->body_ptr(), src);
-            if (taken != static_cast<int>(body.size()) || m->get_size() != static_cast<int>(body.size()))
+            if (src.isShort() || taken != static_cast<int>(body.size()) || m->get_size() != static_cast<int>(body.size()))
                 note(std::string("body does not decode: ") + e->name);
             Received r{h.id, e->name, body, ""};
             net::describeBody(m->body_desc(), m->body_ptr(), r.fields);
@@ -625,7 +645,7 @@ void TestGameServer::serveClient(int fd) {
             }
         }
     }
-    if (!held.empty() && open) writeAll(fd, held);
+    if (!held.empty() && open) writeAll(fd, held, deadline, m_stop);
     ::close(fd);
 }
 

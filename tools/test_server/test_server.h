@@ -37,6 +37,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <cstdint>
 #include <mutex>
@@ -134,7 +135,7 @@ public:
 
 private:
     void serve();
-    void serveClient(int fd);
+    void serveClient(int fd, std::chrono::steady_clock::time_point serverStart);
     void note(const std::string& problem);
 
     Scenario m_scenario;

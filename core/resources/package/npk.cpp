@@ -1,6 +1,7 @@
 #include "core/resources/package/npk.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -34,7 +35,6 @@ struct NpkEntity {
 namespace {
 
 constexpr int kBuckets = 257;
-constexpr uint32_t kHashThreshold = 256;
 constexpr std::size_t kHeader = 24;
 constexpr std::size_t kRecord = 28;
 constexpr std::size_t kMaxName = 512;
@@ -68,8 +68,19 @@ struct NpkPackage {
     NpkEntity* last = nullptr;
     NpkEntity* bucketFirst[kBuckets] = {};
     NpkEntity* bucketLast[kBuckets] = {};
-    bool useHash = false;
     bool modified = false;
+    // In memory only: the first entity of each name, keyed by the name folded
+    // the way names compare. The buckets above stay the file's own chains.
+    // Open addressing over a power-of-two array of (hash, entity), at most
+    // half full; entries leave by shifting their followers back, so no
+    // marks of removed entries pile up.
+    struct NameSlot {
+        uint64_t hash;
+        NpkEntity* entity;  // null: free
+    };
+    std::vector<NameSlot> byName;
+    std::size_t named = 0;        // entities in byName
+    std::size_t sharedNames = 0;  // links that found their name already taken
 };
 
 namespace {
@@ -112,6 +123,67 @@ int bucketOf(const std::string& name) {
     return static_cast<int>((b * 65536u + a) % kBuckets);
 }
 
+// 64-bit FNV-1a of the name folded the way names compare.
+uint64_t nameHash(const std::string& name) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+        h = (h ^ c) * 0x100000001b3ULL;
+    }
+    return h ^ (h >> 29);
+}
+
+NpkEntity* findNamed(const NpkPackage* p, const std::string& name, uint64_t h) {
+    if (p->byName.empty()) return nullptr;
+    const std::size_t mask = p->byName.size() - 1;
+    for (std::size_t i = h & mask; p->byName[i].entity; i = (i + 1) & mask) {
+        const NpkPackage::NameSlot& s = p->byName[i];
+        if (s.hash == h && sameName(s.entity->name, name)) return s.entity;
+    }
+    return nullptr;
+}
+
+void placeNamed(NpkPackage* p, uint64_t h, NpkEntity* e) {
+    const std::size_t mask = p->byName.size() - 1;
+    std::size_t i = h & mask;
+    while (p->byName[i].entity) i = (i + 1) & mask;
+    p->byName[i] = {h, e};
+}
+
+void addNamed(NpkPackage* p, uint64_t h, NpkEntity* e) {
+    if ((p->named + 1) * 2 > p->byName.size()) {
+        std::vector<NpkPackage::NameSlot> old;
+        old.swap(p->byName);
+        p->byName.assign(old.empty() ? 64 : old.size() * 2, NpkPackage::NameSlot{0, nullptr});
+        for (const auto& s : old)
+            if (s.entity) placeNamed(p, s.hash, s.entity);
+    }
+    placeNamed(p, h, e);
+    ++p->named;
+}
+
+// Takes `e` out of the index; false when it is not there.
+bool removeNamed(NpkPackage* p, uint64_t h, NpkEntity* e) {
+    if (p->byName.empty()) return false;
+    const std::size_t mask = p->byName.size() - 1;
+    std::size_t i = h & mask;
+    while (p->byName[i].entity && p->byName[i].entity != e) i = (i + 1) & mask;
+    if (!p->byName[i].entity) return false;
+    // Shift the followers back over the hole while they may sit there.
+    std::size_t hole = i;
+    for (std::size_t j = (i + 1) & mask; p->byName[j].entity; j = (j + 1) & mask) {
+        const std::size_t home = p->byName[j].hash & mask;
+        const bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (!between) {
+            p->byName[hole] = p->byName[j];
+            hole = j;
+        }
+    }
+    p->byName[hole] = {0, nullptr};
+    --p->named;
+    return true;
+}
+
 void link(NpkPackage* p, NpkEntity* e) {
     e->owner = p;
     e->prev = p->last;
@@ -125,8 +197,10 @@ void link(NpkPackage* p, NpkEntity* e) {
     if (p->bucketLast[h]) p->bucketLast[h]->nextInBucket = e;
     else p->bucketFirst[h] = e;
     p->bucketLast[h] = e;
+    const uint64_t hash = nameHash(e->name);
+    if (findNamed(p, e->name, hash)) ++p->sharedNames;
+    else addNamed(p, hash, e);
     ++p->count;
-    if (p->count > kHashThreshold) p->useHash = true;
 }
 
 void unlink(NpkPackage* p, NpkEntity* e) {
@@ -139,20 +213,29 @@ void unlink(NpkPackage* p, NpkEntity* e) {
     else p->bucketFirst[h] = e->nextInBucket;
     if (e->nextInBucket) e->nextInBucket->prevInBucket = e->prevInBucket;
     else p->bucketLast[h] = e->prevInBucket;
+    const uint64_t hash = nameHash(e->name);
+    if (removeNamed(p, hash, e)) {
+        // Another entity of the same name, if any, takes over: the first one
+        // on the bucket chain, as a look-up by the chains would find.
+        if (p->sharedNames) {
+            for (NpkEntity* o = p->bucketFirst[h]; o; o = o->nextInBucket) {
+                if (o != e && sameName(o->name, e->name)) {
+                    addNamed(p, hash, o);
+                    --p->sharedNames;
+                    break;
+                }
+            }
+        }
+    } else if (p->sharedNames) {
+        --p->sharedNames;
+    }
     e->prev = e->next = e->prevInBucket = e->nextInBucket = nullptr;
     e->owner = nullptr;
     if (p->count) --p->count;
 }
 
 NpkEntity* find(NpkPackage* p, const std::string& name) {
-    if (p->useHash) {
-        for (NpkEntity* e = p->bucketFirst[bucketOf(name)]; e; e = e->nextInBucket)
-            if (sameName(e->name, name)) return e;
-        return nullptr;
-    }
-    for (NpkEntity* e = p->first; e; e = e->next)
-        if (sameName(e->name, name)) return e;
-    return nullptr;
+    return findNamed(p, name, nameHash(name));
 }
 
 // ---- ciphers ----
@@ -550,6 +633,61 @@ void xxteaDecrypt(unsigned char* d, std::size_t n, const int key[4], bool tail) 
 
 // ---- packages ----
 
+namespace {
+
+// The file a save of `target` writes before renaming it over the target.
+std::string savePathOf(const std::string& target) { return target + "_"; }
+
+// Opens (creating, owner-only) and locks the save file. A save in progress
+// holds the lock for its whole run; another save of the same package is
+// refused rather than let it overwrite the first one's file.
+int openSaveFile(const std::string& path, int& out) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return openError();
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return NPK_ERROR_FileSaveError;
+        }
+        // The name may have been removed (as a stale file) between the open
+        // and the lock: then the file is opened again.
+        struct stat byFd, byName;
+        if (fstat(fd, &byFd) == 0 && ::lstat(path.c_str(), &byName) == 0 && byFd.st_ino == byName.st_ino &&
+            byFd.st_dev == byName.st_dev) {
+            if (ftruncate(fd, 0) != 0) {
+                ::close(fd);
+                ::unlink(path.c_str());
+                return NPK_ERROR_FileSaveError;
+            }
+            out = fd;
+            return NPK_SUCCESS;
+        }
+        ::close(fd);
+    }
+    return NPK_ERROR_FileSaveError;
+}
+
+// The save file of a save that was killed is removed; one that a running
+// save holds (locked) is left alone.
+void removeStaleSaveFile(const std::string& target) {
+    const std::string path = savePathOf(target);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+    ::close(fd);
+}
+
+void syncFolderOf(const std::string& file) {
+    const std::size_t cut = file.find_last_of('/');
+    const std::string dir = cut == std::string::npos ? "." : (cut == 0 ? "/" : file.substr(0, cut));
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
 int npk_package_alloc(NPK_PACKAGE* out, const int key[4]) {
     if (!out) return fail(NPK_ERROR_PackageIsNull);
     if (!key) return fail(NPK_ERROR_NeedSpecifiedTeaKey);
@@ -579,16 +717,17 @@ int npk_package_remove_all_entity(NPK_PACKAGE p) {
     p->first = p->last = nullptr;
     std::memset(p->bucketFirst, 0, sizeof p->bucketFirst);
     std::memset(p->bucketLast, 0, sizeof p->bucketLast);
+    p->byName.clear();
+    p->named = 0;
+    p->sharedNames = 0;
     if (p->count) p->modified = true;
     p->count = 0;
-    p->useHash = false;
     return NPK_SUCCESS;
 }
 
 int npk_package_detach_all_entity(NPK_PACKAGE p) {
     if (!p) return fail(NPK_ERROR_PackageIsNull);
     while (p->first) unlink(p, p->first);
-    p->useHash = false;
     p->modified = true;
     return NPK_SUCCESS;
 }
@@ -641,6 +780,7 @@ NPK_PACKAGE npk_package_open(NPK_CSTR path, const int key[4]) {
         fail(NPK_ERROR_PackageHasNoName);
         return nullptr;
     }
+    removeStaleSaveFile(path);
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         fail(openError());
@@ -740,7 +880,6 @@ int npk_package_detach_entity(NPK_PACKAGE p, NPK_ENTITY e) {
     if (!e) return fail(NPK_ERROR_EntityIsNull);
     if (e->owner != p) return fail(NPK_ERROR_EntityIsNotInThePackage);
     unlink(p, e);
-    if (p->count == 0) p->useHash = false;
     p->modified = true;
     return NPK_SUCCESS;
 }
@@ -755,19 +894,19 @@ int npk_package_save(NPK_PACKAGE p, NPK_CSTR path, bool overwrite) {
     if (!p) return fail(NPK_ERROR_PackageIsNull);
     if (!path) return fail(NPK_ERROR_PackageHasNoName);
     const std::string target = path;
-    std::string writePath = target;
-    int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    bool temporary = false;
-    if (fd < 0) {
-        if (errno != EEXIST) return fail(openError());
+    struct stat existing;
+    if (::stat(target.c_str(), &existing) == 0) {
         if (!overwrite) return fail(NPK_ERROR_FileAlreadyExists);
-        // Written beside the target and renamed over it, so the old package
-        // stays whole until the new one is complete.
-        writePath = target + "_";
-        fd = ::open(writePath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0) return fail(openError());
-        temporary = true;
+    } else if (errno != ENOENT) {
+        return fail(openError());
     }
+    // Always written beside the target and renamed over it: a save that is
+    // killed leaves no partial package under the final name, and an old
+    // package stays whole until the new one is complete.
+    const std::string writePath = savePathOf(target);
+    int fd = -1;
+    const int lockError = openSaveFile(writePath, fd);
+    if (lockError != NPK_SUCCESS) return fail(lockError);
     // Writing an entity moves it to the new file (offset, sizes, flags) and
     // consumes the file it was added from. A save that does not complete
     // puts every entity back as it was, so the package goes on reading its
@@ -844,20 +983,22 @@ int npk_package_save(NPK_PACKAGE p, NPK_CSTR path, bool overwrite) {
     if (fsync(fd) != 0) return abandon(NPK_ERROR_FileSaveError);
     struct stat st;
     if (fstat(fd, &st) != 0) return abandon(NPK_ERROR_FileSaveError);
-    if (temporary) {
-        ::close(fd);
-        if (::rename(writePath.c_str(), target.c_str()) != 0) {
-            ::unlink(writePath.c_str());
-            restore();
-            return fail(NPK_ERROR_FileSaveError);
-        }
-        fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            // The old file is still open under its descriptor: keep reading it.
-            const int code = openError();
-            restore();
-            return fail(code);
-        }
+    // A package made meanwhile under a name that was free is not replaced.
+    if (!overwrite && ::stat(target.c_str(), &existing) == 0) return abandon(NPK_ERROR_FileAlreadyExists);
+    ::close(fd);
+    if (::rename(writePath.c_str(), target.c_str()) != 0) {
+        ::unlink(writePath.c_str());
+        restore();
+        return fail(NPK_ERROR_FileSaveError);
+    }
+    // The new name reaches the disk too, not only the new bytes.
+    syncFolderOf(target);
+    fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // The old file is still open under its descriptor: keep reading it.
+        const int code = openError();
+        restore();
+        return fail(code);
     }
     if (p->fd >= 0 && !p->userFd) ::close(p->fd);
     p->fd = fd;
@@ -917,6 +1058,8 @@ uint32_t npk_entity_get_new_flag(NPK_ENTITY e) { return e ? e->newFlag : 0; }
 bool npk_entity_is_ready(NPK_ENTITY e) {
     return e && e->owner && e->owner->fd >= 0 && uint64_t(e->offset) + e->size <= e->owner->size;
 }
+
+int64_t npk_entity_get_modified_time(NPK_ENTITY e) { return e ? e->modified : 0; }
 
 bool npk_entity_sizes_fit(NPK_ENTITY e) {
     if (!e) return false;
