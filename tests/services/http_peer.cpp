@@ -87,8 +87,25 @@ int ClosedLoopbackPort() {
     return ntohs(a.sin_port);
 }
 
+namespace {
+// The folders made by this test program, removed when it ends.
+std::vector<std::string>& madeFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+void removeMadeFolders() {
+    for (const std::string& f : madeFolders()) {
+        const std::string cmd = "rm -rf '" + f + "'";
+        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", f.c_str());
+    }
+}
+}  // namespace
+
 std::string MakeTempFolder() {
-    char name[] = "/tmp/services_test_XXXXXX";
+    char name[] = "/tmp/services_http_XXXXXX";
     char* dir = mkdtemp(name);
-    return dir ? std::string(dir) + "/" : std::string("/tmp/");
+    if (!dir) return std::string();
+    if (madeFolders().empty()) std::atexit(removeMadeFolders);
+    madeFolders().push_back(dir);
+    return std::string(dir) + "/";
 }
