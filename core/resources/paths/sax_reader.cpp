@@ -29,6 +29,20 @@ void onEnd(void* ctx, const xmlChar* name) {
     if (c->handlers->end) c->handlers->end(reinterpret_cast<const char*>(name));
 }
 
+void onText(void* ctx, const xmlChar* text, int length) {
+    auto* c = static_cast<Context*>(ctx);
+    if (!c->handlers->text || length <= 0) return;
+    const char* p = reinterpret_cast<const char*>(text);
+    std::size_t left = static_cast<std::size_t>(length);
+    const std::size_t chunk = c->handlers->textChunk ? c->handlers->textChunk : left;
+    while (left > 0) {
+        const std::size_t n = left < chunk ? left : chunk;
+        c->handlers->text(p, n);
+        p += n;
+        left -= n;
+    }
+}
+
 void silent(void*, const char*, ...) {}
 
 std::string text(xmlNode* n) {
@@ -66,6 +80,8 @@ bool parse(const unsigned char* data, std::size_t size, const SaxHandlers& handl
     // context. No entity handling, so nothing outside the buffer is loaded.
     sax.startElement = onStart;
     sax.endElement = onEnd;
+    sax.characters = onText;
+    sax.cdataBlock = onText;
     sax.warning = silent;
     sax.error = silent;
     sax.fatalError = silent;

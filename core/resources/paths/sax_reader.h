@@ -15,6 +15,10 @@ using Attributes = std::map<std::string, std::string>;
 struct SaxHandlers {
     std::function<void(const std::string& name, const Attributes& attributes)> start;
     std::function<void(const std::string& name)> end;
+    // Character data, in chunks: a text may arrive in several calls.
+    std::function<void(const char* text, std::size_t length)> text;
+    // Longest chunk handed to `text`; 0 hands on what the parser delivers.
+    std::size_t textChunk = 0;
 };
 
 // Parses `size` bytes of UTF-8 XML; false when the text is not well formed
