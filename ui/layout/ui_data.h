@@ -242,6 +242,11 @@ public:
     void SetString(int attr, const std::string& v);
     void SetColor(int attr, UIColor3 c);
 
+    // Takes the kind's own values of a record of the same kind.
+    void CopyValuesFrom(const CUIBaseData& other) {
+        if (other.GetType() == GetType()) m_values = other.m_values;
+    }
+
 protected:
     // Gives the record the defaults of `type`'s table.
     void ResetValues(int type);
