@@ -16,6 +16,8 @@ bool stageDelayUpdate() { return eng::Engine::current() && eng::engine().stage()
 
 }  // namespace
 
+CUIInterfaceManager::~CUIInterfaceManager() = default;
+
 CUIInterfaceManager* CUIInterfaceManager::sharedManager() {
     if (!g_manager) g_manager = new CUIInterfaceManager();
     return g_manager;
@@ -26,6 +28,8 @@ void CUIInterfaceManager::purgeSharedManager() {
     g_manager = nullptr;
     if (m) m->release();
 }
+
+void CUIInterfaceManager::RemoveAllUI() { m_interfaces.clear(); }
 
 int CUIInterfaceManager::NextNodeTag() { return ++g_nodeTags; }
 

@@ -20,6 +20,7 @@ public:
     static constexpr std::size_t kPoolPerLayout = 15;
     static constexpr int kPoolTotal = 50;
 
+    ~CUIInterfaceManager() override;
     static CUIInterfaceManager* sharedManager();
     // The manager if it exists; never creates it (exit paths).
     static CUIInterfaceManager* existing();
@@ -47,7 +48,7 @@ public:
 
     void UIInterfaceInited() { m_interfacesInited = true; }
     bool IsUIInterfaceInited() const { return m_interfacesInited; }
-    void RemoveAllUI() { m_interfaces.clear(); }
+    void RemoveAllUI();
     std::size_t GetUIInterfaceNum() const { return m_interfaces.count(); }
 
     // ---- item pool

@@ -503,15 +503,20 @@ void CUIPlaceholder::CopyNodeData(CUIBaseData* record) {
     if (record && m_layoutData) record->CopyValuesFrom(*m_layoutData);
 }
 
-// A flat fill of the widget's rectangle, one shade per kind, at the widget's
-// colour and opacity; a texture with its sprite draws only the sprite.
+// A flat fill of the widget's rectangle, one colour per kind, tinted by the
+// widget's colour and opacity; a texture with its sprite draws only the sprite.
 void CUIPlaceholder::draw() {
     if (m_type == UI_NODE_TEXTURE && GetInnerNode()) return;
     eng::Renderer* r = eng::Renderer::current();
     if (!r || !canDraw() || m_layoutRect.size.width <= 0 || m_layoutRect.size.height <= 0) return;
-    const float shade = 0.35f + 0.03f * static_cast<float>(m_type);
-    const float a = static_cast<float>(m_opacity) / 255.0f * 0.6f;
-    eng::Color4F c{shade * m_color.r / 255.0f, shade * m_color.g / 255.0f, shade * m_color.b / 255.0f, a};
+    static const float kShades[UI_NODE_TYPE_COUNT][3] = {
+        {0.5f, 0.5f, 0.5f},  {0.16f, 0.2f, 0.28f}, {0.85f, 0.55f, 0.2f}, {0.3f, 0.55f, 0.8f},  {0.35f, 0.7f, 0.45f},
+        {0.6f, 0.4f, 0.7f},  {0.8f, 0.35f, 0.3f},  {0.7f, 0.7f, 0.3f},   {0.9f, 0.88f, 0.8f},  {0.4f, 0.75f, 0.75f},
+        {0.55f, 0.45f, 0.8f}, {0.3f, 0.45f, 0.3f}, {0.65f, 0.5f, 0.35f}, {0.75f, 0.5f, 0.6f},  {0.5f, 0.6f, 0.7f},
+        {0.45f, 0.65f, 0.9f}, {0.6f, 0.75f, 0.4f}, {0.9f, 0.75f, 0.45f}};
+    const float* k = kShades[m_type >= 0 && m_type < UI_NODE_TYPE_COUNT ? m_type : 0];
+    const float a = static_cast<float>(m_opacity) / 255.0f;
+    eng::Color4F c{k[0] * m_color.r / 255.0f, k[1] * m_color.g / 255.0f, k[2] * m_color.b / 255.0f, a};
     r->blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     r->fillRect(0, 0, m_layoutRect.size.width, m_layoutRect.size.height, c);
 }
