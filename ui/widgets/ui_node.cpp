@@ -48,8 +48,8 @@ void CUINode::InitData(CUIBaseData* record) {
         eng::logLine("Warning: the z-order of CUINode %s in UI %s is too small: %d. Please set a value greater than %d. "
                      "Otherwise, it may be masked and cannot be seen.",
                      m_name.c_str(), m_owner ? m_owner->GetName().c_str() : "", record->zOrder, -10000);
-    if (parent()) parent()->reorderChild(this, record->zOrder);
-    else m_z = record->zOrder;
+    if (!parent()) m_z = record->zOrder;
+    else if (record->zOrder != zOrder()) parent()->reorderChild(this, record->zOrder);
 }
 
 void CUINode::InitNode(bool createNow) {
