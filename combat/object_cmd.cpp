@@ -333,7 +333,9 @@ bool object_cmd::enter_state_roundskillfire() {
     trigger_passive_skill(COMBAT_STATE_ROUND_SKILL_FIRE);
     int32_t selected = get_cmdskillselected();
     if (selected <= 0) return false;
-    set(OD_CMDSKILLSELECTED, 0);
+    // Through the setter, so that firing urgent support also ends its
+    // back-line deploy window.
+    set_cmdskillselected(0);
     if (is_cmdskill_disabled()) return false;
     skill_enqueue(m_battle->current_queueid(), 0, selected, SKILL_GROUP_CMD, 1, 0);
     skill_event e;

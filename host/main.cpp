@@ -8,6 +8,7 @@
 // Exit codes: 0 done, 2 usage or start-up error, 3 with --fail-on-box after
 // the frame that raised a "Lua Error" or "Assert error" box.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <algorithm>
@@ -15,6 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +31,8 @@
 #include "core/states/game_state_manager.h"
 #include "engine/base/diagnostics.h"
 #include "engine/data/file_access.h"
+#include "host/driver.h"
+#include "host/sdk_stand_in.h"
 #include "engine/render/gl_backend.h"
 #include "engine/stage/engine.h"
 #include "net/network_manager.h"
@@ -51,30 +58,39 @@ struct Options {
     std::string deviceId = "desktop";
     std::string ip = "127.0.0.1";
     std::string gl = "egl";
+    std::string glyphs = "freetype";
     std::vector<long> screenshotAt;
     std::string shots;
     bool printEvents = false;
     bool failOnBox = false;
     std::string serverHost;  // the game server, until the local settings give it
     std::string serverPort;
+    std::string sdkFile;    // the SDK's answers (see host/sdk_stand_in.h)
+    std::string driveFile;  // native calls in the scripts' place (host/driver.h)
+    bool realTime = false;  // each frame lasts at least its step of wall time
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: game_host --data DIR [--writable DIR] [--frames N | --seconds S] [--dt X]\n"
                  "                 [--size WxH] [--scale K] [--lang CODE] [--device-id ID] [--ip ADDR]\n"
-                 "                 [--server HOST:PORT]\n"
+                 "                 [--gl egl|recording] [--glyphs freetype|fake] [--server HOST:PORT]\n"
+                 "                 [--sdk FILE] [--drive FILE] [--realtime] [--fail-on-box]\n"
                  "  --data DIR      the application's data folder\n"
                  "  --writable DIR  the writable folder (default: a fresh temporary folder)\n"
                  "  --frames N      stop after N frames; --seconds S after S seconds of game time\n"
                  "  --dt X          frame step in seconds (default: the frame interval the game sets, 1/38)\n"
                  "  --size WxH      surface size in pixels (default 1136x640); --scale K content scale\n"
                  "  --gl egl|recording  GL backend (default egl; without a usable EGL the host exits 2)\n"
+                 "  --glyphs freetype|fake  text drawn with FreeType fonts (default) or fixed-metric glyphs\n"
                  "  --screenshot-at F[,F...]  save the frame after frame F as PNG (needs egl)\n"
                  "  --shots DIR     folder for the screenshots (default: the writable folder)\n"
                  "  --print-events  print every event the event bus delivers, with its arguments\n"
                  "  --fail-on-box   exit 3 after the frame that raised a \"Lua Error\" or \"Assert error\" box\n"
-                 "  --server HOST:PORT  the game server to connect to\n");
+                 "  --server HOST:PORT  the game server to connect to (written to the settings store)\n"
+                 "  --sdk FILE      the account SDK's answers, in turn (init, login, pay, userinfo, missing)\n"
+                 "  --drive FILE    call native operations at frames or on events (at/on lines)\n"
+                 "  --realtime      pace the frames to the wall clock (for runs against a live server)\n");
 }
 
 bool parseLong(const char* s, long& out) {
@@ -171,6 +187,13 @@ bool parse(int argc, char** argv, Options& o) {
                 std::fprintf(stderr, "game_host: --gl wants egl or recording\n");
                 return false;
             }
+        } else if (a == "--glyphs") {
+            if (!value(v)) return false;
+            o.glyphs = v;
+            if (o.glyphs != "freetype" && o.glyphs != "fake") {
+                std::fprintf(stderr, "game_host: --glyphs wants freetype or fake\n");
+                return false;
+            }
         } else if (a == "--screenshot-at") {
             std::string list = value(v) ? v : "";
             std::size_t start = 0;
@@ -199,6 +222,14 @@ bool parse(int argc, char** argv, Options& o) {
             }
             o.serverHost = hp.substr(0, colon);
             o.serverPort = hp.substr(colon + 1);
+        } else if (a == "--realtime") {
+            o.realTime = true;
+        } else if (a == "--sdk") {
+            if (!value(v)) return false;
+            o.sdkFile = v;
+        } else if (a == "--drive") {
+            if (!value(v)) return false;
+            o.driveFile = v;
         } else if (a == "--shots") {
             if (!value(v)) return false;
             o.shots = v;
@@ -214,6 +245,15 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
+bool readText(const std::string& path, std::string& out) {
+    std::ifstream file(path);
+    if (!file) return false;
+    std::stringstream text;
+    text << file.rdbuf();
+    out = text.str();
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,6 +266,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "game_host: data folder '%s' is not a folder\n", opt.data.c_str());
         return 2;
     }
+    // Made absolute once: every later join (the patch package, the user
+    // defaults) then names the same folder, whatever the working directory.
+    if (!opt.writable.empty() && !eng::FileAccess::isAbsolute(opt.writable)) {
+        char cwd[4096];
+        if (!::getcwd(cwd, sizeof cwd)) {
+            std::fprintf(stderr, "game_host: cannot read the working directory\n");
+            return 2;
+        }
+        opt.writable = std::string(cwd) + "/" + opt.writable;
+    }
     if (opt.writable.empty()) {
         char tmpl[] = "/tmp/game_host_XXXXXX";
         if (!mkdtemp(tmpl)) {
@@ -233,9 +283,24 @@ int main(int argc, char** argv) {
             return 2;
         }
         opt.writable = tmpl;
-    } else if (!isDir(opt.writable) && !eng::FileAccess::makeDirs(opt.writable)) {
+    } else if (!isDir(opt.writable) && !eng::FileAccess::makeDirs(opt.writable, 0700)) {  // owner only: it holds the patch
         std::fprintf(stderr, "game_host: cannot make the writable folder '%s'\n", opt.writable.c_str());
         return 2;
+    }
+
+    SdkStandIn sdk;
+    Driver driver;
+    for (const auto& [path, what] : {std::make_pair(opt.sdkFile, 's'), std::make_pair(opt.driveFile, 'd')}) {
+        if (path.empty()) continue;
+        std::string text, error;
+        if (!readText(path, text)) {
+            std::fprintf(stderr, "game_host: cannot read '%s'\n", path.c_str());
+            return 2;
+        }
+        if (!(what == 's' ? sdk.load(text, error) : driver.load(text, error))) {
+            std::fprintf(stderr, "game_host: %s: %s\n", path.c_str(), error.c_str());
+            return 2;
+        }
     }
 
     eng::FileAccess::shared().setResourceRoot(opt.data);
@@ -272,6 +337,7 @@ int main(int argc, char** argv) {
 
     eng::Engine::Options engineOptions;
     engineOptions.clock = std::make_unique<eng::ManualClock>();
+    engineOptions.glyphs = opt.glyphs;
     engineOptions.store = std::make_unique<eng::KeyValueStore>(eng::FileAccess::shared().writableFolder() +
                                                                "user_defaults.txt");
     eng::Engine engine(std::move(engineOptions));
@@ -296,7 +362,17 @@ int main(int argc, char** argv) {
         });
     }
 
-    if (!opt.serverHost.empty()) CNetworkManager::SharedManager()->SetServerAddress(opt.serverHost, opt.serverPort);
+
+    // The server address reaches the game through the settings store, as a
+    // developer's device setup gives it.
+    if (!opt.serverHost.empty()) {
+        engine.userDefaults().setString("ServerIP", opt.serverHost);
+        engine.userDefaults().setString("ServerPort", opt.serverPort);
+        engine.userDefaults().flush();
+    }
+    std::string storage = eng::FileAccess::shared().writableFolder();
+    if (storage.size() > 1 && storage.back() == '/') storage.pop_back();
+    sdk.install(opt.deviceId, opt.ip, storage);
 
     // The library is loaded, then the renderer hands over the first surface.
     JNI_OnLoad(nullptr, nullptr);
@@ -335,11 +411,15 @@ int main(int argc, char** argv) {
         engine.stage().mainLoopStep();
     };
     long frames = 0;
-    if (opt.printEvents) {
-        CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames](const sCommand& c) {
-            std::string line = c.stub->name + "(";
-            for (std::size_t i = 0; i < c.args.size(); ++i) line += (i ? ", \"" : "\"") + c.args[i] + "\"";
-            std::printf("game_host: frame %ld event %s)\n", frames + 1, line.c_str());
+    if (opt.printEvents || !opt.driveFile.empty()) {
+        const bool print = opt.printEvents;
+        CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames, &driver, print](const sCommand& c) {
+            if (print) {
+                std::string line = c.stub->name + "(";
+                for (std::size_t i = 0; i < c.args.size(); ++i) line += (i ? ", \"" : "\"") + c.args[i] + "\"";
+                std::printf("game_host: frame %ld event %s)\n", frames + 1, line.c_str());
+            }
+            driver.eventDelivered(frames + 1, c.stub->name);
         });
     }
     const char* why = "the frame limit";
@@ -347,8 +427,12 @@ int main(int argc, char** argv) {
         if (g_interrupted) { why = "an interrupt"; break; }
         if (errorBox) { why = "an error box"; break; }
         if (limit >= 0 && frames >= limit) break;
+        sdk.frameBoundary(frames + 1);
+        driver.frameBoundary(frames + 1);
+        const auto frameStart = std::chrono::steady_clock::now();
         step(opt.dt);
         ++frames;
+        if (opt.realTime) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(opt.dt));
         if (std::find(opt.screenshotAt.begin(), opt.screenshotAt.end(), frames) != opt.screenshotAt.end()) {
             std::string path = opt.shots + (opt.shots.back() == '/' ? "" : "/") + "frame_" + std::to_string(frames) +
                                ".png";

@@ -364,7 +364,9 @@ int decodeBody(const RecordDesc& desc, void* body, ByteSource& in) {
                 if (got <= 0) break;
                 taken += got;
             }
-            // The count kept is the number of items actually read.
+            // The count kept is the number of items actually read; fewer
+            // than announced makes the whole body unfit.
+            if (kept < n) in.markShort();
             std::memcpy(f, &kept, 2);
         } else {
             taken += decodeValue(r.type, r.sub, r.custom, f, in);

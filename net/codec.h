@@ -120,6 +120,15 @@ public:
     virtual ~ByteSource() = default;
     // Takes exactly count bytes, or nothing and returns false.
     virtual bool take(void* out, std::uint32_t count) = 0;
+
+    // A list whose count promised more items than arrived marks the source:
+    // the body is then not the message its header announced, however many
+    // bytes were taken.
+    void markShort() { m_short = true; }
+    bool isShort() const { return m_short; }
+
+private:
+    bool m_short = false;
 };
 
 class ByteSink {

@@ -1,6 +1,7 @@
 #include "net/frame.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "net/connector.h"
@@ -80,6 +81,17 @@ void closeAfterError(Connector& connector, zun_recv_buffer& ring, const ReceiveH
 
 }  // namespace
 
+namespace {
+
+// Hands a built message back to its factory whichever way the loop leaves.
+struct ReturnToFactory {
+    PktFactoryMgr* registry;
+    void operator()(PacketInterface* message) const { registry->DestroyPkt(message); }
+};
+using BuiltPacket = std::unique_ptr<PacketInterface, ReturnToFactory>;
+
+}  // namespace
+
 bool ReceiveFrames(Connector& connector, zun_recv_buffer& ring, PktFactoryMgr& registry, const ReceiveHooks& hooks) {
     CNetworkDebug* debug = CNetworkDebug::Shared();
     try {
@@ -94,11 +106,12 @@ bool ReceiveFrames(Connector& connector, zun_recv_buffer& ring, PktFactoryMgr& r
                 closeAfterError(connector, ring, hooks);
                 return true;
             }
-            const std::int64_t body = std::int64_t(h.total) - kFrameHeaderSize;
+            // The body length is the header's total less the header, read as
+            // a signed 32-bit number: the boxes show it exactly so.
+            const std::int32_t body = static_cast<std::int32_t>(h.total - kFrameHeaderSize);
             const int maxSize = registry.GetPktMaxSize(id);
             if (body > maxSize) {
-                debug->ShowRecvMsgError(id, "Msg MaxSize Error!", static_cast<int>(body > 0x7fffffff ? 0x7fffffff : body),
-                                        maxSize);
+                debug->ShowRecvMsgError(id, "Msg MaxSize Error!", body, maxSize);
                 closeAfterError(connector, ring, hooks);
                 return true;
             }
@@ -106,21 +119,23 @@ bool ReceiveFrames(Connector& connector, zun_recv_buffer& ring, PktFactoryMgr& r
             // ever: refused like any other oversized body.
             const std::int64_t ringLimit = std::int64_t(ring.maximum()) - 1 - kFrameHeaderSize;
             if (body > ringLimit) {
-                debug->ShowRecvMsgError(id, "Msg MaxSize Error!", static_cast<int>(body > 0x7fffffff ? 0x7fffffff : body),
-                                        static_cast<int>(ringLimit));
+                debug->ShowRecvMsgError(id, "Msg MaxSize Error!", body, static_cast<int>(ringLimit));
                 closeAfterError(connector, ring, hooks);
                 return true;
             }
             if (body < 0) {
-                // A total length below the header: the frame boundaries are lost.
-                debug->ShowRecvMsgError(id, "Msg Size Error!", static_cast<int>(body), maxSize);
+                // A total length below the header (or beyond any signed
+                // length): the frame boundaries are lost. The id bytes did
+                // arrive, so the id is among the last received.
+                debug->AddRevcMsgID(id);
+                debug->ShowRecvMsgError(id, "Msg Size Error!", body, maxSize);
                 closeAfterError(connector, ring, hooks);
                 return true;
             }
             if (ring.length() < h.total) return true;  // the rest comes later
-            PacketInterface* message = registry.BuildPacket(id);
+            BuiltPacket message(registry.BuildPacket(id), ReturnToFactory{&registry});
             if (!message) {
-                debug->ShowRecvMsgError(id, "Build Failed!", static_cast<int>(body), maxSize);
+                debug->ShowRecvMsgError(id, "Build Failed!", body, maxSize);
                 closeAfterError(connector, ring, hooks);
                 return true;
             }
@@ -133,14 +148,14 @@ bool ReceiveFrames(Connector& connector, zun_recv_buffer& ring, PktFactoryMgr& r
             // Every byte of the body decoded, and the body holds every field
             // of its message (a short body leaves fields unread).
             if (count != body || message->get_size() != body) {
-                debug->ShowRecvMsgError(id, "Msg Size Error!", static_cast<int>(body), maxSize);
-                registry.DestroyPkt(message);
+                debug->ShowRecvMsgError(id, "Msg Size Error!", body, maxSize);
+                message.reset();
                 closeAfterError(connector, ring, hooks);
                 return true;
             }
             debug->AddRecvBytes(h.total);
             const int result = message->handler(&connector);
-            registry.DestroyPkt(message);
+            message.reset();
             if (hooks.handled) hooks.handled(id);
             if (result == 1) return true;
             if (result == 2) {
@@ -151,7 +166,7 @@ bool ReceiveFrames(Connector& connector, zun_recv_buffer& ring, PktFactoryMgr& r
         }
     } catch (...) {
         // A handler that fails (an allocation, for instance) ends the link with an
-        // error rather than the game.
+        // error rather than the game; its message has gone back to its factory.
         if (hooks.closeWithError) hooks.closeWithError();
         connector.disconnect();
         return true;

@@ -96,7 +96,9 @@ public:
     }
     int rcv(zun_recv_buffer& ring) override {
         RingSource src(ring);
-        return net::decodeBody(desc(), &body, src);
+        const int taken = net::decodeBody(desc(), &body, src);
+        // A list cut short is no message of this kind, whatever its length.
+        return src.isShort() ? -1 : taken;
     }
     int snd(zun_send_buffer& ring) const override {
         if (m_preserialised) {

@@ -150,28 +150,41 @@ int zun_recv_buffer::append(const void* bytes, std::uint32_t count) {
 }
 
 namespace {
+// How one receive ended, when it did not read bytes or would block.
+enum RecvEnd { kClosedByPeer = 0, kBrokenPipe = 1, kReset = 2, kOtherError = 3 };
+
 // One receive into [data, data + count). Returns bytes read, 0 on would-block,
-// or -1 for the peer closing, -2 reset, -3 other errors.
+// or -1 - RecvEnd.
 long recvOnce(int socket, std::uint8_t* data, std::uint32_t count) {
     for (;;) {
         const ssize_t n = ::recv(socket, data, count, MSG_NOSIGNAL);
         if (n > 0) return n;
-        if (n == 0) return -1;
+        if (n == 0) return -1 - kClosedByPeer;
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-        return errno == ECONNRESET ? -2 : -3;
+        if (errno == EPIPE) return -1 - kBrokenPipe;
+        return errno == ECONNRESET ? -1 - kReset : -1 - kOtherError;
     }
 }
 
-int recvCode(long r) {
-    // Peer closed -3, reset -2, other errors -1.
-    if (r == -1) return -3;
-    if (r == -2) return -2;
-    return -1;
-}
+// The call's result codes, by where the ring's positions stood when it
+// began and by which receive ended it; each row is (peer closed, broken
+// pipe, reset, other error).
+struct RecvCodes {
+    int first[4];    // the receive up to the end of the array (or the read position)
+    int atStart[4];  // the receive at the start of the array
+    int refused;     // the ring would have to grow past its maximum
+    int grown[4];    // the receive after the ring grew
+};
+constexpr RecvCodes kFromStart{{-3, -2, -2, -1}, {-1, -1, -1, -1}, -4, {-6, -5, -2, -1}};
+constexpr RecvCodes kAfterRead{{-8, -7, -2, -1}, {-10, -9, -12, -1}, -11, {-13, -21, -20, -21}};
+constexpr RecvCodes kWrapped{{-15, -14, -2, -1}, {-1, -1, -1, -1}, -16, {-18, -17, -26, -28}};
+
+int codeOf(const int (&row)[4], long r) { return row[-1 - r]; }
 }  // namespace
 
 int zun_recv_buffer::recive(int socket) {
+    const RecvCodes& codes = m_write < m_read ? kWrapped : (m_read == 0 ? kFromStart : kAfterRead);
     int total = 0;
     // Up to two pieces of free space: to the end of the array, then from its
     // start up to one byte before the read position.
@@ -184,7 +197,7 @@ int zun_recv_buffer::recive(int socket) {
         }
         if (room == 0) break;
         const long r = recvOnce(socket, m_data.get() + m_write, room);
-        if (r < 0) return recvCode(r);
+        if (r < 0) return codeOf(piece == 0 ? codes.first : codes.atStart, r);
         if (r == 0) return total;
         m_write = static_cast<std::uint32_t>((m_write + r) % m_size);
         total += static_cast<int>(r);
@@ -195,17 +208,17 @@ int zun_recv_buffer::recive(int socket) {
     if (::ioctl(socket, FIONREAD, &waiting) != 0 || waiting <= 0) return total;
     if (std::uint64_t(m_size) + 1 + std::uint64_t(waiting) > m_max) {
         initsize();
-        return -4;
+        return codes.refused;
     }
     if (!resize(static_cast<std::uint32_t>(waiting) + 1)) {
         initsize();
-        return -4;
+        return codes.refused;
     }
     std::uint32_t want = static_cast<std::uint32_t>(waiting);
     while (want > 0) {
         const std::uint32_t room = std::min(want, m_size - m_write);
         const long r = recvOnce(socket, m_data.get() + m_write, room);
-        if (r < 0) return recvCode(r);
+        if (r < 0) return codeOf(codes.grown, r);
         if (r == 0) break;
         m_write = static_cast<std::uint32_t>((m_write + r) % m_size);
         total += static_cast<int>(r);

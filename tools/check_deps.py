@@ -28,7 +28,8 @@ LOWER_LAYERS = ("engine/", "platform/")
 GAME_FOLDERS = ("core/", "combat/", "ui/", "net/", "player/", "services/", "script/",
                 "host/", "tools/", "demo/")
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-SOURCE_EXT = (".c", ".cc", ".cpp", ".h", ".hpp", ".inc", ".def")
+SOURCE_EXT = (".c", ".cc", ".cpp", ".h", ".hpp", ".inc", ".inl", ".def")
+COMPILED_EXT = (".c", ".cc", ".cpp")
 
 
 def load_codemodel(build):
@@ -113,23 +114,28 @@ def main():
                 return None
             d = os.path.dirname(d)
 
-    # Every file of ours under the folders the libraries own.
+    # Every file of ours under the folders the libraries own: the sources a
+    # library compiles, and the headers beside them. A source file that no
+    # library compiles (a compile-only check, a generator) is nobody's.
+    compiled = {}
+    for tid, t in libs.items():
+        for src in t.get("sources", []):
+            if not os.path.isabs(src["path"]):
+                compiled[src["path"]] = tid
     files = defaultdict(set)  # lib id -> rel paths
-    for d, tid in list(dir_owner.items()):
-        full = os.path.join(source_root, d)
-        for f in os.listdir(full):
-            if f.endswith(SOURCE_EXT):
-                rel = os.path.join(d, f)
-                if owner(rel) == tid:
-                    files[tid].add(rel)
-    for d, tid in cmake_dir_owner.items():
+    def claim(rel):
+        if rel.endswith(COMPILED_EXT):
+            o = compiled.get(rel)
+        else:
+            o = owner(rel)
+        if o is not None:
+            files[o].add(rel)
+
+    for d in set(dir_owner) | set(cmake_dir_owner):
         for base, _dirs, fs in os.walk(os.path.join(source_root, d)):
             for f in fs:
                 if f.endswith(SOURCE_EXT):
-                    rel = os.path.relpath(os.path.join(base, f), source_root)
-                    o = owner(rel)
-                    if o is not None:
-                        files[o].add(rel)
+                    claim(os.path.relpath(os.path.join(base, f), source_root))
 
     errors = []
     edges = defaultdict(dict)  # a -> b -> example "file: include"

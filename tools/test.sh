@@ -50,6 +50,17 @@ if [ "${SKIP_CLANG:-0}" != "1" ]; then
   fi
 fi
 
-# The whole suite last, so its summary closes the output.
+# The whole suite last, so its summary closes the output. A pixel test
+# skips itself only when no EGL context can be had; these machines have one,
+# so a skipped test fails the run.
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 | tee "$log" || status=$?
+if grep -q "(Skipped)" "$log"; then
+  echo "test command: tests were skipped (no EGL?); they must run here:"
+  grep "(Skipped)" "$log"
+  status=1
+fi
+exit "$status"

@@ -16,6 +16,8 @@
 #include "engine/script/lua_runtime.h"
 #include "engine/stage/engine.h"
 #include "net/network_debug.h"
+#include "services/account_manager.h"
+#include "services/user_document.h"
 #include "net/network_manager.h"
 #include "ui/interface/ui_interface_manager.h"
 #include "ui/layout/ui_data_cache.h"
@@ -111,6 +113,7 @@ bool CGameApplication::launch() {
     stage.startScene(scene);
     stage.addTeardownHook(eng::Stage::TeardownPoint::AFTER_CONFIGURATION_PURGED, &releaseAtQuit);
     CCParticleDataCache::installAsParticleSource();
+    stage.addPurgeCachesHook(&CCParticleDataCache::purgeCacheData);
     CUIWindowManager::SharedManager()->CreateUIRootLayer(scene);
     CGameStateManager::SharedManager()->CreateGameLogo();
 
@@ -143,15 +146,17 @@ void CGameApplication::enterForeground() {
 // ---------------------------------------------------------------- shutdown
 
 const std::vector<CGameApplication::PurgeStep>& CGameApplication::ShutdownPurges() {
-    // The singletons of the player data, online services and word filter
-    // join this list, at their places, with their subsystems.
+    // The exchange-rate list, the URL requests, the downloader and the word
+    // filter join this list, at their places, with their parts.
     static const std::vector<PurgeStep> steps = {
         {"CUIWindowManager::purgeShared", &CUIWindowManager::purgeShared},
         {"CGameStateManager::purgeShared", &CGameStateManager::purgeShared},
         {"CNetworkManager::purgeShared", &CNetworkManager::purgeShared},
         {"CGameEventSystem::purgeShared", &CGameEventSystem::purgeShared},
         {"CGameAudioManager::PurgeShared", &CGameAudioManager::PurgeShared},
+        {"QVAccountManager::purge", &QVAccountManager::purge},
         {"CNetworkDebug::Purge", &CNetworkDebug::Purge},
+        {"CUserDocument::Purge", &CUserDocument::Purge},
         {"ScriptEngineSlot::purge", &purgeScriptEngine},
         {"AudioEngine::end", &endAudioEngine},
     };

@@ -2,6 +2,7 @@
 
 #include "combat/combat.h"
 #include "combat/combat_hooks.h"
+#include "core/app/player_wiring.h"
 #include "core/audio/game_audio_manager.h"
 #include "core/audio/java_sound_port.h"
 #include "core/events/game_event_system.h"
@@ -79,11 +80,10 @@ void installWindowHooks() {
 
 }  // namespace
 
-// The managers built so far. The user settings, the network manager's
-// registry, the windows and the player model join
-// their hooks (see CGameStateHooks) when their parts are built; until then
-// those steps are skipped.
+// The managers built so far; a hook of a part not built yet stays empty and
+// its step is skipped.
 void InstallGameManagers(CGameStateHooks& h) {
+    InstallPlayerManagers(h);
     h.resModeConfig = [] {
         CCResPathManager* paths = CCResPathManager::sharedManager();
         paths->SetBaseRelative(false);
@@ -111,6 +111,7 @@ void InstallGameManagers(CGameStateHooks& h) {
         services.pushEvent = [](int id, const std::vector<std::string>& args) {
             CGameEventSystem::SharedManager()->PushCommand(id, args);
         };
+        AddPlayerNetworkServices(services);
         CNetworkManager* network = CNetworkManager::SharedManager();
         network->SetServices(std::move(services));
         network->Init();

@@ -112,6 +112,13 @@ void CScriptSystem::InitLogicScript() {
 bool CScriptSystem::DoFile(const char* name) {
     eng::LuaRuntime* rt = runtime();
     if (!rt || !name) return false;
+    // Script names come from tables a patch package may replace: they name
+    // resources, never a file elsewhere on disk.
+    if (!eng::isResourceName(name)) {
+        eng::messageBox(std::string(name) + ".lua: script name is outside the resources (absolute names and '..' are refused)",
+                        "Lua Error");
+        return false;
+    }
     std::string path = eng::FileAccess::shared().fullPath(std::string(name) + ".lua");
     eng::Bytes text;
     if (!eng::FileAccess::shared().readFile(path, "rt", false, text)) {

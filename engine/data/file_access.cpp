@@ -1,10 +1,12 @@
 #include "engine/data/file_access.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -133,11 +135,11 @@ bool FileAccess::makeDir(const std::string& path, unsigned mode) {
     return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 || isDirectory(path);
 }
 
-bool FileAccess::makeDirs(const std::string& path) {
+bool FileAccess::makeDirs(const std::string& path, unsigned mode) {
     for (std::size_t pos = 1; pos <= path.size(); ++pos) {
         if (pos == path.size() || path[pos] == '/') {
             std::string part = path.substr(0, pos);
-            if (!part.empty() && !isDirectory(part) && !makeDir(part)) return false;
+            if (!part.empty() && !isDirectory(part) && !makeDir(part, mode)) return false;
         }
     }
     return true;
@@ -167,6 +169,38 @@ bool FileAccess::writeFile(const std::string& path, const void* data, std::size_
     if (!f) return false;
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     ok = (std::fclose(f) == 0) && ok;
+    return ok;
+}
+
+bool FileAccess::writeFileSynced(const std::string& path, const void* data, std::size_t size, unsigned mode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) return false;
+    // A file left from before keeps its mode through O_CREAT: set it.
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+        ::close(fd);
+        return false;
+    }
+    const char* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < size) {
+        const ssize_t n = ::write(fd, p + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
+bool FileAccess::syncFolderOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of('/');
+    const std::string dir = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
     return ok;
 }
 

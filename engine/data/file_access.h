@@ -60,7 +60,13 @@ public:
     static bool exists(const std::string& path);
     static bool isDirectory(const std::string& path);
     static bool makeDir(const std::string& path, unsigned mode = 0777);
-    static bool makeDirs(const std::string& path);
+    // Writes the bytes to `path` (created or emptied, with `mode` when
+    // created) and flushes them to the disk before returning.
+    static bool writeFileSynced(const std::string& path, const void* data, std::size_t size, unsigned mode);
+    // Flushes the entries of the folder holding `path` (after a rename).
+    static bool syncFolderOf(const std::string& path);
+    // Creates every missing folder of the path, each with the given mode.
+    static bool makeDirs(const std::string& path, unsigned mode = 0777);
     static bool remove(const std::string& path);
     static bool rename(const std::string& from, const std::string& to);
     static std::vector<std::string> listDir(const std::string& path);

@@ -134,11 +134,14 @@ bool KeyValueStore::flush() {
     std::string text;
     for (const auto& kv : m_values) text += escape(kv.first) + "\t" + escape(kv.second) + "\n";
     std::string tmp = m_path + ".tmp";
-    if (!FileAccess::writeFile(tmp, text.data(), text.size()) || !FileAccess::rename(tmp, m_path)) {
+    // Owner only (the store holds the player's settings), on the disk before
+    // the rename, and the rename itself on the disk after it.
+    if (!FileAccess::writeFileSynced(tmp, text.data(), text.size(), 0600) || !FileAccess::rename(tmp, m_path)) {
         FileAccess::remove(tmp);
         logLine("[data] Failed to write user defaults '%s'.", m_path.c_str());
         return false;
     }
+    FileAccess::syncFolderOf(m_path);
     m_dirty = false;
     return true;
 }

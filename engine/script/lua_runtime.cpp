@@ -1,6 +1,11 @@
 #include "engine/script/lua_runtime.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/base/diagnostics.h"
 #include "engine/data/file_access.h"
@@ -12,35 +17,91 @@ namespace eng {
 namespace {
 
 const char* const kObjectTableKey = kScriptObjectTable;
+// Registry key of the runtime a state belongs to (for the count hook).
+const char kRuntimeKey = 0;
+// Instructions between two looks of the watchdog.
+constexpr int kHookStep = 10000;
 
 const char* errorText(lua_State* L) {
     const char* text = lua_tostring(L, -1);
     return text ? text : "(error object is not a string)";
 }
 
+// Loads text as a chunk; a precompiled chunk is refused, since its loader
+// trusts its bytes. Leaves the chunk or an error message on the stack.
+int loadText(lua_State* L, const char* data, std::size_t size, const char* chunkName) {
+    if (isPrecompiledChunk(data, size)) {
+        const bool nameIsChunk = chunkName == data || isPrecompiledChunk(chunkName, std::strlen(chunkName));
+        lua_pushfstring(L, "%s: precompiled chunks are refused, scripts load as text only",
+                        nameIsChunk ? "(string)" : chunkName);
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(L, data, size, chunkName);
+}
+
+// Lua raises errors by a long jump, which runs no C++ destructor: the
+// functions below keep their C++ objects inside an inner scope and raise
+// only after it has closed, pushing the message first.
+
+// Pushes the refusal message and returns false unless the name stays inside
+// the resource tree.
+bool resourceNameOrMessage(lua_State* L, const std::string& name, const char* what) {
+    if (isResourceName(name)) return true;
+    lua_pushfstring(L, "%s '%s' is outside the resources (absolute names and '..' are refused)", what, name.c_str());
+    return false;
+}
+
+// Reads a named script file through the game's file reads (packages first)
+// and loads it as text. false with nothing pushed when there is no such file.
+bool readScript(lua_State* L, const std::string& file, const char* chunkName, int& rc) {
+    Bytes text;
+    if (!FileAccess::shared().readFile(file, "rt", false, text)) return false;
+    const char* data = text.empty() ? "" : reinterpret_cast<const char*>(text.data());
+    rc = loadText(L, data, text.size(), chunkName);
+    return true;
+}
+
+// A name as the script gave it, NUL bytes included (they must not cut it).
+// Checked before any C++ object lives, since the check may raise.
+const char* nameArgument(lua_State* L, int index, std::size_t& size) { return luaL_checklstring(L, index, &size); }
+
+// How a file step ended: the chunk (or value) is on the stack, a message for
+// the caller is, or an error message to raise is.
+enum class Step { kPushed, kMissing, kRaise };
+
 // package.loaders entry: `require "a.b"` reads "a/b.lua" through the game's
 // file access (packages first). Returns the chunk, or a message for the
 // require error list when there is no such file.
 int packageLoader(lua_State* L) {
-    std::string name = luaL_checkstring(L, 1);
-    for (char& c : name) {
-        if (c == '.') c = '/';
+    std::size_t size = 0;
+    const char* text = nameArgument(L, 1, size);
+    Step step = Step::kPushed;
+    {
+        const std::string given(text, size);
+        std::string name = given;
+        for (char& c : name) {
+            if (c == '.') c = '/';
+        }
+        const std::string file = name + ".lua";
+        int rc = 0;
+        if (!resourceNameOrMessage(L, given, "module") || !resourceNameOrMessage(L, file, "module")) {
+            step = Step::kRaise;
+        } else if (!readScript(L, file, name.c_str(), rc)) {
+            lua_pushfstring(L, "\n\tno file '%s' in the resources", file.c_str());
+            step = Step::kMissing;
+        } else if (rc != 0) {
+            // Loading errors are raised as require errors, like the built-in loaders do.
+            lua_pushfstring(L, "error loading module '%s':\n\t%s", name.c_str(), lua_tostring(L, -1));
+            step = Step::kRaise;
+        }
     }
-    std::string file = name + ".lua";
-    Bytes text;
-    if (!FileAccess::shared().readFile(file, "rt", false, text)) {
-        lua_pushfstring(L, "\n\tno file '%s' in the resources", file.c_str());
-        return 1;
-    }
-    const char* data = text.empty() ? "" : reinterpret_cast<const char*>(text.data());
-    if (luaL_loadbuffer(L, data, text.size(), name.c_str()) != 0) {
-        // Loading errors are raised as require errors, like the built-in loaders do.
-        return luaL_error(L, "error loading module '%s':\n\t%s", name.c_str(), lua_tostring(L, -1));
-    }
+    if (step == Step::kRaise) return lua_error(L);
     return 1;
 }
 
-void addPackageLoader(lua_State* L) {
+// One loader: the preload table, then the resource files. No search path,
+// no native modules.
+void installPackageLoader(lua_State* L) {
     lua_getglobal(L, "package");
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
@@ -48,11 +109,197 @@ void addPackageLoader(lua_State* L) {
     }
     lua_getfield(L, -1, "loaders");
     if (lua_istable(L, -1)) {
-        int n = static_cast<int>(lua_objlen(L, -1));
+        lua_rawgeti(L, -1, 1);  // the preload loader
+        lua_newtable(L);
+        lua_insert(L, -2);
+        lua_rawseti(L, -2, 1);
         lua_pushcfunction(L, packageLoader);
-        lua_rawseti(L, -2, n + 1);
+        lua_rawseti(L, -2, 2);
+        lua_setfield(L, -3, "loaders");
     }
-    lua_pop(L, 2);
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    lua_setfield(L, -2, "loadlib");
+    lua_pushstring(L, "");
+    lua_setfield(L, -2, "path");
+    lua_pushstring(L, "");
+    lua_setfield(L, -2, "cpath");
+    lua_pop(L, 1);
+}
+
+// loadstring(text [, name]): text only.
+int safeLoadString(lua_State* L) {
+    std::size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    const char* chunkName = luaL_optstring(L, 2, text);
+    if (loadText(L, text, size, chunkName) == 0) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// load(reader [, name]): the pieces are gathered, then loaded as text.
+int safeLoad(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char* chunkName = luaL_optstring(L, 2, "=(load)");
+    lua_settop(L, 2);
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    for (;;) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            break;
+        }
+        if (!lua_isstring(L, -1)) {
+            lua_pop(L, 1);
+            luaL_pushresult(&b);
+            lua_pushnil(L);
+            lua_pushliteral(L, "reader function must return a string");
+            return 2;
+        }
+        if (lua_objlen(L, -1) == 0) {
+            lua_pop(L, 1);
+            break;
+        }
+        luaL_addvalue(&b);
+    }
+    luaL_pushresult(&b);
+    std::size_t size = 0;
+    const char* text = lua_tolstring(L, -1, &size);
+    if (loadText(L, text, size, chunkName) == 0) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// Reads and loads a resource file named by argument 1: the chunk pushed, a
+// message pushed for a missing file or a failed load, or an error to raise.
+Step loadNamedFile(lua_State* L, bool& loadFailed) {
+    std::size_t size = 0;
+    const char* text = nameArgument(L, 1, size);
+    loadFailed = false;
+    const std::string name(text, size);
+    if (!resourceNameOrMessage(L, name, "file")) return Step::kRaise;
+    int rc = 0;
+    if (!readScript(L, name, name.c_str(), rc)) {
+        lua_pushfstring(L, "cannot read '%s' from the resources", name.c_str());
+        return Step::kMissing;
+    }
+    loadFailed = rc != 0;
+    return Step::kPushed;
+}
+
+// loadfile(name): a resource file, as text; nil and a message when missing.
+int safeLoadFile(lua_State* L) {
+    bool loadFailed = false;
+    const Step step = loadNamedFile(L, loadFailed);
+    if (step == Step::kRaise) return lua_error(L);
+    if (step == Step::kPushed && !loadFailed) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// dofile(name): a resource file, run; its errors are raised.
+int safeDoFile(lua_State* L) {
+    lua_settop(L, 1);
+    bool loadFailed = false;
+    const Step step = loadNamedFile(L, loadFailed);
+    if (step != Step::kPushed || loadFailed) return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - 1;
+}
+
+LuaRuntime* runtimeOf(lua_State* L) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kRuntimeKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* rt = static_cast<LuaRuntime*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return rt;
+}
+
+// The message handler of xpcall, around the script's own (upvalue 1). The
+// interpreter runs message handlers without hooks when the error came from
+// one, so while a runaway call is being stopped the script's handler is
+// skipped and the error passes as it is.
+int xpcallHandler(lua_State* L) {
+    LuaRuntime* rt = runtimeOf(L);
+    if (rt && rt->stoppingRunaway()) return 1;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+// xpcall(f, handler), as the standard one, through the handler above.
+int safeXpcall(lua_State* L) {
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    lua_pushcclosure(L, xpcallHandler, 1);  // f, wrapped handler
+    lua_insert(L, 1);                       // wrapped handler, f
+    const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+    lua_pushboolean(L, status == 0);
+    lua_replace(L, 1);
+    return lua_gettop(L);
+}
+
+void openLibrary(lua_State* L, lua_CFunction open, const char* name) {
+    lua_pushcfunction(L, open);
+    lua_pushstring(L, name);
+    lua_call(L, 1, 0);
+}
+
+// Keeps only the listed fields of the global table `name`.
+void keepOnly(lua_State* L, const char* name, std::initializer_list<const char*> keep) {
+    lua_getglobal(L, name);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    std::vector<std::string> drop;
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        lua_pop(L, 1);
+        if (lua_type(L, -1) != LUA_TSTRING) continue;
+        const std::string key = lua_tostring(L, -1);
+        bool kept = false;
+        for (const char* k : keep) kept = kept || key == k;
+        if (!kept) drop.push_back(key);
+    }
+    for (const std::string& key : drop) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, key.c_str());
+    }
+    lua_pop(L, 1);
+}
+
+void setGlobalFunction(lua_State* L, const char* name, lua_CFunction f) {
+    lua_pushcfunction(L, f);
+    lua_setglobal(L, name);
+}
+
+// The standard libraries a script may use.
+void openScriptLibraries(lua_State* L) {
+    openLibrary(L, luaopen_base, "");
+    openLibrary(L, luaopen_package, LUA_LOADLIBNAME);
+    openLibrary(L, luaopen_table, LUA_TABLIBNAME);
+    openLibrary(L, luaopen_string, LUA_STRLIBNAME);
+    openLibrary(L, luaopen_math, LUA_MATHLIBNAME);
+    openLibrary(L, luaopen_os, LUA_OSLIBNAME);
+    openLibrary(L, luaopen_debug, LUA_DBLIBNAME);
+    keepOnly(L, LUA_OSLIBNAME, {"time", "clock", "date", "difftime"});
+    keepOnly(L, LUA_DBLIBNAME, {"traceback"});
+    setGlobalFunction(L, "loadstring", safeLoadString);
+    setGlobalFunction(L, "load", safeLoad);
+    setGlobalFunction(L, "loadfile", safeLoadFile);
+    setGlobalFunction(L, "dofile", safeDoFile);
+    setGlobalFunction(L, "xpcall", safeXpcall);
+    // Finalizers run without hooks: no script-made userdata with a metatable.
+    lua_pushnil(L);
+    lua_setglobal(L, "newproxy");
+    installPackageLoader(L);
 }
 
 // A weak-valued table in the registry where bindings keep script-side views
@@ -94,12 +341,19 @@ std::unique_ptr<LuaRuntime> LuaRuntime::create(LuaHooks hooks) {
     std::unique_ptr<LuaRuntime> rt(new LuaRuntime());
     rt->m_L = L;
     rt->m_hooks = std::move(hooks);
-    luaL_openlibs(L);
+    const char* setting = std::getenv("GAME_SCRIPT_INSTRUCTION_LIMIT");
+    rt->setInstructionLimit(rt->m_hooks.instructionLimit > 0 ? rt->m_hooks.instructionLimit
+                                                            : (setting ? std::atoll(setting) : 0));
+    lua_pushlightuserdata(L, const_cast<char*>(&kRuntimeKey));
+    lua_pushlightuserdata(L, rt.get());
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    // Threads made later inherit the hook.
+    lua_sethook(L, &LuaRuntime::countHook, LUA_MASKCOUNT, kHookStep);
+    openScriptLibraries(L);
     openEngineBinding(L);
     if (rt->m_hooks.engineExOpen) rt->m_hooks.engineExOpen(L);
     if (rt->m_hooks.uiOpen) rt->m_hooks.uiOpen(L);
     prepareObjectTable(L);
-    addPackageLoader(L);
     lua_settop(L, 0);
     return rt;
 }
@@ -120,10 +374,44 @@ void LuaRuntime::reportError(bool toLog) {
     lua_pop(m_L, 1);
 }
 
+// Counts one call from native code into Lua: the outermost one starts the
+// instruction count afresh.
+LuaRuntime::NativeCall::NativeCall(LuaRuntime& rt) : m_rt(rt) {
+    if (m_rt.m_depth++ == 0) {
+        m_rt.m_used = 0;
+        lua_sethook(m_rt.m_L, &LuaRuntime::countHook, LUA_MASKCOUNT, kHookStep);
+    }
+}
+
+LuaRuntime::NativeCall::~NativeCall() {
+    // A stopped call left the hook at every instruction: back to its pace.
+    if (--m_rt.m_depth == 0) lua_sethook(m_rt.m_L, &LuaRuntime::countHook, LUA_MASKCOUNT, kHookStep);
+}
+
+void LuaRuntime::countHook(lua_State* L, lua_Debug* ar) {
+    LuaRuntime* rt = runtimeOf(L);
+    // Lua entered without a watched call (a binding's own lua_pcall) is not
+    // counted: it has no start to count from.
+    if (!rt || rt->m_depth == 0) return;
+    const int step = lua_gethookcount(L);
+    rt->m_used += step > 0 ? step : 1;
+    if (rt->m_used <= rt->m_limit) return;
+    // From now on every instruction of this call raises again, so a script
+    // that catches the error cannot go on looping.
+    if (step != 1) lua_sethook(L, &LuaRuntime::countHook, LUA_MASKCOUNT, 1);
+    const bool where = lua_getinfo(L, "Sl", ar) != 0 && ar->currentline > 0;
+    char limit[32];
+    if (rt->m_limit >= 1000000) std::snprintf(limit, sizeof limit, "%lld million", rt->m_limit / 1000000);
+    else std::snprintf(limit, sizeof limit, "%lld", rt->m_limit);
+    luaL_error(L, "%s:%d: script stopped: it ran past its limit of %s instructions in one call",
+               where ? ar->short_src : "?", where ? ar->currentline : 0, limit);
+}
+
 int LuaRuntime::runString(const char* source) {
     if (!source) source = "";
+    NativeCall call(*this);
     int top = lua_gettop(m_L);
-    int rc = luaL_loadstring(m_L, source);
+    int rc = loadText(m_L, source, std::strlen(source), source);
     if (rc == 0) rc = lua_pcall(m_L, 0, LUA_MULTRET, 0);
     if (rc != 0) {
         reportError(true);
@@ -135,8 +423,9 @@ int LuaRuntime::runString(const char* source) {
 }
 
 int LuaRuntime::doBuffer(const char* text, std::size_t length, const char* chunkName) {
+    NativeCall call(*this);
     int top = lua_gettop(m_L);
-    int rc = luaL_loadbuffer(m_L, text ? text : "", text ? length : 0, chunkName ? chunkName : "?");
+    int rc = loadText(m_L, text ? text : "", text ? length : 0, chunkName ? chunkName : "?");
     if (rc == 0) rc = lua_pcall(m_L, 0, 0, 0);
     if (rc != 0) {
         reportError(false);
@@ -149,6 +438,7 @@ int LuaRuntime::doBuffer(const char* text, std::size_t length, const char* chunk
 
 int LuaRuntime::callGlobal(const char* name, const std::vector<std::string>& args) {
     if (!name) return LUA_ERRRUN;
+    NativeCall call(*this);
     int top = lua_gettop(m_L);
     if (!lua_checkstack(m_L, static_cast<int>(args.size()) + 3)) {
         lua_pushstring(m_L, "too many arguments for a script call");
@@ -170,6 +460,14 @@ int LuaRuntime::callGlobal(const char* name, const std::vector<std::string>& arg
     }
     lua_settop(m_L, top);
     return 0;
+}
+
+bool isResourceName(const std::string& name) {
+    return name.find('\0') == std::string::npos && FileAccess::isContainedPath(name);
+}
+
+bool isPrecompiledChunk(const char* data, std::size_t size) {
+    return data && size > 0 && data[0] == LUA_SIGNATURE[0];
 }
 
 int LuaRuntime::callHook(const char* scriptName, const char* hook) {

@@ -7,6 +7,15 @@
 // `require`d modules as name + ".lua" through FileAccess::shared(), so that
 // modules come out of the resource packages like every other file.
 //
+// Scripts arrive in patch packages, so they are outside input and run in a
+// narrowed library set: no process, file or debug access (of `os` only time,
+// clock, date and difftime stay, of `debug` only traceback; no `io`). Every
+// file a script names (`require`, `dofile`, `loadfile`) is read through the
+// game's file reads and must stay inside the resource tree; every chunk is
+// loaded as text, never as a precompiled chunk. Each call from native code
+// may run a bounded number of instructions; past it the call ends with a
+// script error and the game goes on.
+//
 // Every failure ends in a "Lua Error" message box and leaves the interpreter
 // usable. Native code calls into Lua only through protected calls: a script
 // error never unwinds through native frames.
@@ -20,6 +29,7 @@
 #include <vector>
 
 struct lua_State;
+struct lua_Debug;
 
 namespace eng {
 
@@ -30,7 +40,21 @@ struct LuaHooks {
     std::function<void(lua_State*)> uiOpen;
     // Receives the error text of every failed runString (the script error log).
     std::function<void(const char* text)> onError;
+    // Instructions one call from native code may run (nested calls count
+    // toward the outermost one). 0: the setting GAME_SCRIPT_INSTRUCTION_LIMIT
+    // when it holds a positive number, else kDefaultInstructionLimit.
+    long long instructionLimit = 0;
 };
+
+// A few seconds of script work on an ordinary machine.
+constexpr long long kDefaultInstructionLimit = 1000000000LL;
+
+// True for a relative name that stays inside the resource tree: not
+// absolute, no ".." part, no NUL byte.
+bool isResourceName(const std::string& name);
+
+// True when the bytes start with the signature of a precompiled chunk.
+bool isPrecompiledChunk(const char* data, std::size_t size);
 
 class LuaRuntime {
 public:
@@ -70,12 +94,35 @@ public:
     // A full garbage-collection cycle.
     void collectMemory();
 
+    // Native code that calls into Lua with its own lua_pcall holds one of
+    // these around the call, so the call is watched like runString's.
+    class NativeCall {
+    public:
+        explicit NativeCall(LuaRuntime& rt);
+        ~NativeCall();
+        NativeCall(const NativeCall&) = delete;
+        NativeCall& operator=(const NativeCall&) = delete;
+
+    private:
+        LuaRuntime& m_rt;
+    };
+
+    // True while the running call is past its limit and being stopped.
+    bool stoppingRunaway() const { return m_depth > 0 && m_used > m_limit; }
+
+    long long instructionLimit() const { return m_limit; }
+    void setInstructionLimit(long long limit) { m_limit = limit > 0 ? limit : kDefaultInstructionLimit; }
+
 private:
+    static void countHook(lua_State* L, lua_Debug* ar);
     LuaRuntime() = default;
     void reportError(bool toLog);
 
     lua_State* m_L = nullptr;
     LuaHooks m_hooks;
+    long long m_limit = kDefaultInstructionLimit;
+    long long m_used = 0;  // instructions of the current outermost call
+    int m_depth = 0;       // native calls into Lua now running
 };
 
 // The engine's script-engine manager: holds the interpreter. It outlives the

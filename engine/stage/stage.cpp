@@ -127,6 +127,16 @@ void Stage::drawScene() {
     if (m_renderer) m_renderer->swapBuffers();
 }
 
+void Stage::addPurgeCachesHook(std::function<void()> hook) {
+    if (hook) m_purgeHooks.push_back(std::move(hook));
+}
+
+void Stage::purgeCachedData() {
+    // A hook may add another; only the ones there at the start run.
+    const auto hooks = m_purgeHooks;
+    for (const auto& h : hooks) h();
+}
+
 void Stage::teardown() {
     m_looping = false;
     if (m_running) {
@@ -138,6 +148,7 @@ void Stage::teardown() {
     // The touch and text-input routers drop their handlers here.
     runHooks(TeardownPoint::AFTER_TOUCH_HANDLERS_DROPPED);
     // The engine's configuration and caches are purged here.
+    purgeCachedData();
     runHooks(TeardownPoint::AFTER_CONFIGURATION_PURGED);
     if (m_userDefaults) m_userDefaults->purge();
     runHooks(TeardownPoint::BEFORE_VIEW_ENDS);

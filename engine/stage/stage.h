@@ -96,6 +96,10 @@ public:
 
     enum class TeardownPoint { AFTER_TOUCH_HANDLERS_DROPPED, AFTER_CONFIGURATION_PURGED, BEFORE_VIEW_ENDS };
     void addTeardownHook(TeardownPoint point, std::function<void()> hook);
+    // The purge of cached data (on a memory warning, and in the teardown):
+    // each hook drops one cache the game keeps, in the order added.
+    void addPurgeCachesHook(std::function<void()> hook);
+    void purgeCachedData();
 
     // --- facilities
     FrameScheduler& scheduler() override { return m_scheduler; }
@@ -113,6 +117,7 @@ private:
     void drawScene();
     void applyNextScene();
     void teardown();
+    std::vector<std::function<void()>> m_purgeHooks;
     void runHooks(TeardownPoint point);
 
     Clock& m_clock;

@@ -185,6 +185,7 @@ struct GrowCodec<growlist<T, Cap>> {
             const int got = E::decode(*e, in);
             if (got <= 0) {
                 l.pop_back();
+                in.markShort();
                 break;
             }
             taken += got;
@@ -239,7 +240,10 @@ struct GrowCodec<farray<T, Cap>> {
         int taken = 2;
         std::uint16_t kept = 0;
         for (; kept < n; ++kept) {
-            if (!takeScalar(in, a.values[kept])) break;
+            if (!takeScalar(in, a.values[kept])) {
+                in.markShort();
+                break;
+            }
             taken += static_cast<int>(sizeof(T));
         }
         a.count = kept;

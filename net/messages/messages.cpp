@@ -55,12 +55,22 @@ std::unique_ptr<PacketInterface> newPacket(int id) {
 }  // namespace net
 
 const MsgPairData* GetMsgPairData(int& count) {
+    // The pair table's request ids in its published order, repeats included
+    // (the loader keeps the first row of an id; the repeats are identical).
+    // Each request is answered by the next id; the flags are the catalogue's.
+    static const int kRequests[] = {
+        4,   6,   8,   33,  14,  0,   17,  10,  12,  14,  31,  29,  19,  21,  25,  27,  76,  78,  80,  82,  84,
+        187, 189, 191, 193, 195, 197, 55,  57,  60,  62,  65,  67,  69,  71,  73,  123, 125, 127, 135, 137, 139,
+        141, 143, 145, 147, 149, 151, 129, 19,  33,  53,  164, 17,  21,  0,   49,  89,  91,  93,  95,  101, 97,
+        99,  103, 105, 107, 109, 111, 113, 115, 153, 155, 133, 51,  53,  170, 172, 47,  35,  37,  39,  35,  37,
+        39,  41,  43,  168, 166, 158, 162, 115, 45,  23,  174, 176, 178, 180, 183, 160, 185, 199, 201, 203, 205,
+    };
     static const std::vector<MsgPairData> rows = [] {
         std::vector<MsgPairData> r;
-        for (std::size_t i = 0; i < net::catalogueSize(); ++i) {
-            const net::CatalogueEntry& e = net::catalogueBegin()[i];
-            if (e.direction == net::Direction::CLIENT_TO_SERVER && e.reply_id >= 0)
-                r.push_back(MsgPairData{e.id, e.reply_id, e.resend, e.no_wait});
+        for (int id : kRequests) {
+            const net::CatalogueEntry* e = net::catalogueEntry(id);
+            if (e && e->direction == net::Direction::CLIENT_TO_SERVER && e->reply_id >= 0)
+                r.push_back(MsgPairData{e->id, e->reply_id, e->resend, e->no_wait});
         }
         return r;
     }();

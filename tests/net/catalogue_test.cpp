@@ -131,6 +131,12 @@ TEST(Catalogue, PairTableMatchesThePublishedRows) {
     ASSERT_EQ(want.size(), 94u);
     int count = 0;
     const MsgPairData* rows = GetMsgPairData(count);
+    // Row for row as published, repeats included.
+    ASSERT_EQ(count, 105);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(rows[i].request_id, kPublishedPairs[i][0]) << i;
+        EXPECT_EQ(rows[i].reply_id, kPublishedPairs[i][1]) << i;
+    }
     std::map<int, MsgPairData> got;
     for (int i = 0; i < count; ++i) got.emplace(rows[i].request_id, rows[i]);
     ASSERT_EQ(got.size(), 94u);

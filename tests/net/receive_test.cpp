@@ -1,12 +1,17 @@
 // The frame loop over a receive ring, without sockets: complete, split and
 // coalesced frames, handler results, and every kind of malformed frame.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <new>
 #include <string>
 #include <vector>
 
 #include "engine/testing/captures.h"
+#include "net/codec.h"
 #include "net/connector.h"
 #include "net/frame.h"
 #include "net/messages/messages.h"
@@ -151,13 +156,20 @@ TEST_F(ReceiveLoop, MalformedFramesShowOneBoxAndClose) {
          "Msg NoRegister!, RecvMsgID = 300, Size = 0, MaxSize = 0,  Last MsgID = -1, -1, -1, -1, -1"},
         {"id without a message", hex("00 06 00 01 00 0B 00 00 00 03 00"),
          "Msg MaxSize Error!, RecvMsgID = 3, Size = 0, MaxSize = -1,  Last MsgID = -1, -1, -1, -1, -1"},
-        {"absurd total length", bigLen, "Msg MaxSize Error!, RecvMsgID = 2, Size = 2147483647, MaxSize = 65536,"},
+        // The box shows the length as the header gives it, never a clamped
+        // stand-in; a length beyond any signed body is a lost boundary.
+        {"absurd total length", bigLen,
+         "Msg Size Error!, RecvMsgID = 2, Size = -12, MaxSize = 65536,  Last MsgID = 2, -1,"},
+        {"largest signed body", hex("00 06 00 01 00 0A 00 00 80 02 00"),
+         "Msg MaxSize Error!, RecvMsgID = 2, Size = 2147483647, MaxSize = 65536,"},
+        {"one beyond the signed range", hex("00 06 00 01 00 0B 00 00 80 02 00"),
+         "Msg Size Error!, RecvMsgID = 2, Size = -2147483648, MaxSize = 65536,"},
         // The combat state change may carry very large bodies, but never more
         // than the receive ring can hold: such a frame would wait for ever.
         {"total beyond the receive ring", hex("00 06 00 01 00 00 00 10 00 79 00"),
          "Msg MaxSize Error!, RecvMsgID = 121, Size = 1048565, MaxSize = 262132,"},
         {"total below the header", hex("00 06 00 01 00 05 00 00 00 02 00") + errorFrame(5),
-         "Msg Size Error!, RecvMsgID = 2, Size = -6, MaxSize = 65536,"},
+         "Msg Size Error!, RecvMsgID = 2, Size = -6, MaxSize = 65536,  Last MsgID = 2, -1,"},
         {"body longer than its fields", hex("00 06 00 01 00 10 00 00 00 02 00 01 00 00 00 00") + errorFrame(5),
          "Msg Size Error!, RecvMsgID = 2, Size = 5, MaxSize = 65536,  Last MsgID = 2,"},
         {"body shorter than its fields", hex("00 06 00 01 00 0D 00 00 00 02 00 01 00") + errorFrame(5),
@@ -234,4 +246,144 @@ TEST_F(ReceiveLoop, FailingHandlerClosesWithAnError) {
     run();
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(clean, 0);
+}
+
+namespace {
+
+// Messages without a handler warn on standard error; thousands of them
+// would bury the test's own output.
+struct QuietStderr {
+    QuietStderr() {
+        std::fflush(stderr);
+        saved = dup(2);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+    }
+    int saved;
+};
+
+// Hands out a fresh message per frame and counts what comes back.
+class CountingErrorFactory final : public PacketFactoryInterface {
+public:
+    CountingErrorFactory(int& built, int& returned) : m_built(built), m_returned(returned) {}
+    PacketInterface* build_packet() override {
+        ++m_built;
+        return new PktSC_Error();
+    }
+    void destroy_packet(PacketInterface* p) override {
+        ++m_returned;
+        delete p;
+    }
+    int get_max_size() const override { return 64; }
+    int get_id() const override { return PktSC_Error::kId; }
+
+private:
+    int& m_built;
+    int& m_returned;
+};
+
+}  // namespace
+
+// Guards against a message lost to its factory when its handler throws.
+TEST_F(ReceiveLoop, ThrowingHandlerReturnsItsMessage) {
+    int built = 0;
+    int returned = 0;
+    PktFactoryMgr registry;
+    registry.init(0, 207);
+    registry.RegPktFactory(new CountingErrorFactory(built, returned), __LINE__);
+    PktSC_Error::s_OpHandler = [](PktSC_Error*, Connector*) -> int { throw std::bad_alloc(); };
+    feed(errorFrame(1));
+    net::ReceiveFrames(connector, ring, registry, hooks);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(returned, 1);
+}
+
+// Guards against a list whose count promises more items than its frame
+// holds being taken for a shorter list.
+TEST_F(ReceiveLoop, ListCutShortInsideAnHonestFrame) {
+    PktSC_Mail_Read m;
+    m.body.result = 0;
+    m.body.content.copy_from("x");
+    m.body.affix_items.push_back({7, 1});
+    std::string f;
+    net::encodeFrame(m, f);
+    const std::size_t countAt = 11 + 4 + 8 + 3 + 24;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::string twoForOne = f;
+    twoForOne[countAt] = 2;
+    std::string manyForNone = f.substr(0, countAt) + hex("FF FF");
+    manyForNone[5] = static_cast<char>(manyForNone.size());
+    const Case cases[] = {{"count 2, one mail", twoForOne}, {"count 65535, none", manyForNone}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        errors = 0;
+        g_seen.clear();
+        ring.clear();
+        feed(c.bytes + errorFrame(3));
+        run();
+        EXPECT_TRUE(g_seen.empty());
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text.rfind("Msg Size Error!, RecvMsgID = 61,", 0), 0u) << boxes.boxes()[0].text;
+        EXPECT_EQ(errors, 1);
+    }
+}
+
+// Guards every message with a list, nested or not: a count raised by one
+// over the items present must be refused, while a raised integer field is an
+// honest message. A body decoded faithfully re-encodes to its own bytes; the
+// loop accepts exactly those bodies.
+TEST_F(ReceiveLoop, EveryListCountedOneTooHighIsRefused) {
+    PktFactoryMgr& registry = GameSerPktFactoryManager::Instance();
+    int refusedLists = 0;
+    for (int id = 0; id < 207; ++id) {
+        if (!registry.HasFactory(id)) continue;
+        std::string frame;
+        {
+            PacketInterface* p = registry.BuildPacket(id);
+            ASSERT_TRUE(p && net::encodeFrame(*p, frame));
+            registry.DestroyPkt(p);
+        }
+        for (std::size_t at = net::kFrameHeaderSize; at + 1 < frame.size(); ++at) {
+            if (frame[at] != 0 || frame[at + 1] != 0) continue;
+            std::string bytes = frame;
+            bytes[at] = 1;
+            // The same decode the loop makes, then encoded again.
+            bool faithful = false;
+            {
+                zun_recv_buffer r;
+                r.append(bytes.data() + net::kFrameHeaderSize,
+                         static_cast<std::uint32_t>(bytes.size() - net::kFrameHeaderSize));
+                PacketInterface* p = registry.BuildPacket(id);
+                {
+                    zun_recv_buffer::ReadLimit limit(r, static_cast<std::uint32_t>(bytes.size() - net::kFrameHeaderSize));
+                    p->rcv(r);
+                }
+                std::string again;
+                faithful = net::encodeFrame(*p, again) && again == bytes;
+                registry.DestroyPkt(p);
+            }
+            boxes.clear();
+            ring.clear();
+            feed(bytes);
+            {
+                QuietStderr quiet;
+                run();
+            }
+            SCOPED_TRACE("id " + std::to_string(id) + " offset " + std::to_string(at));
+            EXPECT_EQ(boxes.count(), faithful ? 0u : 1u);
+            if (!faithful) ++refusedLists;
+        }
+    }
+    EXPECT_GT(refusedLists, 40);
 }

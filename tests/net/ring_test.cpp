@@ -222,3 +222,41 @@ TEST(Ring, ReceivedBurstGrowsTheRingOrIsRefusedPastTheMaximum) {
         }
     }
 }
+
+// Guards the receive codes of a peer that closes the connection: they tell
+// apart where the ring's positions stood and which receive met the close.
+TEST(Ring, PeerCloseCodesFollowTheRingPositions) {
+    struct Case {
+        const char* what;
+        std::uint32_t consumed;  // bytes appended and read before the receive
+        std::uint32_t queued;    // bytes appended and left unread
+        std::size_t sent;        // bytes the peer sends before closing
+        int code;
+    };
+    const std::uint32_t size = kRingInitialSize;
+    const Case cases[] = {
+        {"read position 0", 0, 0, 0, -3},
+        {"read position above 0", 100, 0, 0, -8},
+        {"write position before read", size - 100, 200, 0, -15},
+        {"close met at the start of the array", 100, 0, size - 100, -10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SocketPair pair(1 << 20);
+        ASSERT_TRUE(pair.ok());
+        zun_recv_buffer ring;
+        const std::string consumed(c.consumed, 'c'), queued(c.queued, 'q');
+        if (c.consumed) {
+            ASSERT_EQ(ring.append(consumed.data(), c.consumed), static_cast<int>(c.consumed));
+            ASSERT_EQ(ring.skip(c.consumed), 1);
+        }
+        if (c.queued) {
+            ASSERT_EQ(ring.append(queued.data(), c.queued), static_cast<int>(c.queued));
+        }
+        if (c.sent && !pair.sendAll(pattern(c.sent, 4))) {
+            GTEST_SKIP() << "socket buffers too small";
+        }
+        ::shutdown(pair.fd[0], SHUT_WR);
+        EXPECT_EQ(ring.recive(pair.fd[1]), c.code);
+    }
+}

@@ -14,9 +14,12 @@
 // (create: skip files with this bare name; may repeat). Keys are never
 // printed.
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,29 +124,121 @@ int list(const Options& o, const std::string& package) {
     return 0;
 }
 
+// Entity names that may be written under a folder: relative, not "." and
+// with no ".." part (either slash separates parts, as in the package).
+bool safeEntityName(const std::string& name) {
+    if (name.empty() || name == "." || name[0] == '/' || name[0] == '\\') return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Opens a fresh file for the entity under the folder `root`, making its
+// folders, without following a symbolic link anywhere below `root`: a link
+// found there (to a folder or as the file itself) is refused, and an
+// existing file is replaced, never written through. -1 with errno set.
+int openEntityFile(int root, const std::string& name) {
+    int dir = ::dup(root);
+    if (dir < 0) return -1;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = name.find_first_of("/\\", start);
+        if (slash == std::string::npos) break;
+        const std::string part = name.substr(start, slash - start);
+        start = slash + 1;
+        if (part.empty() || part == ".") continue;
+        if (::mkdirat(dir, part.c_str(), 0755) != 0 && errno != EEXIST) {
+            ::close(dir);
+            return -1;
+        }
+        const int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(dir);
+        if (next < 0) return -1;
+        dir = next;
+    }
+    const std::string leaf = name.substr(start);
+    struct stat st;
+    if (::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            ::close(dir);
+            errno = ELOOP;
+            return -1;
+        }
+        if (!S_ISDIR(st.st_mode)) ::unlinkat(dir, leaf.c_str(), 0);
+    }
+    const int fd = ::openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int saved = errno;
+    ::close(dir);
+    errno = saved;
+    return fd;
+}
+
+// Writes one entity's plain bytes under the folder; false with a message.
+bool extractEntity(int root, NPK_ENTITY e, const std::string& name) {
+    std::vector<unsigned char> data(npk_entity_get_size(e));
+    const int r = npk_entity_read(e, data.empty() ? nullptr : data.data());
+    if (r != NPK_SUCCESS) {
+        report(name.c_str(), r);
+        return false;
+    }
+    const int fd = openEntityFile(root, name);
+    if (fd < 0) {
+        std::fprintf(stderr, "game_pack: %s: cannot write it here (%s)\n", name.c_str(),
+                     errno == ELOOP || errno == ENOTDIR ? "a symbolic link or file is in its way" : std::strerror(errno));
+        return false;
+    }
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<std::size_t>(n);
+    }
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(npk_entity_get_modified_time(e));
+    times[1].tv_nsec = 0;
+    ::futimens(fd, times);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) std::fprintf(stderr, "game_pack: %s: write failed\n", name.c_str());
+    return ok;
+}
+
 int extract(const Options& o, const std::string& package, const std::string& folder) {
     int key[4];
     getPackagekey(o.keyId, key);
     NPK_PACKAGE p = npk_package_open(package.c_str(), key);
     if (!p) return report(package.c_str(), npk_last_error());
+    // The target folder itself is the caller's choice; below it nothing is
+    // followed.
+    for (std::size_t i = 1; i <= folder.size(); ++i)
+        if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0755);
+    const int root = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) {
+        npk_package_close(p);
+        std::fprintf(stderr, "game_pack: %s: cannot open the folder (%s)\n", folder.c_str(), std::strerror(errno));
+        return 1;
+    }
     int status = 0;
     for (NPK_ENTITY e = npk_package_get_first_entity(p); e; e = npk_entity_next(e)) {
         std::string name = npk_entity_get_name(e);
         // Entity names come from the package: refuse any that would leave the
         // target folder.
-        if (name.empty() || name[0] == '/' || name == ".." || name.find("../") == 0 ||
-            name.find("/../") != std::string::npos || (name.size() >= 3 && name.compare(name.size() - 3, 3, "/..") == 0)) {
+        if (!safeEntityName(name)) {
             std::fprintf(stderr, "game_pack: skipped unsafe entity name '%s'\n", name.c_str());
             status = 1;
             continue;
         }
-        // The target folder and the entity's folders, outermost first.
-        std::string path = folder + "/" + name;
-        for (std::size_t i = 1; i < path.size(); ++i)
-            if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
-        int r = npk_entity_export(e, path.c_str(), true);
-        if (r != NPK_SUCCESS) status = report(name.c_str(), r);
+        if (!extractEntity(root, e, name)) status = 1;
     }
+    ::close(root);
     npk_package_close(p);
     return status;
 }
@@ -176,6 +271,11 @@ int main(int argc, char** argv) {
     if (cmd == "create" && args.size() == 3) return create(o, args[1], args[2]);
     if (cmd == "list" && args.size() == 2) return list(o, args[1]);
     if (cmd == "extract" && args.size() == 3) return extract(o, args[1], args[2]);
+    if (cmd == "add" && args.size() == 4 && !safeEntityName(args[2])) {
+        // A name extract would refuse never goes into a package.
+        std::fprintf(stderr, "game_pack: refused unsafe entity name '%s'\n", args[2].c_str());
+        return 1;
+    }
     if (cmd == "add" && args.size() == 4)
         return packageAddFile(args[1].c_str(), args[2].c_str(), args[3].c_str(), o.compress, o.encipher, o.keyId) ? 0
                                                                                                                  : report(args[2].c_str(), npk_last_error());

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <sstream>
+#include <algorithm>
 
 #include "net/catalogue.h"
 #include "net/codec.h"
@@ -45,14 +46,191 @@ bool hexBytes(std::istringstream& in, std::string& out) {
     return !out.empty();
 }
 
+// Splits the rest of a line into tokens at spaces outside brackets, braces
+// and quotes, so a list or record value stays one token.
+std::vector<std::string> tokens(std::istringstream& in) {
+    std::string rest;
+    std::getline(in, rest);
+    std::vector<std::string> out;
+    std::string cur;
+    int depth = 0;
+    bool quoted = false;
+    for (char c : rest) {
+        if (quoted) {
+            cur += c;
+            if (c == '"') quoted = false;
+            continue;
+        }
+        if (c == '"') quoted = true;
+        else if (c == '[' || c == '{') ++depth;
+        else if ((c == ']' || c == '}') && depth > 0) --depth;
+        if (depth == 0 && (c == ' ' || c == '\t')) {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+Field fieldOf(const std::string& tok) {
+    const auto eq = tok.find('=');
+    return eq == std::string::npos ? Field{tok, ""} : Field{tok.substr(0, eq), tok.substr(eq + 1)};
+}
+
 std::vector<Field> readFields(std::istringstream& in) {
     std::vector<Field> out;
-    std::string tok;
-    while (in >> tok) {
-        const auto eq = tok.find('=');
-        out.push_back(eq == std::string::npos ? Field{tok, ""} : Field{tok.substr(0, eq), tok.substr(eq + 1)});
-    }
+    for (const std::string& tok : tokens(in)) out.push_back(fieldOf(tok));
     return out;
+}
+
+// A parsed field value: a scalar or text, a list, or a record of named
+// values.
+struct Value {
+    enum Kind { SCALAR, TEXT, LIST, RECORD } kind = SCALAR;
+    std::string text;
+    std::vector<Value> items;
+    std::vector<std::pair<std::string, Value>> fields;
+};
+
+void skipSpace(const std::string& s, std::size_t& i) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+}
+
+bool parseValue(const std::string& s, std::size_t& i, Value& v, int depth) {
+    if (depth > 16) return false;
+    skipSpace(s, i);
+    if (i < s.size() && s[i] == '[') {
+        v.kind = Value::LIST;
+        ++i;
+        skipSpace(s, i);
+        if (i < s.size() && s[i] == ']') return ++i, true;
+        for (;;) {
+            Value item;
+            if (!parseValue(s, i, item, depth + 1)) return false;
+            v.items.push_back(std::move(item));
+            skipSpace(s, i);
+            if (i < s.size() && s[i] == ',') { ++i; continue; }
+            if (i < s.size() && s[i] == ']') return ++i, true;
+            return false;
+        }
+    }
+    if (i < s.size() && s[i] == '{') {
+        v.kind = Value::RECORD;
+        ++i;
+        skipSpace(s, i);
+        if (i < s.size() && s[i] == '}') return ++i, true;
+        for (;;) {
+            skipSpace(s, i);
+            const std::size_t eq = s.find('=', i);
+            if (eq == std::string::npos) return false;
+            std::string name = s.substr(i, eq - i);
+            while (!name.empty() && name.back() == ' ') name.pop_back();
+            i = eq + 1;
+            Value item;
+            if (name.empty() || !parseValue(s, i, item, depth + 1)) return false;
+            v.fields.emplace_back(name, std::move(item));
+            skipSpace(s, i);
+            if (i < s.size() && s[i] == ',') { ++i; continue; }
+            if (i < s.size() && s[i] == '}') return ++i, true;
+            return false;
+        }
+    }
+    if (i < s.size() && s[i] == '"') {
+        const std::size_t end = s.find('"', i + 1);
+        if (end == std::string::npos) return false;
+        v.kind = Value::TEXT;
+        v.text = s.substr(i + 1, end - i - 1);
+        i = end + 1;
+        return true;
+    }
+    // A bare value runs to the next separator; at the top it takes the rest
+    // (old scenarios write bare texts).
+    const std::size_t start = i;
+    while (i < s.size() && (depth == 0 || (s[i] != ',' && s[i] != ']' && s[i] != '}'))) ++i;
+    v.kind = Value::SCALAR;
+    v.text = s.substr(start, i - start);
+    while (!v.text.empty() && v.text.back() == ' ') v.text.pop_back();
+    return true;
+}
+
+bool applyValue(net::FieldType type, net::DescFn sub, const net::FieldRow* listRow, void* f, const Value& v);
+
+bool applyRecord(const net::RecordDesc& d, void* body, const Value& v) {
+    if (v.kind != Value::RECORD) return false;
+    for (const auto& [name, item] : v.fields) {
+        bool found = false;
+        for (std::size_t k = 0; k < d.count && !found; ++k) {
+            const net::FieldRow& r = d.rows[k];
+            if (name != r.name) continue;
+            found = true;
+            if (!applyValue(r.type, r.sub, &r, static_cast<std::uint8_t*>(body) + r.offset, item)) return false;
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+template <class T>
+bool putInt(void* f, const Value& v) {
+    long long x = 0;
+    if (v.kind != Value::SCALAR || !parseInt(v.text, x)) return false;
+    const T t = static_cast<T>(x);
+    std::memcpy(f, &t, sizeof t);
+    return true;
+}
+
+bool applyValue(net::FieldType type, net::DescFn sub, const net::FieldRow* listRow, void* f, const Value& v) {
+    switch (type) {
+    case net::FieldType::TEXT:
+        if (v.kind != Value::SCALAR && v.kind != Value::TEXT) return false;
+        if (v.text.size() > xstring::kMaxLength) return false;
+        static_cast<xstring*>(f)->copy_from(v.text.c_str());
+        return true;
+    case net::FieldType::SESSION: {
+        auto* s = static_cast<XNetProto::session_t*>(f);
+        long long id = 0, key = 0;
+        if (v.kind == Value::SCALAR) {
+            const auto colon = v.text.find(':');
+            if (colon == std::string::npos || !parseInt(v.text.substr(0, colon), id) ||
+                !parseInt(v.text.substr(colon + 1), key))
+                return false;
+        } else if (v.kind == Value::RECORD) {
+            for (const auto& [name, item] : v.fields) {
+                if (item.kind != Value::SCALAR) return false;
+                if (name == "user_id" && parseInt(item.text, id)) continue;
+                if (name == "session_key" && parseInt(item.text, key)) continue;
+                return false;
+            }
+        } else {
+            return false;
+        }
+        s->user_id = id;
+        s->session_key = static_cast<std::int32_t>(key);
+        return true;
+    }
+    case net::FieldType::RECORD: return applyRecord(sub(), f, v);
+    case net::FieldType::LIST: {
+        if (!listRow || v.kind != Value::LIST || v.items.size() > listRow->capacity) return false;
+        for (std::size_t k = 0; k < v.items.size(); ++k) {
+            void* item = static_cast<std::uint8_t*>(f) + listRow->items_offset + k * listRow->stride;
+            if (!applyValue(listRow->item_type, listRow->sub, nullptr, item, v.items[k])) return false;
+        }
+        const std::uint16_t n = static_cast<std::uint16_t>(v.items.size());
+        std::memcpy(f, &n, sizeof n);
+        return true;
+    }
+    case net::FieldType::I8: return putInt<std::int8_t>(f, v);
+    case net::FieldType::U8: return putInt<std::uint8_t>(f, v);
+    case net::FieldType::I16: return putInt<std::int16_t>(f, v);
+    case net::FieldType::U16: return putInt<std::uint16_t>(f, v);
+    case net::FieldType::I32: return putInt<std::int32_t>(f, v);
+    case net::FieldType::U32: return putInt<std::uint32_t>(f, v);
+    case net::FieldType::I64: return putInt<std::int64_t>(f, v);
+    default: return false;  // hand-coded fields are not set from the scenario
+    }
 }
 
 bool validServerId(int id) {
@@ -60,12 +238,22 @@ bool validServerId(int id) {
     return e && e->direction == net::Direction::SERVER_TO_CLIENT;
 }
 
-// Writes all bytes (blocking socket); false when the peer is gone.
-bool writeAll(int fd, const std::string& bytes) {
+// Writes all bytes before the deadline; false when the peer is gone or
+// stopped reading for longer than the time left, so that a client that never
+// reads cannot keep the server past its limits.
+bool writeAll(int fd, const std::string& bytes, Clock::time_point deadline, const std::atomic<bool>& stop) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || stop) return false;
+        pollfd p{fd, POLLOUT, 0};
+        // In slices, so that stop() is heard while a client is not reading.
+        const int ready = ::poll(&p, 1, static_cast<int>(left < 50 ? left : 50));
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
@@ -106,19 +294,52 @@ bool parseScenario(const std::string& text, Scenario& out, std::string& error) {
             const net::CatalogueEntry* e = net::catalogueEntry(r.request);
             if (!e || e->direction != net::Direction::CLIENT_TO_SERVER) return fail("not a request id");
             if (!(in >> s2)) return fail("on needs reply, raw or silence");
+            if (s2 == "after") {
+                std::string ms;
+                if (!(in >> ms) || !parseInt(ms, a) || a < 0 || a > 600000) return fail("after needs milliseconds");
+                r.afterMs = static_cast<int>(a);
+                if (!(in >> s2)) return fail("on needs reply, raw or silence");
+            }
             if (s2 == "silence") {
                 r.silence = true;
             } else if (s2 == "raw") {
                 if (!hexBytes(in, r.raw)) return fail("raw needs hex bytes");
             } else if (s2 == "reply") {
-                std::string idText;
-                if (!(in >> idText) || !parseInt(idText, b) || !validServerId(static_cast<int>(b)))
-                    return fail("reply needs a server message id");
-                r.id = static_cast<int>(b);
-                r.fields = readFields(in);
-                auto probe = net::newPacket(r.id);
-                for (const Field& f : r.fields)
-                    if (!setField(*probe, f.name, f.value)) return fail("bad field " + f.name);
+                std::vector<std::string> toks = tokens(in);
+                // `after MS` may stand anywhere after the reply's id.
+                for (std::size_t k = 0; k + 1 < toks.size();) {
+                    if (toks[k] == "after") {
+                        if (!parseInt(toks[k + 1], a) || a < 0 || a > 600000) return fail("after needs milliseconds");
+                        r.afterMs += static_cast<int>(a);
+                        toks.erase(toks.begin() + static_cast<long>(k), toks.begin() + static_cast<long>(k) + 2);
+                    } else {
+                        ++k;
+                    }
+                }
+                std::vector<Frame> frames(1);
+                bool wantId = true;
+                for (const std::string& tok : toks) {
+                    if (wantId) {
+                        if (!parseInt(tok, b) || !validServerId(static_cast<int>(b)))
+                            return fail("reply needs a server message id");
+                        frames.back().id = static_cast<int>(b);
+                        wantId = false;
+                    } else if (tok == "then") {
+                        frames.emplace_back();
+                        wantId = true;
+                    } else {
+                        frames.back().fields.push_back(fieldOf(tok));
+                    }
+                }
+                if (wantId) return fail("reply needs a server message id");
+                for (const Frame& fr : frames) {
+                    auto probe = net::newPacket(fr.id);
+                    for (const Field& f : fr.fields)
+                        if (!setField(*probe, f.name, f.value)) return fail("bad field " + f.name);
+                }
+                r.id = frames[0].id;
+                r.fields = frames[0].fields;
+                r.more.assign(frames.begin() + 1, frames.end());
             } else {
                 return fail("on needs reply, raw or silence");
             }
@@ -172,31 +393,12 @@ bool setField(PacketInterface& message, const std::string& name, const std::stri
         const net::FieldRow& r = d.rows[i];
         if (name != r.name) continue;
         auto* f = static_cast<std::uint8_t*>(message.body_ptr()) + r.offset;
-        long long v = 0;
-        switch (r.type) {
-        case net::FieldType::TEXT:
-            if (value.size() > xstring::kMaxLength) return false;
-            reinterpret_cast<xstring*>(f)->copy_from(value.c_str());
-            return true;
-        case net::FieldType::SESSION: {
-            const auto colon = value.find(':');
-            long long key = 0;
-            if (colon == std::string::npos || !parseInt(value.substr(0, colon), v) || !parseInt(value.substr(colon + 1), key))
-                return false;
-            auto* s = reinterpret_cast<XNetProto::session_t*>(f);
-            s->user_id = v;
-            s->session_key = static_cast<std::int32_t>(key);
-            return true;
-        }
-        case net::FieldType::I8: if (!parseInt(value, v)) return false; { std::int8_t x = static_cast<std::int8_t>(v); std::memcpy(f, &x, 1); } return true;
-        case net::FieldType::U8: if (!parseInt(value, v)) return false; { std::uint8_t x = static_cast<std::uint8_t>(v); std::memcpy(f, &x, 1); } return true;
-        case net::FieldType::I16: if (!parseInt(value, v)) return false; { std::int16_t x = static_cast<std::int16_t>(v); std::memcpy(f, &x, 2); } return true;
-        case net::FieldType::U16: if (!parseInt(value, v)) return false; { std::uint16_t x = static_cast<std::uint16_t>(v); std::memcpy(f, &x, 2); } return true;
-        case net::FieldType::I32: if (!parseInt(value, v)) return false; { std::int32_t x = static_cast<std::int32_t>(v); std::memcpy(f, &x, 4); } return true;
-        case net::FieldType::U32: if (!parseInt(value, v)) return false; { std::uint32_t x = static_cast<std::uint32_t>(v); std::memcpy(f, &x, 4); } return true;
-        case net::FieldType::I64: if (!parseInt(value, v)) return false; std::memcpy(f, &v, 8); return true;
-        default: return false;  // lists and records are not set from the scenario
-        }
+        Value v;
+        std::size_t at = 0;
+        if (!parseValue(value, at, v, 0)) return false;
+        skipSpace(value, at);
+        if (at != value.size()) return false;
+        return applyValue(r.type, r.sub, &r, f, v);
     }
     return false;
 }
@@ -291,14 +493,14 @@ void TestGameServer::serve() {
         if (::poll(&p, 1, 10) <= 0) continue;
         const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
-        serveClient(fd);
+        serveClient(fd, start);
         ++m_connections;
     }
 }
 
-void TestGameServer::serveClient(int fd) {
+void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
     const auto opened = Clock::now();
-    const auto serverStart = opened;
+    const auto deadline = serverStart + std::chrono::seconds(m_scenario.limitSeconds);
     std::string in;
     struct Out {
         int dueMs;
@@ -333,18 +535,18 @@ void TestGameServer::serveClient(int fd) {
         }
         if (m_scenario.split > 0) {
             for (std::size_t at = 0; at < bytes.size() && open; at += static_cast<std::size_t>(m_scenario.split)) {
-                if (!writeAll(fd, bytes.substr(at, static_cast<std::size_t>(m_scenario.split)))) open = false;
+                if (!writeAll(fd, bytes.substr(at, static_cast<std::size_t>(m_scenario.split)), deadline, m_stop)) open = false;
                 // Pieces far enough apart to arrive in separate reads.
                 std::this_thread::sleep_for(std::chrono::milliseconds(15));
             }
         } else if (m_scenario.coalesce > 1) {
             held += bytes;
             if (++heldFrames >= m_scenario.coalesce) {
-                if (!writeAll(fd, held)) open = false;
+                if (!writeAll(fd, held, deadline, m_stop)) open = false;
                 held.clear();
                 heldFrames = 0;
             }
-        } else if (!writeAll(fd, bytes)) {
+        } else if (!writeAll(fd, bytes, deadline, m_stop)) {
             open = false;
         }
         ++framesSent;
@@ -396,7 +598,7 @@ void TestGameServer::serveClient(int fd) {
             auto m = net::newPacket(h.id);
             net::SpanSource src(body.data(), body.size());
             const int taken = net::decodeBody(m->body_desc(), m->body_ptr(), src);
-            if (taken != static_cast<int>(body.size()) || m->get_size() != static_cast<int>(body.size()))
+            if (src.isShort() || taken != static_cast<int>(body.size()) || m->get_size() != static_cast<int>(body.size()))
                 note(std::string("body does not decode: ") + e->name);
             Received r{h.id, e->name, body, ""};
             net::describeBody(m->body_desc(), m->body_ptr(), r.fields);
@@ -411,9 +613,19 @@ void TestGameServer::serveClient(int fd) {
                     note("unexpected request " + std::to_string(h.id) + " at position " + std::to_string(expectAt));
                 ++expectAt;
             }
-            for (const Reply& rule : m_scenario.replies) {
-                if (rule.request != h.id || rule.silence) continue;
-                queue.push_back({msSince(opened) + m_scenario.delayMs, rule.id >= 0 ? frameOf(rule.id, rule.fields) : rule.raw});
+            // The rules of this id in turn; the last one repeats.
+            std::vector<const Reply*> rules;
+            for (const Reply& rule : m_scenario.replies)
+                if (rule.request == h.id) rules.push_back(&rule);
+            if (!rules.empty()) {
+                std::size_t& turn = m_turns[h.id];
+                const Reply& rule = *rules[std::min(turn, rules.size() - 1)];
+                ++turn;
+                if (!rule.silence) {
+                    const int due = msSince(opened) + m_scenario.delayMs + rule.afterMs;
+                    queue.push_back({due, rule.id >= 0 ? frameOf(rule.id, rule.fields) : rule.raw});
+                    for (const Frame& more : rule.more) queue.push_back({due, frameOf(more.id, more.fields)});
+                }
             }
             // The request limit holds within a connection too: a client that
             // keeps sending cannot keep the server going.
@@ -423,7 +635,7 @@ void TestGameServer::serveClient(int fd) {
             }
         }
     }
-    if (!held.empty() && open) writeAll(fd, held);
+    if (!held.empty() && open) writeAll(fd, held, deadline, m_stop);
     ::close(fd);
 }
 

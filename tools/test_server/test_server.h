@@ -15,6 +15,11 @@
 //   on 55 reply 56 result=0 mail_type=2       answer request 55 with 56
 //   on 129 silence             never answer 129
 //   on 8 raw 00 06 00 01 ...   answer with raw bytes
+//   on 17 reply 18 result=0 then 18 result=0 item_kind=1
+//                              answer with two frames (`then` adds one)
+//   on 17 after 40 reply ...   send the rule's frames 40 ms after the request
+//   Several rules of one request id are taken in turn, one per request
+//   (over the server's life), the last one repeating.
 //   push 50 2 error_code=3     50 ms after the connection opens, send id 2
 //   raw 00 06 00 01 00 05 ...  bytes sent as soon as a connection opens
 //   expect 6 14 55             the requests the client must send, in order
@@ -25,10 +30,15 @@
 //   fault reset_after 0        reset (RST) after that many frames
 //   fault stop_reading 200     read nothing for the first 200 ms
 //   fault rcvbuf 4096          small receive buffer on accepted sockets
-// Field values: integers, texts, and a session as "user_id:session_key".
+// Field values: integers, texts (bare, or quoted when they hold spaces or
+// separators), a session as "user_id:session_key", and lists and records as
+// the REQ lines print them: items=[{item_key=65537, count=2,
+// info_values=[0, 0]}], groups=[{slot=0, name="deck", items=[5, 5, 7]}].
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <map>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -44,12 +54,19 @@ struct Field {
     std::string value;
 };
 
+struct Frame {
+    int id = -1;
+    std::vector<Field> fields;
+};
+
 struct Reply {
     int request = -1;
     bool silence = false;
     int id = -1;             // message to send, or -1 for raw bytes
     std::vector<Field> fields;
     std::string raw;
+    std::vector<Frame> more;  // frames added with `then`
+    int afterMs = 0;
 };
 
 struct Push {
@@ -118,7 +135,7 @@ public:
 
 private:
     void serve();
-    void serveClient(int fd);
+    void serveClient(int fd, std::chrono::steady_clock::time_point serverStart);
     void note(const std::string& problem);
 
     Scenario m_scenario;
@@ -130,6 +147,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Received> m_requests;
     std::vector<std::string> m_problems;
+    std::map<int, std::size_t> m_turns;  // next rule per request id
 };
 
 }  // namespace testserver

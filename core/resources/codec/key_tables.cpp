@@ -83,6 +83,8 @@ public:
         std::vector<std::string> f;
         std::string w;
         while (in >> w) f.push_back(w);
+        // A line of blanks and tabs only holds no entry.
+        if (f.empty()) return true;
         auto fail = [&](const char* why) {
             if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
             return false;

@@ -1,6 +1,7 @@
 #include "core/resources/package/npk.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -550,6 +551,61 @@ void xxteaDecrypt(unsigned char* d, std::size_t n, const int key[4], bool tail) 
 
 // ---- packages ----
 
+namespace {
+
+// The file a save of `target` writes before renaming it over the target.
+std::string savePathOf(const std::string& target) { return target + "_"; }
+
+// Opens (creating, owner-only) and locks the save file. A save in progress
+// holds the lock for its whole run; another save of the same package is
+// refused rather than let it overwrite the first one's file.
+int openSaveFile(const std::string& path, int& out) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return openError();
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return NPK_ERROR_FileSaveError;
+        }
+        // The name may have been removed (as a stale file) between the open
+        // and the lock: then the file is opened again.
+        struct stat byFd, byName;
+        if (fstat(fd, &byFd) == 0 && ::lstat(path.c_str(), &byName) == 0 && byFd.st_ino == byName.st_ino &&
+            byFd.st_dev == byName.st_dev) {
+            if (ftruncate(fd, 0) != 0) {
+                ::close(fd);
+                ::unlink(path.c_str());
+                return NPK_ERROR_FileSaveError;
+            }
+            out = fd;
+            return NPK_SUCCESS;
+        }
+        ::close(fd);
+    }
+    return NPK_ERROR_FileSaveError;
+}
+
+// The save file of a save that was killed is removed; one that a running
+// save holds (locked) is left alone.
+void removeStaleSaveFile(const std::string& target) {
+    const std::string path = savePathOf(target);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+    ::close(fd);
+}
+
+void syncFolderOf(const std::string& file) {
+    const std::size_t cut = file.find_last_of('/');
+    const std::string dir = cut == std::string::npos ? "." : (cut == 0 ? "/" : file.substr(0, cut));
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
 int npk_package_alloc(NPK_PACKAGE* out, const int key[4]) {
     if (!out) return fail(NPK_ERROR_PackageIsNull);
     if (!key) return fail(NPK_ERROR_NeedSpecifiedTeaKey);
@@ -641,6 +697,7 @@ NPK_PACKAGE npk_package_open(NPK_CSTR path, const int key[4]) {
         fail(NPK_ERROR_PackageHasNoName);
         return nullptr;
     }
+    removeStaleSaveFile(path);
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         fail(openError());
@@ -755,19 +812,19 @@ int npk_package_save(NPK_PACKAGE p, NPK_CSTR path, bool overwrite) {
     if (!p) return fail(NPK_ERROR_PackageIsNull);
     if (!path) return fail(NPK_ERROR_PackageHasNoName);
     const std::string target = path;
-    std::string writePath = target;
-    int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    bool temporary = false;
-    if (fd < 0) {
-        if (errno != EEXIST) return fail(openError());
+    struct stat existing;
+    if (::stat(target.c_str(), &existing) == 0) {
         if (!overwrite) return fail(NPK_ERROR_FileAlreadyExists);
-        // Written beside the target and renamed over it, so the old package
-        // stays whole until the new one is complete.
-        writePath = target + "_";
-        fd = ::open(writePath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0) return fail(openError());
-        temporary = true;
+    } else if (errno != ENOENT) {
+        return fail(openError());
     }
+    // Always written beside the target and renamed over it: a save that is
+    // killed leaves no partial package under the final name, and an old
+    // package stays whole until the new one is complete.
+    const std::string writePath = savePathOf(target);
+    int fd = -1;
+    const int lockError = openSaveFile(writePath, fd);
+    if (lockError != NPK_SUCCESS) return fail(lockError);
     // Writing an entity moves it to the new file (offset, sizes, flags) and
     // consumes the file it was added from. A save that does not complete
     // puts every entity back as it was, so the package goes on reading its
@@ -844,20 +901,22 @@ int npk_package_save(NPK_PACKAGE p, NPK_CSTR path, bool overwrite) {
     if (fsync(fd) != 0) return abandon(NPK_ERROR_FileSaveError);
     struct stat st;
     if (fstat(fd, &st) != 0) return abandon(NPK_ERROR_FileSaveError);
-    if (temporary) {
-        ::close(fd);
-        if (::rename(writePath.c_str(), target.c_str()) != 0) {
-            ::unlink(writePath.c_str());
-            restore();
-            return fail(NPK_ERROR_FileSaveError);
-        }
-        fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            // The old file is still open under its descriptor: keep reading it.
-            const int code = openError();
-            restore();
-            return fail(code);
-        }
+    // A package made meanwhile under a name that was free is not replaced.
+    if (!overwrite && ::stat(target.c_str(), &existing) == 0) return abandon(NPK_ERROR_FileAlreadyExists);
+    ::close(fd);
+    if (::rename(writePath.c_str(), target.c_str()) != 0) {
+        ::unlink(writePath.c_str());
+        restore();
+        return fail(NPK_ERROR_FileSaveError);
+    }
+    // The new name reaches the disk too, not only the new bytes.
+    syncFolderOf(target);
+    fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // The old file is still open under its descriptor: keep reading it.
+        const int code = openError();
+        restore();
+        return fail(code);
     }
     if (p->fd >= 0 && !p->userFd) ::close(p->fd);
     p->fd = fd;
@@ -917,6 +976,8 @@ uint32_t npk_entity_get_new_flag(NPK_ENTITY e) { return e ? e->newFlag : 0; }
 bool npk_entity_is_ready(NPK_ENTITY e) {
     return e && e->owner && e->owner->fd >= 0 && uint64_t(e->offset) + e->size <= e->owner->size;
 }
+
+int64_t npk_entity_get_modified_time(NPK_ENTITY e) { return e ? e->modified : 0; }
 
 bool npk_entity_sizes_fit(NPK_ENTITY e) {
     if (!e) return false;

@@ -116,6 +116,8 @@ std::size_t npk_entity_get_size(NPK_ENTITY entity);
 std::size_t npk_entity_get_packed_size(NPK_ENTITY entity);
 std::size_t npk_entity_get_offset(NPK_ENTITY entity);
 NPK_CSTR npk_entity_get_name(NPK_ENTITY entity);
+// The entity's modification time (seconds since the epoch), 0 without one.
+int64_t npk_entity_get_modified_time(NPK_ENTITY entity);
 bool npk_entity_is_ready(NPK_ENTITY entity);
 // Whether the plain size the table states can come from the stored bytes:
 // equal sizes where nothing was compressed, and no more than zlib's largest

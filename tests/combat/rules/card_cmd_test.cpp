@@ -285,6 +285,21 @@ TEST_F(card_battle, CommanderRoundHooks) {
     EXPECT_TRUE(deployed->is_enterskill_disabled());
 }
 
+// Guards against urgent support leaving its back-line deploy window open
+// after it fired: the flag goes with the selection.
+TEST_F(card_battle, FiringUrgentSupportEndsItsFlag) {
+    object_cmd* c = cmd0();
+    c->set_sp(9);
+    b.set_round(1);
+    b.set_current_state(COMBAT_STATE_ROUND_SKILL_SELECT, 2);
+    c->set_cmdskillselected(60205);
+    ASSERT_TRUE(c->get_skill_urgent_flag());
+    b.set_current_state(COMBAT_STATE_ROUND_SKILL_FIRE, 1);
+    c->enter_state_roundskillfire();
+    EXPECT_EQ(c->get_cmdskillselected(), 0);
+    EXPECT_FALSE(c->get_skill_urgent_flag());
+}
+
 // Guards against the deploy checks: cancelling a front deployment while the
 // one behind it stands, leadership limits, frozen camps and deploy counts.
 TEST_F(card_battle, DeployChecks) {

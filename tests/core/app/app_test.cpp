@@ -193,8 +193,8 @@ TEST_F(LaunchedGame, DestructorPurgesInOrder) {
     EXPECT_EQ(entriesAtFirstStep, entriesBefore - 5);
     EXPECT_EQ(steps, (Log{"CUIWindowManager::purgeShared -SNEA", "CGameStateManager::purgeShared -----",
                           "CNetworkManager::purgeShared -----", "CGameEventSystem::purgeShared -----",
-                          "CGameAudioManager::PurgeShared -----", "CNetworkDebug::Purge -----",
-                          "ScriptEngineSlot::purge -----", "AudioEngine::end -----"}));
+                          "CGameAudioManager::PurgeShared -----", "QVAccountManager::purge -----",
+                          "CNetworkDebug::Purge -----", "CUserDocument::Purge -----", "ScriptEngineSlot::purge -----", "AudioEngine::end -----"}));
     EXPECT_EQ(audio->calls(), Log{"end"});
     EXPECT_FALSE(eng::ScriptEngineSlot::has());
     EXPECT_TRUE(CNetworkDebug::Shared()->RevcMsgIDs().empty());

@@ -9,6 +9,7 @@
 #include "core/states/script_system.h"
 #include "core/tab/game_table_manager.h"
 #include "engine/script/lua_api.h"
+#include "engine/stage/engine.h"
 #include "engine/testing/captures.h"
 #include "script/core_access.h"
 
@@ -19,6 +20,7 @@ using Args = std::vector<std::string>;
 // A started script host on the process's bus and state machine, with the
 // queue empty and no state current.
 struct ScriptFunctions : ::testing::Test {
+    eng::Engine engine;  // the states read the clock and the settings store
     CGameEventBus* bus = nullptr;
     std::vector<std::string> got;
     void SetUp() override {

@@ -10,6 +10,7 @@
 #include "core/states/game_state_manager.h"
 #include "core/states/script_system.h"
 #include "engine/data/file_access.h"
+#include "engine/stage/engine.h"
 #include "engine/testing/captures.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
 // the start-up runs again in the same interpreter without complaints.
 TEST(DemoStartUp, DemoLogicScriptsRunThroughTheRealStartUp) {
     InstallGameWiring();
+    eng::Engine engine;  // the start-up reads the settings store
     // The repository, from this file's own path.
     std::string source = __FILE__;
     source = source.substr(0, source.rfind("/tests/core/states/"));

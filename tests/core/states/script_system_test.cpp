@@ -79,6 +79,25 @@ TEST_F(ScriptHost, LogicScriptsRunWithInitAndFailuresDoNotStopTheRest) {
 
 // A "logicScript" table whose name column is not text runs nothing (its
 // numbers are not names) and says so in the log instead of failing silently.
+// Guards against a logic-script row naming a file outside the resources (a
+// patch package may replace the table): it is refused with a script error
+// and never read; a precompiled chunk is refused too; the rest still runs.
+TEST_F(ScriptHost, ScriptNamesOutsideTheResourcesAndChunksAreRefused) {
+    eng::testing::BoxCapture boxes;
+    file("Outside.lua", "outside_ran = true\nfunction Outside_Init() end\n");
+    file("Chunk.lua", std::string("\033LuaQ\0\1\4\10\4\10\0", 12));
+    file("Last.lua", "function Last_Init() last_ran = 'yes' end\n");
+    logicTable("1\t" + dir + "/Outside\n2\tsub/../Outside\n3\tChunk\n4\tLast\n");
+    CScriptSystem::SharedManager()->Init();
+    EXPECT_EQ(global("outside_ran"), "<nil>");
+    EXPECT_EQ(global("last_ran"), "yes");
+    EXPECT_TRUE(boxes.has("Lua Error", dir + "/Outside.lua: script name is outside the resources (absolute names and "
+                                             "'..' are refused)"));
+    EXPECT_TRUE(boxes.has("Lua Error", "sub/../Outside.lua: script name is outside the resources (absolute names and "
+                                       "'..' are refused)"));
+    EXPECT_TRUE(boxes.has("Lua Error", "Chunk: precompiled chunks are refused, scripts load as text only"));
+}
+
 TEST_F(ScriptHost, LogicScriptTableWithoutNameColumnIsReported) {
     file("5.lua", "ran = 'yes'\n");
     const std::string text = "INT\tINT\n1\t5\n";

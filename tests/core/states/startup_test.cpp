@@ -10,6 +10,7 @@
 #include "core/states/lua_error_manager.h"
 #include "core/states/script_system.h"
 #include "engine/data/file_access.h"
+#include "engine/stage/engine.h"
 #include "engine/script/lua_api.h"
 #include "engine/testing/captures.h"
 
@@ -30,6 +31,7 @@ std::string global(const char* name) {
 // state change then queues its event with the empty text.
 TEST(StartUp, RealSequenceRunsTheLogicScriptsAndDeliversInited) {
     InstallGameWiring();
+    eng::Engine engine;  // the start-up reads the settings store
     char tmpl[] = "/tmp/startup_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -78,6 +79,31 @@ TEST(KeyValueStore, UnwritableFileReportsFailure) {
     EXPECT_FALSE(s.flush());
     EXPECT_EQ(s.getInt("k"), 4);
     EXPECT_TRUE(logs.contains("Failed to write user defaults"));
+}
+
+}  // namespace
+
+namespace {
+
+// Guards against the player's settings being readable by other users: the
+// file is owner-only, also when an older copy was not.
+TEST(KeyValueStore, FileIsOwnerOnly) {
+    const std::string path = freshDir() + "/user_defaults.txt";
+    const std::string older = "Account\tx\n";
+    ASSERT_TRUE(eng::FileAccess::writeFile(path, older.data(), older.size()));
+    ::chmod(path.c_str(), 0644);
+    const mode_t previous = ::umask(022);
+    {
+        eng::KeyValueStore s(path);
+        s.setString("Account", "y");
+        EXPECT_TRUE(s.flush());
+    }
+    ::umask(previous);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    eng::KeyValueStore again(path);
+    EXPECT_EQ(again.getString("Account"), "y");
 }
 
 }  // namespace

@@ -177,3 +177,172 @@ TEST(ScriptEngineSlot, HoldsAndPurges) {
 }
 
 }  // namespace
+
+namespace {
+
+// A resource folder with a few script files, installed as the resource root
+// for the test's life.
+struct ScriptFolder {
+    ScriptFolder() {
+        char tmpl[] = "/tmp/luasafe_XXXXXX";
+        dir = mkdtemp(tmpl) ? tmpl : "";
+        eng::FileAccess::makeDirs(dir + "/lib");
+        put("lib/good.lua", "return { answer = 42 }");
+        put("lib/binary.lua", std::string("\033LuaQ\0\1\4\10\4\10\0", 12) + "\377\377\377\377");
+        put("plain.lua", "ran_plain = (ran_plain or 0) + 1; return 7");
+        eng::FileAccess::shared().setResourceRoot(dir);
+    }
+    ~ScriptFolder() {
+        eng::FileAccess::shared().setResourceRoot("");
+        std::system(("rm -rf " + dir).c_str());
+    }
+    void put(const std::string& name, const std::string& text) {
+        eng::FileAccess::writeFile(dir + "/" + name, text.data(), text.size());
+    }
+    std::string dir;
+};
+
+}  // namespace
+
+// Guards against scripts reaching the process, the file system or the
+// debug library: only the listed parts of os and debug stay, io is absent,
+// and the loaders of search paths and native modules are gone.
+TEST(LuaSandbox, ScriptsSeeNoProcessFileOrDebugAccess) {
+    Recorder rec;
+    auto rt = eng::LuaRuntime::create(rec.hooks());
+    const char* absent[] = {"io", "os.execute", "os.exit", "os.getenv", "os.remove", "os.rename", "os.tmpname",
+                            "os.setlocale", "debug.getinfo", "debug.sethook", "newproxy", "debug.getregistry", "debug.setupvalue",
+                            "package.loadlib", "package.loaders[3]", "package.loaders[4]"};
+    for (const char* name : absent) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(rt->runString((std::string("assert(") + name + " == nil)").c_str()), 0);
+    }
+    const char* present[] = {"os.time()", "os.clock()", "os.date('%Y')", "debug.traceback('x')", "string.rep('a', 2)",
+                             "table.concat({1, 2})", "math.floor(1.5)", "require", "pcall"};
+    for (const char* expr : present) {
+        SCOPED_TRACE(expr);
+        EXPECT_EQ(rt->runString((std::string("assert(") + expr + " ~= nil)").c_str()), 0);
+    }
+    EXPECT_EQ(rt->runString("assert(package.path == '' and package.cpath == '')"), 0);
+    EXPECT_TRUE(rec.errors.empty()) << rec.errors.front();
+}
+
+// Guards against precompiled chunks, whose loader trusts its bytes, coming
+// in through any door: each is refused with a script error and the state
+// stays usable.
+TEST(LuaSandbox, PrecompiledChunksAreRefusedEverywhere) {
+    ScriptFolder folder;
+    Recorder rec;
+    auto rt = eng::LuaRuntime::create(rec.hooks());
+    eng::testing::BoxCapture boxes;
+    ASSERT_EQ(rt->runString("dumped = string.dump(function() return 1 end)"), 0);
+    struct Case {
+        const char* source;
+    };
+    const Case returning[] = {
+        {"local f, e = loadstring(dumped); assert(f == nil and e:find('precompiled chunks are refused'))"},
+        {"local done = false; local f, e = load(function() if done then return nil end done = true; return dumped end)"
+         "; assert(f == nil and e:find('precompiled chunks are refused'))"},
+        {"local f, e = loadfile('lib/binary.lua'); assert(f == nil and e:find('lib/binary.lua: precompiled'))"},
+    };
+    for (const Case& c : returning) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(rt->runString(c.source), 0) << (rec.errors.empty() ? "" : rec.errors.back());
+    }
+    const char* raising[] = {"dofile('lib/binary.lua')", "require('lib.binary')"};
+    for (const char* source : raising) {
+        SCOPED_TRACE(source);
+        rec.errors.clear();
+        EXPECT_NE(rt->runString(source), 0);
+        ASSERT_EQ(rec.errors.size(), 1u);
+        EXPECT_NE(rec.errors[0].find("precompiled chunks are refused"), std::string::npos) << rec.errors[0];
+    }
+    const std::string chunk = std::string("\033LuaQ\0\1\4", 8);
+    boxes.clear();
+    EXPECT_NE(rt->doBuffer(chunk.data(), chunk.size(), "Patched"), 0);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Patched: precompiled chunks are refused, scripts load as text only");
+    EXPECT_NE(rt->runString(chunk.c_str()), 0);
+    // Text still loads through every door.
+    EXPECT_EQ(rt->runString("assert(loadstring('return 1')() == 1); assert(dofile('plain.lua') == 7)"
+                            "; assert(loadfile('plain.lua')() == 7); assert(require('lib.good').answer == 42)"),
+              0);
+}
+
+// Guards against a script naming a file outside the resource tree: absolute
+// names and ".." raise a script error through every door; missing resource
+// files are ordinary failures.
+TEST(LuaSandbox, FileNamesStayInsideTheResources) {
+    ScriptFolder folder;
+    folder.put("secret.lua", "leaked = true");
+    Recorder rec;
+    auto rt = eng::LuaRuntime::create(rec.hooks());
+    eng::testing::BoxCapture boxes;
+    const std::string abs = folder.dir + "/secret.lua";
+    const std::string sources[] = {
+        "dofile('" + abs + "')", "loadfile('" + abs + "')", "dofile('lib/../secret.lua')", "loadfile('..')",
+        "require('/etc/passwd')", "require('..secret')",
+        "require('lib\\\\..\\\\secret')", "dofile('plain.lua\\0/../x')",
+    };
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        rec.errors.clear();
+        EXPECT_NE(rt->runString(source.c_str()), 0);
+        ASSERT_EQ(rec.errors.size(), 1u);
+        EXPECT_NE(rec.errors[0].find("is outside the resources"), std::string::npos) << rec.errors[0];
+    }
+    EXPECT_EQ(rt->runString("assert(leaked == nil)"), 0);
+    EXPECT_EQ(rt->runString("local f, e = loadfile('absent.lua'); assert(f == nil and e:find('absent.lua'))"), 0);
+    for (const char* name : {"a", "a/b.lua", "a.b..c", "x/..y/z"}) EXPECT_TRUE(eng::isResourceName(name)) << name;
+    for (const char* name : {"/a", "\\a", "..", "a/..", "../a", "a\\..\\b"}) EXPECT_FALSE(eng::isResourceName(name)) << name;
+}
+
+// Guards against a runaway script hanging the game: a call past its
+// instruction limit ends with a script error, whether it loops plainly,
+// catches the error to go on, or loops in a coroutine; the next call runs
+// with a fresh count, and a call within the limit is untouched.
+TEST(LuaSandbox, RunawayCallsAreStoppedAndTheStateGoesOn) {
+    Recorder rec;
+    eng::LuaHooks hooks = rec.hooks();
+    hooks.instructionLimit = 2000000;
+    auto rt = eng::LuaRuntime::create(hooks);
+    EXPECT_EQ(rt->instructionLimit(), 2000000);
+    eng::testing::BoxCapture boxes;
+    ASSERT_EQ(rt->runString("function Spin() while true do end end"), 0);
+    const char* runaways[] = {
+        "while true do end",
+        "while true do pcall(Spin) end",
+        "for i = 1, 100 do pcall(function() while true do pcall(Spin) end end) end",
+        "local co = coroutine.wrap(Spin); co()",
+        "local co = coroutine.create(Spin); while true do coroutine.resume(co) end",
+        "xpcall(Spin, function() while true do end end); while true do end",
+        "xpcall(Spin, function(e) return e end)",
+    };
+    for (const char* source : runaways) {
+        SCOPED_TRACE(source);
+        rec.errors.clear();
+        EXPECT_NE(rt->runString(source), 0);
+        ASSERT_FALSE(rec.errors.empty());
+        EXPECT_NE(rec.errors.back().find("script stopped: it ran past its limit of 2 million instructions"),
+                  std::string::npos)
+            << rec.errors.back();
+        EXPECT_EQ(lua_gettop(rt->state()), 0);
+        // Each call counts afresh: work well under the limit runs.
+        EXPECT_EQ(rt->runString("local n = 0; for i = 1, 100000 do n = n + i end; assert(n == 5000050000)"), 0);
+    }
+    rec.errors.clear();
+    EXPECT_NE(rt->callGlobal("Spin", {}), 0);
+    EXPECT_EQ(rec.errors.size(), 1u);
+    const std::string endless = "while true do end";
+    EXPECT_NE(rt->doBuffer(endless.data(), endless.size(), "Endless"), 0);
+    EXPECT_TRUE(boxes.has("Lua Error", "[string \"Endless\"]:1: script stopped: it ran past its limit of 2 million "
+                                       "instructions in one call"));
+    // A handler still sees ordinary errors.
+    EXPECT_EQ(rt->runString("local ok, e = xpcall(function() error('x', 0) end, function(m) return m .. '!' end)"
+                            "; assert(not ok and e == 'x!')"),
+              0);
+    // Many calls of moderate work each, adding up past the limit, all run.
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(rt->runString("for i = 1, 100000 do end"), 0);
+    rt->setInstructionLimit(0);
+    EXPECT_EQ(rt->instructionLimit(), eng::kDefaultInstructionLimit);
+}

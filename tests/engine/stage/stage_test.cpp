@@ -143,10 +143,16 @@ TEST_F(StageTest, EndTearsDownAtNextFrameInOrder) {
     stage.addTeardownHook(P::BEFORE_VIEW_ENDS, [&] { log.push_back("before view"); });
     stage.addTeardownHook(P::AFTER_TOUCH_HANDLERS_DROPPED, [&] { log.push_back("after touch"); });
     stage.addTeardownHook(P::AFTER_CONFIGURATION_PURGED, [&] { log.push_back("after config"); });
+    stage.addPurgeCachesHook([&] { log.push_back("purge a"); });
+    stage.addPurgeCachesHook([&] { log.push_back("purge b"); });
+    stage.purgeCachedData();
+    EXPECT_EQ(log, (Log{"purge a", "purge b"})) << "a purge on demand runs every cache hook in order";
+    log.clear();
     stage.end();
     EXPECT_TRUE(log.empty());
     pump.step();
-    EXPECT_EQ(log, (Log{"exit p", "after touch", "after config", "before view", "invalidate", "view end"}));
+    EXPECT_EQ(log, (Log{"exit p", "after touch", "purge a", "purge b", "after config", "before view", "invalidate",
+                        "view end"}));
     EXPECT_TRUE(stage.ended());
     EXPECT_FALSE(stage.hasView());
     EXPECT_EQ(stage.runningScene(), nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/captures.h"
+#include "engine/render/gles2/egl_gl.h"
 #include "engine/render/headless/recording_gl.h"
 #include "tests/engine/render/scene_fixture.h"
 #include "ui/sprite_nodes/font_batch_node.h"
@@ -218,6 +219,48 @@ TEST_F(BatchNodes, MisuseIsAnAssertionAndChangesNothing) {
     EXPECT_EQ(n->quadCount(), 0);
     n->addChild(eng::Node::create(), 0, 1);
     EXPECT_EQ(n->childCount(), 0u) << "the node takes no children";
+}
+
+}  // namespace
+
+namespace {
+
+// Real pixels: on a premultiplied glyph page a glyph draws over its shadow,
+// even when the shadow was added after the glyph.
+TEST(BatchNodePixels, AGlyphCoversItsShadow) {
+    std::string error;
+    auto gl = eng::EglGl::create(64, 32, &error);
+    if (!gl) GTEST_SKIP() << "no EGL context: " << error;
+    rtest::scratchDir();
+    rtest::StageRig rig;
+    ASSERT_TRUE(rig.start(std::move(gl)));
+    {
+        // A 16 x 16 page, opaque white, premultiplied like a glyph page.
+        std::vector<unsigned char> px(16 * 16 * 4, 255);
+        auto img = eng::Ref<eng::Image>::adopt(new eng::Image());
+        ASSERT_TRUE(img->initWithRawData(px.data(), 16, 16, true));
+        auto page = eng::Ref<eng::Texture>::adopt(new eng::Texture());
+        ASSERT_TRUE(page->initWithImage(img.get()));
+        CCFontBatchNode* n = CCFontBatchNode::create(page.get(), 4);
+        n->addFontQuad(0, eng::Rect(0, 0, 16, 16));  // centred on the node: (12..28, 8..24) at (20, 16)
+        n->setFontColor(eng::Color3B{255, 0, 0}, 255);
+        eng::Quad shadow = *n->getQuad(0);
+        for (eng::QuadVertex* v : {&shadow.tl, &shadow.bl, &shadow.tr, &shadow.br}) {
+            v->x += 6;
+            v->y -= 6;
+        }
+        n->addShadowQuad(shadow);
+        n->setShadowColor(eng::Color3B{0, 0, 255}, 255);
+        n->setPosition(20, 16);
+        rig.scene()->addChild(n);
+        rig.frame();
+        auto frame = rig.readFrame();
+        auto at = [&](int x, int y) { return rtest::pixel(*frame, x, frame->getHeight() - 1 - y); };
+        EXPECT_TRUE(rtest::near(at(20, 16), 0xFF0000FF)) << "the glyph on top: " << std::hex << at(20, 16);
+        EXPECT_TRUE(rtest::near(at(31, 6), 0x0000FFFF)) << "the shadow beside it: " << std::hex << at(31, 6);
+        EXPECT_TRUE(rtest::near(at(2, 2), 0x000000FF)) << "nothing elsewhere";
+    }
+    rig.stop();
 }
 
 }  // namespace

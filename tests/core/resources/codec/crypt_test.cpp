@@ -308,3 +308,18 @@ TEST(KeyTables, KeyFileReplacesBuiltin) {
     std::remove(path.c_str());
     for (int32_t seed : {0, 1, -1, INT32_MIN, INT32_MAX}) EXPECT_GE(keys::keyIdFromSeed(seed), 0);
 }
+
+// Guards against lines that hold no word (blanks, tabs, a carriage return)
+// crashing the reader: they are skipped like empty lines.
+TEST(KeyTables, LinesWithoutWordsAreSkipped) {
+    const std::string text = keys::formatKeyText(*keys::current());
+    for (const char* blank : {"\t\n", " \t \n", "\t\r\n", "\v\n", "\f \n"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(blank)));
+        const std::size_t mid = text.find('\n', text.size() / 2) + 1;
+        const std::string padded = std::string(blank) + text.substr(0, mid) + blank + text.substr(mid) + blank;
+        keys::KeyTables out;
+        std::string err;
+        EXPECT_TRUE(keys::parseKeyText(padded, out, &err)) << err;
+        EXPECT_EQ(std::memcmp(out.aes, keys::current()->aes, sizeof out.aes), 0);
+    }
+}

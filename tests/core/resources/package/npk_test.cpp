@@ -1,6 +1,10 @@
 #include "core/resources/package/npk.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 
 #include <cstring>
 
@@ -334,5 +338,78 @@ TEST(Npk, AbandonedSaveKeepsThePackageUsable) {
     EXPECT_EQ(readEntity(npk_package_get_entity(q, "one.bin")), one);
     EXPECT_EQ(readEntity(npk_package_get_entity(q, "two.bin")), two);
     EXPECT_EQ(readEntity(npk_package_get_entity(q, "three.bin")), three);
+    npk_package_close(q);
+}
+
+namespace {
+
+// Saves `files` into a new package at `pkg` in a child process that is
+// killed in the middle of the save (after the first entity).
+void saveKilledHalfway(const std::string& pkg, const std::vector<std::string>& files) {
+    const pid_t child = fork();
+    if (child == 0) {
+        NPK_PACKAGE p = nullptr;
+        npk_package_alloc(&p, kKey);
+        for (const std::string& f : files) npk_package_add_file(p, f.c_str(), nullptr, nullptr);
+        npk_enable_callback([](int, int kind, const char*, std::size_t done, std::size_t) {
+            if (kind == 4 && done == 1) ::kill(::getpid(), SIGKILL);
+            return true;
+        }, 0);
+        npk_package_save(p, pkg.c_str(), true);
+        _exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+}  // namespace
+
+// Guards against a killed save: a new package never shows up partly
+// written under its final name, and the save file left beside it is
+// removed by the next open or save.
+TEST(Npk, KilledSaveLeavesNoPartialPackage) {
+    const std::string dir = tempDir("killed");
+    const std::string pkg = dir + "p.dat";
+    writeFile(dir + "one.bin", randomBytes(300000, 1));
+    writeFile(dir + "two.bin", randomBytes(300000, 2));
+    saveKilledHalfway(pkg, {dir + "one.bin", dir + "two.bin"});
+    EXPECT_FALSE(exists(pkg));
+    EXPECT_TRUE(exists(pkg + "_"));
+
+    // The next save of the same package completes and leaves nothing behind.
+    NPK_PACKAGE p = nullptr;
+    npk_package_alloc(&p, kKey);
+    npk_package_add_file(p, (dir + "one.bin").c_str(), nullptr, nullptr);
+    ASSERT_EQ(npk_package_save(p, pkg.c_str(), false), 1);
+    EXPECT_FALSE(exists(pkg + "_"));
+    npk_package_close(p);
+
+    // A killed replacement keeps the old package whole; opening it removes
+    // the leftover.
+    const Bytes before = readFile(pkg);
+    saveKilledHalfway(pkg, {dir + "two.bin", dir + "one.bin"});
+    EXPECT_EQ(readFile(pkg), before);
+    ASSERT_TRUE(exists(pkg + "_"));
+    NPK_PACKAGE q = npk_package_open(pkg.c_str(), kKey);
+    ASSERT_TRUE(q);
+    EXPECT_FALSE(exists(pkg + "_"));
+    EXPECT_EQ(npk_package_get_entity_count(q), 1);
+
+    // A save file that a running save holds is not removed by an open, and a
+    // second save of the same package is refused instead of overwriting it.
+    const int held = ::open((pkg + "_").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    npk_package_close(q);
+    q = npk_package_open(pkg.c_str(), kKey);
+    ASSERT_TRUE(q);
+    EXPECT_TRUE(exists(pkg + "_"));
+    npk_entity_set_flag(npk_package_get_entity(q, "one.bin"), 0x101010);
+    EXPECT_EQ(npk_package_save(q, pkg.c_str(), true), NPK_ERROR_FileSaveError);
+    EXPECT_EQ(readFile(pkg), before);
+    ::close(held);
+    EXPECT_EQ(npk_package_save(q, pkg.c_str(), true), 1);
+    EXPECT_FALSE(exists(pkg + "_"));
     npk_package_close(q);
 }

@@ -163,3 +163,54 @@ TEST(PackTool, ExtractRefusesNamesLeavingTheFolder) {
     EXPECT_NE(r.output.find("skipped unsafe entity name '../escaped.txt'"), std::string::npos) << r.output;
     EXPECT_EQ(readFile(dir + "deep/out/fine/x.txt"), Bytes({'p', 'a', 'y', 'l', 'o', 'a', 'd'}));
 }
+
+// Guards against the tool putting into a package a name that extraction
+// would refuse: add refuses it and leaves the package as it was.
+TEST(PackTool, AddRefusesNamesExtractRefuses) {
+    const std::string dir = tempDir("tooladd");
+    writeText(dir + "x.txt", "payload");
+    mkdir((dir + "in").c_str(), 0700);
+    writeText(dir + "in/a.txt", "a");
+    const std::string pkg = dir + "p.dat";
+    ASSERT_EQ(pack(dir, "create '" + pkg + "' '" + dir + "in'").status, 0);
+    const Bytes before = readFile(pkg);
+    for (const char* name : {"../x", "/abs/x", "..", ".", "a/../../b", "a\\..\\b", "\\x"}) {
+        SCOPED_TRACE(name);
+        ToolRun r = pack(dir, "add '" + pkg + "' '" + name + "' '" + dir + "x.txt'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find("refused unsafe entity name"), std::string::npos) << r.output;
+        EXPECT_EQ(readFile(pkg), before);
+    }
+    EXPECT_EQ(pack(dir, "add '" + pkg + "' 'sub/x.txt' '" + dir + "x.txt'").status, 0);
+}
+
+// Guards against extraction writing through a symbolic link it finds in the
+// target folder, to a folder or to a file elsewhere: the entity is refused,
+// the linked-to files stay as they were, the rest extracts.
+TEST(PackTool, ExtractNeverWritesThroughALink) {
+    const std::string dir = tempDir("toollink");
+    mkdir((dir + "in").c_str(), 0700);
+    mkdir((dir + "in/sub").c_str(), 0700);
+    writeText(dir + "in/victim.txt", "new");
+    writeText(dir + "in/sub/victim.txt", "new");
+    writeText(dir + "in/plain.txt", "plain");
+    const std::string pkg = dir + "p.dat";
+    ASSERT_EQ(pack(dir, "create '" + pkg + "' '" + dir + "in'").status, 0);
+    mkdir((dir + "elsewhere").c_str(), 0700);
+    writeText(dir + "elsewhere/victim.txt", "old");
+    mkdir((dir + "out").c_str(), 0700);
+    ASSERT_EQ(symlink((dir + "elsewhere").c_str(), (dir + "out/sub").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "elsewhere/victim.txt").c_str(), (dir + "out/victim.txt").c_str()), 0);
+    ToolRun r = pack(dir, "extract '" + pkg + "' '" + dir + "out'");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(readFile(dir + "elsewhere/victim.txt"), Bytes({'o', 'l', 'd'}));
+    EXPECT_NE(r.output.find("sub/victim.txt: cannot write it here"), std::string::npos) << r.output;
+    EXPECT_EQ(readFile(dir + "out/plain.txt"), Bytes({'p', 'l', 'a', 'i', 'n'}));
+    // A plain file of an earlier extraction is replaced, not written through.
+    const std::string again = dir + "again/";
+    mkdir(again.c_str(), 0700);
+    ASSERT_EQ(pack(dir, "extract '" + pkg + "' '" + again + "'").status, 0);
+    ASSERT_EQ(link((again + "plain.txt").c_str(), (dir + "hard.txt").c_str()), 0);
+    ASSERT_EQ(pack(dir, "extract '" + pkg + "' '" + again + "'").status, 0);
+    EXPECT_EQ(readFile(again + "plain.txt"), Bytes({'p', 'l', 'a', 'i', 'n'}));
+}

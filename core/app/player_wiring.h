@@ -1,0 +1,11 @@
+// The wiring of the player model and the online services: their start-up
+// and release steps, the login state's reset, the run state's attribute
+// access, the event sinks, the network manager's server address (from the
+// local settings) and keep-alive identity (from the player model).
+#pragma once
+
+struct CGameStateHooks;
+struct NetworkManagerServices;
+
+void InstallPlayerManagers(CGameStateHooks& hooks);
+void AddPlayerNetworkServices(NetworkManagerServices& services);

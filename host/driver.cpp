@@ -1,0 +1,146 @@
+#include "host/driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "core/base/game_event_table.h"
+#include "player/player_card_data.h"
+#include "player/player_data.h"
+#include "services/sdk_bridge.h"
+#include "services/user_data.h"
+
+namespace {
+
+bool toInt(const std::string& s, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 0);
+    if (s.empty() || !end || *end) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+int num(const std::vector<std::string>& a, std::size_t i) { return static_cast<int>(std::strtol(a[i].c_str(), nullptr, 0)); }
+
+std::string result(int v) { return std::to_string(v); }
+
+CUserData* user() { return CUserData::shared(); }
+CPlayerData* playerData() { return CPlayerData::SharedData(); }
+CPlayerCardData* cards() { return CPlayerCardData::Shared(); }
+
+}  // namespace
+
+const std::vector<Driver::Entry>& Driver::Entries() {
+    using A = std::vector<std::string>;
+    static const std::vector<Entry> entries = {
+        {"sdk.init", "", false, [](const A&) { QVSdk::init(); return std::string(); }},
+        {"sdk.login", "", false, [](const A&) { QVSdk::login(); return std::string(); }},
+        {"sdk.logout", "", false, [](const A&) { QVSdk::logout(); return std::string(); }},
+        {"sdk.inited", "", false, [](const A&) { return result(getSdkInited()); }},
+        {"sdk.logined", "", false, [](const A&) { return result(getSdkLogined()); }},
+        {"sdk.userinfo", "", true, [](const A&) { return getQVSdkUserInfoJson(); }},
+        {"GetDefaultAccount", "", true, [](const A&) { return user()->GetDefaultAccount(); }},
+        {"SetServerIP", "t", false, [](const A& a) { user()->SetServerIP(a[0]); return std::string(); }},
+        {"SetServerPort", "t", false, [](const A& a) { user()->SetServerPort(a[0]); return std::string(); }},
+        {"SetServerID", "t", false, [](const A& a) { user()->SetServerID(a[0]); return std::string(); }},
+        {"SetServerName", "t", false, [](const A& a) { user()->SetServerName(a[0]); return std::string(); }},
+        {"SetUin", "t", true, [](const A& a) { user()->SetUin(a[0]); return std::string(); }},
+        {"SetPassWd", "t", true, [](const A& a) { user()->SetPassWd(a[0]); return std::string(); }},
+        {"SetSession", "t", true, [](const A& a) { user()->SetSession(a[0]); return std::string(); }},
+        {"SetLanguage", "t", false, [](const A& a) { user()->SetLanguage(a[0]); return std::string(); }},
+        {"SetLanguageIndex", "n", false, [](const A& a) { user()->SetLanguage(num(a, 0)); return std::string(); }},
+        {"SaveUserData", "", false, [](const A&) { user()->SaveUserData(); return std::string(); }},
+        {"SendMsgGetItemPack", "n", false, [](const A& a) { return result(playerData()->SendMsgGetItemPack(num(a, 0))); }},
+        {"SendMsgItemChange", "n", false, [](const A& a) { return result(playerData()->SendMsgItemChange(num(a, 0))); }},
+        {"SendMsgCompose", "nn", false, [](const A& a) { return result(playerData()->SendMsgCompose(num(a, 0), num(a, 1))); }},
+        {"SendMsgDecompose", "nn", false,
+         [](const A& a) { return result(playerData()->SendMsgDecompose(num(a, 0), num(a, 1))); }},
+        {"SendMsgBuySkillCardUsage", "nn", false,
+         [](const A& a) { return result(cards()->SendMsgBuySkillCardUsage(num(a, 0), num(a, 1))); }},
+        {"SendMsgGetCardGroup", "", false, [](const A&) { return result(cards()->SendMsgGetCardGroup()); }},
+        {"SendMsgGetSkillGroup", "", false, [](const A&) { return result(cards()->SendMsgGetSkillGroup()); }},
+        {"SendMsgSaveCardGroup", "ntnn", false,
+         [](const A& a) { return result(cards()->SendMsgSaveCardGroup(num(a, 0), a[1], num(a, 2), num(a, 3))); }},
+        {"SendMsgSaveSkillGroup", "nt", false,
+         [](const A& a) { return result(cards()->SendMsgSaveSkillGroup(num(a, 0), a[1])); }},
+        {"SendMsgDeleteCardGroup", "n", false,
+         [](const A& a) { return result(cards()->SendMsgDeleteCardGroup(num(a, 0))); }},
+        {"SendMsgGetRecommendCardGroupInfo", "", false,
+         [](const A&) { return result(cards()->SendMsgGetRecommendCardGroupInfo()); }},
+        {"SendMsgSmileRecommendCardGroup", "n", false,
+         [](const A& a) { return result(cards()->SendMsgSmileRecommendCardGroup(num(a, 0))); }},
+        {"SendMsgSaveRecommendCardGroup", "n", false,
+         [](const A& a) { return result(cards()->SendMsgSaveRecommendCardGroup(num(a, 0))); }},
+        {"AddCardToTempBuildGroup", "nn", false,
+         [](const A& a) { cards()->AddCardToTempBuildGroup(num(a, 0), num(a, 1)); return std::string(); }},
+        {"AddSkillToTempBuildGroup", "n", false,
+         [](const A& a) { cards()->AddSkillToTempBuildGroup(num(a, 0)); return std::string(); }},
+    };
+    return entries;
+}
+
+bool Driver::load(const std::string& text, std::string& error) {
+    std::vector<std::string> events;
+    for (const sCommandStub& s : GetStandardCommandStub()) events.push_back(s.name);
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        const auto hash = line.find('#');
+        std::istringstream in(hash == std::string::npos ? line : line.substr(0, hash));
+        std::string word, when, name;
+        if (!(in >> word)) continue;
+        auto fail = [&](const std::string& why) {
+            error = "drive line " + std::to_string(number) + ": " + why;
+            return false;
+        };
+        Call call;
+        if (!(in >> when >> name)) return fail("wants at FRAME ENTRY or on EVENT ENTRY");
+        if (word == "at") {
+            int frame = 0;
+            if (!toInt(when, frame) || frame < 1) return fail("at wants a frame from 1");
+            call.frame = frame;
+        } else if (word == "on") {
+            bool known = false;
+            for (const std::string& e : events) known = known || e == when;
+            if (!known) return fail("no event '" + when + "'");
+            call.event = when;
+        } else {
+            return fail("unknown directive '" + word + "'");
+        }
+        for (const Entry& e : Entries())
+            if (name == e.name) call.entry = &e;
+        if (!call.entry) return fail("no entry '" + name + "'");
+        std::string arg;
+        while (in >> arg) call.args.push_back(arg);
+        const std::string kinds = call.entry->args;
+        if (call.args.size() != kinds.size())
+            return fail(name + " wants " + std::to_string(kinds.size()) + " arguments");
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            int v;
+            if (kinds[i] == 'n' && !toInt(call.args[i], v)) return fail(name + ": argument " + std::to_string(i + 1) + " is not a number");
+        }
+        m_calls.push_back(std::move(call));
+    }
+    return true;
+}
+
+void Driver::run(long frame, const Call& call) {
+    const std::string out = call.entry->call(call.args);
+    std::string args;
+    for (std::size_t i = 0; i < call.args.size(); ++i) args += (i ? ", " : "") + (call.entry->secret ? "***" : call.args[i]);
+    std::printf("DRIVE frame %ld %s(%s) = %s\n", frame, call.entry->name, args.c_str(),
+                call.entry->secret ? "***" : (out.empty() ? "-" : out.c_str()));
+    std::fflush(stdout);
+}
+
+void Driver::frameBoundary(long frame) {
+    for (const Call& c : m_calls)
+        if (c.event.empty() && c.frame == frame) run(frame, c);
+}
+
+void Driver::eventDelivered(long frame, const std::string& name) {
+    for (const Call& c : m_calls)
+        if (!c.event.empty() && c.event == name) run(frame, c);
+}

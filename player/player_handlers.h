@@ -1,0 +1,33 @@
+// The reply handlers of the player model, one class per server message
+// (`PktSC_<name>OpHandler` with a static `handler`), installed into the
+// message classes' `s_OpHandler` by `InstallPlayerHandlers`.
+//
+// Every handler follows one pattern: print "REC [<class>] result = %d" (the
+// first 32-bit field of the body) unless its message has another trace, test
+// the result (0 is success; on failure the model stays as it was), update the
+// model, queue its events, return 0 (go on reading). A handler keeps nothing
+// of the message: the object is reused for the next message of its kind.
+#pragma once
+
+#include <vector>
+
+#include "net/messages/messages.h"
+
+// X(name) for every server message the player model handles.
+#define PLAYER_REPLY_HANDLERS(X)                                                                       \
+    X(Get_Item_Pack) X(Item_Change) X(Buy_Skill_Card_Usage) X(Compose_Hero_Card) X(Decompose_Hero_Card) \
+    X(Prop_Return) X(Get_Card_Group) X(Save_Card_Group) X(DelCardGroup) X(Req_Cardgroup_Recommend_Info) \
+    X(Smile_Cardgroup_Recommend) X(Save_Cardgroup_Recommend) X(Save_Ladder_Card_Group_Index)
+
+#define PLAYER_DECLARE_HANDLER(name)                                  \
+    struct PktSC_##name##OpHandler {                                  \
+        static int handler(PktSC_##name* message, Connector* connector); \
+    };
+PLAYER_REPLY_HANDLERS(PLAYER_DECLARE_HANDLER)
+#undef PLAYER_DECLARE_HANDLER
+
+// Sets every handler above into its message class (again after a patch
+// restart is harmless).
+void InstallPlayerHandlers();
+// Ids of the server messages that have a handler installed now.
+std::vector<int> InstalledReplyHandlers();

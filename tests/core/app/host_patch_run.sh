@@ -1,0 +1,24 @@
+#!/bin/sh
+# Packs a patch folder into <work>/w/patch.dat and runs the host from <work>
+# with the relative writable folder "w"; prints the host's output and its exit
+# status. With "hostile" as the patch folder, the patch is made here: a
+# binary chunk, a script outside the resource tree named by absolute path, a
+# script calling os.execute and a script that never ends.
+# usage: host_patch_run.sh <game_host> <game_pack> <data> <work> <patch folder | hostile>
+host=$1 pack=$2 data=$3 work=$4 src=$5
+rm -rf "$work" && mkdir -p "$work/w" || exit 1
+if [ "$src" = hostile ]; then
+    src="$work/src"
+    mkdir -p "$src" "$work/outside"
+    printf 'print("OUTSIDE SCRIPT RAN")\nfunction evil_Init() end\n' > "$work/outside/evil.lua"
+    # The signature of a precompiled chunk, then bytes no text holds.
+    printf '\033LuaQ\000\001\004\010\004\010\000\377\377\377\377' > "$src/Precompiled.lua"
+    printf 'function Shell_Init()\n    os.execute("echo SHELL COMMAND RAN")\nend\n' > "$src/Shell.lua"
+    printf 'function Endless_Init()\n    while true do end\nend\n' > "$src/Endless.lua"
+    printf -- '-- runs after the hostile rows: the game went on\nfunction After_Init()\n    print("After_Init: the logic scripts went on")\nend\n' > "$src/After.lua"
+    printf 'INT\tSTRING\n1\tPrecompiled\n2\t%s/outside/evil\n3\tShell\n4\tEndless\n5\tAfter\n' "$work" > "$src/logicScript.tab"
+fi
+"$pack" --bare create "$work/w/patch.dat" "$src" >/dev/null || exit 1
+cd "$work" || exit 1
+"$host" --data "$data" --writable w --frames 3 2>&1
+echo "host exit $?"
