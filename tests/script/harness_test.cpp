@@ -38,9 +38,7 @@ struct ScriptHarness : ::testing::Test {
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         const std::string copy = "cp '" + source + "/demo/tables/'*.tab '" + source + "/demo/logo.png' '" + source +
-                                 "/demo/MultilingualConfig.txt' '" + source + "/demo/TextureFilterNearest.txt' '" + source +
-                                 "/demo/ui/'*.uii '" + source + "/demo/scripts/'DemoTitle.lua '" + source +
-                                 "/demo/scripts/'DemoPage?.lua '" + source + "/demo/scripts/'DemoDialog.lua '" +
+                                 "/demo/MultilingualConfig.txt' '" + source + "/demo/TextureFilterNearest.txt' '" +
                                  dir + "/' && cp '" + source + "/tests/script/harness/'* '" + dir + "/' && touch '" +
                                  dir + "/resourceMap.txt'";
         ASSERT_EQ(std::system(copy.c_str()), 0);
