@@ -298,7 +298,9 @@ void CUINode::onEnter() {
 void CUINode::onExit() {
     eng::Node::onExit();
     // The manager may be gone already at teardown; it is never re-made here.
-    if (CUIInterfaceManager* m = CUIInterfaceManager::existing()) m->UnregisterUINode(tag());
+    // A widget refused for a duplicate tag leaves the registered one alone.
+    CUIInterfaceManager* m = CUIInterfaceManager::existing();
+    if (m && m->GetRegisterUINodeByTag(tag()) == this) m->UnregisterUINode(tag());
 }
 
 // ---- colour ------------------------------------------------------------------------------

@@ -173,6 +173,7 @@ TEST_F(UIWidgets, PrioritiesNamesTagsAndExport) {
     EXPECT_EQ(m->GetRegisterUINodeByTag(a->tag()), a);
     EXPECT_TRUE(log.contains("RegisterUINode : tag " + std::to_string(a->tag()) + " of CUINode already exist"));
     m_stage.scene()->removeChild(twin);
+    EXPECT_EQ(m->GetRegisterUINodeByTag(a->tag()), a);  // the refused twin leaving changes nothing
 
     // Moving "d" to the root drops it from "c": the export has it once.
     CUINode* c = w->GetUINodeByName("c");
