@@ -29,7 +29,9 @@ add_library(dep_lzma STATIC
   ${LZMA_SDK_DIR}/LzmaEnc.c ${LZMA_SDK_DIR}/LzmaDec.c ${LZMA_SDK_DIR}/LzFind.c)
 target_compile_definitions(dep_lzma PUBLIC _7ZIP_ST)
 target_include_directories(dep_lzma SYSTEM PUBLIC ${LZMA_SDK_DIR})
-target_compile_options(dep_lzma PRIVATE -w)
+# Third-party code we never step through: optimised in every build type, so
+# a Debug game unpacks its packages at the speed of a Release one.
+target_compile_options(dep_lzma PRIVATE -w -O2)
 
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)

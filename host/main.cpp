@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -423,6 +424,7 @@ int main(int argc, char** argv) {
         });
     }
     const char* why = "the frame limit";
+    const auto wallStart = std::chrono::steady_clock::now();
     while (!stage.ended()) {
         if (g_interrupted) { why = "an interrupt"; break; }
         if (errorBox) { why = "an error box"; break; }
@@ -443,6 +445,9 @@ int main(int argc, char** argv) {
     if (stage.ended()) why = "the game's own end";
     std::printf("game_host: ran %ld frames (%.3f s of game time at dt %.6f), stopped by %s\n", frames,
                 static_cast<double>(frames) * opt.dt, opt.dt, why);
+    // Wall time of the frames, each one's drawing finished (the GL swap waits for it).
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::printf("game_host: wall time %.3f s, %.3f ms a frame\n", wall, frames ? wall * 1000.0 / static_cast<double>(frames) : 0.0);
     std::printf("game_host: per-frame updates:");
     for (const auto& m : managers) std::printf(" %s %ld", m.first, updates[m.second]);
     std::printf(", others %ld\n", otherUpdates);

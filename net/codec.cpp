@@ -1,7 +1,9 @@
 #include "net/codec.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <deque>
 
 namespace {
 
@@ -81,6 +83,12 @@ bool SpanSource::take(void* out, std::uint32_t count) {
     return true;
 }
 
+void ByteWriter::grow(std::size_t count) {
+    std::size_t want = m_buf.size() < 256 ? 256 : m_buf.size() * 2;
+    while (want - m_len < count) want *= 2;
+    m_buf.resize(want);
+}
+
 namespace {
 
 int scalarWidth(FieldType t) {
@@ -100,10 +108,7 @@ int scalarWidth(FieldType t) {
 const std::uint8_t* at(const void* base, std::size_t off) { return static_cast<const std::uint8_t*>(base) + off; }
 std::uint8_t* at(void* base, std::size_t off) { return static_cast<std::uint8_t*>(base) + off; }
 
-// Little-endian load/store of a scalar held in host order at p.
-void putLE(std::uint8_t* out, std::uint64_t v, int width) {
-    for (int i = 0; i < width; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+// Little-endian load of a scalar, and load/store of one held in host order at p.
 std::uint64_t getLE(const std::uint8_t* in, int width) {
     std::uint64_t v = 0;
     for (int i = 0; i < width; ++i) v |= std::uint64_t(in[i]) << (8 * i);
@@ -146,39 +151,139 @@ int valueMaxSize(FieldType t, DescFn sub, const CustomCodec* custom) {
     }
 }
 
-std::uint32_t encodeValue(FieldType t, DescFn sub, const CustomCodec* custom, const void* p, ByteSink& out) {
-    std::uint8_t tmp[12];
+// A ByteSink over a writer, for hand-written codecs inside a body.
+class WriterSink final : public ByteSink {
+public:
+    explicit WriterSink(ByteWriter& w) : m_w(w) {}
+    std::uint32_t put(const void* bytes, std::uint32_t count) override {
+        m_w.put(bytes, count);
+        return count;
+    }
+
+private:
+    ByteWriter& m_w;
+};
+
+void encodeValue(FieldType t, DescFn sub, const CustomCodec* custom, const void* p, ByteWriter& out) {
     switch (t) {
     case FieldType::TEXT: {
         const xstring& s = *static_cast<const xstring*>(p);
         const std::uint16_t n = s.length();
-        putLE(tmp, n, 2);
-        std::uint32_t w = out.put(tmp, 2);
-        return w + out.put(s.data, n);
+        out.putLE(n, 2);
+        out.put(s.data, n);
+        return;
     }
     case FieldType::SESSION: {
         const auto& s = *static_cast<const XNetProto::session_t*>(p);
-        putLE(tmp, static_cast<std::uint64_t>(s.user_id), 8);
-        putLE(tmp + 8, static_cast<std::uint32_t>(s.session_key), 4);
-        return out.put(tmp, 12);
+        out.putLE(static_cast<std::uint64_t>(s.user_id), 8);
+        out.putLE(static_cast<std::uint32_t>(s.session_key), 4);
+        return;
     }
-    case FieldType::RECORD: return encodeBody(sub(), p, out);
-    case FieldType::CUSTOM: return custom->encode(p, out);
-    default: {
-        const int w = scalarWidth(t);
-        putLE(tmp, loadHost(p, w), w);
-        return out.put(tmp, static_cast<std::uint32_t>(w));
+    case FieldType::RECORD: encodeBody(sub(), p, out); return;
+    case FieldType::CUSTOM: {
+        WriterSink sink(out);
+        custom->encode(p, sink);
+        return;
     }
+    default: out.putHost(p, scalarWidth(t)); return;
     }
 }
 
-int decodeValue(FieldType t, DescFn sub, const CustomCodec* custom, void* p, ByteSource& in) {
-    std::uint8_t tmp[12];
+// Reads a body held in memory, in place.
+class SpanReader {
+public:
+    SpanReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    bool take(void* out, std::uint32_t count) {
+        if (count > m_size - m_pos) return false;
+        copyBytes(out, m_data + m_pos, count);
+        m_pos += count;
+        return true;
+    }
+    bool takeLE(std::uint64_t& v, int width) {
+        if (static_cast<std::size_t>(width) > m_size - m_pos) return false;
+        v = getLE(m_data + m_pos, width);
+        m_pos += static_cast<std::size_t>(width);
+        return true;
+    }
+    // A scalar of `width` bytes stored in host order at p.
+    bool takeHost(void* p, int width) {
+        if (static_cast<std::size_t>(width) > m_size - m_pos) return false;
+        const std::uint8_t* in = m_data + m_pos;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        switch (width) {  // wire order is host order: fixed-size copies
+        case 1: std::memcpy(p, in, 1); break;
+        case 2: std::memcpy(p, in, 2); break;
+        case 4: std::memcpy(p, in, 4); break;
+        default: std::memcpy(p, in, 8); break;
+        }
+#else
+        storeHost(p, getLE(in, width), width);
+#endif
+        m_pos += static_cast<std::size_t>(width);
+        return true;
+    }
+    int custom(const CustomCodec* codec, void* field) {
+        SpanSource rest(m_data + m_pos, m_size - m_pos);
+        const int got = codec->decode(field, rest);
+        m_pos += rest.consumed();
+        if (rest.isShort()) m_short = true;
+        return got;
+    }
+    // A list got fewer items than its count announced.
+    void markShort() { m_short = true; }
+    bool isShort() const { return m_short; }
+    // Exactly `count` bytes as they are, or nothing.
+    bool takeRaw(void* out, std::size_t count) {
+        if (count > m_size - m_pos) return false;
+        copyBytes(out, m_data + m_pos, count);
+        m_pos += count;
+        return true;
+    }
+    std::size_t left() const { return m_size - m_pos; }
+    std::size_t consumed() const { return m_pos; }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+    bool m_short = false;
+};
+
+// The same calls over any source.
+class SourceReader {
+public:
+    explicit SourceReader(ByteSource& in) : m_in(in) {}
+    bool take(void* out, std::uint32_t count) { return m_in.take(out, count); }
+    bool takeLE(std::uint64_t& v, int width) {
+        std::uint8_t tmp[8];
+        if (!m_in.take(tmp, static_cast<std::uint32_t>(width))) return false;
+        v = getLE(tmp, width);
+        return true;
+    }
+    bool takeHost(void* p, int width) {
+        std::uint64_t v = 0;
+        if (!takeLE(v, width)) return false;
+        storeHost(p, v, width);
+        return true;
+    }
+    int custom(const CustomCodec* codec, void* field) { return codec->decode(field, m_in); }
+    void markShort() { m_in.markShort(); }
+
+private:
+    ByteSource& m_in;
+};
+
+template <class In>
+int decodeBodyFrom(const RecordDesc& desc, void* body, In& in);
+
+template <class In>
+int decodeValue(FieldType t, DescFn sub, const CustomCodec* custom, void* p, In& in) {
+    std::uint64_t v = 0;
     switch (t) {
     case FieldType::TEXT: {
         xstring& s = *static_cast<xstring*>(p);
-        if (!in.take(tmp, 2)) return 0;
-        std::uint16_t n = static_cast<std::uint16_t>(getLE(tmp, 2));
+        if (!in.takeLE(v, 2)) return 0;
+        std::uint16_t n = static_cast<std::uint16_t>(v);
         // Longer texts keep 511 characters; the rest stays unread, so the
         // frame's length check refuses the message.
         if (n > xstring::kMaxLength) n = xstring::kMaxLength;
@@ -194,19 +299,18 @@ int decodeValue(FieldType t, DescFn sub, const CustomCodec* custom, void* p, Byt
         return 2 + n;
     }
     case FieldType::SESSION: {
+        std::uint8_t tmp[12];
         if (!in.take(tmp, 12)) return 0;
         auto& s = *static_cast<XNetProto::session_t*>(p);
         s.user_id = static_cast<std::int64_t>(getLE(tmp, 8));
         s.session_key = static_cast<std::int32_t>(static_cast<std::uint32_t>(getLE(tmp + 8, 4)));
         return 12;
     }
-    case FieldType::RECORD: return decodeBody(sub(), p, in);
-    case FieldType::CUSTOM: return custom->decode(p, in);
+    case FieldType::RECORD: return decodeBodyFrom(sub(), p, in);
+    case FieldType::CUSTOM: return in.custom(custom, p);
     default: {
         const int w = scalarWidth(t);
-        if (!in.take(tmp, static_cast<std::uint32_t>(w))) return 0;
-        storeHost(p, getLE(tmp, w), w);
-        return w;
+        return in.takeHost(p, w) ? w : 0;
     }
     }
 }
@@ -290,7 +394,249 @@ void* listItem(const FieldRow& r, void* field, std::size_t k) {
 
 void resetValueOf(FieldType t, DescFn sub, void* p) { resetValue(t, sub, nullptr, p); }
 
+// ---- plans ----
+//
+// A plan is a record's rows compiled once for the hot paths: on a little-
+// endian host the wire form of a scalar is its memory form, so a run of
+// scalar fields that sit back to back in the struct is one memcpy each way
+// (and one copy of their default bytes to clear them), and a list of scalars
+// is one memcpy of its items. Texts, sessions, records, lists and hand-written
+// fields keep their own steps. The rows stay the one description; the plan
+// only groups them.
+
+namespace {
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kUsePlans = true;
+#else
+constexpr bool kUsePlans = false;
+#endif
+
+}  // namespace
+
+struct CodecPlan {
+    struct Op {
+        enum Kind : std::uint8_t { COPY, VALUE, RECORD, LIST, CUSTOM } kind;
+        std::size_t offset = 0;     // in the struct
+        std::size_t size = 0;       // COPY: bytes
+        std::size_t firstRow = 0;   // the rows the step stands for
+        std::size_t rows = 0;
+        std::size_t defaults = 0;   // COPY: its default bytes in `defaults`
+        const FieldRow* row = nullptr;  // the (first) row
+        const RecordDesc* sub = nullptr;  // RECORD, or a LIST of records
+        int itemWidth = 0;          // LIST of scalars stored back to back: their width
+        bool itemsSigned = false;
+    };
+    std::vector<Op> ops;
+    std::vector<std::uint8_t> defaults;
+};
+
+namespace {
+
+bool isScalar(FieldType t) { return scalarWidth(t) > 0; }
+
+CodecPlan* buildPlan(const RecordDesc& desc) {
+    auto* plan = new CodecPlan;
+    for (std::size_t i = 0; i < desc.count; ++i) {
+        const FieldRow& r = desc.rows[i];
+        CodecPlan::Op op;
+        op.offset = r.offset;
+        op.firstRow = i;
+        op.rows = 1;
+        op.row = &r;
+        if (isScalar(r.type)) {
+            // SESSION too: its id and key lie back to back, in wire order.
+            const std::size_t w = static_cast<std::size_t>(scalarWidth(r.type));
+            const std::uint8_t fill = (isSigned(r.type) || r.type == FieldType::SESSION) ? 0xFF : 0x00;
+            if (!plan->ops.empty() && plan->ops.back().kind == CodecPlan::Op::COPY &&
+                plan->ops.back().offset + plan->ops.back().size == r.offset) {
+                plan->ops.back().size += w;
+                ++plan->ops.back().rows;
+            } else {
+                op.kind = CodecPlan::Op::COPY;
+                op.size = w;
+                op.defaults = plan->defaults.size();
+                plan->ops.push_back(op);
+            }
+            plan->defaults.insert(plan->defaults.end(), w, fill);
+            continue;
+        }
+        switch (r.type) {
+        case FieldType::RECORD:
+            op.kind = CodecPlan::Op::RECORD;
+            op.sub = &r.sub();
+            break;
+        case FieldType::LIST:
+            op.kind = CodecPlan::Op::LIST;
+            if (r.item_type == FieldType::RECORD) op.sub = &r.sub();
+            if (isScalar(r.item_type) && r.item_type != FieldType::SESSION &&
+                r.stride == static_cast<std::size_t>(scalarWidth(r.item_type))) {
+                op.itemWidth = scalarWidth(r.item_type);
+                op.itemsSigned = isSigned(r.item_type);
+            }
+            break;
+        case FieldType::CUSTOM: op.kind = CodecPlan::Op::CUSTOM; break;
+        default: op.kind = CodecPlan::Op::VALUE; break;  // texts
+        }
+        plan->ops.push_back(op);
+    }
+    return plan;
+}
+
+const CodecPlan& planOf(const RecordDesc& desc) {
+    const CodecPlan* p = desc.plan.load(std::memory_order_acquire);
+    if (p) return *p;
+    CodecPlan* made = buildPlan(desc);
+    const CodecPlan* expected = nullptr;
+    if (desc.plan.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return *made;
+    delete made;  // another thread was first
+    return *expected;
+}
+
+int planSize(const CodecPlan& plan, const void* body) {
+    int total = 0;
+    for (const CodecPlan::Op& op : plan.ops) {
+        const void* f = at(body, op.offset);
+        switch (op.kind) {
+        case CodecPlan::Op::COPY: total += static_cast<int>(op.size); break;
+        case CodecPlan::Op::VALUE: total += valueSize(op.row->type, nullptr, nullptr, f); break;
+        case CodecPlan::Op::RECORD: total += planSize(planOf(*op.sub), f); break;
+        case CodecPlan::Op::CUSTOM: total += op.row->custom->size(f); break;
+        case CodecPlan::Op::LIST: {
+            const FieldRow& r = *op.row;
+            const std::uint16_t n = listCount(r, f);
+            total += 2;
+            if (op.itemWidth) {
+                total += n * op.itemWidth;
+            } else if (op.sub) {
+                const CodecPlan& sub = planOf(*op.sub);
+                for (std::uint16_t k = 0; k < n; ++k) total += planSize(sub, listItem(r, f, k));
+            } else {
+                for (std::uint16_t k = 0; k < n; ++k) total += valueSize(r.item_type, nullptr, nullptr, listItem(r, f, k));
+            }
+            break;
+        }
+        }
+    }
+    return total;
+}
+
+void planEncode(const CodecPlan& plan, const void* body, ByteWriter& out) {
+    for (const CodecPlan::Op& op : plan.ops) {
+        const void* f = at(body, op.offset);
+        switch (op.kind) {
+        case CodecPlan::Op::COPY: out.put(f, op.size); break;
+        case CodecPlan::Op::VALUE: encodeValue(op.row->type, nullptr, nullptr, f, out); break;
+        case CodecPlan::Op::RECORD: planEncode(planOf(*op.sub), f, out); break;
+        case CodecPlan::Op::CUSTOM: encodeValue(FieldType::CUSTOM, nullptr, op.row->custom, f, out); break;
+        case CodecPlan::Op::LIST: {
+            const FieldRow& r = *op.row;
+            const std::uint16_t n = listCount(r, f);
+            out.putLE(n, 2);
+            if (op.itemWidth) {
+                out.put(listItem(r, f, 0), static_cast<std::size_t>(n) * static_cast<std::size_t>(op.itemWidth));
+            } else if (op.sub) {
+                const CodecPlan& sub = planOf(*op.sub);
+                for (std::uint16_t k = 0; k < n; ++k) planEncode(sub, listItem(r, f, k), out);
+            } else {
+                for (std::uint16_t k = 0; k < n; ++k) encodeValue(r.item_type, nullptr, nullptr, listItem(r, f, k), out);
+            }
+            break;
+        }
+        }
+    }
+}
+
+int planDecode(const RecordDesc& desc, const CodecPlan& plan, void* body, SpanReader& in) {
+    int taken = 0;
+    for (const CodecPlan::Op& op : plan.ops) {
+        void* f = at(body, op.offset);
+        switch (op.kind) {
+        case CodecPlan::Op::COPY:
+            if (in.takeRaw(f, op.size)) {
+                taken += static_cast<int>(op.size);
+            } else {
+                // Not all there: field by field, as far as the bytes go.
+                for (std::size_t i = op.firstRow; i < op.firstRow + op.rows; ++i) {
+                    const FieldRow& r = desc.rows[i];
+                    taken += decodeValue(r.type, r.sub, r.custom, at(body, r.offset), in);
+                }
+            }
+            break;
+        case CodecPlan::Op::VALUE: taken += decodeValue(op.row->type, nullptr, nullptr, f, in); break;
+        case CodecPlan::Op::RECORD: taken += planDecode(*op.sub, planOf(*op.sub), f, in); break;
+        case CodecPlan::Op::CUSTOM: taken += in.custom(op.row->custom, f); break;
+        case CodecPlan::Op::LIST: {
+            const FieldRow& r = *op.row;
+            std::uint64_t v = 0;
+            if (!in.takeLE(v, 2)) break;
+            taken += 2;
+            std::uint16_t n = static_cast<std::uint16_t>(v);
+            if (n > r.capacity) n = r.capacity;
+            std::uint16_t kept = 0;
+            if (op.itemWidth) {
+                const std::size_t whole = in.left() / static_cast<std::size_t>(op.itemWidth);
+                kept = static_cast<std::uint16_t>(whole < n ? whole : n);
+                in.takeRaw(listItem(r, f, 0), static_cast<std::size_t>(kept) * static_cast<std::size_t>(op.itemWidth));
+                taken += kept * op.itemWidth;
+            } else {
+                const CodecPlan* sub = op.sub ? &planOf(*op.sub) : nullptr;
+                for (; kept < n; ++kept) {
+                    void* item = listItem(r, f, kept);
+                    const int got = sub ? planDecode(*op.sub, *sub, item, in)
+                                        : decodeValue(r.item_type, nullptr, nullptr, item, in);
+                    if (got <= 0) {
+                        // The item read part way is not kept: back to its
+                        // defaults, like every item past the count.
+                        resetValue(r.item_type, r.sub, nullptr, item);
+                        break;
+                    }
+                    taken += got;
+                }
+            }
+            // The count kept is the number of items actually read; fewer
+            // than announced makes the whole body unfit.
+            if (kept < n) in.markShort();
+            std::memcpy(f, &kept, 2);
+            break;
+        }
+        }
+    }
+    return taken;
+}
+
+void planClear(const CodecPlan& plan, void* body) {
+    for (const CodecPlan::Op& op : plan.ops) {
+        void* f = at(body, op.offset);
+        switch (op.kind) {
+        case CodecPlan::Op::COPY: copyBytes(f, plan.defaults.data() + op.defaults, op.size); break;
+        case CodecPlan::Op::VALUE: resetValue(op.row->type, nullptr, nullptr, f); break;
+        case CodecPlan::Op::RECORD: planClear(planOf(*op.sub), f); break;
+        case CodecPlan::Op::CUSTOM: op.row->custom->reset(f); break;
+        case CodecPlan::Op::LIST: {
+            const FieldRow& r = *op.row;
+            const std::uint16_t n = listCount(r, f);
+            if (op.itemWidth) {
+                std::memset(listItem(r, f, 0), op.itemsSigned ? 0xFF : 0x00,
+                            static_cast<std::size_t>(n) * static_cast<std::size_t>(op.itemWidth));
+            } else if (op.sub) {
+                const CodecPlan& sub = planOf(*op.sub);
+                for (std::uint16_t k = 0; k < n; ++k) planClear(sub, listItem(r, f, k));
+            } else {
+                for (std::uint16_t k = 0; k < n; ++k) resetValue(r.item_type, nullptr, nullptr, listItem(r, f, k));
+            }
+            const std::uint16_t zero = 0;
+            std::memcpy(f, &zero, 2);
+            break;
+        }
+        }
+    }
+}
+
+}  // namespace
+
 int bodySize(const RecordDesc& desc, const void* body) {
+    if (kUsePlans) return planSize(planOf(desc), body);
     int total = 0;
     for (std::size_t i = 0; i < desc.count; ++i) {
         const FieldRow& r = desc.rows[i];
@@ -327,41 +673,70 @@ bool isFixedSize(const RecordDesc& desc) {
     return true;
 }
 
-std::uint32_t encodeBody(const RecordDesc& desc, const void* body, ByteSink& out) {
-    std::uint32_t written = 0;
+std::uint32_t encodeBody(const RecordDesc& desc, const void* body, ByteWriter& out) {
+    const std::size_t before = out.size();
+    if (kUsePlans) {
+        planEncode(planOf(desc), body, out);
+        return static_cast<std::uint32_t>(out.size() - before);
+    }
     for (std::size_t i = 0; i < desc.count; ++i) {
         const FieldRow& r = desc.rows[i];
         const void* f = at(body, r.offset);
         if (r.type == FieldType::LIST) {
             // The count written is the count of items that follow.
             const std::uint16_t n = listCount(r, f);
-            std::uint8_t tmp[2];
-            putLE(tmp, n, 2);
-            written += out.put(tmp, 2);
-            for (std::uint16_t k = 0; k < n; ++k) written += encodeValue(r.item_type, r.sub, nullptr, listItem(r, f, k), out);
+            out.putLE(n, 2);
+            for (std::uint16_t k = 0; k < n; ++k) encodeValue(r.item_type, r.sub, nullptr, listItem(r, f, k), out);
         } else {
-            written += encodeValue(r.type, r.sub, r.custom, f, out);
+            encodeValue(r.type, r.sub, r.custom, f, out);
         }
     }
-    return written;
+    return static_cast<std::uint32_t>(out.size() - before);
 }
 
-int decodeBody(const RecordDesc& desc, void* body, ByteSource& in) {
+std::uint32_t encodeBody(const RecordDesc& desc, const void* body, ByteSink& out) {
+    // The body is encoded into a kept writer and handed over in one piece.
+    // Hand-written codecs encode sub-bodies through here while an outer body
+    // is being encoded, so each depth has its own writer.
+    thread_local std::deque<ByteWriter> writers;
+    thread_local std::size_t depth = 0;
+    if (writers.size() <= depth) writers.emplace_back();
+    ByteWriter& w = writers[depth];
+    w.clear();
+    struct Depth {
+        std::size_t& d;
+        explicit Depth(std::size_t& x) : d(x) { ++d; }
+        ~Depth() { --d; }
+    } guard(depth);
+    encodeBody(desc, body, w);
+    if (w.size() == 0) return 0;
+    return out.put(w.data(), static_cast<std::uint32_t>(w.size()));
+}
+
+namespace {
+
+template <class In>
+int decodeBodyFrom(const RecordDesc& desc, void* body, In& in) {
     int taken = 0;
     for (std::size_t i = 0; i < desc.count; ++i) {
         const FieldRow& r = desc.rows[i];
         void* f = at(body, r.offset);
         if (r.type == FieldType::LIST) {
-            std::uint8_t tmp[2];
-            if (!in.take(tmp, 2)) continue;
+            std::uint64_t v = 0;
+            if (!in.takeLE(v, 2)) continue;
             taken += 2;
-            std::uint16_t n = static_cast<std::uint16_t>(getLE(tmp, 2));
+            std::uint16_t n = static_cast<std::uint16_t>(v);
             if (n > r.capacity) n = r.capacity;
             std::uint16_t kept = 0;
             for (; kept < n; ++kept) {
                 void* item = listItem(r, f, kept);
                 const int got = decodeValue(r.item_type, r.sub, nullptr, item, in);
-                if (got <= 0) break;
+                if (got <= 0) {
+                    // The item read part way is not kept: back to its
+                    // defaults, like every item past the count.
+                    resetValue(r.item_type, r.sub, nullptr, item);
+                    break;
+                }
                 taken += got;
             }
             // The count kept is the number of items actually read; fewer
@@ -375,6 +750,42 @@ int decodeBody(const RecordDesc& desc, void* body, ByteSource& in) {
     return taken;
 }
 
+}  // namespace
+
+int decodeBody(const RecordDesc& desc, void* body, ByteSource& in) {
+    SourceReader reader(in);
+    return decodeBodyFrom(desc, body, reader);
+}
+
+int decodeBody(const RecordDesc& desc, void* body, SpanSource& in) {
+    SpanReader reader(in.rest(), in.left());
+    const int taken = kUsePlans ? planDecode(desc, planOf(desc), body, reader) : decodeBodyFrom(desc, body, reader);
+    in.advance(reader.consumed());
+    if (reader.isShort()) in.markShort();
+    return taken;
+}
+
+int decodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring, bool& cutShort) {
+    cutShort = false;
+    // The bytes this body may take, copied out of the ring once and read in
+    // place; only what the decoder took is consumed.
+    const std::uint32_t n = std::min(ring.length(), ring.read_allowance());
+    if (n == 0) {
+        RingSource src(ring);
+        const int taken = decodeBody(desc, body, src);
+        cutShort = src.isShort();
+        return taken;
+    }
+    thread_local std::vector<std::uint8_t> copy;
+    if (copy.size() < n) copy.resize(n);
+    ring.peek(copy.data(), n);
+    SpanReader reader(copy.data(), n);
+    const int taken = kUsePlans ? planDecode(desc, planOf(desc), body, reader) : decodeBodyFrom(desc, body, reader);
+    if (reader.consumed()) ring.skip(static_cast<std::uint32_t>(reader.consumed()));
+    cutShort = reader.isShort();
+    return taken;
+}
+
 void resetBody(const RecordDesc& desc, void* body) {
     for (std::size_t i = 0; i < desc.count; ++i) {
         const FieldRow& r = desc.rows[i];
@@ -385,6 +796,31 @@ void resetBody(const RecordDesc& desc, void* body) {
             void* items = at(f, r.items_offset);
             for (std::uint16_t k = 0; k < r.capacity; ++k)
                 resetValue(r.item_type, r.sub, nullptr, at(items, k * r.stride));
+        } else {
+            resetValue(r.type, r.sub, r.custom, f);
+        }
+    }
+}
+
+void clearBody(const RecordDesc& desc, void* body) {
+    if (kUsePlans) {
+        planClear(planOf(desc), body);
+        return;
+    }
+    for (std::size_t i = 0; i < desc.count; ++i) {
+        const FieldRow& r = desc.rows[i];
+        void* f = at(body, r.offset);
+        if (r.type == FieldType::LIST) {
+            const std::uint16_t n = listCount(r, f);
+            for (std::uint16_t k = 0; k < n; ++k) {
+                void* item = listItem(r, f, k);
+                if (r.item_type == FieldType::RECORD) clearBody(r.sub(), item);
+                else resetValue(r.item_type, r.sub, nullptr, item);
+            }
+            const std::uint16_t zero = 0;
+            std::memcpy(f, &zero, 2);
+        } else if (r.type == FieldType::RECORD) {
+            clearBody(r.sub(), f);
         } else {
             resetValue(r.type, r.sub, r.custom, f);
         }

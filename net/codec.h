@@ -19,6 +19,7 @@
 // are clamped to the items actually read, texts above 511 bytes are cut.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -152,6 +153,10 @@ public:
     SpanSource(const void* data, std::size_t size) : m_data(static_cast<const std::uint8_t*>(data)), m_size(size) {}
     bool take(void* out, std::uint32_t count) override;
     std::size_t consumed() const { return m_pos; }
+    // The bytes not taken yet, and a way to mark some of them taken.
+    const std::uint8_t* rest() const { return m_data + m_pos; }
+    std::size_t left() const { return m_size - m_pos; }
+    void advance(std::size_t count) { m_pos += count < left() ? count : left(); }
 
 private:
     const std::uint8_t* m_data;
@@ -179,6 +184,87 @@ public:
 
 private:
     std::string& m_out;
+};
+
+// memcpy for the short copies of a body (fields, texts of a few dozen bytes):
+// fixed-size moves, where a copy of unknown length would start a string
+// instruction.
+inline void copyBytes(void* out, const void* in, std::size_t n) {
+    auto* d = static_cast<std::uint8_t*>(out);
+    const auto* s = static_cast<const std::uint8_t*>(in);
+    if (n >= 16) {
+        if (n > 256) {
+            std::memcpy(d, s, n);
+            return;
+        }
+        for (std::size_t i = 0; i + 16 <= n; i += 16) std::memcpy(d + i, s + i, 16);
+        std::memcpy(d + n - 16, s + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 4, s + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
+    }
+}
+
+// The encoder's output: bytes appended to a buffer that grows by doubling and
+// is kept between uses, with no virtual call per value.
+class ByteWriter {
+public:
+    ByteWriter() = default;
+    ByteWriter(const ByteWriter&) = delete;
+    ByteWriter& operator=(const ByteWriter&) = delete;
+
+    void put(const void* bytes, std::size_t count) {
+        if (count == 0) return;
+        copyBytes(room(count), bytes, count);
+        m_len += count;
+    }
+    // Little-endian integer of `width` bytes.
+    void putLE(std::uint64_t v, int width) {
+        std::uint8_t* out = room(8);
+        for (int i = 0; i < width; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+        m_len += static_cast<std::size_t>(width);
+    }
+    // A scalar of `width` bytes (1, 2, 4 or 8) held in host order at p.
+    void putHost(const void* p, int width) {
+        std::uint8_t* out = room(8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        switch (width) {  // host order is wire order: fixed-size copies
+        case 1: std::memcpy(out, p, 1); break;
+        case 2: std::memcpy(out, p, 2); break;
+        case 4: std::memcpy(out, p, 4); break;
+        default: std::memcpy(out, p, 8); break;
+        }
+        m_len += static_cast<std::size_t>(width);
+#else
+        std::uint64_t v = 0;
+        switch (width) {
+        case 1: v = *static_cast<const std::uint8_t*>(p); break;
+        case 2: { std::uint16_t x; std::memcpy(&x, p, 2); v = x; break; }
+        case 4: { std::uint32_t x; std::memcpy(&x, p, 4); v = x; break; }
+        default: std::memcpy(&v, p, 8); break;
+        }
+        (void)out;
+        putLE(v, width);
+#endif
+    }
+    void clear() { m_len = 0; }
+    const std::uint8_t* data() const { return m_buf.data(); }
+    std::size_t size() const { return m_len; }
+
+private:
+    std::uint8_t* room(std::size_t count) {
+        if (count > m_buf.size() - m_len) grow(count);
+        return m_buf.data() + m_len;
+    }
+    void grow(std::size_t count);
+
+    std::vector<std::uint8_t> m_buf;
+    std::size_t m_len = 0;
 };
 
 // Little-endian integers for hand-written codecs (CustomCodec). `take` gives
@@ -239,11 +325,15 @@ inline FieldRow secretRow(FieldRow r) {
     return r;
 }
 
+struct CodecPlan;
+
 struct RecordDesc {
     const char* name;
     std::size_t size;
     const FieldRow* rows;
     std::size_t count;
+    // The codec's working form of the rows, made on first use (codec.cpp).
+    mutable std::atomic<const CodecPlan*> plan{nullptr};
 };
 
 // The walkers. `body` is the address of a struct described by `desc`.
@@ -253,9 +343,21 @@ int maxBodySize(const RecordDesc& desc);
 // True when the body's size does not depend on its contents.
 bool isFixedSize(const RecordDesc& desc);
 std::uint32_t encodeBody(const RecordDesc& desc, const void* body, ByteSink& out);
+// Appends the encoded body to `out`; returns the bytes appended.
+std::uint32_t encodeBody(const RecordDesc& desc, const void* body, ByteWriter& out);
 // Returns the bytes taken.
 int decodeBody(const RecordDesc& desc, void* body, ByteSource& in);
+// The same from memory, reading in place.
+int decodeBody(const RecordDesc& desc, void* body, SpanSource& in);
+// The same from the receive ring (within its read limit), consuming only the
+// bytes taken; `cutShort` tells whether a list got fewer items than its count.
+int decodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring, bool& cutShort);
+// Every field and every list item (the whole capacity) to its defaults.
 void resetBody(const RecordDesc& desc, void* body);
+// The same for a body whose list items past each count already hold their
+// defaults (a body only ever reset, decoded or filled up to its counts):
+// only the used items are reset, so the cost is the body's used part.
+void clearBody(const RecordDesc& desc, void* body);
 // "name=value, list=[{...}, ...]"; session keys and secret fields are never
 // written (a secret reads "***").
 void describeBody(const RecordDesc& desc, const void* body, std::string& out);

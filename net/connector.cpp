@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -316,6 +317,13 @@ int zunTcpGenericConnect(char* err, int errSize, const char* host, int port, int
     const int on = 1;
     if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == -1) {
         zunSetError(err, errSize, "setsockopt SO_REUSEADDR: %s", errorText(errno).c_str());
+        ::close(fd);
+        return -1;
+    }
+    // Requests are small and awaited: send each at once instead of holding
+    // it back until the previous reply's acknowledgement.
+    if (::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == -1) {
+        zunSetError(err, errSize, "setsockopt TCP_NODELAY: %s", errorText(errno).c_str());
         ::close(fd);
         return -1;
     }

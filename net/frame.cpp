@@ -29,11 +29,11 @@ FrameHeader readHeader(const std::uint8_t in[kFrameHeaderSize]) {
 
 namespace {
 
-// Encodes header + body into the staging buffer; returns the frame length or
+// Encodes header + body into the staging writer; returns the frame length or
 // 0 when the body did not encode to its announced size.
 std::uint32_t stageFrame(const PacketInterface& message) {
-    codec_buffer& stage = stagingBuffer();
-    stage.reset();
+    ByteWriter& stage = stagingWriter();
+    stage.clear();
     const int size = message.get_size();
     if (size < 0 || std::uint64_t(size) + kFrameHeaderSize > kCodecBufferSize) return 0;
     FrameHeader h;
@@ -42,13 +42,13 @@ std::uint32_t stageFrame(const PacketInterface& message) {
     h.id = static_cast<std::uint16_t>(message.get_id());
     std::uint8_t head[kFrameHeaderSize];
     writeHeader(head, h);
-    stage.write(head, kFrameHeaderSize);
+    stage.put(head, kFrameHeaderSize);
     std::uint32_t body = 0;
     if (const codec_buffer* payload = message.preserialised_payload()) {
-        body = stage.write(payload->unread_data(), payload->unread());
+        stage.put(payload->unread_data(), payload->unread());
+        body = payload->unread();
     } else {
-        BufferSink<kCodecBufferSize> sink(stage);
-        body = message.encode_body(sink);
+        body = net::encodeBody(message.body_desc(), message.body_ptr(), stage);
     }
     if (body != static_cast<std::uint32_t>(size)) return 0;
     return h.total;
@@ -59,7 +59,7 @@ std::uint32_t stageFrame(const PacketInterface& message) {
 bool encodeFrame(const PacketInterface& message, std::string& out) {
     const std::uint32_t n = stageFrame(message);
     if (n == 0) return false;
-    out.append(reinterpret_cast<const char*>(stagingBuffer().unread_data()), n);
+    out.append(reinterpret_cast<const char*>(stagingWriter().data()), n);
     return true;
 }
 
@@ -67,7 +67,7 @@ bool SendMessageFrame(const PacketInterface* message, zun_send_buffer& ring) {
     if (!message) return false;
     const std::uint32_t n = stageFrame(*message);
     if (n == 0) return false;
-    return ring.commit(stagingBuffer().unread_data(), n) == static_cast<int>(n);
+    return ring.commit(stagingWriter().data(), n) == static_cast<int>(n);
 }
 
 namespace {

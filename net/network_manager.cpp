@@ -317,7 +317,9 @@ int CNetworkManager::SendMessage(CMsgCache* cache, bool show) {
         return 0;
     }
     const MsgPairData row = *pair;
-    SendMessage(cache->message(), show, row.no_wait);
+    // A frame the send ring refused never reaches the server: nothing waits
+    // for its reply.
+    if (!SendMessage(cache->message(), show, row.no_wait)) return 0;
     if (row.no_wait) return 1;
     cache->setShowWaiting(show);
     cache->setResend(row.resend);
@@ -328,8 +330,18 @@ int CNetworkManager::SendMessage(CMsgCache* cache, bool show) {
 
 int CNetworkManager::SendMessage(const PacketInterface* message, bool show, bool noWait) {
     if (!message) return 0;
-    // A frame that never reaches the server ends its wait by the time-out.
-    m_transport.send_msg(message, false);
+    if (m_transport.send_msg(message, false) <= 0) {
+        // Refused whole (the ring at its maximum, or a body that does not
+        // encode): reported at once instead of by the reply's time-out. The
+        // keep-alive clock restarts too, so a full ring is not re-reported
+        // every frame.
+        char text[96];
+        std::snprintf(text, sizeof text, "Send Message Failed, Msg Id = %d", message->get_id());
+        eng::logLine("CNetworkManager: %s", text);
+        eng::messageBox(text, "Send Message Error");
+        m_lastSendTime = NowSeconds();
+        return 0;
+    }
     CNetworkDebug::Shared()->AddSendBytes(message->get_size());
     if (!noWait) {
         StartConnectWaitTimer();
@@ -405,12 +417,20 @@ int CNetworkManager::ResendMsgCache() {
     // While the attempt is still running, what was queued for it goes out
     // once it stands: queuing it again would make the server act twice.
     const bool connecting = m_state == NETWORK_STATE_CONNECTING;
-    for (std::size_t i = 0; i < m_waitList.size(); ++i) {
+    std::vector<Waiting> refused;
+    for (std::size_t i = 0; i < m_waitList.size();) {
         Waiting& w = m_waitList[i];
-        if (!w.cache->resend()) continue;
-        if (connecting && w.attempt == m_attempt) continue;
+        if (!w.cache->resend() || (connecting && w.attempt == m_attempt)) {
+            ++i;
+            continue;
+        }
         w.attempt = m_attempt;
-        SendMessage(w.cache->message(), w.cache->showWaiting(), false);
+        if (SendMessage(w.cache->message(), w.cache->showWaiting(), false)) {
+            ++i;
+        } else {
+            refused.push_back(std::move(w));
+            m_waitList.erase(m_waitList.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     }
     ++m_resendCount;
     return 1;

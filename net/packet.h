@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "net/codec.h"
 
@@ -69,9 +70,12 @@ public:
 
 namespace net {
 
-// The staging buffer of `snd`; one per thread, since the test server encodes
-// on its own thread.
-codec_buffer& stagingBuffer();
+// The staging writer of `snd` and of the frame encoder; one per thread, since
+// the test server encodes on its own thread.
+ByteWriter& stagingWriter();
+
+// The empty payload of a message whose payload was never written.
+const codec_buffer& emptyPayload();
 
 // Largest body accepted for a message: what its capacities allow, and never
 // less than the codec buffer, so no body of 65,536 bytes or less is refused as
@@ -90,28 +94,31 @@ public:
 
     static const RecordDesc& desc() { return netRecordDesc(static_cast<const Body*>(nullptr)); }
 
+    // Only the used part of the body is reset: list items past their counts
+    // still hold the defaults the constructor gave them.
     void clear() override {
-        net::resetBody(desc(), &body);
+        net::clearBody(desc(), &body);
         m_preserialised = 0;
     }
     int rcv(zun_recv_buffer& ring) override {
-        RingSource src(ring);
-        const int taken = net::decodeBody(desc(), &body, src);
+        bool cutShort = false;
+        const int taken = net::decodeBody(desc(), &body, ring, cutShort);
         // A list cut short is no message of this kind, whatever its length.
-        return src.isShort() ? -1 : taken;
+        return cutShort ? -1 : taken;
     }
     int snd(zun_send_buffer& ring) const override {
         if (m_preserialised) {
-            if (m_payload.unread() == 0) return 0;
-            return ring.commit(m_payload.unread_data(), m_payload.unread());
+            const codec_buffer& payload = *preserialised_payload();
+            if (payload.unread() == 0) return 0;
+            return ring.commit(payload.unread_data(), payload.unread());
         }
-        codec_buffer& stage = stagingBuffer();
-        stage.reset();
-        BufferSink<kCodecBufferSize> sink(stage);
-        const std::uint32_t n = net::encodeBody(desc(), &body, sink);
-        if (n != static_cast<std::uint32_t>(get_size())) return 0;  // did not fit the staging buffer
+        ByteWriter& stage = stagingWriter();
+        stage.clear();
+        const std::uint32_t n = net::encodeBody(desc(), &body, stage);
+        // A body must fit one codec buffer, whatever its struct allows.
+        if (n > kCodecBufferSize || n != static_cast<std::uint32_t>(get_size())) return 0;
         if (n == 0) return 0;
-        return ring.commit(stage.unread_data(), n);
+        return ring.commit(stage.data(), n);
     }
     int handler(Connector* connector) override {
         if (Self::s_OpHandler) return Self::s_OpHandler(static_cast<Self*>(this), connector);
@@ -120,7 +127,7 @@ public:
     }
     int get_id() const override { return Id; }
     int get_size() const override {
-        if (m_preserialised) return static_cast<int>(m_payload.unread());
+        if (m_preserialised) return static_cast<int>(preserialised_payload()->unread());
         return net::bodySize(desc(), &body);
     }
     std::uint8_t get_flags() const override { return m_preserialised; }
@@ -131,11 +138,18 @@ public:
     const RecordDesc& body_desc() const override { return desc(); }
     void* body_ptr() override { return &body; }
     std::uint32_t encode_body(ByteSink& out) const override { return net::encodeBody(desc(), &body, out); }
-    const codec_buffer* preserialised_payload() const override { return m_preserialised ? &m_payload : nullptr; }
+    const codec_buffer* preserialised_payload() const override {
+        if (!m_preserialised) return nullptr;
+        return m_payload ? m_payload.get() : &emptyPayload();
+    }
 
     // The pre-serialised payload: when the flag is set, `snd` sends the
-    // payload's unread bytes instead of encoding the body.
-    codec_buffer& payload() { return m_payload; }
+    // payload's unread bytes instead of encoding the body. Held outside the
+    // message and made on first use, so a message costs its body only.
+    codec_buffer& payload() {
+        if (!m_payload) m_payload = std::make_unique<codec_buffer>();
+        return *m_payload;
+    }
     void set_preserialised(std::uint8_t on) { m_preserialised = on; }
 
 private:
@@ -146,7 +160,7 @@ public:
     Body body;
 
 private:
-    codec_buffer m_payload;
+    std::unique_ptr<codec_buffer> m_payload;
     std::uint8_t m_preserialised = 0;
 };
 

@@ -72,9 +72,14 @@ PktFactoryMgr& GameSerPktFactoryManager::Instance() {
 
 namespace net {
 
-codec_buffer& stagingBuffer() {
-    thread_local codec_buffer stage;
+ByteWriter& stagingWriter() {
+    thread_local ByteWriter stage;
     return stage;
+}
+
+const codec_buffer& emptyPayload() {
+    static const codec_buffer empty{};
+    return empty;
 }
 
 int maxFrameBody(const RecordDesc& desc) {

@@ -30,8 +30,8 @@ void BM_DeliverToCppHandlers(benchmark::State& state) {
 }
 BENCHMARK(BM_DeliverToCppHandlers)->Arg(1)->Arg(8);
 
-// Non-repeatable events with distinct arguments: every push scans the queue
-// for an equal event, so a frame's cost grows with its queue length.
+// Non-repeatable events with distinct arguments: each push checks the queue
+// for an equal event; the frame's cost should stay linear in its length.
 void BM_DeliverNonRepeatableDistinct(benchmark::State& state) {
     CGameEventBus bus;
     bus.Init();
@@ -43,8 +43,9 @@ void BM_DeliverNonRepeatableDistinct(benchmark::State& state) {
         bus.ProcessAllCommand();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_DeliverNonRepeatableDistinct)->Arg(16)->Arg(256);
+BENCHMARK(BM_DeliverNonRepeatableDistinct)->Arg(256)->Arg(2560)->Arg(25600)->Complexity();
 
 std::unique_ptr<eng::LuaRuntime> luaWithHandler() {
     auto rt = eng::LuaRuntime::create({});
@@ -52,33 +53,61 @@ std::unique_ptr<eng::LuaRuntime> luaWithHandler() {
     return rt;
 }
 
+// Events queued and delivered in one frame to one Lua handler each; items
+// are handler calls, to set beside BM_RawProtectedLuaCall at the same count.
 void BM_DeliverToLuaHandlers(benchmark::State& state) {
     auto rt = luaWithHandler();
     CGameEventBus bus;
     bus.Init();
-    for (int h = 0; h < state.range(0); ++h)
-        bus.CommandRegisterHandler("GED_LOGIN_STATE_NEXT", [&rt](const sCommand& c, int) {
-            rt->callGlobal("Bench_OnEvent", {c.stub->name});
-        }, h);
+    bus.CommandRegisterHandler("GED_LOGIN_STATE_NEXT", [&rt](const sCommand& c, int) {
+        rt->callGlobal("Bench_OnEvent", &c.stub->name, 1);
+    }, 0);
+    const auto n = state.range(0);
     for (auto _ : state) {
-        for (int i = 0; i < kEventsPerFrame; ++i) bus.PushCommand(GED_LOGIN_STATE_NEXT, std::vector<std::string>{"1"});
+        for (int64_t i = 0; i < n; ++i) bus.PushCommand(GED_LOGIN_STATE_NEXT, std::vector<std::string>{"1"});
         bus.ProcessAllCommand();
     }
-    state.SetItemsProcessed(state.iterations() * kEventsPerFrame);
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
 }
-BENCHMARK(BM_DeliverToLuaHandlers)->Arg(1)->Arg(8);
+BENCHMARK(BM_DeliverToLuaHandlers)->Arg(64)->Arg(640)->Arg(6400)->Complexity();
 
-// The floor: look up the global, push one string, protected call.
+// The game's window path: each event delivered to a window's script as
+// "<window>_OnEvent"(event name).
+void BM_DeliverToWindowScript(benchmark::State& state) {
+    auto rt = eng::LuaRuntime::create({});
+    rt->runString("count = 0 function Bench_OnEvent(name) count = count + #name end");
+    CGameEventBus bus;
+    bus.Init();
+    bus.CommandRegisterHandler("GED_LOGIN_STATE_NEXT", [&rt](const sCommand& c, int) {
+        rt->callEventFunction("Bench", c.stub->name.c_str());
+    }, 0);
+    const auto n = state.range(0);
+    for (auto _ : state) {
+        for (int64_t i = 0; i < n; ++i) bus.PushCommand(GED_LOGIN_STATE_NEXT, std::vector<std::string>{"1"});
+        bus.ProcessAllCommand();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_DeliverToWindowScript)->Arg(64)->Arg(640)->Arg(6400)->Complexity();
+
+// The floor: look up the global, push one string, protected call, as often
+// as the delivery above calls its handler.
 void BM_RawProtectedLuaCall(benchmark::State& state) {
     auto rt = luaWithHandler();
     lua_State* L = rt->state();
+    const auto n = state.range(0);
     for (auto _ : state) {
-        lua_getglobal(L, "Bench_OnEvent");
-        lua_pushstring(L, "GED_LOGIN_STATE_NEXT");
-        if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+        for (int64_t i = 0; i < n; ++i) {
+            lua_getglobal(L, "Bench_OnEvent");
+            lua_pushstring(L, "GED_LOGIN_STATE_NEXT");
+            if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+        }
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
 }
-BENCHMARK(BM_RawProtectedLuaCall);
+BENCHMARK(BM_RawProtectedLuaCall)->Arg(64)->Arg(640)->Arg(6400)->Complexity();
 
 }  // namespace

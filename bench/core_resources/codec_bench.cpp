@@ -3,9 +3,11 @@
 // against LZO1X-1 on the same data.
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
+#include <lzma.h>
 #include <lzo/lzo1x.h>
 #include <zlib.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -208,7 +210,92 @@ void directBz2Decompress(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
 }
 
+// Text-like data of `size` bytes, packed by the wrapper (5 property bytes,
+// then the raw stream), and the same stream in the stand-alone container the
+// system's xz tool reads (properties, 64-bit plain size, stream).
+struct LzmaCase {
+    Bytes plain, packed, alone;
+    explicit LzmaCase(std::size_t size) {
+        std::mt19937 gen(5);
+        const std::string words[] = {"card ", "attack ", "defence ", "skill ", "buff ", "round ", "camp ", "0 ", "12 "};
+        while (plain.size() < size) {
+            const std::string& w = words[gen() % 9];
+            plain.insert(plain.end(), w.begin(), w.end());
+            if (gen() % 16 == 0) plain.push_back(static_cast<unsigned char>(gen()));
+        }
+        plain.resize(size);
+        QVLzmaCompress c;
+        packed.resize(c.getMaxCompressBufferSize(plain.data(), plain.size()));
+        std::size_t pn = packed.size();
+        c.compressBuffer(plain.data(), plain.size(), packed.data(), &pn);
+        packed.resize(pn);
+        alone.assign(packed.begin(), packed.begin() + 5);
+        for (int i = 0; i < 8; ++i) alone.push_back(static_cast<unsigned char>(uint64_t(size) >> (8 * i)));
+        alone.insert(alone.end(), packed.begin() + 5, packed.end());
+    }
+};
+
+const LzmaCase& lzmaCase(std::size_t size) {
+    static std::map<std::size_t, std::unique_ptr<LzmaCase>> cases;
+    auto& c = cases[size];
+    if (!c) c = std::make_unique<LzmaCase>(size);
+    return *c;
+}
+
+// The bundled decoder over sizes a decade apart.
+void lzmaDecodeBundled(benchmark::State& state) {
+    const LzmaCase& c = lzmaCase(static_cast<std::size_t>(state.range(0)));
+    Bytes out(c.plain.size());
+    for (auto _ : state) {
+        SizeT n = out.size(), src = c.packed.size() - 5;
+        ELzmaStatus st;
+        benchmark::DoNotOptimize(
+            LzmaDecode(out.data(), &n, c.packed.data() + 5, &src, c.packed.data(), 5, LZMA_FINISH_END, &st, &gAlloc));
+    }
+    if (out != c.plain) state.SkipWithError("decoded bytes differ");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
+    state.SetComplexityN(state.range(0));
+}
+
+// The game's path: the wrapper, as package entities are unpacked.
+void lzmaDecodeWrapper(benchmark::State& state) {
+    const LzmaCase& c = lzmaCase(static_cast<std::size_t>(state.range(0)));
+    QVLzmaCompress w;
+    Bytes out(c.plain.size());
+    for (auto _ : state) {
+        std::size_t n = out.size();
+        benchmark::DoNotOptimize(w.decompressBuffer(c.packed.data(), c.packed.size(), out.data(), &n));
+    }
+    if (out != c.plain) state.SkipWithError("decoded bytes differ");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
+    state.SetComplexityN(state.range(0));
+}
+
+// The reference: the system's LZMA library (the decoder behind `xz -dc`) on
+// the same stream.
+void lzmaDecodeSystemLibrary(benchmark::State& state) {
+    const LzmaCase& c = lzmaCase(static_cast<std::size_t>(state.range(0)));
+    Bytes out(c.plain.size());
+    for (auto _ : state) {
+        lzma_stream strm = LZMA_STREAM_INIT;
+        if (lzma_alone_decoder(&strm, UINT64_MAX) != LZMA_OK) state.SkipWithError("no decoder");
+        strm.next_in = c.alone.data();
+        strm.avail_in = c.alone.size();
+        strm.next_out = out.data();
+        strm.avail_out = out.size();
+        benchmark::DoNotOptimize(lzma_code(&strm, LZMA_FINISH));
+        lzma_end(&strm);
+    }
+    if (out != c.plain) state.SkipWithError("decoded bytes differ");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
+    state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
+
+BENCHMARK(lzmaDecodeBundled)->Arg(100000)->Arg(1000000)->Arg(10000000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(lzmaDecodeWrapper)->Arg(100000)->Arg(1000000)->Arg(10000000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(lzmaDecodeSystemLibrary)->Arg(100000)->Arg(1000000)->Arg(10000000)->Complexity()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(wrapperCompress, qlz, 1);
 BENCHMARK(directQlzCompress);

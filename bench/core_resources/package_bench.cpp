@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -99,3 +100,73 @@ void zlibOnly(benchmark::State& state) {
 
 BENCHMARK(packageReadAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(zlibOnly)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A saved package of `n` small entities named like a game's resource tree,
+// opened once per size.
+struct NamedPackage {
+    std::string path;
+    std::vector<std::string> names;
+    NPK_PACKAGE open = nullptr;
+
+    explicit NamedPackage(int n) {
+        const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/";
+        const std::string tag = std::to_string(getpid()) + "_" + std::to_string(n);
+        path = dir + "bench_names_" + tag + ".dat";
+        const std::string src = dir + "bench_names_src_" + tag;
+        std::FILE* f = std::fopen(src.c_str(), "wb");
+        std::fputs("sixteen bytes!!\n", f);
+        std::fclose(f);
+        NPK_PACKAGE p = nullptr;
+        npk_package_alloc(&p, kKey);
+        for (int i = 0; i < n; ++i) {
+            names.push_back("Data/UI/Window" + std::to_string(i % 97) + "/part_" + std::to_string(i) + ".tab");
+            npk_package_add_file(p, src.c_str(), names.back().c_str(), nullptr);
+        }
+        npk_package_save(p, path.c_str(), true);
+        npk_package_close(p);
+        std::remove(src.c_str());
+        open = npk_package_open(path.c_str(), kKey);
+    }
+    ~NamedPackage() {
+        npk_package_close(open);
+        std::remove(path.c_str());
+    }
+};
+
+// Every entity looked up by its name (in another case than stored, as the
+// game's mixed-case paths do); the fitted order should be linear.
+void packageFindAllByName(benchmark::State& state) {
+    NamedPackage pkg(static_cast<int>(state.range(0)));
+    std::vector<std::string> asked;
+    for (std::string s : pkg.names) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        asked.push_back(std::move(s));
+    }
+    for (auto _ : state) {
+        std::size_t found = 0;
+        for (const std::string& n : asked) found += npk_package_get_entity(pkg.open, n.c_str()) != nullptr;
+        if (found != asked.size()) state.SkipWithError("an entity was not found");
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+
+// Opening the package: the table read, deciphered and indexed.
+void packageOpen(benchmark::State& state) {
+    NamedPackage pkg(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        NPK_PACKAGE p = npk_package_open(pkg.path.c_str(), kKey);
+        benchmark::DoNotOptimize(p);
+        npk_package_close(p);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(packageFindAllByName)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(packageOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -74,6 +76,62 @@ void BM_ParseSingleThread(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * setBytes()));
 }
 BENCHMARK(BM_ParseSingleThread)->Unit(benchmark::kMillisecond);
+
+// One generated table of about `bytes` bytes (CR LF line ends, as the
+// game's files have).
+const std::string& tableOfSize(std::size_t bytes) {
+    static std::map<std::size_t, std::string> made;
+    std::string& s = made[bytes];
+    if (!s.empty()) return s;
+    unsigned seed = 777;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    s = "# generated\r\nINT\tSTRING\tINT\tFLOAT\tSTRING\tARRAY\tINT\r\n";
+    for (int row = 0; s.size() < bytes; ++row) {
+        s += std::to_string(row) + "\tkey_" + std::to_string(next() % 100000) + "\t" +
+             std::to_string(static_cast<int>(next() % 2000000) - 1000000) + "\t" +
+             std::to_string((next() % 10000) / 100.0) + "\tsome text of a row " + std::to_string(next() % 1000) +
+             "\t1|2|" + std::to_string(next() % 50) + "\t" + std::to_string(next() % 7) + "\r\n";
+    }
+    return s;
+}
+
+// The reader on one table over sizes a decade apart.
+void BM_ParseBySize(benchmark::State& state) {
+    const std::string& t = tableOfSize(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        LoadTable table;
+        table.ReadFileFromText("bench", t.data(), t.size());
+        benchmark::DoNotOptimize(table.GetRowCount());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ParseBySize)->Arg(200000)->Arg(2000000)->Arg(20000000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// Its reference: every line end and tab of the same bytes found with memchr
+// (a line at a time, then the tabs inside it), the least any reader of the
+// fields does.
+void BM_MemchrScanBySize(benchmark::State& state) {
+    const std::string& t = tableOfSize(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        std::size_t separators = 0;
+        const char* p = t.data();
+        const char* end = p + t.size();
+        while (p < end) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* lineEnd = nl ? nl : end;
+            for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\t', static_cast<std::size_t>(lineEnd - q))));
+                 ++q)
+                ++separators;
+            ++separators;
+            p = lineEnd + 1;
+        }
+        benchmark::DoNotOptimize(separators);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MemchrScanBySize)->Arg(200000)->Arg(2000000)->Arg(20000000)->Complexity()->Unit(benchmark::kMillisecond);
 
 // The table set as files under the 76 table names.
 class TableFolder {

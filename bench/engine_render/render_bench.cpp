@@ -9,6 +9,7 @@
 #include "engine/render/gles2/egl_gl.h"
 #include "engine/render/headless/recording_gl.h"
 #include "engine/render/image.h"
+#include "engine/render/matrix.h"
 #include "engine/scene/node.h"
 #include "engine/scene/quad_atlas.h"
 #include "engine/scene/scene.h"
@@ -18,9 +19,9 @@
 
 namespace {
 
-// 10,000 nodes, ten children per node over four levels, each with its own
-// position, rotation and scale, visited once per iteration with every
-// transform pushed to the renderer's matrix stack.
+// A tree of n nodes, ten children per node, each with its own position,
+// rotation and scale, visited once per iteration with every transform pushed
+// to the renderer's matrix stack.
 void BM_VisitTransformTree(benchmark::State& state) {
     eng::Engine::Options options;
     options.clock = std::make_unique<eng::ManualClock>();
@@ -57,9 +58,51 @@ void BM_VisitTransformTree(benchmark::State& state) {
         benchmark::DoNotOptimize(renderer.modelView());
     }
     state.SetItemsProcessed(state.iterations() * made);
+    state.SetComplexityN(made);
     engine.stage().setRenderer(nullptr);
 }
-BENCHMARK(BM_VisitTransformTree)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisitTransformTree)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity()->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The reference: the same maths on flat arrays, the nodes in visit order
+// with their parents' indexes and their kept local transforms; each world
+// matrix is its parent's times its own, as the matrix stack computes it.
+void BM_VisitFlatArray(benchmark::State& state) {
+    const int target = static_cast<int>(state.range(0));
+    std::vector<int> parent = {-1};
+    std::vector<eng::AffineTransform> local(1);
+    std::vector<int> level = {0};
+    int made = 1;
+    while (made < target) {
+        std::vector<int> next;
+        for (int p : level) {
+            for (int i = 0; i < 10 && made < target; ++i, ++made) {
+                eng::Node n;  // only for its transform maths
+                n.setPosition(static_cast<float>(i * 3), static_cast<float>(made % 17));
+                n.setRotation(static_cast<float>(made % 360));
+                n.setScale(1.0f + static_cast<float>(i) * 0.01f);
+                n.setContentSize(eng::Size(10, 10));
+                n.setAnchorPoint(eng::Point(0.5f, 0.5f));
+                parent.push_back(p);
+                local.push_back(n.nodeToParentTransform());
+                next.push_back(made);
+            }
+        }
+        level.swap(next);
+    }
+    std::vector<eng::Mat4> world(parent.size());
+    for (auto _ : state) {
+        world[0] = eng::Mat4::identity() *
+                   eng::Mat4::affine(local[0].a, local[0].b, local[0].c, local[0].d, local[0].tx, local[0].ty);
+        for (std::size_t i = 1; i < parent.size(); ++i) {
+            const eng::AffineTransform& t = local[i];
+            world[i] = world[static_cast<std::size_t>(parent[i])] * eng::Mat4::affine(t.a, t.b, t.c, t.d, t.tx, t.ty);
+        }
+        benchmark::DoNotOptimize(world.back());
+    }
+    state.SetItemsProcessed(state.iterations() * made);
+    state.SetComplexityN(made);
+}
+BENCHMARK(BM_VisitFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity()->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Sprites of one texture put into an atlas under their node transforms and
 // drawn with one call per frame on the real software rasteriser (the
@@ -99,17 +142,17 @@ void BM_BatchSprites(benchmark::State& state) {
         program->use();
         program->setUniformsForBuiltins();
         atlas->drawQuads();
-        if (real) {
-            unsigned char px[4];
-            renderer.gl().readPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);  // wait for the rasteriser
-            benchmark::DoNotOptimize(px[0]);
-        } else {
-            static_cast<eng::RecordingGl&>(renderer.gl()).clearCalls();
-        }
+        // The end of a frame: the swap waits for the rasteriser to finish.
+        renderer.swapBuffers();
+        if (!real) static_cast<eng::RecordingGl&>(renderer.gl()).clearCalls();
     }
     state.SetItemsProcessed(state.iterations() * count);
+    state.SetComplexityN(count);
+    // The frame budget at the game's 38 frames a second, to read the time against.
+    state.counters["budget_ms"] = 1000.0 / 38.0;
     state.SetLabel(real ? "egl" : "recording");
 }
-BENCHMARK(BM_BatchSprites)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Wall time: the drawing runs on the rasteriser's threads, not this one.
+BENCHMARK(BM_BatchSprites)->Arg(100)->Arg(1000)->Arg(10000)->Complexity()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -38,13 +38,11 @@ bool drain(CNetworkManager* net, long target) {
     return true;
 }
 
-// range(0): requests in flight; range(1): 1 when the server writes each
-// batch of replies in one write instead of one write per reply (the
-// per-reply writes of a server without TCP_NODELAY wait for the client's
+// `inFlight` requests in flight; `coalesced` when the server writes each
+// batch of replies in one write instead of one write per reply (per-reply
+// writes are what a game server does; without TCP_NODELAY they wait for
 // delayed acknowledgements).
-void BM_RequestReply(benchmark::State& state) {
-    const int inFlight = static_cast<int>(state.range(0));
-    const bool coalesced = state.range(1) != 0;
+void requestReply(benchmark::State& state, int inFlight, bool coalesced) {
     eng::Engine engine;
     eng::testing::BoxCapture boxes;
     testserver::Scenario scenario;
@@ -89,10 +87,18 @@ void BM_RequestReply(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * inFlight);
+    state.SetComplexityN(inFlight);
     CNetworkManager::purgeShared();
     PktSC_Mail_List::s_OpHandler = nullptr;
     server.stop();
 }
-BENCHMARK(BM_RequestReply)->Args({1, 0})->Args({100, 0})->Args({100, 1})->UseRealTime();
+
+// One write per reply, over batch sizes a decade apart.
+void BM_RequestReply(benchmark::State& state) { requestReply(state, static_cast<int>(state.range(0)), false); }
+BENCHMARK(BM_RequestReply)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Complexity()->UseRealTime();
+
+// The reference: the same batches with the replies written at once.
+void BM_RequestReplyCoalesced(benchmark::State& state) { requestReply(state, static_cast<int>(state.range(0)), true); }
+BENCHMARK(BM_RequestReplyCoalesced)->Arg(10)->Arg(100)->Arg(1000)->Complexity()->UseRealTime();
 
 }  // namespace

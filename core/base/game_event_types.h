@@ -2,6 +2,7 @@
 // handlers, and one queued event with its argument texts.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -23,7 +24,9 @@ struct sCommandStub {
     std::string name;
     bool extraFlag = false;   // stored and copied; nothing reads it
     bool repeatable = false;  // false: an equal queued event is not queued again
-    std::vector<CmdCallbackEntry> handlers;
+    // A deque: a handler that registers another one while it runs keeps its
+    // own entry where it is.
+    std::deque<CmdCallbackEntry> handlers;
 };
 
 // Colour number of a debug message; PushDebug sends it as decimal text.
@@ -40,6 +43,7 @@ struct sCommand {
     void PushHelper(const char* text) { args.emplace_back(text ? text : ""); }
     void PushHelper(char* text) { PushHelper(static_cast<const char*>(text)); }
     void PushHelper(const std::string& text) { args.push_back(text); }
+    void PushHelper(std::string&& text) { args.push_back(std::move(text)); }
     template <class T>
     void PushHelper(const T& value) {
         std::ostringstream os;

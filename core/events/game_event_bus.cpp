@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 
 #include "engine/base/diagnostics.h"
 #include "engine/base/main_queue.h"
@@ -15,8 +16,15 @@ void box(const char* title, const char* format, const char* name) {
     eng::messageBox(text, title);
 }
 
-bool sameArgs(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    return a == b;
+std::size_t commandHash(const sCommand& command) {
+    std::hash<std::string_view> h;
+    std::size_t seed = std::hash<const void*>()(command.stub);
+    for (const std::string& a : command.args) {
+        // Boost-style mix; the length joins in so {"ab"} and {"a","b"} differ.
+        seed ^= h(a) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        seed ^= a.size() + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    }
+    return seed;
 }
 
 }  // namespace
@@ -41,6 +49,12 @@ bool CGameEventBus::AddCommandStub(const sCommandStub& stub) {
     sCommandStub& stored = m_stubsById[stub.id];
     stored = stub;
     m_stubsByName[stored.name] = &stored;
+    // Ids are small and dense (standard ones, then run-time ones counting up).
+    if (stub.id >= 0 && stub.id < (1 << 20)) {
+        if (static_cast<std::size_t>(stub.id) >= m_stubByIndex.size())
+            m_stubByIndex.resize(static_cast<std::size_t>(stub.id) + 1, nullptr);
+        m_stubByIndex[static_cast<std::size_t>(stub.id)] = &stored;
+    }
     return true;
 }
 
@@ -67,6 +81,8 @@ int CGameEventBus::GetEventIDByName(const char* name) const {
 }
 
 const sCommandStub* CGameEventBus::GetStub(int id) const {
+    if (id >= 0 && static_cast<std::size_t>(id) < m_stubByIndex.size() && m_stubByIndex[static_cast<std::size_t>(id)])
+        return m_stubByIndex[static_cast<std::size_t>(id)];
     auto it = m_stubsById.find(id);
     return it == m_stubsById.end() ? nullptr : &it->second;
 }
@@ -88,7 +104,16 @@ bool CGameEventBus::CommandRegisterHandler(const char* name, Callback callback, 
 }
 
 void CGameEventBus::ClearCallBackList() {
-    for (auto& entry : m_stubsById) entry.second.handlers.clear();
+    for (auto& entry : m_stubsById) {
+        auto& handlers = entry.second.handlers;
+        if (m_delivering && !handlers.empty()) {
+            // A handler of this list may be the one running right now.
+            m_retiredHandlers.push_back(std::move(handlers));
+            handlers = {};
+        } else {
+            handlers.clear();
+        }
+    }
 }
 
 bool CGameEventBus::SetCommandData(sCommand& command, int id) const {
@@ -109,29 +134,42 @@ bool CGameEventBus::SetCommandData(sCommand& command, const char* name) const {
     return true;
 }
 
+bool CGameEventBus::SeenNonRepeatable(const sCommand& command) {
+    const std::size_t hash = commandHash(command);
+    auto range = m_queuedByHash.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it) {
+        const sCommand& queued = m_commandQueue[it->second];
+        if (queued.stub == command.stub && queued.args == command.args) return true;
+    }
+    m_queuedByHash.emplace(hash, m_commandQueue.size());
+    return false;
+}
+
 void CGameEventBus::AddCommand(const sCommand& command) {
     if (!command.stub) return;
-    if (!command.stub->repeatable) {
-        for (const sCommand& queued : m_commandQueue) {
-            if (queued.stub == command.stub && sameArgs(queued.args, command.args)) return;
-        }
-    }
+    if (!command.stub->repeatable && SeenNonRepeatable(command)) return;
     m_commandQueue.push_back(command);
 }
 
-void CGameEventBus::PushCommand(int id, const std::vector<std::string>& args) {
-    sCommand command;
-    if (!SetCommandData(command, id)) return;
-    command.args = args;
-    AddCommand(command);
+void CGameEventBus::AddCommand(sCommand&& command) {
+    if (!command.stub) return;
+    if (!command.stub->repeatable && SeenNonRepeatable(command)) return;
+    m_commandQueue.push_back(std::move(command));
 }
 
-void CGameEventBus::PushCommand(const char* name, const std::vector<std::string>& args) {
+void CGameEventBus::PushCommand(int id, std::vector<std::string> args) {
+    sCommand command;
+    if (!SetCommandData(command, id)) return;
+    command.args = std::move(args);
+    AddCommand(std::move(command));
+}
+
+void CGameEventBus::PushCommand(const char* name, std::vector<std::string> args) {
     if (!name) return;
     sCommand command;
     if (!SetCommandData(command, name)) return;
-    command.args = args;
-    AddCommand(command);
+    command.args = std::move(args);
+    AddCommand(std::move(command));
 }
 
 void CGameEventBus::PushDebug(DEBUGCOLOR colour, const char* format, ...) {
@@ -147,8 +185,8 @@ void CGameEventBus::PushDebug(DEBUGCOLOR colour, const char* format, ...) {
 
 void CGameEventBus::PostFromAnyThread(int id, std::vector<std::string> args) {
     std::weak_ptr<CGameEventBus*> self = m_self;
-    eng::MainQueue::shared().post([self, id, args = std::move(args)]() {
-        if (auto bus = self.lock()) (*bus)->PushCommand(id, args);
+    eng::MainQueue::shared().post([self, id, args = std::move(args)]() mutable {
+        if (auto bus = self.lock()) (*bus)->PushCommand(id, std::move(args));
     });
 }
 
@@ -192,7 +230,7 @@ void CGameEventBus::UpdateDelayCommand(float dt) {
         }
         it->remaining -= dt;
         if (it->remaining <= 0.0f) {
-            PushCommand(it->eventId, it->args);
+            PushCommand(it->eventId, std::move(it->args));
             it = m_delayGroups.erase(it);
         } else {
             ++it;
@@ -214,12 +252,15 @@ void CGameEventBus::ProcessAllCommand() {
         // Handlers registered while this event is delivered wait for the next one.
         const std::size_t registered = command.stub->handlers.size();
         for (std::size_t h = 0; h < registered && h < command.stub->handlers.size(); ++h) {
-            // A copy: a handler may register others and move the list.
-            CmdCallbackEntry entry = command.stub->handlers[h];
+            // No copy: appending to a deque leaves its entries in place, and a
+            // cleared list waits in m_retiredHandlers until the pass ends.
+            const CmdCallbackEntry& entry = command.stub->handlers[h];
             if (entry.callback) entry.callback(command, entry.param);
         }
         m_currentCommand = nullptr;
     }
     m_commandQueue.clear();
+    m_queuedByHash.clear();
+    m_retiredHandlers.clear();
     m_delivering = false;
 }

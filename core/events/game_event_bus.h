@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/base/game_event_table.h"
@@ -63,10 +64,12 @@ public:
     bool SetCommandData(sCommand& command, int id) const;
     bool SetCommandData(sCommand& command, const char* name) const;
     void AddCommand(const sCommand& command);
-    void PushCommand(int id, const std::vector<std::string>& args);
-    void PushCommand(const char* name, const std::vector<std::string>& args);
-    void PushCommand(GAME_EVENT_ID id, const std::vector<std::string>& args) {
-        PushCommand(static_cast<int>(id), args);
+    void AddCommand(sCommand&& command);
+    // The argument vector is taken over: pass an rvalue to avoid a copy.
+    void PushCommand(int id, std::vector<std::string> args);
+    void PushCommand(const char* name, std::vector<std::string> args);
+    void PushCommand(GAME_EVENT_ID id, std::vector<std::string> args) {
+        PushCommand(static_cast<int>(id), std::move(args));
     }
     // Typed forms: each argument becomes one text (sCommand::PushHelper).
     template <class... Args>
@@ -74,7 +77,7 @@ public:
         sCommand command;
         if (!SetCommandData(command, static_cast<int>(id))) return;
         (command.PushHelper(args), ...);
-        AddCommand(command);
+        AddCommand(std::move(command));
     }
     template <class... Args>
     void PushCommand(const char* name, const Args&... args) {
@@ -82,7 +85,7 @@ public:
         sCommand command;
         if (!SetCommandData(command, name)) return;
         (command.PushHelper(args), ...);
-        AddCommand(command);
+        AddCommand(std::move(command));
     }
     void PushDebug(DEBUGCOLOR colour, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -116,11 +119,21 @@ public:
 
 private:
     sCommandStub* FindStub(const char* name);
+    // True when an equal non-repeatable event is already queued; otherwise
+    // files `command` (about to be appended) in the duplicate index.
+    bool SeenNonRepeatable(const sCommand& command);
 
     std::map<std::string, sCommandStub*> m_stubsByName;
     std::map<int, sCommandStub> m_stubsById;
+    std::vector<sCommandStub*> m_stubByIndex;  // m_stubsById by id, for the push path
     int m_lastEventId = 0;
     std::deque<sCommand> m_commandQueue;
+    // Non-repeatable queued events by hash of (event, arguments) -> queue
+    // index; emptied with the queue.
+    std::unordered_multimap<std::size_t, std::size_t> m_queuedByHash;
+    // Handler lists cleared during delivery; freed when the pass ends, so a
+    // running handler is never destroyed under itself.
+    std::list<std::deque<CmdCallbackEntry>> m_retiredHandlers;
     const sCommand* m_currentCommand = nullptr;
     bool m_delivering = false;
     std::list<sDelayCommand> m_delayGroups;

@@ -1,11 +1,16 @@
 #include "core/tab/tab.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/base/diagnostics.h"
 #include "engine/data/file_access.h"
@@ -16,16 +21,112 @@ namespace {
 // of a million lines must not flood the log.
 constexpr std::size_t kMaxWarnings = 32;
 
-// Bytes that end a field: tab, CR and LF (and the spare zero at the end).
-struct SpecialBytes {
-    bool table[256] = {};
-    SpecialBytes() {
-        table[static_cast<unsigned char>('\t')] = true;
-        table[static_cast<unsigned char>('\r')] = true;
-        table[static_cast<unsigned char>('\n')] = true;
+// Finds the bytes that end fields (tab, CR, LF) 64 at a time, keeping the
+// positions of one block as a bit mask, so the short fields of a table cost
+// a bit scan each instead of a scan of their own.
+class FieldEndScanner {
+public:
+    explicit FieldEndScanner(char* end) : m_end(end) {}
+
+    // First field end at or after p (p <= end), or end.
+    char* next(char* p) {
+        if (p < m_base || p >= m_base + 64) load(p);
+        for (;;) {
+            const std::size_t shift = static_cast<std::size_t>(p - m_base);
+            const uint64_t m = shift < 64 ? m_mask >> shift : 0;
+            if (m) return p + __builtin_ctzll(m);
+            if (m_base + 64 >= m_end) return m_end;
+            p = m_base + 64;
+            load(p);
+        }
     }
+
+private:
+    void load(char* base) {
+        m_base = base;
+        m_mask = 0;
+        const std::size_t n = static_cast<std::size_t>(m_end - base);
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        if (n >= 64) {
+            const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+            for (; i < 64; i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+                const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr)),
+                                                 _mm_cmpeq_epi8(v, lf));
+                m_mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
+            }
+            return;
+        }
+#endif
+        for (; i < 64 && i < n; ++i) {
+            const char c = base[i];
+            if (c == '\t' || c == '\r' || c == '\n') m_mask |= uint64_t(1) << i;
+        }
+    }
+
+    char* m_end;
+    char* m_base = nullptr;
+    uint64_t m_mask = 0;
 };
-const SpecialBytes kSpecial;
+
+// First CR or LF in [p, end), or end.
+inline char* findLineEnd(char* p, char* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
+
+// Set bits of a 32-bit mask (without relying on a popcount instruction,
+// which the baseline x86-64 target lacks).
+inline unsigned bitCount(unsigned x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return (x * 0x01010101u) >> 24;
+}
+
+// Copies n bytes and counts the line ends among them: every LF and every CR
+// not followed by an LF (an LF CR pair counts twice: an upper bound).
+std::size_t copyCountingLineEnds(char* out, const char* in, std::size_t n) {
+    if (n == 0) return 0;
+    std::size_t count = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step: LF and CR counted, CR LF pairs taken off (a CR
+    // at the end of a step pairs with an LF at the start of the next).
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    unsigned carry = 0;  // the previous step ended in CR
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        const unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+        const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        const unsigned pairs = (crs & (lfs >> 1)) | (carry & lfs & 1u);
+        count += static_cast<std::size_t>(bitCount(crs) + bitCount(lfs) - bitCount(pairs));
+        carry = (crs >> 15) & 1u;
+    }
+    if (carry && i < n && in[i] == '\n') --count;  // the LF ahead pairs with the step's last CR
+#endif
+    for (; i + 1 < n; ++i) {
+        const char c = in[i];
+        out[i] = c;
+        count += static_cast<std::size_t>((c == '\n') | ((c == '\r') & (in[i + 1] != '\n')));
+    }
+    if (i < n) {  // the last byte, when the steps above left it
+        out[n - 1] = in[n - 1];
+        count += static_cast<std::size_t>((in[n - 1] == '\n') | (in[n - 1] == '\r'));
+    }
+    return count;
+}
 
 inline bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
@@ -84,13 +185,47 @@ int32_t parseInt(const char* s, bool& clean) {
     return static_cast<int32_t>(value);
 }
 
-float parseFloat(const char* s, bool& clean) {
+float parseFloatSlow(const char* s, bool& clean) {
     char* stop = nullptr;
     double v = std::strtod(s, &stop);
     const char* rest = stop;
     while (isBlank(*rest)) ++rest;
     clean = stop != s && *rest == '\0';
     return static_cast<float>(v);
+}
+
+// Powers of ten a double holds exactly.
+const double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// strtod's reading, quick for a plain decimal ([sign] digits [. digits],
+// at most 15 digits in all, nothing else but trailing blanks): its digits
+// make an exact integer and the division by an exact power of ten rounds
+// once, so the result is strtod's to the bit. Anything else goes to strtod.
+float parseFloat(const char* s, bool& clean) {
+    const char* p = s;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = (*p++ == '-');
+    uint64_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    while (*p >= '0' && *p <= '9') {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+        ++digits;
+    }
+    if (*p == '.') {
+        ++p;
+        while (*p >= '0' && *p <= '9') {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+            ++digits;
+            ++fraction;
+        }
+    }
+    const char* rest = p;
+    while (isBlank(*rest)) ++rest;
+    if (digits == 0 || digits > 15 || *rest != '\0') return parseFloatSlow(s, clean);
+    double v = static_cast<double>(mantissa) / kExactPowers[fraction];
+    clean = true;
+    return static_cast<float>(negative ? -v : v);
 }
 
 }  // namespace
@@ -110,11 +245,12 @@ public:
     bool run(const char* text, std::size_t length);
 
 private:
-    void warn(int line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+    // Rare: kept out of the field loop.
+    void warn(int line, const char* fmt, ...) __attribute__((format(printf, 3, 4), cold, noinline));
     void findTypeLine(const char* begin, const char* end);
     void storeType(const char* s, const char* e, int line);
     void parseRows(char* p, char* end);
-    void storeField(char* s, char* e);
+    inline void storeField(char* s, char* e);
     void closeRow();
 
     LoadTable& m_t;
@@ -132,6 +268,7 @@ private:
     bool m_content = false;
     bool m_comment = false;
     bool m_extraWarned = false;
+    bool m_rowZeroed = false;  // the row's cells cleared (done on its first field)
     int m_line = 1;
 };
 
@@ -192,8 +329,14 @@ void TabParser::findTypeLine(const char* begin, const char* end) {
     m_dataLine = line;
 }
 
-void TabParser::storeField(char* s, char* e) {
+inline void TabParser::storeField(char* s, char* e) {
     *e = '\0';
+    if (!m_rowZeroed) {
+        // Missing and empty cells read 0 (an empty text: a zero offset
+        // points at the cell's own zero bytes).
+        std::memset(static_cast<void*>(m_row), 0, m_t.m_types.size() * sizeof(TabEleData));
+        m_rowZeroed = true;
+    }
     ++m_fields;
     std::size_t column = m_column++;
     if (s == e) return;  // empty: 0 or the empty text, and no content
@@ -226,23 +369,18 @@ void TabParser::storeField(char* s, char* e) {
 void TabParser::closeRow() {
     std::size_t columns = m_t.m_types.size();
     if (!m_content) {
-        // Dropped; its cells are reused by the next row.
-        std::memset(static_cast<void*>(m_row), 0, columns * sizeof(TabEleData));
+        // Dropped; its cells are reused (and cleared) by the next row.
     } else {
         if (!m_comment && m_fields < columns)
             warn(m_line, "%zu fields, the type line has %zu columns (missing cells read as empty)",
                  m_fields, columns);
         int index = static_cast<int>(m_t.m_rowCount);
         int32_t id = m_row[0].i;
-        auto found = m_t.m_idIndex.find(id);
-        if (found != m_t.m_idIndex.end()) {
-            if (m_t.m_types[0] == TAB_ELE_INT)
-                warn(m_line, "duplicate id %d (this row replaces row %d in look-ups by id)", id,
-                     found->second + 1);
-            found->second = index;
-        } else {
-            m_t.m_idIndex.emplace(id, index);
-        }
+        LoadTable::IdSlot& slot = m_t.idSlot(id);
+        if (slot.row >= 0 && m_t.m_types[0] == TAB_ELE_INT)
+            warn(m_line, "duplicate id %d (this row replaces row %d in look-ups by id)", id, slot.row + 1);
+        slot.id = id;
+        slot.row = index;
         ++m_t.m_rowCount;
         m_row += columns;
     }
@@ -251,19 +389,21 @@ void TabParser::closeRow() {
     m_content = false;
     m_comment = false;
     m_extraWarned = false;
+    m_rowZeroed = false;
 }
 
 void TabParser::parseRows(char* p, char* end) {
     m_line = m_dataLine;
     m_row = m_t.m_cells;
     char* field = p;
+    FieldEndScanner scanner(end);
     while (p < end) {
         if (p == field && *p == '#') {
             m_comment = true;
-            p = const_cast<char*>(skipToLineEnd(p, end));
+            p = findLineEnd(p, end);
             continue;
         }
-        while (p < end && !kSpecial.table[static_cast<unsigned char>(*p)]) ++p;
+        p = scanner.next(p);
         if (p == end) break;
         if (*p == '\t') {
             if (!m_comment) storeField(field, p);
@@ -295,35 +435,42 @@ bool TabParser::run(const char* text, std::size_t length) {
     std::size_t columns = m_t.m_types.size();
     if (columns == 0) warn(m_dataLine, "no type line (the table has no rows)");
 
-    // Every row fits into the cells of one line, so the number of lines left
-    // bounds the rows.
-    std::size_t lines = 0;
-    if (columns > 0) {
-        lines = 1;
-        const char* end = text + length;
-        for (const char* p = text + m_dataOffset; p < end;) {
-            if (isLineEnd(*p)) {
-                p += lineEndLength(p, end);
-                ++lines;
-            } else {
-                ++p;
-            }
-        }
-    }
-
+    // The text is copied into the block first (the fields are cut in the
+    // copy). The same pass counts the line ends, and since every row fits
+    // into the cells of one line that count bounds the rows. The block is
+    // made for a guess of the rows (rows of 32 bytes) and made again only
+    // when the table has more lines than that.
     std::size_t textBytes = (length + 1 + 3) & ~static_cast<std::size_t>(3);
-    if (textBytes > static_cast<std::size_t>(INT32_MAX) ||
-        (columns > 0 && lines > (static_cast<std::size_t>(INT32_MAX) - textBytes) / (columns * 4))) {
+    auto tooLarge = [&](std::size_t lines) {
+        return textBytes > static_cast<std::size_t>(INT32_MAX) ||
+               (columns > 0 && lines > (static_cast<std::size_t>(INT32_MAX) - textBytes) / (columns * 4));
+    };
+    std::size_t guess = columns > 0 ? length / 32 + 16 : 0;
+    if (tooLarge(guess)) guess = 0;
+    std::unique_ptr<char[]> block(new char[textBytes + guess * columns * sizeof(TabEleData)]);
+    std::memcpy(block.get(), text, m_dataOffset);
+    std::size_t lines = 1 + copyCountingLineEnds(block.get() + m_dataOffset, text + m_dataOffset,
+                                                 length - m_dataOffset);
+    if (columns == 0) lines = 0;
+    std::memset(block.get() + length, 0, textBytes - length);
+    if (tooLarge(lines)) {
         warn(1, "table too large (%zu bytes, %zu lines)", length, lines);
         m_t.m_types.clear();
         return false;
     }
-    std::size_t total = textBytes + lines * columns * sizeof(TabEleData);
-    m_t.m_block.reset(new char[total]);
-    m_t.m_blockSize = total;
-    std::memcpy(m_t.m_block.get(), text, length);
-    std::memset(m_t.m_block.get() + length, 0, total - length);
+    const std::size_t rowBound = lines;
+    if (lines > guess) {
+        std::unique_ptr<char[]> bigger(new char[textBytes + lines * columns * sizeof(TabEleData)]);
+        std::memcpy(bigger.get(), block.get(), textBytes);
+        block = std::move(bigger);
+    } else {
+        lines = guess;
+    }
+    m_t.m_block = std::move(block);
+    m_t.m_blockSize = textBytes + lines * columns * sizeof(TabEleData);
     m_t.m_cells = reinterpret_cast<TabEleData*>(m_t.m_block.get() + textBytes);
+    m_t.m_idSlots = 16;
+    while (m_t.m_idSlots < rowBound * 2) m_t.m_idSlots *= 2;
 
     if (columns > 0) parseRows(m_t.m_block.get() + m_dataOffset, m_t.m_block.get() + length);
     if (m_skippedWarnings > 0) {
@@ -347,6 +494,8 @@ void LoadTable::Clear() {
     m_rowCount = 0;
     m_types.clear();
     m_idIndex.clear();
+    m_sortedIds.clear();
+    m_idSlots = 0;
     m_warnings.clear();
 }
 
@@ -374,9 +523,58 @@ const TabEleData* LoadTable::GetFieldDataByLine(int index) const {
     return m_cells + static_cast<std::size_t>(index) * m_types.size();
 }
 
+namespace {
+// A full 32-bit mix: ids are often dense runs, which a weak hash clusters.
+inline std::size_t idHash(int32_t id) {
+    uint32_t x = static_cast<uint32_t>(id);
+    x ^= x >> 16;
+    x *= 0x85EBCA6Bu;
+    x ^= x >> 13;
+    x *= 0xC2B2AE35u;
+    x ^= x >> 16;
+    return x;
+}
+}  // namespace
+
+LoadTable::IdSlot& LoadTable::idSlot(int32_t id) {
+    if (m_idIndex.empty()) {
+        if (m_sortedIds.empty() || m_sortedIds.back().id < id) {
+            m_sortedIds.push_back(IdSlot{id, -1});
+            return m_sortedIds.back();
+        }
+        auto it = std::lower_bound(m_sortedIds.begin(), m_sortedIds.end(), id,
+                                   [](const IdSlot& s, int32_t v) { return s.id < v; });
+        if (it != m_sortedIds.end() && it->id == id) return *it;
+        // Out of order: from here on, the hash index.
+        m_idIndex.assign(m_idSlots, IdSlot{0, -1});
+        std::vector<IdSlot> sorted;
+        sorted.swap(m_sortedIds);
+        for (const IdSlot& s : sorted) idSlot(s.id) = s;
+    }
+    const std::size_t mask = m_idIndex.size() - 1;
+    for (std::size_t i = idHash(id) & mask;; i = (i + 1) & mask) {
+        IdSlot& slot = m_idIndex[i];
+        if (slot.row < 0 || slot.id == id) return slot;
+    }
+}
+
+const LoadTable::IdSlot* LoadTable::findId(int32_t id) const {
+    if (m_idIndex.empty()) {
+        auto it = std::lower_bound(m_sortedIds.begin(), m_sortedIds.end(), id,
+                                   [](const IdSlot& s, int32_t v) { return s.id < v; });
+        return it != m_sortedIds.end() && it->id == id ? &*it : nullptr;
+    }
+    const std::size_t mask = m_idIndex.size() - 1;
+    for (std::size_t i = idHash(id) & mask;; i = (i + 1) & mask) {
+        const IdSlot& slot = m_idIndex[i];
+        if (slot.row < 0) return nullptr;
+        if (slot.id == id) return &slot;
+    }
+}
+
 const TabEleData* LoadTable::GetFieldDataById(int id) const {
-    auto found = m_idIndex.find(id);
-    return found == m_idIndex.end() ? nullptr : GetFieldDataByLine(found->second);
+    const IdSlot* slot = findId(id);
+    return slot ? GetFieldDataByLine(slot->row) : nullptr;
 }
 
 int LoadTable::GetColumnType(int column) const {

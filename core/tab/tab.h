@@ -9,7 +9,8 @@
 //   - one data row per later non-comment line, fields filling the columns in
 //     order. A row without any non-empty field is dropped.
 //
-// The table parses the whole text in one pass into rows of 4-byte cells.
+// The table parses the whole text in one pass into rows of 4-byte cells
+// (after the copy it keeps, which also bounds the row count).
 // Numbers are converted once; text cells refer to the zero-terminated field
 // inside the table's own copy of the file. A cell cannot hold a 64-bit
 // pointer, so a text cell stores the signed distance from the cell to its
@@ -26,7 +27,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,7 +126,21 @@ private:
     TabEleData* m_cells = nullptr;
     std::size_t m_rowCount = 0;
     std::vector<EnumTabEleType> m_types;
-    std::map<int32_t, int> m_idIndex;
+    // Row by id. While the ids come in ascending order (as they do in the
+    // game's tables) they are kept in that order and searched by halving;
+    // the first id out of order moves them into a hash index: open
+    // addressing over a power-of-two array sized from the row bound, so it
+    // never grows.
+    struct IdSlot {
+        int32_t id;
+        int32_t row;  // -1: free
+    };
+    std::vector<IdSlot> m_sortedIds;
+    std::vector<IdSlot> m_idIndex;
+    std::size_t m_idSlots = 0;  // size of the hash index once it is made
+    // The entry holding `id`, or where a new one goes (its row -1).
+    IdSlot& idSlot(int32_t id);
+    const IdSlot* findId(int32_t id) const;
     std::vector<std::string> m_warnings;
     std::vector<TabBox> m_deferred;
     bool m_deferBoxes = false;

@@ -1,20 +1,13 @@
 #include "engine/loop/frame_scheduler.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace eng {
 
 FrameScheduler::FrameScheduler() = default;
 
 FrameScheduler::~FrameScheduler() { clear(); }
-
-void FrameScheduler::insertUpdate(std::unique_ptr<UpdateEntry> e) {
-    auto pos = std::upper_bound(m_updates.begin(), m_updates.end(), e,
-                                [](const std::unique_ptr<UpdateEntry>& a, const std::unique_ptr<UpdateEntry>& b) {
-                                    return a->priority < b->priority;
-                                });
-    m_updates.insert(pos, std::move(e));
-}
 
 void FrameScheduler::scheduleUpdate(Object* target, int priority, bool paused, Callback fn) {
     if (!target || !fn) return;
@@ -26,30 +19,22 @@ void FrameScheduler::scheduleUpdate(Object* target, int priority, bool paused, C
     e->paused = paused;
     e->fn = std::move(fn);
     m_updateIndex[target] = e.get();
-    if (m_inPass)
-        m_pendingUpdates.push_back(std::move(e));
-    else
-        insertUpdate(std::move(e));
+    // Placed in the order at the next settle (at the latest when the next
+    // frame starts), so a schedule costs no search and no shift.
+    m_pendingUpdates.push_back(std::move(e));
 }
 
 void FrameScheduler::dropUpdate(UpdateEntry* e) {
     m_updateIndex.erase(e->target.get());
     e->removed = true;
-    if (m_inPass) {
-        m_needsSweep = true;
-        return;
-    }
-    for (auto* list : {&m_updates, &m_pendingUpdates}) {
-        auto it = std::find_if(list->begin(), list->end(),
-                               [e](const std::unique_ptr<UpdateEntry>& p) { return p.get() == e; });
-        if (it != list->end()) {
-            // The target may die with its entry; its destructor may call back
-            // into the scheduler, so the vector is made consistent first.
-            std::unique_ptr<UpdateEntry> keep = std::move(*it);
-            list->erase(it);
-            return;
-        }
-    }
+    ++m_removedUpdates;
+    if (m_inPass) return;  // released by the sweep after the pass
+    // The entry stays in its list, marked, until the next settle. Its target
+    // may die here and its destructor may call back into the scheduler: the
+    // lists are consistent, and the entry no longer holds anything.
+    Ref<Object> target = std::move(e->target);
+    Callback fn = std::move(e->fn);
+    compactIfSparse();
 }
 
 void FrameScheduler::unscheduleUpdate(Object* target) {
@@ -102,19 +87,11 @@ void FrameScheduler::dropSelector(Selector* s) {
         if (v.empty()) m_selectorIndex.erase(it);
     }
     s->removed = true;
-    if (m_inPass) {
-        m_needsSweep = true;
-        return;
-    }
-    for (auto* list : {&m_selectors, &m_pendingSelectors}) {
-        auto pos = std::find_if(list->begin(), list->end(),
-                                [s](const std::unique_ptr<Selector>& p) { return p.get() == s; });
-        if (pos != list->end()) {
-            std::unique_ptr<Selector> keep = std::move(*pos);
-            list->erase(pos);
-            return;
-        }
-    }
+    ++m_removedSelectors;
+    if (m_inPass) return;  // released by the sweep after the pass
+    Ref<Object> target = std::move(s->target);
+    Callback fn = std::move(s->fn);
+    compactIfSparse();
 }
 
 void FrameScheduler::unschedule(Object* target, const std::string& name) {
@@ -144,10 +121,9 @@ void FrameScheduler::clear() {
     for (auto& e : m_pendingUpdates) e->removed = true;
     for (auto& s : m_selectors) s->removed = true;
     for (auto& s : m_pendingSelectors) s->removed = true;
-    if (m_inPass) {
-        m_needsSweep = true;
-        return;
-    }
+    m_removedUpdates = m_updates.size() + m_pendingUpdates.size();
+    m_removedSelectors = m_selectors.size() + m_pendingSelectors.size();
+    if (m_inPass) return;
     // Targets may die here and schedule or unschedule from their destructors;
     // the lists are emptied before any of them is released.
     auto updates = std::move(m_updates);
@@ -158,6 +134,7 @@ void FrameScheduler::clear() {
     m_pendingUpdates.clear();
     m_selectors.clear();
     m_pendingSelectors.clear();
+    m_removedUpdates = m_removedSelectors = 0;
 }
 
 void FrameScheduler::pauseTarget(Object* target) {
@@ -184,35 +161,63 @@ bool FrameScheduler::isTargetPaused(const Object* target) const {
     return false;
 }
 
-void FrameScheduler::sweep() {
+void FrameScheduler::settle() {
     std::vector<std::unique_ptr<UpdateEntry>> deadUpdates;
     std::vector<std::unique_ptr<Selector>> deadSelectors;
-    if (m_needsSweep) {
-        auto splitUpdates = [&](std::vector<std::unique_ptr<UpdateEntry>>& list) {
+    if (m_removedUpdates) {
+        auto split = [&](std::vector<std::unique_ptr<UpdateEntry>>& list) {
             auto keepEnd = std::stable_partition(list.begin(), list.end(),
                                                  [](const std::unique_ptr<UpdateEntry>& e) { return !e->removed; });
             for (auto it = keepEnd; it != list.end(); ++it) deadUpdates.push_back(std::move(*it));
             list.erase(keepEnd, list.end());
         };
-        auto splitSelectors = [&](std::vector<std::unique_ptr<Selector>>& list) {
+        split(m_updates);
+        split(m_pendingUpdates);
+        m_removedUpdates = 0;
+    }
+    if (m_removedSelectors) {
+        auto split = [&](std::vector<std::unique_ptr<Selector>>& list) {
             auto keepEnd = std::stable_partition(list.begin(), list.end(),
                                                  [](const std::unique_ptr<Selector>& s) { return !s->removed; });
             for (auto it = keepEnd; it != list.end(); ++it) deadSelectors.push_back(std::move(*it));
             list.erase(keepEnd, list.end());
         };
-        splitUpdates(m_updates);
-        splitUpdates(m_pendingUpdates);
-        splitSelectors(m_selectors);
-        splitSelectors(m_pendingSelectors);
-        m_needsSweep = false;
+        split(m_selectors);
+        split(m_pendingSelectors);
+        m_removedSelectors = 0;
     }
-    for (auto& e : m_pendingUpdates) insertUpdate(std::move(e));
-    m_pendingUpdates.clear();
+    if (!m_pendingUpdates.empty()) {
+        // Pending entries are in scheduling order, after every entry already
+        // placed: sorted by priority alone (stably), they merge behind the
+        // placed entries of equal priority.
+        auto byPriority = [](const std::unique_ptr<UpdateEntry>& a, const std::unique_ptr<UpdateEntry>& b) {
+            return a->priority < b->priority;
+        };
+        std::stable_sort(m_pendingUpdates.begin(), m_pendingUpdates.end(), byPriority);
+        std::vector<std::unique_ptr<UpdateEntry>> merged;
+        merged.reserve(m_updates.size() + m_pendingUpdates.size());
+        std::merge(std::make_move_iterator(m_updates.begin()), std::make_move_iterator(m_updates.end()),
+                   std::make_move_iterator(m_pendingUpdates.begin()), std::make_move_iterator(m_pendingUpdates.end()),
+                   std::back_inserter(merged), byPriority);
+        m_updates.swap(merged);
+        m_pendingUpdates.clear();
+    }
     for (auto& s : m_pendingSelectors) m_selectors.push_back(std::move(s));
     m_pendingSelectors.clear();
     // deadUpdates / deadSelectors release their targets here, with every list
     // already consistent.
 }
+
+void FrameScheduler::compactIfSparse() {
+    if (m_inPass) return;
+    const std::size_t updates = m_updates.size() + m_pendingUpdates.size();
+    const std::size_t selectors = m_selectors.size() + m_pendingSelectors.size();
+    if ((m_removedUpdates > 32 && m_removedUpdates * 2 > updates) ||
+        (m_removedSelectors > 32 && m_removedSelectors * 2 > selectors))
+        settle();
+}
+
+void FrameScheduler::sweep() { settle(); }
 
 void FrameScheduler::update(float dt) {
     if (m_inPass) return;  // a callback driving the scheduler again is ignored
@@ -221,6 +226,7 @@ void FrameScheduler::update(float dt) {
     m_unscaledTime += dt;
     const float scaled = dt * m_timeScale;
     m_scaledTime += scaled;
+    settle();  // what was scheduled or unscheduled since the last frame
 
     m_inPass = true;
     for (std::size_t i = 0; i < m_updates.size(); ++i) {

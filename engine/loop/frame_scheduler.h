@@ -94,14 +94,25 @@ private:
         bool paused = false;
         bool removed = false;
     };
-    void insertUpdate(std::unique_ptr<UpdateEntry> e);
     void dropUpdate(UpdateEntry* e);
     void dropSelector(Selector* s);
     Selector* findSelector(const Object* target, const std::string& name) const;
+    // Merges the pending updates into the ordered list and drops the
+    // entries removed since; linear in the entries plus k log k in the new.
+    void settle();
+    // Drops removed entries outside a pass once they are half of the lists,
+    // so long runs of schedule/unschedule without frames stay bounded.
+    void compactIfSparse();
     void sweep();
 
+    // Entries leave the lists lazily: removed ones stay (marked, their
+    // target and callback already let go when outside a pass) until the
+    // next settle or compaction, which keeps schedule and unschedule O(1)
+    // amortised (the index finds an entry; nothing is searched or shifted).
     std::vector<std::unique_ptr<UpdateEntry>> m_updates;  // sorted by (priority, order)
-    std::vector<std::unique_ptr<UpdateEntry>> m_pendingUpdates;
+    std::vector<std::unique_ptr<UpdateEntry>> m_pendingUpdates;  // scheduling order
+    std::size_t m_removedUpdates = 0;    // marked entries in both update lists
+    std::size_t m_removedSelectors = 0;  // marked entries in both selector lists
     std::unordered_map<const Object*, UpdateEntry*> m_updateIndex;
     std::vector<std::unique_ptr<Selector>> m_selectors;  // scheduling order
     std::vector<std::unique_ptr<Selector>> m_pendingSelectors;
@@ -110,7 +121,6 @@ private:
 
     std::uint64_t m_nextOrder = 1;
     bool m_inPass = false;
-    bool m_needsSweep = false;
     float m_timeScale = 1.0f;
     float m_unscaledDt = 0;
     double m_unscaledTime = 0;

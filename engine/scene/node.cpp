@@ -10,6 +10,23 @@
 
 namespace eng {
 
+// One visit's walk over a node's children. The walk reads the node's own list
+// while it stays unchanged; the first change made during the walk (by a
+// child's visit or by draw) first copies the list as it was into `saved`,
+// and the walk goes on over that copy, so the children of the walk's start
+// are visited once each and stay alive meanwhile, without a copy per visit.
+struct ChildWalk {
+    Node* node;
+    ChildWalk* outer;  // an enclosing walk over the same node's children
+    RefVec<Node> saved;
+    const RefVec<Node>* list;
+
+    explicit ChildWalk(Node* n) : node(n), outer(n->m_walk), list(&n->m_children) { n->m_walk = this; }
+    ~ChildWalk() { node->m_walk = outer; }
+    ChildWalk(const ChildWalk&) = delete;
+    ChildWalk& operator=(const ChildWalk&) = delete;
+};
+
 namespace {
 unsigned long g_arrival = 0;
 constexpr float DEG = 3.14159265358979323846f / 180.0f;
@@ -19,6 +36,14 @@ ActionRunner& runner() { return SceneContext::current().actionRunner(); }
 }  // namespace
 
 Node::Node() = default;
+
+void Node::beforeChildrenChange() {
+    for (ChildWalk* w = m_walk; w; w = w->outer) {
+        if (w->list != &m_children) continue;  // already on its copy
+        w->saved = m_children;
+        w->list = &w->saved;
+    }
+}
 
 Node::~Node() {
     for (const Ref<Node>& c : m_children)
@@ -34,6 +59,7 @@ Node* Node::create() {
 // ---------------------------------------------------------------- tree
 
 void Node::insertChild(Node* child, int z) {
+    beforeChildrenChange();
     child->m_z = z;
     child->m_arrival = ++g_arrival;
     std::size_t i = m_children.count();
@@ -62,6 +88,7 @@ void Node::detachChild(Node* child, long index, bool cleanup) {
     if (m_running) child->onExit();
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
+    beforeChildrenChange();
     m_children.removeAt(static_cast<std::size_t>(index));
 }
 
@@ -87,6 +114,7 @@ void Node::reorderChild(Node* child, int z) {
     long i = m_children.indexOf(child);
     if (i < 0) return;
     Ref<Node> keep(child);
+    beforeChildrenChange();
     m_children.removeAt(static_cast<std::size_t>(i));
     insertChild(child, z);
 }
@@ -101,6 +129,7 @@ Node* Node::childByTag(int tag) const {
 // ---------------------------------------------------------------- transforms
 
 AffineTransform Node::nodeToParentTransform() const {
+    if (!m_transformDirty) return m_localTransform;
     const Size size = contentSize();
     const AffineTransform toAnchor =
         AffineTransform::make(1, 0, 0, 1, -m_anchor.x * size.width, -m_anchor.y * size.height);
@@ -111,7 +140,9 @@ AffineTransform Node::nodeToParentTransform() const {
     const AffineTransform rotate =
         AffineTransform::make(std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0);
     const AffineTransform move = AffineTransform::make(1, 0, 0, 1, m_position.x, m_position.y);
-    return move.after(rotate.after(skew.after(scale.after(toAnchor))));
+    m_localTransform = move.after(rotate.after(skew.after(scale.after(toAnchor))));
+    m_transformDirty = false;
+    return m_localTransform;
 }
 
 AffineTransform Node::nodeToWorldTransform() const {
@@ -164,11 +195,15 @@ void Node::visit() {
     FrameRenderer* r = context.frameRenderer();
     if (r) r->pushMatrix();
     transform();
-    RefVec<Node> snapshot = m_children;  // a draw may change the tree
+    ChildWalk walk(this);  // a draw or a child's visit may change the tree
+    // The children's memory is asked for before the walk: a large tree's
+    // nodes are spread over the heap, and the walk would otherwise wait for
+    // each of them in turn.
+    for (const Ref<Node>& c : *walk.list) __builtin_prefetch(c.get());
     std::size_t i = 0;
-    for (; i < snapshot.count() && snapshot.at(i)->m_z < 0; ++i) snapshot.at(i)->visit();
+    for (; i < walk.list->count() && walk.list->at(i)->m_z < 0; ++i) walk.list->at(i)->visit();
     draw();
-    for (; i < snapshot.count(); ++i) snapshot.at(i)->visit();
+    for (; i < walk.list->count(); ++i) walk.list->at(i)->visit();
     if (r) r->popMatrix();
 }
 

@@ -59,29 +59,59 @@ public:
     bool isVisible() const { return m_visible; }
     virtual void setVisible(bool visible) { m_visible = visible; }
     const Point& position() const { return m_position; }
-    void setPosition(const Point& p) { m_position = p; }
-    void setPosition(float x, float y) { m_position = Point(x, y); }
+    void setPosition(const Point& p) {
+        m_position = p;
+        m_transformDirty = true;
+    }
+    void setPosition(float x, float y) { setPosition(Point(x, y)); }
     const Point& anchorPoint() const { return m_anchor; }
-    void setAnchorPoint(const Point& p) { m_anchor = p; }
+    void setAnchorPoint(const Point& p) {
+        m_anchor = p;
+        m_transformDirty = true;
+    }
+    // An override that sizes the node another way must call
+    // markTransformDirty() when its size changes.
     virtual Size contentSize() const { return m_contentSize; }
-    virtual void setContentSize(const Size& s) { m_contentSize = s; }
+    virtual void setContentSize(const Size& s) {
+        m_contentSize = s;
+        m_transformDirty = true;
+    }
     float scaleX() const { return m_scaleX; }
     float scaleY() const { return m_scaleY; }
     // The uniform scale; with different x and y scales, the x scale.
     float scale() const { return m_scaleX; }
-    void setScale(float s) { m_scaleX = m_scaleY = s; }
-    void setScaleX(float s) { m_scaleX = s; }
-    void setScaleY(float s) { m_scaleY = s; }
+    void setScale(float s) {
+        m_scaleX = m_scaleY = s;
+        m_transformDirty = true;
+    }
+    void setScaleX(float s) {
+        m_scaleX = s;
+        m_transformDirty = true;
+    }
+    void setScaleY(float s) {
+        m_scaleY = s;
+        m_transformDirty = true;
+    }
     // Degrees, clockwise.
     float rotation() const { return m_rotation; }
-    void setRotation(float degrees) { m_rotation = degrees; }
+    void setRotation(float degrees) {
+        m_rotation = degrees;
+        m_transformDirty = true;
+    }
     float skewX() const { return m_skewX; }
     float skewY() const { return m_skewY; }
-    void setSkewX(float degrees) { m_skewX = degrees; }
-    void setSkewY(float degrees) { m_skewY = degrees; }
+    void setSkewX(float degrees) {
+        m_skewX = degrees;
+        m_transformDirty = true;
+    }
+    void setSkewY(float degrees) {
+        m_skewY = degrees;
+        m_transformDirty = true;
+    }
     bool isRunning() const { return m_running; }
 
     // --- transforms
+    // Kept from the last call until a property it depends on changes.
     AffineTransform nodeToParentTransform() const;
     AffineTransform nodeToWorldTransform() const;
     AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().inverted(); }
@@ -129,14 +159,29 @@ protected:
     // Keeps m_children ordered by (z, arrival).
     void insertChild(Node* child, int z);
     void detachChild(Node* child, long index, bool cleanup);
+    // For subclasses that write the transform's members directly.
+    void markTransformDirty() { m_transformDirty = true; }
+    // Called before m_children changes: a visit walking the list switches to
+    // a copy of it as it was, so the change cannot pull a child from under it.
+    void beforeChildrenChange();
 
+    // What a visit reads first, together at the front.
     RefVec<Node> m_children;
-    Node* m_parent = nullptr;
-    int m_tag = NO_TAG;
     int m_z = 0;
-    unsigned long m_arrival = 0;
     bool m_visible = true;
     bool m_running = false;
+
+private:
+    friend struct ChildWalk;
+    mutable bool m_transformDirty = true;
+    mutable AffineTransform m_localTransform;
+    // The innermost visit walking m_children, or null.
+    struct ChildWalk* m_walk = nullptr;
+
+protected:
+    Node* m_parent = nullptr;
+    int m_tag = NO_TAG;
+    unsigned long m_arrival = 0;
     Point m_position;
     Point m_anchor;
     Size m_contentSize;

@@ -291,8 +291,13 @@ void ParticleEmitter::addParticle() {
     const ParticleConfig& c = m_config;
     Particle p;
     p.timeToLive = std::max(0.0f, c.particleLifespan + c.particleLifespanVariance * randomMinus1To1());
-    p.pos = Point(c.sourcePosition.x + c.sourcePositionVariance.x * randomMinus1To1(),
-                  c.sourcePosition.y + c.sourcePositionVariance.y * randomMinus1To1());
+    // Draws happen one statement at a time: the order of a call's arguments
+    // is the compiler's choice, and a seeded run must give the same
+    // particles whatever the compiler.
+    const float rx = randomMinus1To1();
+    const float ry = randomMinus1To1();
+    p.pos = Point(c.sourcePosition.x + c.sourcePositionVariance.x * rx,
+                  c.sourcePosition.y + c.sourcePositionVariance.y * ry);
     Color4F start{clamp01(c.startColor.r + c.startColorVariance.r * randomMinus1To1()),
                   clamp01(c.startColor.g + c.startColorVariance.g * randomMinus1To1()),
                   clamp01(c.startColor.b + c.startColorVariance.b * randomMinus1To1()),

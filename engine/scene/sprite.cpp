@@ -64,7 +64,7 @@ bool Sprite::initWithFrame(SpriteFrame* frame) {
 }
 
 bool Sprite::initWithTexture(Texture* texture, const Rect& rect) {
-    m_anchor = Point(0.5f, 0.5f);
+    setAnchorPoint(Point(0.5f, 0.5f));
     m_flipX = m_flipY = false;
     m_color = Color3B();
     m_opacity = 255;

@@ -316,10 +316,11 @@ void prepareObjectTable(lua_State* L) {
 // Stack: the global's name, then its arguments. Looks the global up and
 // calls it, discarding its results.
 int callNamedGlobal(lua_State* L) {
-    const char* name = lua_tostring(L, 1);
-    lua_getglobal(L, name);
+    // The name is already an interned string: index with it as it is.
+    lua_pushvalue(L, 1);
+    lua_gettable(L, LUA_GLOBALSINDEX);
     if (!lua_isfunction(L, -1))
-        return luaL_error(L, "attempt to call global '%s' (a %s value)", name, luaL_typename(L, -1));
+        return luaL_error(L, "attempt to call global '%s' (a %s value)", lua_tostring(L, 1), luaL_typename(L, -1));
     lua_replace(L, 1);
     lua_call(L, lua_gettop(L) - 1, 0);
     return 0;
@@ -437,10 +438,20 @@ int LuaRuntime::doBuffer(const char* text, std::size_t length, const char* chunk
 }
 
 int LuaRuntime::callGlobal(const char* name, const std::vector<std::string>& args) {
+    return callGlobal(name, args.data(), args.size());
+}
+
+int LuaRuntime::callGlobal(const char* name, const std::string* args, std::size_t count) {
+    if (count && !args) return LUA_ERRRUN;
+    return callNamed(name, count, nullptr, args);  // null: `args` are strings
+}
+
+int LuaRuntime::callNamed(const char* name, std::size_t count, void (*push)(lua_State*, const void*, std::size_t),
+                          const void* args) {
     if (!name) return LUA_ERRRUN;
     NativeCall call(*this);
     int top = lua_gettop(m_L);
-    if (!lua_checkstack(m_L, static_cast<int>(args.size()) + 3)) {
+    if (count > static_cast<std::size_t>(LUAI_MAXCSTACK) || !lua_checkstack(m_L, static_cast<int>(count) + 3)) {
         lua_pushstring(m_L, "too many arguments for a script call");
         reportError(true);
         lua_settop(m_L, top);
@@ -449,10 +460,19 @@ int LuaRuntime::callGlobal(const char* name, const std::vector<std::string>& arg
     // The look-up runs inside the protected call too: a script may give the
     // globals a metatable whose __index raises, and an error outside a
     // protected call would end the process.
-    lua_pushcfunction(m_L, callNamedGlobal);
+    if (m_callRef == LUA_NOREF) {
+        lua_pushcfunction(m_L, callNamedGlobal);
+        m_callRef = luaL_ref(m_L, LUA_REGISTRYINDEX);
+    }
+    lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_callRef);
     lua_pushstring(m_L, name);
-    for (const std::string& a : args) lua_pushlstring(m_L, a.data(), a.size());
-    int rc = lua_pcall(m_L, static_cast<int>(args.size()) + 1, 0, 0);
+    if (push) {
+        for (std::size_t i = 0; i < count; ++i) push(m_L, args, i);
+    } else {
+        const auto* texts = static_cast<const std::string*>(args);
+        for (std::size_t i = 0; i < count; ++i) lua_pushlstring(m_L, texts[i].data(), texts[i].size());
+    }
+    int rc = lua_pcall(m_L, static_cast<int>(count) + 1, 0, 0);
     if (rc != 0) {
         reportError(true);
         lua_settop(m_L, top);
@@ -461,6 +481,22 @@ int LuaRuntime::callGlobal(const char* name, const std::vector<std::string>& arg
     lua_settop(m_L, top);
     return 0;
 }
+
+namespace {
+
+// "<scriptName><suffix>" in `buffer` when it fits, else in `spill`.
+const char* joinName(const char* scriptName, const char* suffix, char (&buffer)[128], std::string& spill) {
+    const std::size_t a = std::strlen(scriptName), b = std::strlen(suffix);
+    if (a + b < sizeof buffer) {
+        std::memcpy(buffer, scriptName, a);
+        std::memcpy(buffer + a, suffix, b + 1);
+        return buffer;
+    }
+    spill = std::string(scriptName) + suffix;
+    return spill.c_str();
+}
+
+}  // namespace
 
 bool isResourceName(const std::string& name) {
     return name.find('\0') == std::string::npos && FileAccess::isContainedPath(name);
@@ -472,12 +508,18 @@ bool isPrecompiledChunk(const char* data, std::size_t size) {
 
 int LuaRuntime::callHook(const char* scriptName, const char* hook) {
     if (!scriptName || !hook) return LUA_ERRRUN;
-    return callGlobal((std::string(scriptName) + hook).c_str(), {});
+    char buffer[128];
+    std::string spill;
+    return callNamed(joinName(scriptName, hook, buffer, spill), 0, nullptr, nullptr);
 }
 
 int LuaRuntime::callEventFunction(const char* scriptName, const char* eventName) {
     if (!scriptName || !eventName) return LUA_ERRRUN;
-    return callGlobal((std::string(scriptName) + "_OnEvent").c_str(), {eventName});
+    char buffer[128];
+    std::string spill;
+    return callNamed(joinName(scriptName, "_OnEvent", buffer, spill), 1,
+                     [](lua_State* L, const void* a, std::size_t) { lua_pushstring(L, static_cast<const char*>(a)); },
+                     eventName);
 }
 
 void LuaRuntime::collectMemory() {

@@ -81,6 +81,8 @@ public:
     // through a protected call; results are discarded. A missing global or a
     // failing call is reported like a failed runString. 0 on success.
     int callGlobal(const char* name, const std::vector<std::string>& args);
+    // The same with `count` texts read in place from `args` (none copied).
+    int callGlobal(const char* name, const std::string* args, std::size_t count);
 
     // A window hook: the global "<scriptName><hook>" ("_Init", "_OnShow",
     // "_OnClose") called with no arguments, as callGlobal.
@@ -117,9 +119,16 @@ private:
     static void countHook(lua_State* L, lua_Debug* ar);
     LuaRuntime() = default;
     void reportError(bool toLog);
+    // The protected call of the global `name`; `push` pushes argument i
+    // (without one, `args` holds `count` std::strings).
+    int callNamed(const char* name, std::size_t count, void (*push)(lua_State*, const void*, std::size_t),
+                  const void* args);
 
     lua_State* m_L = nullptr;
     LuaHooks m_hooks;
+    // Registry reference of the function callGlobal runs protected, made on
+    // first use so a call allocates no closure.
+    int m_callRef = -2;
     long long m_limit = kDefaultInstructionLimit;
     long long m_used = 0;  // instructions of the current outermost call
     int m_depth = 0;       // native calls into Lua now running

@@ -206,6 +206,36 @@ TEST(CodecRoundTrip, EveryBodyInTheList) {
     }
 }
 
+// Guards the reused receive object: cleared after a full body and after a
+// body cut at any point (an item read part way), it equals a fresh object
+// over the whole capacity of its lists, and decodes the next body alike.
+TEST(CodecDefaults, ClearAfterPartialDecodeEqualsFresh) {
+    for (std::size_t i = 0; i < net::catalogueSize(); ++i) {
+        const net::CatalogueEntry& e = net::catalogueBegin()[i];
+        SCOPED_TRACE(e.name);
+        auto src = net::newPacket(e.id);
+        unsigned seed = static_cast<unsigned>(e.id) + 7u;
+        nettest::fillBody(src->body_desc(), src->body_ptr(), seed, true);
+        std::string full;
+        net::StringSink sink(full);
+        src->encode_body(sink);
+        auto reused = net::newPacket(e.id);
+        for (std::size_t cut : {full.size(), full.size() / 2 + 1, full.size() / 3, std::size_t(5)}) {
+            if (cut > full.size()) continue;
+            decodeInto(*reused, full);
+            reused->clear();
+            const int taken = decodeInto(*reused, full.substr(0, cut));
+            auto fresh = net::newPacket(e.id);
+            EXPECT_EQ(decodeInto(*fresh, full.substr(0, cut)), taken) << cut;
+            reused->clear();
+            fresh = net::newPacket(e.id);
+            std::string where;
+            EXPECT_TRUE(nettest::equalDeep(fresh->body_desc(), fresh->body_ptr(), reused->body_ptr(), where))
+                << cut << " " << where;
+        }
+    }
+}
+
 // Guards against a session key reaching a log line through the body logger.
 TEST(CodecDescribe, SessionKeyIsNeverWritten) {
     PktCS_Mail_List m;

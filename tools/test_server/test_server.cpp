@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <algorithm>
 
@@ -493,6 +495,9 @@ void TestGameServer::serve() {
         if (::poll(&p, 1, 10) <= 0) continue;
         const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
+        // Replies go out as written, like a game server's.
+        const int noDelay = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         serveClient(fd, start);
         ++m_connections;
     }
@@ -516,11 +521,16 @@ void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
 
     if (!m_scenario.rawOnConnect.empty()) queue.push_back({0, m_scenario.rawOnConnect});
 
-    auto frameOf = [](int id, const std::vector<Field>& fields) {
-        auto m = net::newPacket(id);
-        for (const Field& f : fields) setField(*m, f.name, f.value);
-        std::string out;
-        net::encodeFrame(*m, out);
+    // A scenario's frames are fixed: each is encoded once per connection
+    // (a large reply's message object costs far more than its bytes).
+    std::map<std::pair<int, const std::vector<Field>*>, std::string> encodedFrames;
+    auto frameOf = [&encodedFrames](int id, const std::vector<Field>& fields) {
+        std::string& out = encodedFrames[{id, &fields}];
+        if (out.empty()) {
+            auto m = net::newPacket(id);
+            for (const Field& f : fields) setField(*m, f.name, f.value);
+            net::encodeFrame(*m, out);
+        }
         return out;
     };
     auto endWithReset = [&] {

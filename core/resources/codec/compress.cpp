@@ -51,7 +51,8 @@ void lzmaFree(void*, void* address) { std::free(address); }
 ISzAlloc gLzmaAlloc = {lzmaAlloc, lzmaFree};
 
 constexpr std::size_t kLzmaProps = LZMA_PROPS_SIZE;  // 5
-constexpr std::size_t kLzmaPiece = 10240;
+// Bytes in and out per decoder call: large, since each call has a fixed cost.
+constexpr std::size_t kLzmaPiece = 1u << 18;
 
 }  // namespace
 

@@ -35,7 +35,6 @@ struct NpkEntity {
 namespace {
 
 constexpr int kBuckets = 257;
-constexpr uint32_t kHashThreshold = 256;
 constexpr std::size_t kHeader = 24;
 constexpr std::size_t kRecord = 28;
 constexpr std::size_t kMaxName = 512;
@@ -69,8 +68,19 @@ struct NpkPackage {
     NpkEntity* last = nullptr;
     NpkEntity* bucketFirst[kBuckets] = {};
     NpkEntity* bucketLast[kBuckets] = {};
-    bool useHash = false;
     bool modified = false;
+    // In memory only: the first entity of each name, keyed by the name folded
+    // the way names compare. The buckets above stay the file's own chains.
+    // Open addressing over a power-of-two array of (hash, entity), at most
+    // half full; entries leave by shifting their followers back, so no
+    // marks of removed entries pile up.
+    struct NameSlot {
+        uint64_t hash;
+        NpkEntity* entity;  // null: free
+    };
+    std::vector<NameSlot> byName;
+    std::size_t named = 0;        // entities in byName
+    std::size_t sharedNames = 0;  // links that found their name already taken
 };
 
 namespace {
@@ -113,6 +123,67 @@ int bucketOf(const std::string& name) {
     return static_cast<int>((b * 65536u + a) % kBuckets);
 }
 
+// 64-bit FNV-1a of the name folded the way names compare.
+uint64_t nameHash(const std::string& name) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+        h = (h ^ c) * 0x100000001b3ULL;
+    }
+    return h ^ (h >> 29);
+}
+
+NpkEntity* findNamed(const NpkPackage* p, const std::string& name, uint64_t h) {
+    if (p->byName.empty()) return nullptr;
+    const std::size_t mask = p->byName.size() - 1;
+    for (std::size_t i = h & mask; p->byName[i].entity; i = (i + 1) & mask) {
+        const NpkPackage::NameSlot& s = p->byName[i];
+        if (s.hash == h && sameName(s.entity->name, name)) return s.entity;
+    }
+    return nullptr;
+}
+
+void placeNamed(NpkPackage* p, uint64_t h, NpkEntity* e) {
+    const std::size_t mask = p->byName.size() - 1;
+    std::size_t i = h & mask;
+    while (p->byName[i].entity) i = (i + 1) & mask;
+    p->byName[i] = {h, e};
+}
+
+void addNamed(NpkPackage* p, uint64_t h, NpkEntity* e) {
+    if ((p->named + 1) * 2 > p->byName.size()) {
+        std::vector<NpkPackage::NameSlot> old;
+        old.swap(p->byName);
+        p->byName.assign(old.empty() ? 64 : old.size() * 2, NpkPackage::NameSlot{0, nullptr});
+        for (const auto& s : old)
+            if (s.entity) placeNamed(p, s.hash, s.entity);
+    }
+    placeNamed(p, h, e);
+    ++p->named;
+}
+
+// Takes `e` out of the index; false when it is not there.
+bool removeNamed(NpkPackage* p, uint64_t h, NpkEntity* e) {
+    if (p->byName.empty()) return false;
+    const std::size_t mask = p->byName.size() - 1;
+    std::size_t i = h & mask;
+    while (p->byName[i].entity && p->byName[i].entity != e) i = (i + 1) & mask;
+    if (!p->byName[i].entity) return false;
+    // Shift the followers back over the hole while they may sit there.
+    std::size_t hole = i;
+    for (std::size_t j = (i + 1) & mask; p->byName[j].entity; j = (j + 1) & mask) {
+        const std::size_t home = p->byName[j].hash & mask;
+        const bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (!between) {
+            p->byName[hole] = p->byName[j];
+            hole = j;
+        }
+    }
+    p->byName[hole] = {0, nullptr};
+    --p->named;
+    return true;
+}
+
 void link(NpkPackage* p, NpkEntity* e) {
     e->owner = p;
     e->prev = p->last;
@@ -126,8 +197,10 @@ void link(NpkPackage* p, NpkEntity* e) {
     if (p->bucketLast[h]) p->bucketLast[h]->nextInBucket = e;
     else p->bucketFirst[h] = e;
     p->bucketLast[h] = e;
+    const uint64_t hash = nameHash(e->name);
+    if (findNamed(p, e->name, hash)) ++p->sharedNames;
+    else addNamed(p, hash, e);
     ++p->count;
-    if (p->count > kHashThreshold) p->useHash = true;
 }
 
 void unlink(NpkPackage* p, NpkEntity* e) {
@@ -140,20 +213,29 @@ void unlink(NpkPackage* p, NpkEntity* e) {
     else p->bucketFirst[h] = e->nextInBucket;
     if (e->nextInBucket) e->nextInBucket->prevInBucket = e->prevInBucket;
     else p->bucketLast[h] = e->prevInBucket;
+    const uint64_t hash = nameHash(e->name);
+    if (removeNamed(p, hash, e)) {
+        // Another entity of the same name, if any, takes over: the first one
+        // on the bucket chain, as a look-up by the chains would find.
+        if (p->sharedNames) {
+            for (NpkEntity* o = p->bucketFirst[h]; o; o = o->nextInBucket) {
+                if (o != e && sameName(o->name, e->name)) {
+                    addNamed(p, hash, o);
+                    --p->sharedNames;
+                    break;
+                }
+            }
+        }
+    } else if (p->sharedNames) {
+        --p->sharedNames;
+    }
     e->prev = e->next = e->prevInBucket = e->nextInBucket = nullptr;
     e->owner = nullptr;
     if (p->count) --p->count;
 }
 
 NpkEntity* find(NpkPackage* p, const std::string& name) {
-    if (p->useHash) {
-        for (NpkEntity* e = p->bucketFirst[bucketOf(name)]; e; e = e->nextInBucket)
-            if (sameName(e->name, name)) return e;
-        return nullptr;
-    }
-    for (NpkEntity* e = p->first; e; e = e->next)
-        if (sameName(e->name, name)) return e;
-    return nullptr;
+    return findNamed(p, name, nameHash(name));
 }
 
 // ---- ciphers ----
@@ -635,16 +717,17 @@ int npk_package_remove_all_entity(NPK_PACKAGE p) {
     p->first = p->last = nullptr;
     std::memset(p->bucketFirst, 0, sizeof p->bucketFirst);
     std::memset(p->bucketLast, 0, sizeof p->bucketLast);
+    p->byName.clear();
+    p->named = 0;
+    p->sharedNames = 0;
     if (p->count) p->modified = true;
     p->count = 0;
-    p->useHash = false;
     return NPK_SUCCESS;
 }
 
 int npk_package_detach_all_entity(NPK_PACKAGE p) {
     if (!p) return fail(NPK_ERROR_PackageIsNull);
     while (p->first) unlink(p, p->first);
-    p->useHash = false;
     p->modified = true;
     return NPK_SUCCESS;
 }
@@ -797,7 +880,6 @@ int npk_package_detach_entity(NPK_PACKAGE p, NPK_ENTITY e) {
     if (!e) return fail(NPK_ERROR_EntityIsNull);
     if (e->owner != p) return fail(NPK_ERROR_EntityIsNotInThePackage);
     unlink(p, e);
-    if (p->count == 0) p->useHash = false;
     p->modified = true;
     return NPK_SUCCESS;
 }

@@ -71,7 +71,13 @@ EglGl::~EglGl() {
     // here would pull it from under another live EglGl, so it stays open.
 }
 
-void EglGl::swapBuffers() { eglSwapBuffers(m_display, m_surface); }
+void EglGl::swapBuffers() {
+    eglSwapBuffers(m_display, m_surface);
+    // The surface is a pbuffer: its swap shows nothing and waits for nothing.
+    // Waiting here for the frame's drawing keeps frame times honest (the
+    // rasteriser would otherwise run behind, frames queued up).
+    glFinish();
+}
 
 void EglGl::activeTexture(GLenum unit) { glActiveTexture(unit); }
 void EglGl::attachShader(GLuint program, GLuint shader) { glAttachShader(program, shader); }

@@ -125,6 +125,8 @@ TEST(EventQueue, DuplicateAndRepeatableRules) {
         {"GED_SHOW_MAIL", {"a"}, {"a", ""}, 2},   // argument count differs
         {"GED_SHOW_MAIL", {}, {}, 1},
         {"GED_SHOW_MAIL", {std::string("a\0b", 3)}, {std::string("a\0c", 3)}, 2},  // bytes, not C strings
+        {"GED_SHOW_MAIL", {"ab"}, {"a", "b"}, 2},  // same bytes split differently
+        {"GED_SHOW_MAIL", {"a", "b"}, {"a", "b"}, 1},
         {"GED_LOGIN_STATE_NEXT", {"x"}, {"x"}, 2},
         {"MY_REPEAT", {}, {}, 2},
     };
@@ -211,6 +213,33 @@ TEST(EventDelivery, HandlerOrderSnapshotAndCurrentCommand) {
     bus.ProcessAllCommand();
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(bus.GetEventIDByName("GED_SHOW_MAIL"), 214);
+}
+
+// A handler that clears every handler list while it runs keeps running on its
+// own captures, and no later handler of the pass is called; a long queue of
+// distinct non-repeatable events keeps each one once, in order.
+TEST(EventDelivery, ClearingHandlersDuringDeliveryAndLongQueues) {
+    Bus b;
+    std::vector<std::string> calls;
+    const std::string tag(64, 'x');  // heap-held, so a freed capture would show
+    b.bus.CommandRegisterHandler("GED_SHOW_MAIL", [&b, &calls, tag](const sCommand&, int) {
+        b.bus.ClearCallBackList();
+        calls.push_back(tag);
+    }, 0);
+    b.bus.CommandRegisterHandler("GED_SHOW_MAIL", [&calls](const sCommand&, int) { calls.push_back("late"); }, 1);
+    b.bus.PushCommand(GED_SHOW_MAIL, "1");
+    b.bus.PushCommand(GED_SHOW_MAIL, "2");
+    b.bus.ProcessAllCommand();
+    EXPECT_EQ(calls, std::vector<std::string>{tag});
+
+    b.record("GED_SHOW_SHOP");
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3000; ++i) b.bus.PushCommand(GED_SHOW_SHOP, std::to_string(i % 1000));
+        b.bus.ProcessAllCommand();
+        ASSERT_EQ(b.got.size(), 1000u);
+        for (int i = 0; i < 1000; ++i) EXPECT_EQ(b.got[static_cast<std::size_t>(i)].args, Args{std::to_string(i)});
+        b.got.clear();  // the index emptied with the queue: the next round delivers again
+    }
 }
 
 // Unknown ids queue nothing silently; unknown names show the box with the

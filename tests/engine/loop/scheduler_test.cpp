@@ -177,3 +177,38 @@ TEST(FrameScheduler, SelectorReschedulingItselfKeepsTheRunningCallback) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many targets scheduled, unscheduled and scheduled again between frames
+// (enough to make the scheduler drop its unscheduled entries on its own):
+// the next frame runs exactly the scheduled ones, in priority then
+// scheduling order, and every unscheduled target was let go at once.
+TEST(FrameScheduler, ChurnBetweenFramesKeepsOrderAndLetsGo) {
+    eng::FrameScheduler s;
+    int deaths = 0;
+    std::vector<Target*> targets;
+    for (int i = 0; i < 300; ++i) targets.push_back(new Target(&deaths));
+    Log log;
+    auto entry = [&log](int i) { return [&log, i](float) { log.push_back(std::to_string(i)); }; };
+    for (int i = 0; i < 300; ++i) s.scheduleUpdate(targets[i], i % 3, false, entry(i));
+    s.update(0.1f);
+    ASSERT_EQ(log.size(), 300u);
+    for (Target* t : targets) t->release();  // the scheduler holds the only references
+    for (int i = 0; i < 300; i += 2) s.unscheduleUpdate(targets[i]);
+    EXPECT_EQ(deaths, 150);
+    for (int i = 1; i < 300; i += 6) s.scheduleUpdate(targets[i], -1, false, entry(i));  // moves to the front
+    log.clear();
+    s.update(0.1f);
+    Log want;
+    for (int i = 1; i < 300; i += 6) want.push_back(std::to_string(i));
+    for (int p = 0; p < 3; ++p)
+        for (int i = 1; i < 300; i += 2)
+            if (i % 3 == p && (i - 1) % 6 != 0) want.push_back(std::to_string(i));
+    EXPECT_EQ(log, want);
+    EXPECT_EQ(s.updateCount(), 150u);
+    s.clear();
+    EXPECT_EQ(deaths, 300);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +179,85 @@ TEST_F(NodeTest, InvisibleSubtreeIsNotDrawn) {
     a->setVisible(false);
     root->visit();
     EXPECT_EQ(draws, 2);
+}
+
+// The kept transform follows every property it depends on: after each
+// change it equals the transform of a fresh node given the same properties.
+TEST_F(NodeTest, KeptTransformFollowsEveryChange) {
+    eng::Node* n = eng::Node::create();
+    n->setContentSize(eng::Size(10, 20));
+    auto same = [](const eng::AffineTransform& a, const eng::AffineTransform& b) {
+        return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
+    };
+    auto fresh = [&]() {
+        eng::Node* f = eng::Node::create();
+        f->setContentSize(n->contentSize());
+        f->setAnchorPoint(n->anchorPoint());
+        f->setPosition(n->position());
+        f->setScaleX(n->scaleX());
+        f->setScaleY(n->scaleY());
+        f->setRotation(n->rotation());
+        f->setSkewX(n->skewX());
+        f->setSkewY(n->skewY());
+        return f->nodeToParentTransform();
+    };
+    const std::vector<std::function<void()>> changes = {
+        [&] { n->setPosition(3, 4); },          [&] { n->setPosition(eng::Point(5, 6)); },
+        [&] { n->setAnchorPoint({0.5f, 1}); },  [&] { n->setContentSize(eng::Size(7, 9)); },
+        [&] { n->setScale(2); },                [&] { n->setScaleX(3); },
+        [&] { n->setScaleY(0.5f); },            [&] { n->setRotation(30); },
+        [&] { n->setSkewX(10); },               [&] { n->setSkewY(-5); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        n->nodeToParentTransform();  // kept before the change
+        changes[i]();
+        EXPECT_TRUE(same(n->nodeToParentTransform(), fresh())) << "change " << i;
+    }
+}
+
+// Children that change the tree while it is visited: one removes its next
+// sibling, one removes itself, one adds a child to the parent. Every child
+// there at the start is visited once, none is freed while visited, and the
+// next visit sees the changed tree.
+TEST_F(NodeTest, TreeChangesDuringAVisitAreSafe) {
+    struct Actor : eng::Node {
+        Log* log;
+        std::string name;
+        std::function<void(Actor*)> act;
+        void draw() override {
+            log->push_back(name);
+            if (act) {
+                auto once = std::move(act);
+                act = nullptr;
+                once(this);
+            }
+        }
+    };
+    eng::Node* root = eng::Node::create();
+    std::vector<Actor*> kids;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        auto* k = new Actor();
+        k->log = &log;
+        k->name = name;
+        root->addChild(k);
+        k->release();  // the root holds the only reference
+        kids.push_back(k);
+    }
+    Actor* b = kids[1];
+    kids[0]->act = [root, b](Actor*) { root->removeChild(b); };      // next sibling
+    kids[2]->act = [](Actor* self) { self->removeFromParent(); };    // itself
+    kids[3]->act = [this, root](Actor*) {
+        auto* extra = new Actor();
+        extra->log = &log;
+        extra->name = "x";
+        root->addChild(extra, -1);
+        extra->release();
+    };
+    root->visit();
+    EXPECT_EQ(log, (Log{"a", "b", "c", "d", "e"}));
+    log.clear();
+    root->visit();
+    EXPECT_EQ(log, (Log{"x", "a", "d", "e"}));
 }
 
 }  // namespace

@@ -199,3 +199,31 @@ TEST_F(WaitList, RecorderCountsAcrossAttemptsAndClearsReceivedIdsPerAttempt) {
 
 }  // namespace
 }  // namespace netmgrtest
+
+namespace netmgrtest {
+namespace {
+
+// Guards against a request the full send ring refused being left to its
+// time-out: the send fails at once with the box and nothing waits for it;
+// once the ring has room, requests wait again.
+TEST_F(WaitList, RefusedSendFailsAtOnceAndWaitsForNothing) {
+    ASSERT_EQ(net->SendMessage(mailList(2), true), 1);  // starts the attempt
+    ASSERT_EQ(net->WaitingCount(), 1u);
+    Connector& link = net->Transport();
+    const std::uint32_t room = kRingMaximumSize - 1 - link.send_ring().length();
+    const std::vector<std::uint8_t> filler(room - 4, 0);
+    ASSERT_EQ(link.send_raw(filler.data(), static_cast<std::uint32_t>(filler.size())),
+              static_cast<int>(filler.size()));
+    EXPECT_EQ(net->SendMessage(mailList(1), true), 0);
+    EXPECT_TRUE(boxes.has("Send Message Error", "Send Message Failed, Msg Id = 55"));
+    EXPECT_EQ(net->WaitingCount(), 1u);
+    // A resend while the attempt runs queues nothing again, so nothing is refused.
+    EXPECT_EQ(net->ResendMsgCache(), 1);
+    EXPECT_EQ(net->WaitingCount(), 1u);
+    link.send_ring().clear();
+    EXPECT_EQ(net->SendMessage(mailList(1), true), 1);
+    EXPECT_EQ(net->WaitingCount(), 2u);
+}
+
+}  // namespace
+}  // namespace netmgrtest

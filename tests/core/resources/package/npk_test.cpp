@@ -341,6 +341,59 @@ TEST(Npk, AbandonedSaveKeepsThePackageUsable) {
     npk_package_close(q);
 }
 
+// A table holding one name twice (in different case): look-ups give the
+// first, and once it is detached the second takes its place; detaching
+// everything leaves nothing to find.
+TEST(Npk, RepeatedNameInATable) {
+    const std::string dir = tempDir("repeat");
+    Bytes a = repetitive(21), b = randomBytes(30);
+    writeFile(dir + "twice.dat", buildRaw(27, {{"Same.txt", a, 21, 0}, {"other.bin", b, 30, 0}, {"SAME.TXT", b, 30, 0}}));
+    NPK_PACKAGE p = npk_package_open((dir + "twice.dat").c_str(), kKey);
+    ASSERT_TRUE(p);
+    NPK_ENTITY first = npk_package_get_entity(p, "same.txt");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(readEntity(first), a);
+    ASSERT_EQ(npk_package_detach_entity(p, first), 1);
+    EXPECT_EQ(readEntity(npk_package_get_entity(p, "same.txt")), b);
+    EXPECT_EQ(npk_entity_free(first), 1);
+    std::vector<NPK_ENTITY> rest;
+    for (NPK_ENTITY e = npk_package_get_first_entity(p); e; e = npk_entity_next(e)) rest.push_back(e);
+    ASSERT_EQ(npk_package_detach_all_entity(p), 1);
+    EXPECT_FALSE(npk_package_get_entity(p, "same.txt"));
+    EXPECT_FALSE(npk_package_get_entity(p, "other.bin"));
+    for (NPK_ENTITY e : rest) EXPECT_EQ(npk_entity_free(e), 1);
+    npk_package_close(p);
+}
+
+// Entities taken out of a large package one by one, in an order unrelated to
+// their names: every look-up afterwards finds exactly the ones still in it.
+TEST(Npk, LookupsStayRightAsEntitiesLeave) {
+    const std::string dir = tempDir("leave");
+    const std::string src = dir + "x.txt";
+    writeText(src, "x");
+    NPK_PACKAGE p = nullptr;
+    ASSERT_EQ(npk_package_alloc(&p, kKey), 1);
+    std::vector<NPK_ENTITY> entities;
+    for (int i = 0; i < 3000; ++i) {
+        NPK_ENTITY e = nullptr;
+        ASSERT_EQ(npk_package_add_file(p, src.c_str(), ("Dir/F" + std::to_string(i)).c_str(), &e), 1);
+        entities.push_back(e);
+    }
+    std::vector<bool> gone(entities.size(), false);
+    for (std::size_t k = 0; k < entities.size(); k += 3) {
+        const std::size_t i = (k * 7919) % entities.size();
+        if (gone[i]) continue;
+        ASSERT_EQ(npk_package_remove_entity(p, entities[i]), 1);
+        gone[i] = true;
+    }
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        NPK_ENTITY found = npk_package_get_entity(p, ("dir/f" + std::to_string(i)).c_str());
+        if (gone[i]) EXPECT_FALSE(found) << i;
+        else EXPECT_EQ(found, entities[i]) << i;
+    }
+    npk_package_close(p);
+}
+
 namespace {
 
 // Saves `files` into a new package at `pkg` in a child process that is
