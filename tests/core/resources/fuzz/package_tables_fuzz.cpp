@@ -47,6 +47,15 @@ struct Entity {
     uint32_t offset = 0;  // used only for raw records
 };
 
+// Appends by resize and copy: gcc 12 at -O3 misreads an insert at the end of
+// a small vector as a write out of its bounds.
+void append(Bytes& to, const Bytes& from) {
+    if (from.empty()) return;
+    const std::size_t n = to.size();
+    to.resize(n + from.size());
+    std::memcpy(to.data() + n, from.data(), from.size());
+}
+
 // Version 27 keeps its table after the header; 24 to 26 at the end; 21 to
 // 23 encipher records and names one by one.
 Bytes build(int version, const std::vector<Entity>& entities, bool rawRecords, const int key[4]) {
@@ -77,25 +86,25 @@ Bytes build(int version, const std::vector<Entity>& entities, bool rawRecords, c
         put32(out, 12, 24);
         put32(out, 16, static_cast<uint32_t>(24 + table.size()));
         npk::xxteaEncrypt(table.data(), table.size(), key, true);
-        out.insert(out.end(), table.begin(), table.end());
-        out.insert(out.end(), data.begin(), data.end());
+        append(out, table);
+        append(out, data);
     } else if (version >= 24) {
         put32(out, 12, static_cast<uint32_t>(24 + data.size()));
         if (version == 26) npk::xxteaEncrypt(table.data(), table.size(), key, true);
         else npk::teaEncrypt(table.data(), table.size(), key, version == 25);
-        out.insert(out.end(), data.begin(), data.end());
-        out.insert(out.end(), table.begin(), table.end());
+        append(out, data);
+        append(out, table);
     } else {
         put32(out, 12, static_cast<uint32_t>(24 + data.size()));
-        out.insert(out.end(), data.begin(), data.end());
+        append(out, data);
         std::size_t pos = 0;
         for (const Entity& e : entities) {
             Bytes rec(table.begin() + static_cast<long>(pos), table.begin() + static_cast<long>(pos + 28));
             Bytes name(e.name.begin(), e.name.end());
             npk::teaEncrypt(rec.data(), rec.size(), key, false);
             npk::teaEncrypt(name.data(), name.size(), key, false);
-            out.insert(out.end(), rec.begin(), rec.end());
-            out.insert(out.end(), name.begin(), name.end());
+            append(out, rec);
+            append(out, name);
             pos += 28 + e.name.size();
         }
     }
