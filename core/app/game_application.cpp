@@ -23,6 +23,8 @@
 #include "services/thread_pool.h"
 #include "services/user_document.h"
 #include "services/word_filter_manager.h"
+#include "ui/interface/ui_interface_manager.h"
+#include "ui/layout/ui_data_cache.h"
 #include "ui/particle_data_cache.h"
 #include "ui/ui_window_manager.h"
 
@@ -43,10 +45,13 @@ void purgeScriptEngine() { eng::ScriptEngineSlot::purge(); }
 
 // The game's own releases in the director's teardown at quit, after the
 // engine's configuration is purged: the texture sets, the resource paths,
-// the particle descriptions. (The skeleton, layout and interface caches take
-// their places in this list with their subsystems.)
+// the layouts, the window registry, the layout reader, the particle
+// descriptions. (The skeleton cache takes its place here with its subsystem.)
 void releaseAtQuit() {
     CCTextrueSetManager::purgeManager();
+    CUIDataCache::purgeSharedCache();
+    CUIInterfaceManager::purgeSharedManager();
+    CUIDataSerializerImpl::purgeSharedImpl();
     CCResPathManager::purgeManager();
     CCParticleDataCache::purgeCacheData();
 }

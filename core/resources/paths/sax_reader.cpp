@@ -5,6 +5,8 @@
 #include <libxml/tree.h>
 
 #include <cstring>
+
+#include "engine/data/file_access.h"
 #include <vector>
 
 namespace resxml {
@@ -17,6 +19,14 @@ struct Context {
 
 void onStart(void* ctx, const xmlChar* name, const xmlChar** attrs) {
     auto* c = static_cast<Context*>(ctx);
+    if (c->handlers->startOrdered) {
+        OrderedAttributes a;
+        for (int i = 0; attrs && attrs[i]; i += 2)
+            a.emplace_back(reinterpret_cast<const char*>(attrs[i]),
+                           attrs[i + 1] ? reinterpret_cast<const char*>(attrs[i + 1]) : "");
+        c->handlers->startOrdered(reinterpret_cast<const char*>(name), a);
+        return;
+    }
     if (!c->handlers->start) return;
     Attributes a;
     for (int i = 0; attrs && attrs[i]; i += 2)
@@ -87,6 +97,12 @@ bool parse(const unsigned char* data, std::size_t size, const SaxHandlers& handl
     sax.fatalError = silent;
     Context c{&handlers};
     return xmlSAXUserParseMemory(&sax, &c, reinterpret_cast<const char*>(data), static_cast<int>(size)) == 0;
+}
+
+bool parseFile(const std::string& name, const SaxHandlers& handlers) {
+    eng::Bytes data;
+    if (!eng::FileAccess::shared().readFile(name, "rb", false, data) || data.empty()) return false;
+    return parse(data.data(), data.size(), handlers);
 }
 
 bool readSheet(const unsigned char* data, std::size_t size, SheetInfo& out) {
