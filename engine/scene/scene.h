@@ -35,12 +35,19 @@ public:
     // The travel pass adds no box of the layer's own (it fills the window).
     void travel() override;
 
+    // Accelerometer readings, in g, delivered while the accelerometer is
+    // switched on for this layer.
+    virtual void onAcceleration(double /*x*/, double /*y*/, double /*z*/) {}
+    void setAccelerometerEnabled(bool on) { m_accelerometer = on; }
+    bool isAccelerometerEnabled() const { return m_accelerometer; }
+
 protected:
     // The stage's touch router, or null without one.
     static TouchRouter* router();
 
 private:
     bool m_touchEnabled = false;
+    bool m_accelerometer = false;
 };
 
 }  // namespace eng
