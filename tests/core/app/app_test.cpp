@@ -105,6 +105,14 @@ TEST_F(LaunchedGame, LaunchConfiguresTheDirector) {
 
 // A second surface (context loss) neither makes a second application nor
 // schedules the managers again; it posts "event_come_to_foreground".
+// The window manager's exclusive level is the touch router's.
+TEST_F(LaunchedGame, WindowExclusiveLevelReachesTheTouchRouter) {
+    eng::TouchRouter& router = stage().inputEntry().touches();
+    router.setExclusiveLevel(9);
+    CUIWindowManager::SharedManager()->UpdateUIExclusive();  // no window shown, no reply awaited
+    EXPECT_EQ(router.exclusiveLevel(), 0);
+}
+
 TEST_F(LaunchedGame, SecondSurfaceDoesNotLaunchAgain) {
     eng::App* first = eng::App::shared();
     int notices = 0;

@@ -140,6 +140,19 @@ TEST_F(PartialRedraw, StencilStepsComeBeforeTheSceneAndTheSwitchNeedsTheExtensio
     EXPECT_LT(at("stencilFunc(0x0207, 1"), at("stencilFunc(0x0202, 1"));  // then equal, 1
     EXPECT_EQ(fills(log()), (std::vector<Fill>{{0, 0, 200, 100}}));
 
+    // A GL error pending as the stencil steps start is logged and drawing
+    // goes on.
+    {
+        eng::testing::LogCapture logs;
+        rig.stage().addDirtyRect(Rect(1, 1, 5, 5), 2);
+        m_gl->pushError(GL_INVALID_OPERATION);
+        log().clear();
+        rig.frame();
+        EXPECT_TRUE(logs.contains("OpenGL error 0x0502 in "));
+        EXPECT_TRUE(logs.contains(" drawDirtyRects 1386"));
+        EXPECT_FALSE(fills(log()).empty());
+    }
+
     // Switching off turns the stencil test off and frees every slot.
     m_gl->clearCalls();
     rig.stage().setPartlyDrawEnabled(false);
