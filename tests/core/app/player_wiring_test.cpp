@@ -25,6 +25,7 @@
 #include "platform/device/device.h"
 #include "player/player_data.h"
 #include "player/player_handlers.h"
+#include "services/services_hooks.h"
 #include "services/user_data.h"
 
 namespace {
@@ -66,6 +67,13 @@ TEST(PlayerWiring, StartUpInstallsHandlersLanguageAddressAndHooks) {
     std::vector<int> installed = InstalledReplyHandlers();
     std::sort(installed.begin(), installed.end());
     EXPECT_EQ(installed, owned);
+
+    // Lost orders reach the game server through the order verification.
+    ASSERT_TRUE(ServicesHooks::get().sendOrderVerity);
+    ::testing::internal::CaptureStdout();
+    ServicesHooks::get().sendOrderVerity("ORD-LOST-1");
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("SendMsgOrderVerity()>>> pszOrderID=ORD-LOST-1"),
+              std::string::npos);
 
     // The language from the device; the table texts follow it.
     CUserData* user = CUserData::existing();
