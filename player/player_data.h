@@ -155,7 +155,7 @@ public:
 
     // ---- shops 0 to 2 and their buy-back lists; other categories are ignored
     static constexpr int kShops = 3;
-    // Part 0 clears the shop record, part 1 the buy-back list.
+    // `part` 0 clears the shop record, 1 the buy-back list.
     void ClearShopData(int category, int part);
     const sShopGoodsInfo* GetShopInfo(int category) const;
     void AddShopInfo(int category, const sShopGoodsInfo& goods);

@@ -71,7 +71,7 @@ TEST_F(Shop, BuyTimesBuyBackAndCategoryBounds) {
     EXPECT_EQ(player().GetShopBuyBackCount(0), 1);
     EXPECT_EQ(player().GetShopBuyBackCount(3), 0);
 
-    // Part 0 clears the goods, part 1 the buy-back list, others nothing.
+    // Clearing with 0 empties the goods, with 1 the buy-back list, else nothing.
     player().ClearShopData(0, 2);
     EXPECT_EQ(player().GetShopBuyBackCount(0), 1);
     player().ClearShopData(0, 1);
