@@ -9,6 +9,7 @@
 #include "core/tab/game_table_manager.h"
 #include "script/core_access.h"
 #include "script/ui_functions.h"
+#include "services/res_downloader.h"
 #include "engine/script/lua_api.h"
 
 // Each function here only does its work: the shared entry has checked its
@@ -119,6 +120,44 @@ int GameStateRelease(ScriptCall&) {
     return 0;
 }
 
+int StartDownloader(ScriptCall&) {
+    CResDownloader::shared()->Start();
+    return 0;
+}
+
+int StopDownloader(ScriptCall&) {
+    CResDownloader::shared()->Stop();
+    return 0;
+}
+
+int GetDownloaderState(ScriptCall&) {
+    // Looks the state up and hands the scripts nothing: scripts written for
+    // this function read nil from it, so it stays that way.
+    static_cast<void>(CResDownloader::shared()->GetState());
+    return 0;
+}
+
+int InitDownloader(ScriptCall& c) {
+    // No text (nil) keeps the address the downloader has.
+    if (const char* url = c.text(2)) CResDownloader::shared()->Init(url);
+    return 0;
+}
+
+int IsResChanged(ScriptCall& c) {
+    c.pushBool(CResDownloader::shared()->IsPatchReplaced());
+    return 1;
+}
+
+int GetDownloadError(ScriptCall& c) {
+    c.pushText(CResDownloader::shared()->GetError());
+    return 1;
+}
+
+int ResDownloadAgreed(ScriptCall&) {
+    CResDownloader::shared()->ResDownloadAgreed();
+    return 0;
+}
+
 const ScriptFn kGlobalFunctions[] = {
     {"Global", "GetUIInterface", kGlobal, "GetUIInterface", "Ts", GetUIInterface},
     {"Global", "UICommandRegister", kGlobal, "UICommandRegister", "Tu(CUIInterface)s", UICommandRegister},
@@ -144,6 +183,13 @@ const ScriptFn kGameStateFunctions[] = {
     {"GameState", "StateChangeToRun", kGameState, "StateChangeToRun", "T?s", StateChangeToRun},
     {"GameState", "StateChangeToCombat", kGameState, "StateChangeToCombat", "T", changeTo<3>},
     {"GameState", "GameStateRelease", kGameState, "GameStateRelease", "T", GameStateRelease},
+    {"GameState", "StartDownloader", kGameState, "StartDownloader", "T", StartDownloader},
+    {"GameState", "StopDownloader", kGameState, "StopDownloader", "T", StopDownloader},
+    {"GameState", "GetDownloaderState", kGameState, "GetDownloaderState", "T", GetDownloaderState},
+    {"GameState", "InitDownloader", kGameState, "InitDownloader", "Ts", InitDownloader},
+    {"GameState", "IsResChanged", kGameState, "IsResChanged", "T", IsResChanged},
+    {"GameState", "GetDownloadError", kGameState, "GetDownloadError", "T", GetDownloadError},
+    {"GameState", "ResDownloadAgreed", kGameState, "ResDownloadAgreed", "T", ResDownloadAgreed},
 };
 
 template <std::size_t N>

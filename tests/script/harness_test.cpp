@@ -18,6 +18,7 @@
 #include "engine/stage/stage_renderer.h"
 #include "engine/script/lua_api.h"
 #include "script/script_constants.h"
+#include "services/res_downloader.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ struct ScriptHarness : ::testing::Test {
             EXPECT_TRUE(lua_toboolean(L(), -2)) << name << ": " << lua_tostring(L(), -1);
             lua_pop(L(), 4);
         }
-        EXPECT_EQ(suites, (std::set<std::string>{"constants", "frame", "names"}));
+        EXPECT_EQ(suites, (std::set<std::string>{"constants", "frame", "gamestate", "names"}));
         lua_pop(L(), 1);
         std::multiset<std::string> named;
         harnessField("boxes");
@@ -161,6 +162,45 @@ TEST_F(ScriptHarness, CasesPassAfterTheFirstAndSecondRegistration) {
     ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("GameState:GameStateRelease()"));
     runUntilRound(2);
     checkRound(2, boxes);
+}
+
+TEST_F(ScriptHarness, DownloaderFunctionsDriveTheDownloader) {
+    eng::testing::BoxCapture boxes;
+    runUntilRound(1);
+    CResDownloader* d = CResDownloader::shared();
+    auto run = [](const char* code) { return CScriptSystem::SharedManager()->DoString(code); };
+
+    ASSERT_TRUE(run("GameState:InitDownloader('http://127.0.0.1:9/res/')"));
+    EXPECT_EQ(d->GetBaseUrl(), "http://127.0.0.1:9/res/");
+    ASSERT_TRUE(run("GameState:InitDownloader(nil)"));
+    EXPECT_EQ(d->GetBaseUrl(), "http://127.0.0.1:9/res/");
+
+    // Agreement counts only while the downloader waits for it.
+    for (int state : {0, 1, 3, 4, 5, 6}) {
+        d->SetResDownloadState(state);
+        d->SetResDownloadNextState(state);
+        ASSERT_TRUE(run("GameState:ResDownloadAgreed()"));
+        EXPECT_EQ(d->GetNextState(), state) << state;
+    }
+    d->SetResDownloadState(CResDownloader::CHECK_VERSION);
+    ASSERT_TRUE(run("GameState:ResDownloadAgreed()"));
+    EXPECT_EQ(d->GetNextState(), CResDownloader::REQUEST_PATCH);
+
+    d->SetResDownloadState(CResDownloader::IDLE);
+    ASSERT_TRUE(run("GameState:StartDownloader()"));
+    EXPECT_TRUE(d->IsRunning());
+    EXPECT_EQ(d->GetNextState(), CResDownloader::REQUEST_VERSION);
+    ASSERT_TRUE(run("GameState:StopDownloader()"));
+    EXPECT_FALSE(d->IsRunning());
+    EXPECT_EQ(d->GetState(), CResDownloader::IDLE);
+
+    d->SetError("no such text key");
+    ASSERT_TRUE(run("Harness.err = GameState:GetDownloadError()"));
+    lua_getglobal(L(), "Harness");
+    lua_getfield(L(), -1, "err");
+    EXPECT_STREQ(lua_tostring(L(), -1), "no such text key");
+    lua_pop(L(), 2);
+    CResDownloader::purge();
 }
 
 }  // namespace

@@ -5,8 +5,9 @@ local expected = {
     Global = "AddDelayGroupCommand AllUIHide AnalysisTable ClearDelayGroupCommand GetEventParam GetUIInterface"
         .. " HasEventParam IsUIShow NewCommandRegister PushEvent SetUIActionDelayTime UICommandRegister UIHide UIShow",
     Combat = "",
-    GameState = "GameStateRelease GetGameState StateChangeToCombat StateChangeToDownload StateChangeToLogin"
-        .. " StateChangeToNull StateChangeToRun",
+    GameState = "GameStateRelease GetDownloadError GetDownloaderState GetGameState InitDownloader IsResChanged"
+        .. " ResDownloadAgreed StartDownloader StateChangeToCombat StateChangeToDownload StateChangeToLogin"
+        .. " StateChangeToNull StateChangeToRun StopDownloader",
     TalkingData = "",
     ZunSdk = "",
     Global_platform = "",
