@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/states/game_state_flow.h"
 #include "core/tab/game_table_manager.h"
 #include "script/core_access.h"
+#include "script/table_functions.h"
 #include "script/ui_functions.h"
 #include "services/res_downloader.h"
 #include "engine/script/lua_api.h"
@@ -201,7 +203,17 @@ FunctionList listOf(const ScriptFn (&fns)[N]) {
 
 FunctionList functionsOf(const char* table) {
     if (!table) return {};
-    if (std::strcmp(table, "Global") == 0) return listOf(kGlobalFunctions);
+    if (std::strcmp(table, "Global") == 0) {
+        // The table functions follow the others; built once, kept for the
+        // interpreter's lifetime like every descriptor.
+        static const std::vector<ScriptFn> global = [] {
+            std::vector<ScriptFn> all(std::begin(kGlobalFunctions), std::end(kGlobalFunctions));
+            const std::vector<ScriptFn>& rows = tableFunctions();
+            all.insert(all.end(), rows.begin(), rows.end());
+            return all;
+        }();
+        return {global.data(), global.size()};
+    }
     if (std::strcmp(table, "GameState") == 0) return listOf(kGameStateFunctions);
     return {};
 }

@@ -9,6 +9,7 @@
 #include "core/app/game_application.h"
 #include "core/events/game_event_system.h"
 #include "core/states/script_system.h"
+#include "core/tab/game_table_manager.h"
 #include "engine/testing/captures.h"
 #include "engine/data/file_access.h"
 #include "engine/stage/engine.h"
@@ -19,6 +20,7 @@
 #include "engine/script/lua_api.h"
 #include "script/script_constants.h"
 #include "services/res_downloader.h"
+#include "table_fixtures.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ struct ScriptHarness : ::testing::Test {
                                  dir + "/' && cp '" + source + "/tests/script/harness/'* '" + dir + "/' && touch '" +
                                  dir + "/resourceMap.txt'";
         ASSERT_EQ(std::system(copy.c_str()), 0);
+        ASSERT_TRUE(script_testing::writeFixtures(dir, script_testing::scriptFixtures()));
         eng::FileAccess::shared().setResourceRoot(dir);
 
         std::string error;
@@ -91,6 +94,9 @@ struct ScriptHarness : ::testing::Test {
     void runUntilRound(int n) {
         for (int i = 0; i < 20 && round() < n; ++i) pump->step();
         pump->step();
+        // The table cases read every table: they run once the loader joined.
+        CGameTableManager::SharedManager()->WaitTablesLoaded();
+        ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("TableCases_Run()"));
     }
 
     // Every case result of the last round passes; every box was named by a
@@ -111,7 +117,7 @@ struct ScriptHarness : ::testing::Test {
             EXPECT_TRUE(lua_toboolean(L(), -2)) << name << ": " << lua_tostring(L(), -1);
             lua_pop(L(), 4);
         }
-        EXPECT_EQ(suites, (std::set<std::string>{"constants", "frame", "gamestate", "names"}));
+        EXPECT_EQ(suites, (std::set<std::string>{"constants", "frame", "gamestate", "names", "tables"}));
         lua_pop(L(), 1);
         std::multiset<std::string> named;
         harnessField("boxes");

@@ -2,8 +2,14 @@
 -- functions built so far. The start-up runs this after each registration
 -- (the first start-up and every patch restart).
 local expected = {
-    Global = "AddDelayGroupCommand AllUIHide AnalysisTable ClearDelayGroupCommand GetEventParam GetUIInterface"
-        .. " HasEventParam IsUIShow NewCommandRegister PushEvent SetUIActionDelayTime UICommandRegister UIHide UIShow",
+    Global = "AddDelayGroupCommand AllUIHide AnalysisTable ClearDelayGroupCommand GetCardInfoTableNum GetEventParam"
+        .. " GetTableDataByLineIndex GetTableDataByName GetTableDataByType GetTableData_Buff GetTableData_BuffShow"
+        .. " GetTableData_CardAction GetTableData_CardBubbling GetTableData_CardDeployAI GetTableData_CardInfo"
+        .. " GetTableData_CardRace GetTableData_CardVoice GetTableData_CombatSceneShow GetTableData_DeckIntro"
+        .. " GetTableData_GetDraftbullCount GetTableData_GetMonthPrizeCount GetTableData_GetWeekPrizeCount"
+        .. " GetTableData_ItemSkill GetTableData_Itemhero GetTableData_SelectLogic GetTableData_Skill"
+        .. " GetTableData_SkillShow GetTableLineNumByName GetUIInterface HasEventParam IsUIShow NewCommandRegister"
+        .. " PushEvent SetUIActionDelayTime UICommandRegister UIHide UIShow",
     Combat = "",
     GameState = "GameStateRelease GetDownloadError GetDownloaderState GetGameState InitDownloader IsResChanged"
         .. " ResDownloadAgreed StartDownloader StateChangeToCombat StateChangeToDownload StateChangeToLogin"
