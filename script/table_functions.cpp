@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "core/resources/codec/method.h"
+#include "core/tab/game_table_data_pool.h"
 #include "core/tab/game_table_manager.h"
 #include "core/tab/tab.h"
 #include "engine/base/diagnostics.h"
 #include "engine/script/lua_api.h"
+#include "services/user_data.h"
 
 namespace script {
 
@@ -31,6 +33,19 @@ enum class Find {
     Count,        // row count of the function's table
     CountByName,  // row count of the table named at argument 2
     CountByKey,   // row count of the table a key at argument 2 names
+    Line,         // the function's table; 0-based line at argument 2
+    SectionFirst,  // section at argument 2, row id at argument 3
+    Scan,          // the first row in file order matching the arguments
+    PromptKey,     // row id from the prompt key index, key at argument 2
+    TextPicKey,    // row id from the text-picture key index, key at argument 2
+};
+
+// A scan's match: the cell of `column` equals argument `arg` (a number, or
+// a text compared exactly).
+struct Match {
+    int column;
+    int arg;
+    char kind;  // 'n' or 's'
 };
 
 struct Op {
@@ -70,6 +85,11 @@ struct TableRow {
     Program program;
     std::vector<Section> sections;
     bool hasProgram = false;
+    Program missing;  // pushed when the row is missing
+    Program other;    // for a section none of `sections` names
+    bool hasOther = false;
+    bool nonNegative = false;  // a negative row id finds nothing
+    std::vector<Match> matches;
 };
 
 struct RowSpec {
@@ -79,6 +99,10 @@ struct RowSpec {
     int table;
     const char* program;  // null: none
     std::vector<std::pair<const char*, const char*>> sections;
+    const char* missing = nullptr;
+    const char* other = nullptr;
+    bool nonNegative = false;
+    std::vector<Match> matches = {};
 };
 
 // Keys of GetCardInfoTableNum, compared in this order, exactly.
@@ -161,6 +185,68 @@ std::vector<RowSpec> specs() {
           {"effect", "T11 T12 T13"}}},
         {"GetTableData_DeckIntro", "Tns", Find::Row, 71, nullptr,
          {{"base", "T1 T2 T3 C4 C5"}, {"UpTime", "I6"}, {"DownTime", "I7"}, {"Card", "K4"}, {"Skill", "K5"}}},
+        // Dungeons, levels and dialogues.
+        {"GetStageInfor", "Tn", Find::Row, 31, "N1 T2 T32 T33", {}},
+        {"GetTableData_CopyBase", "Tn", Find::Row, 31, "N1 T2 N3 T4 T5 T6 N7 T27 T18", {}},
+        {"GetTableData_CopyPlace", "Tn", Find::Row, 31, "N30 N31", {}, "Z Z"},
+        {"GetTableData_CopyEnemy", "Tn", Find::Row, 31, "N8 N9 N10 N11 N25", {}},
+        {"GetTableData_CopyDesc", "Tn", Find::Row, 31, "T28 T16 T18 T27 T29", {}},
+        {"GetTableData_CopyJoin", "Tn", Find::Row, 31, "N13 N15 N19 N21 N22 N23 N24", {}},
+        {"GetTableData_CopyAwardBase", "Tn", Find::Row, 33, "N1 N2 N3 N4", {}},
+        {"GetTableData_CopyAwardItem", "Tn", Find::Row, 33, "N5 N6 N7 N8 N9 T10", {}},
+        {"GetTableData_ResetCopy", "Tn", Find::Row, 32, "N1 N2", {}},
+        {"GetTableData_Level", "Tn", Find::Row, 22, "N0 N1 N2 N3 N4 N5 N6 N7 N8 N9 N10 N11", {}},
+        {"GetTableData_LevelGetSkill", "Tn", Find::Row, 22, "N11", {}},
+        {"GetTalkInfo", "Tn", Find::Row, 17, "N0 T1 N2 T3 T4 F5 T6", {}},
+        {"GetTableData_CopyTalk", "Tnn", Find::Scan, 59, "N0 N1 T2 N3 N4 T5", {}, nullptr, nullptr, false,
+         {{1, 2, 'n'}, {3, 3, 'n'}}},
+        {"GetTableData_Copy", "Tns", Find::Row, 31, nullptr,
+         {{"copyplan", "N25 N26"}, {"PassAllRewardId", "I20"}, {"vsInfo", "T34 T35"}, {"deckCard", "T37 T38"}}},
+        {"GetTableData_CopyPlan", "Tns", Find::Row, 36, nullptr,
+         {{"aideploy", "L17"}, {"keycard", "N22"}, {"skill", "N14 N15 N16"}}},
+        // Rewards, shops and competitive modes.
+        {"GetTableData_SignIn", "Tn", Find::Row, 35, "N2 N3 N4 N5 N6 N7 N8 N9", {}},
+        {"GetTableData_NewPlayerSignIn", "Tn", Find::Row, 57, "N1 N2 N3 N4 N5 N6 N7 N8", {}},
+        {"GetTableData_Physical", "Tn", Find::Row, 40, "N2", {}},
+        {"GetTableData_Vip", "Tn", Find::Row, 41, "N2 N3 N4 N5 N6 N7", {}},
+        {"GetTableData_TaskReward", "Tn", Find::Row, 30, "N2 N3 N12 N14 N15 N16 N17 N18 N19 N20 N21 N22 N23", {}},
+        {"GetTableData_GetGoldHand", "Tn", Find::Row, 44, "N1 N2", {}},
+        {"GetTableData_GetRankTitle", "Tn", Find::Row, 45, "N2 N3 T1 T4", {}},
+        {"GetTableData_GetWeekPrize", "Tn", Find::Row, 47, "N2 N3 N4 N5 N6 N7 T8 T9", {}},
+        {"GetTableData_GetArenaAward", "Tn", Find::Row, 56, "N2 N3 N4 N12 N13 N5 N6 N7 N8 N9 N10 N11", {}},
+        {"GetTableData_Championaward", "Tn", Find::Row, 65, "N7 N2 N3 N11 N12", {}},
+        {"GetTableData_PvpRobot", "Tn", Find::Row, 74, "T18 T19 T20 T22", {}, nullptr, nullptr, true},
+        {"GetTableData_GetDraftbullOnTurn", "Tnn", Find::Row, 48, "D1", {}},
+        {"GetTableData_Sgmatch", "Tn", Find::Line, 68, "N0 T1 T2 N3 N4 N5 N6 N7 N8 N9 N10 N11 N12 T13", {}},
+        {"GetTableData_Charge", "Tsn", Find::SectionFirst, 62, nullptr, {{"base", "N1 N2 N3 T4 T5 N6 N7 F8"}}, nullptr,
+         "N9 N10 N11 N12 T13 T14"},
+        {"GetTableData_GetMonthPrize", "Tns", Find::Row, 46, nullptr,
+         {{"base", "N1 N2 T5 T6 C3 C4"}, {"currency", "P3"}, {"item", "R4"}}},
+        {"GetTableData_SgmatchReward", "Tns", Find::Row, 69, nullptr,
+         {{"base", "N1 T2 N3 N4 C5 C6"}, {"rewardcurrency", "E5"}, {"rewarditem", "G6"}}},
+        {"GetTableData_GetPvpGroup", "Tns", Find::Row, 72, nullptr,
+         {{"base", "N1 N2 N3 N4 N5 N6 N7 C8"}, {"reward", "R8"}}},
+        {"GetTableData_Product", "Tns", Find::Row, 67, nullptr,
+         {{"base", "T1 T2 T3 T4 N6 N7 N8 N9 N10 N11 N14 N15 N16"}, {"money", "F17 F18"}, {"skill", "N5"}}},
+        {"GetTableData_PvpShop", "Tns", Find::Row, 73, nullptr,
+         {{"base", "N2 T6 N5"}, {"UpTime", "I3"}, {"DownTime", "I4"}, {"item", "S1"}}},
+        // Items, texts and profiles.
+        {"GetTableData_FriendHead", "Tn", Find::Row, 37, "T1 T2 T3 T4", {}},
+        {"GetTableData_Tips", "Tn", Find::Row, 38, "T1", {}},
+        {"GetTableData_GetRandName", "Tn", Find::Row, 43, "T1 T2", {}},
+        {"GetTableData_RandomName", "Tn", Find::Row, 61, "T2", {}},
+        {"GetTableData_Language", "Tn", Find::Row, 66, "T1", {}},
+        {"GetTableData_GetItemDialogue", "Tn", Find::Row, 49, "T1 N2 T4 T5 T6", {}},
+        {"GetTableData_GetItemStage", "Tn", Find::Row, 50, "T1 T2 T4 N5 T6 T7 T8 T9 N11", {}},
+        {"GetTableData_GetItemCardBack", "Tn", Find::Row, 51, "T1 N2 T4 T5", {}},
+        {"GetTableData_GetItemBase", "Tn", Find::Row, 52, "T1 T2 T4 T5 T6 T7 T8 T9", {}},
+        {"GetTableData_GetItemGiftBox", "Tn", Find::Row, 54, "T1 T3 T20 T21 N17 N18 T4 N19 N2", {}},
+        {"GetTableData_GetItemSkillShow", "Tn", Find::Row, 55, "T1 T2 N4 N5 T6 T7", {}},
+        {"GetTableData_ItemTicket", "Tn", Find::Row, 70, "T1 T2 N3 N4 T5", {}},
+        {"GetTableData_Prompt", "Ts", Find::PromptKey, 7, "T2 T3 N4 N5 T6 T7 T8 T9", {}},
+        {"GetTableData_TextPic", "Ts", Find::TextPicKey, 16, "X2", {}},
+        {"GetTableData_GuildSound", "Tsn", Find::Scan, 75, "T3 T4", {}, nullptr, nullptr, false,
+         {{1, 2, 's'}, {2, 3, 'n'}}},
     };
 }
 
@@ -184,6 +270,11 @@ const Registry& registry() {
             row.hasProgram = s.program != nullptr;
             row.program = compile(s.program);
             for (const auto& [name, program] : s.sections) row.sections.push_back({name, compile(program)});
+            row.missing = compile(s.missing);
+            row.hasOther = s.other != nullptr;
+            row.other = compile(s.other);
+            row.nonNegative = s.nonNegative;
+            row.matches = s.matches;
             out.rows.push_back(std::move(row));
         }
         for (const TableRow& row : out.rows) {
@@ -213,6 +304,22 @@ std::vector<int> intList(const LoadTable& t, const TabEleData* row, int column) 
     const char* text = t.GetText(row, column);
     if (text && *text) eng::CMethod::splitString(text, items, '|', '|');
     return items;
+}
+
+// The "|" pieces of a reward column.
+std::vector<std::string> pieceTexts(const LoadTable& t, const TabEleData* row, int column) {
+    std::vector<std::string> pieces;
+    const char* text = t.GetText(row, column);
+    if (text && *text) eng::CMethod::splitString(text, pieces, '|', '|');
+    return pieces;
+}
+
+// A piece's first `count` integers (split at ";"), 0 for each it lacks.
+void pushPiece(ScriptCall& c, const std::string& piece, int count) {
+    std::vector<int> values;
+    if (!piece.empty()) eng::CMethod::splitString(piece, values, ';', ';');
+    for (int i = 0; i < count; ++i)
+        c.pushNumber(i < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(i)] : 0);
 }
 
 void pushCell(ScriptCall& c, const LoadTable& t, const TabEleData* row, int column) {
@@ -283,6 +390,40 @@ int runProgram(ScriptCall& c, const Program& program, const LoadTable& t, const 
         case 'Z':
             c.pushNumber(0);
             break;
+        case 'P':
+        case 'R': {
+            if (!c.require(4, 'n')) return 0;
+            const std::vector<std::string> pieces = pieceTexts(t, row, op.column);
+            const int k = c.i32(4);
+            const std::string none;
+            pushPiece(c, k >= 0 && k < static_cast<int>(pieces.size()) ? pieces[static_cast<std::size_t>(k)] : none,
+                      op.kind == 'P' ? 2 : 3);
+            break;
+        }
+        case 'E':
+        case 'G':
+            for (const std::string& piece : pieceTexts(t, row, op.column)) pushPiece(c, piece, op.kind == 'E' ? 2 : 3);
+            break;
+        case 'S': {
+            const char* text = t.GetText(row, op.column);
+            pushPiece(c, text ? text : "", 3);
+            break;
+        }
+        case 'D': {
+            int turn = c.i32(3);
+            turn = turn < 0 ? 0 : (turn > 2 ? 2 : turn);
+            c.pushText(t.GetText(row, op.column + turn));
+            break;
+        }
+        case 'X': {
+            const int language = CUserData::shared()->GetLanguageID();
+            if (language < 0 || language > 9) {
+                lua_settop(L, base);
+                return 0;
+            }
+            c.pushText(t.GetText(row, op.column + language));
+            break;
+        }
         case '*':
             for (int col = 0; col < t.GetColumnCount(); ++col) pushCell(c, t, row, col);
             break;
@@ -356,10 +497,57 @@ int runTableRow(ScriptCall& c) {
         }
         return runProgram(c, fn.program, *t, row);
     }
+    case Find::Line: {
+        const LoadTable* t = tables->GetTableData(fn.table);
+        const TabEleData* row = t ? t->GetFieldDataByLine(c.i32(2)) : nullptr;
+        return row ? runProgram(c, fn.program, *t, row) : 0;
+    }
+    case Find::SectionFirst: {
+        const char* section = c.text(2);
+        const LoadTable* t = tables->GetTableData(fn.table);
+        const TabEleData* row = t ? t->GetFieldDataById(c.i32(3)) : nullptr;
+        if (!row || !section) return 0;
+        for (const Section& s : fn.sections)
+            if (std::strcmp(s.name, section) == 0) return runProgram(c, s.program, *t, row);
+        return fn.hasOther ? runProgram(c, fn.other, *t, row) : 0;
+    }
+    case Find::Scan: {
+        for (const Match& m : fn.matches)
+            if (m.kind == 's' && (!c.text(m.arg) || !*c.text(m.arg))) return 0;  // no key reads nothing
+        const LoadTable* t = tables->GetTableData(fn.table);
+        if (!t) return 0;
+        for (int line = 0; line < t->GetRowCount(); ++line) {
+            const TabEleData* row = t->GetFieldDataByLine(line);
+            bool all = true;
+            for (const Match& m : fn.matches) {
+                all = m.kind == 's' ? std::strcmp(t->GetText(row, m.column), c.text(m.arg)) == 0
+                                    : t->GetInt(row, m.column) == c.i32(m.arg);
+                if (!all) break;
+            }
+            if (all) return runProgram(c, fn.program, *t, row);
+        }
+        return 0;
+    }
+    case Find::PromptKey:
+    case Find::TextPicKey: {
+        const char* key = c.text(2);
+        if (!key) return 0;
+        const CGameTableDataPool* pool = CGameTableDataPool::SharedPool();
+        const int id = fn.find == Find::PromptKey ? pool->GetPromptDataIdByDic(key) : pool->GetTextPicIdByDic(key);
+        if (id < 0) return 0;
+        const LoadTable* t = tables->GetTableData(fn.table);
+        const TabEleData* row = t ? t->GetFieldDataById(id) : nullptr;
+        return row ? runProgram(c, fn.program, *t, row) : 0;
+    }
     case Find::Row: {
         const LoadTable* t = tables->GetTableData(fn.table);
-        const TabEleData* row = t ? t->GetFieldDataById(c.i32(2)) : nullptr;
-        if (!row) return 0;
+        const int id = c.i32(2);
+        const TabEleData* row = t && !(fn.nonNegative && id < 0) ? t->GetFieldDataById(id) : nullptr;
+        if (!row) {
+            if (fn.missing.empty()) return 0;
+            for (int i = 0; i < static_cast<int>(fn.missing.size()); ++i) c.pushNumber(0);
+            return static_cast<int>(fn.missing.size());
+        }
         if (fn.sections.empty()) return runProgram(c, fn.program, *t, row);
         const char* section = c.text(3);
         if (!section) return fn.hasProgram ? runProgram(c, fn.program, *t, row) : 0;

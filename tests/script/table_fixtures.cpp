@@ -57,10 +57,43 @@ const std::vector<FixtureTable>& scriptFixtures() {
         {"buff", columnTypes(12, ""), 2, {}},
         {"selectlogic", columnTypes(7, ""), 2, {}},
         {"carddeployai", columnTypes(4, ""), 2, {}},
-        {"rankawardmonth", columnTypes(3, ""), 3, {}},
-        {"rankawardweek", columnTypes(3, ""), 5, {}},
-        {"draftbull", columnTypes(3, ""), 2, {}},
-        {"pvp_reward", columnTypes(3, ""), 4, {}},
+        {"rankawardmonth", columnTypes(7, "3-6"), 3, {{91, 3, "10;20|30"}, {91, 4, "7|8;9;10"}}},
+        {"rankawardweek", columnTypes(10, "8,9"), 5, {}},
+        {"draftbull", columnTypes(4, "1-3"), 2, {}},
+        {"pvp_reward", columnTypes(7, "1,3,4,6"), 4, {{91, 1, "5;6"}, {91, 3, ""}, {91, 4, "1|2"}}},
+        {"copy", columnTypes(40, "2,4-6,16,18,20,27-29,32-35,37,38"), 2, {{91, 20, ""}, {92, 20, "4|5|"}}},
+        {"copyaward", columnTypes(11, "10"), 2, {}},
+        {"reset_copy", columnTypes(3, ""), 2, {}},
+        {"level", columnTypes(12, ""), 2, {}},
+        {"talk", columnTypes(7, "1,3,4,6", "5"), 2, {}},
+        {"copytalk", columnTypes(6, "2,5"), 2, {{91, 1, "2001"}, {91, 3, "2003"}}},
+        {"copyplan", columnTypes(23, "17"), 2, {}},
+        {"signin", columnTypes(10, ""), 2, {}},
+        {"newplayer_sign", columnTypes(9, ""), 2, {}},
+        {"strength", columnTypes(3, ""), 2, {}},
+        {"vip", columnTypes(8, ""), 2, {}},
+        {"taskaward", columnTypes(24, ""), 2, {}},
+        {"gold_hand", columnTypes(3, ""), 2, {}},
+        {"rank", columnTypes(5, "1,4"), 2, {}},
+        {"arenaaward", columnTypes(14, ""), 2, {}},
+        {"championaward", columnTypes(13, ""), 2, {}},
+        {"pvprobot", columnTypes(23, "18-20,22"), 2, {{-1, 1, "-1001"}}},
+        {"sgmatch", columnTypes(14, "1,2,13"), 3, {}},
+        {"charge", columnTypes(15, "4,5,13,14", "8"), 2, {}},
+        {"sgmatch_reward", columnTypes(7, "2,5,6"), 2, {{91, 5, "1;2|3;4"}, {91, 6, "1;2;3|4;5;6"}, {92, 6, ""}}},
+        {"pvp_group", columnTypes(9, "8"), 2, {{91, 8, "1;2;3|4;5;6"}}},
+        {"product", columnTypes(19, "1-4", "17,18"), 2, {}},
+        {"face", columnTypes(5, "1-4"), 2, {}},
+        {"name", columnTypes(3, "1,2"), 2, {}},
+        {"random_name", columnTypes(3, "2"), 2, {}},
+        {"itemdialogue", columnTypes(7, "1,4-6"), 2, {}},
+        {"itembackground", columnTypes(12, "1,2,4,6-9"), 2, {}},
+        {"itemcardback", columnTypes(6, "1,4,5"), 2, {}},
+        {"itembase", columnTypes(10, "1,2,4-9"), 2, {}},
+        {"item_gift_box", columnTypes(22, "1,3,4,20,21"), 2, {}},
+        {"item_skill_show", columnTypes(8, "1,2,6,7"), 2, {}},
+        {"itemticket", columnTypes(6, "1,2,5"), 2, {}},
+        {"guild_sound", columnTypes(5, "1,3,4"), 2, {}},
         {"tips", columnTypes(3, "1,2"), 6, {}},
     };
     return tables;
@@ -81,7 +114,7 @@ bool writeFixtures(const std::string& dir, const std::vector<FixtureTable>& tabl
         std::vector<int> rows;
         for (int r = 1; r <= t.rows; ++r) rows.push_back(r);
         for (const auto& [r, cells] : hand)
-            if (r > t.rows) rows.push_back(r);
+            if (r < 1 || r > t.rows) rows.push_back(r);
         for (int r : rows) {
             for (std::size_t c = 0; c < t.types.size(); ++c) {
                 const int col = static_cast<int>(c);

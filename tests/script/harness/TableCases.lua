@@ -27,8 +27,11 @@ local function expect(notation, r)
     local out = {}
     for kind, col in notation:gmatch("(%a)(%d+)") do
         col = tonumber(col)
-        if kind == "L" then  -- a generated text is one item that holds no number
+        -- A generated text is one list item (or piece) that holds no number.
+        if kind == "L" then
             out[#out + 1], out[#out + 2] = 1, 0
+        elseif kind == "C" then
+            out[#out + 1] = 1
         else
             out[#out + 1] = cell(kind, r, col)
         end
@@ -153,12 +156,58 @@ local rows = {
     {"GetTableData_CombatSceneShow", "dialog", "T15 T16 T17 T18 T19 T20 T21 T22 T23 T24 T25 T26 T27 T28 T29"},
     {"GetTableData_CombatSceneShow", "voice", "T30 T31 T32 T33 T34 T35 T36 T37 T38 T39 T40 T41 T42 T43 T44"},
     {"GetTableData_CombatSceneShow", "effect", "T11 T12 T13"},
-    {"GetTableData_DeckIntro", "base", "T1 T2 T3 N0 N0"},  -- counts below; generated texts hold one item
+    {"GetTableData_DeckIntro", "base", "T1 T2 T3 C4 C5"},
+    {"GetStageInfor", nil, "N1 T2 T32 T33"},
+    {"GetTableData_CopyBase", nil, "N1 T2 N3 T4 T5 T6 N7 T27 T18"},
+    {"GetTableData_CopyEnemy", nil, "N8 N9 N10 N11 N25"},
+    {"GetTableData_CopyDesc", nil, "T28 T16 T18 T27 T29"},
+    {"GetTableData_CopyJoin", nil, "N13 N15 N19 N21 N22 N23 N24"},
+    {"GetTableData_CopyAwardBase", nil, "N1 N2 N3 N4"},
+    {"GetTableData_CopyAwardItem", nil, "N5 N6 N7 N8 N9 T10"},
+    {"GetTableData_ResetCopy", nil, "N1 N2"},
+    {"GetTableData_Level", nil, "N0 N1 N2 N3 N4 N5 N6 N7 N8 N9 N10 N11"},
+    {"GetTableData_LevelGetSkill", nil, "N11"},
+    {"GetTalkInfo", nil, "N0 T1 N2 T3 T4 F5 T6"},
+    {"GetTableData_Copy", "copyplan", "N25 N26"},
+    {"GetTableData_Copy", "vsInfo", "T34 T35"},
+    {"GetTableData_Copy", "deckCard", "T37 T38"},
+    {"GetTableData_CopyPlan", "aideploy", "L17"},
+    {"GetTableData_CopyPlan", "keycard", "N22"},
+    {"GetTableData_CopyPlan", "skill", "N14 N15 N16"},
+    {"GetTableData_SignIn", nil, "N2 N3 N4 N5 N6 N7 N8 N9"},
+    {"GetTableData_NewPlayerSignIn", nil, "N1 N2 N3 N4 N5 N6 N7 N8"},
+    {"GetTableData_Physical", nil, "N2"},
+    {"GetTableData_Vip", nil, "N2 N3 N4 N5 N6 N7"},
+    {"GetTableData_TaskReward", nil, "N2 N3 N12 N14 N15 N16 N17 N18 N19 N20 N21 N22 N23"},
+    {"GetTableData_GetGoldHand", nil, "N1 N2"},
+    {"GetTableData_GetRankTitle", nil, "N2 N3 T1 T4"},
+    {"GetTableData_GetWeekPrize", nil, "N2 N3 N4 N5 N6 N7 T8 T9"},
+    {"GetTableData_GetArenaAward", nil, "N2 N3 N4 N12 N13 N5 N6 N7 N8 N9 N10 N11"},
+    {"GetTableData_Championaward", nil, "N7 N2 N3 N11 N12"},
+    {"GetTableData_PvpRobot", nil, "T18 T19 T20 T22"},
+    {"GetTableData_GetMonthPrize", "base", "N1 N2 T5 T6 C3 C4"},
+    {"GetTableData_SgmatchReward", "base", "N1 T2 N3 N4 C5 C6"},
+    {"GetTableData_GetPvpGroup", "base", "N1 N2 N3 N4 N5 N6 N7 C8"},
+    {"GetTableData_Product", "base", "T1 T2 T3 T4 N6 N7 N8 N9 N10 N11 N14 N15 N16"},
+    {"GetTableData_Product", "money", "F17 F18"},
+    {"GetTableData_Product", "skill", "N5"},
+    {"GetTableData_PvpShop", "base", "N2 T6 N5"},
+    {"GetTableData_FriendHead", nil, "T1 T2 T3 T4"},
+    {"GetTableData_Tips", nil, "T1"},
+    {"GetTableData_GetRandName", nil, "T1 T2"},
+    {"GetTableData_RandomName", nil, "T2"},
+    {"GetTableData_GetItemDialogue", nil, "T1 N2 T4 T5 T6"},
+    {"GetTableData_GetItemStage", nil, "T1 T2 T4 N5 T6 T7 T8 T9 N11"},
+    {"GetTableData_GetItemCardBack", nil, "T1 N2 T4 T5"},
+    {"GetTableData_GetItemBase", nil, "T1 T2 T4 T5 T6 T7 T8 T9"},
+    {"GetTableData_GetItemGiftBox", nil, "T1 T3 T20 T21 N17 N18 T4 N19 N2"},
+    {"GetTableData_GetItemSkillShow", nil, "T1 T2 N4 N5 T6 T7"},
+    {"GetTableData_ItemTicket", nil, "T1 T2 N3 N4 T5"},
 }
+
 for _, r in ipairs(rows) do
     local fn, section, notation = r[1], r[2], r[3]
     local want = expect(notation, 2)
-    if fn == "GetTableData_DeckIntro" then want = show("r2c1", "r2c2", "r2c3", 1, 1) end
     cases[#cases + 1] = {name = fn .. " " .. tostring(section), expect = want,
                          run = function() return show(Global[fn](Global, 2000, section)) end}
     cases[#cases + 1] = {name = fn .. " " .. tostring(section) .. " missing row", expect = "",
@@ -200,6 +249,56 @@ local more = {
      run = function() Global:GetTableData_DeckIntro(91000, "Card") end},
     {name = "section must be text", error = G .. "GetTableData_CardInfo' Param 3 is not String.",
      run = function() Global:GetTableData_CardInfo(1000, {}) end},
+    -- Dungeons and dialogues.
+    {name = "CopyPlace", expect = "2030 2031", run = function() return show(Global:GetTableData_CopyPlace(2000)) end},
+    {name = "CopyPlace missing row", expect = "0 0", run = function() return show(Global:GetTableData_CopyPlace(5)) end},
+    {name = "PassAllRewardId empty", expect = "0",
+     run = function() return show(Global:GetTableData_Copy(91000, "PassAllRewardId")) end},
+    {name = "PassAllRewardId two", expect = "4 5",
+     run = function() return show(Global:GetTableData_Copy(92000, "PassAllRewardId")) end},
+    {name = "CopyTalk first match in file order", expect = expect("N0 N1 T2 N3 N4 T5", 2),
+     run = function() return show(Global:GetTableData_CopyTalk(2001, 2003)) end},
+    {name = "CopyTalk no match", expect = "", run = function() return show(Global:GetTableData_CopyTalk(2001, 1003)) end},
+    -- Rewards and shops.
+    {name = "draft turn -3", expect = "r1c1", run = function() return show(Global:GetTableData_GetDraftbullOnTurn(1000, -3)) end},
+    {name = "draft turn 1", expect = "r1c2", run = function() return show(Global:GetTableData_GetDraftbullOnTurn(1000, 1)) end},
+    {name = "draft turn 7", expect = "r1c3", run = function() return show(Global:GetTableData_GetDraftbullOnTurn(1000, 7)) end},
+    {name = "sgmatch by line", expect = expect("N0 T1 T2 N3 N4 N5 N6 N7 N8 N9 N10 N11 N12 T13", 3),
+     run = function() return show(Global:GetTableData_Sgmatch(2)) end},
+    {name = "sgmatch line outside", expect = "", run = function() return show(Global:GetTableData_Sgmatch(3)) end},
+    {name = "charge base", expect = expect("N1 N2 N3 T4 T5 N6 N7 F8", 2),
+     run = function() return show(Global:GetTableData_Charge("base", 2000)) end},
+    {name = "charge other section", expect = expect("N9 N10 N11 N12 T13 T14", 2),
+     run = function() return show(Global:GetTableData_Charge("anything", 2000)) end},
+    {name = "charge nil section", expect = "", run = function() return show(Global:GetTableData_Charge(nil, 2000)) end},
+    {name = "robot negative id", expect = "", run = function() return show(Global:GetTableData_PvpRobot(-1000)) end},
+    {name = "month base counts pieces", expect = show(91001, 91002, "r91c5", "r91c6", 2, 2),
+     run = function() return show(Global:GetTableData_GetMonthPrize(91000, "base")) end},
+    {name = "currency 0", expect = "10 20", run = function() return show(Global:GetTableData_GetMonthPrize(91000, "currency", 0)) end},
+    {name = "currency 1 short piece", expect = "30 0",
+     run = function() return show(Global:GetTableData_GetMonthPrize(91000, "currency", 1)) end},
+    {name = "currency outside", expect = "0 0", run = function() return show(Global:GetTableData_GetMonthPrize(91000, "currency", 2)) end},
+    {name = "item 0 single number", expect = "7 0 0",
+     run = function() return show(Global:GetTableData_GetMonthPrize(91000, "item", 0)) end},
+    {name = "item at the piece count", expect = "0 0 0",
+     run = function() return show(Global:GetTableData_GetMonthPrize(91000, "item", 2)) end},
+    {name = "month item needs k", error = G .. "GetTableData_GetMonthPrize' Param 4 is not Number.",
+     run = function() Global:GetTableData_GetMonthPrize(91000, "item") end},
+    {name = "group reward needs k", error = G .. "GetTableData_GetPvpGroup' Param 4 is not Number.",
+     run = function() Global:GetTableData_GetPvpGroup(91000, "reward", "x") end},
+    {name = "group reward 1", expect = "4 5 6", run = function() return show(Global:GetTableData_GetPvpGroup(91000, "reward", 1)) end},
+    {name = "rewardcurrency pairs", expect = "1 2 3 4",
+     run = function() return show(Global:GetTableData_SgmatchReward(91000, "rewardcurrency")) end},
+    {name = "rewarditem two triples", expect = "1 2 3 4 5 6",
+     run = function() return show(Global:GetTableData_SgmatchReward(91000, "rewarditem")) end},
+    {name = "rewarditem empty", expect = "", run = function() return show(Global:GetTableData_SgmatchReward(92000, "rewarditem")) end},
+    {name = "pvp shop item two numbers", expect = "5 6 0", run = function() return show(Global:GetTableData_PvpShop(91000, "item")) end},
+    {name = "pvp shop UpTime empty", expect = "0", run = function() return show(Global:GetTableData_PvpShop(91000, "UpTime")) end},
+    {name = "pvp shop DownTime", expect = "1 2", run = function() return show(Global:GetTableData_PvpShop(91000, "DownTime")) end},
+    -- Keyed rows.
+    {name = "guild sound", expect = "r2c3 r2c4", run = function() return show(Global:GetTableData_GuildSound("r2c1", 2002)) end},
+    {name = "guild sound other number", expect = "", run = function() return show(Global:GetTableData_GuildSound("r2c1", 2003)) end},
+    {name = "guild sound empty key", expect = "", run = function() return show(Global:GetTableData_GuildSound("", 2002)) end},
 }
 for _, c in ipairs(more) do cases[#cases + 1] = c end
 
