@@ -250,6 +250,32 @@ std::vector<RowSpec> specs() {
     };
 }
 
+// The three that read the table data pool's indexes rather than a row.
+
+int GetTableData_CardSkill(ScriptCall& c) {
+    const CardSkillInfo* info = CGameTableDataPool::SharedPool()->GetCardSkillInfo(c.i32(2), c.i32(3));
+    if (!info) return 0;
+    c.pushNumber(info->skillValue);
+    c.pushText(info->skillText);
+    return 2;
+}
+
+int GetItemIDByCardID(ScriptCall& c) {
+    c.pushNumber(CGameTableDataPool::SharedPool()->GetItemIDByCardID(c.i32(2)));
+    return 1;
+}
+
+int GetTalkListByKey(ScriptCall& c) {
+    const char* key = c.text(2);
+    if (!key || !*key) return 0;
+    const std::vector<int>* ids = CGameTableDataPool::SharedPool()->GetTalkByKey(key);
+    if (!ids || ids->empty()) return 0;
+    std::string list;
+    for (int id : *ids) list += std::to_string(id) + "|";
+    c.pushText(list);
+    return 1;
+}
+
 struct Registry {
     std::vector<TableRow> rows;
     std::vector<ScriptFn> fns;
@@ -281,6 +307,10 @@ const Registry& registry() {
             out.fns.push_back({"Global", row.name, kGlobal, row.name, row.sig, runTableRow});
             out.byName.emplace(row.name, &row);
         }
+        out.fns.push_back({"Global", "GetTableData_CardSkill", kGlobal, "GetTableData_CardSkill", "Tnn",
+                           GetTableData_CardSkill});
+        out.fns.push_back({"Global", "GetItemIDByCardID", kGlobal, "GetItemIDByCardID", "Tn", GetItemIDByCardID});
+        out.fns.push_back({"Global", "GetTalkListByKey", kGlobal, "GetTalkListByKey", "Ts", GetTalkListByKey});
         return out;
     }();
     return r;
