@@ -9,6 +9,7 @@
 #include "core/states/game_state_flow.h"
 #include "core/tab/game_table_manager.h"
 #include "script/core_access.h"
+#include "script/card_functions.h"
 #include "script/table_functions.h"
 #include "script/ui_functions.h"
 #include "services/res_downloader.h"
@@ -210,6 +211,8 @@ FunctionList functionsOf(const char* table) {
             std::vector<ScriptFn> all(std::begin(kGlobalFunctions), std::end(kGlobalFunctions));
             const std::vector<ScriptFn>& rows = tableFunctions();
             all.insert(all.end(), rows.begin(), rows.end());
+            const std::vector<ScriptFn>& owned = cardFunctions();
+            all.insert(all.end(), owned.begin(), owned.end());
             return all;
         }();
         return {global.data(), global.size()};

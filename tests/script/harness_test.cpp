@@ -19,6 +19,7 @@
 #include "engine/stage/stage_renderer.h"
 #include "engine/script/lua_api.h"
 #include "script/script_constants.h"
+#include "player/player_card_data.h"
 #include "services/res_downloader.h"
 #include "table_fixtures.h"
 
@@ -207,6 +208,72 @@ TEST_F(ScriptHarness, DownloaderFunctionsDriveTheDownloader) {
     EXPECT_STREQ(lua_tostring(L(), -1), "no such text key");
     lua_pop(L(), 2);
     CResDownloader::purge();
+}
+
+// The results of a script expression, each shown by tostring and joined by
+// blanks (nil as "nil").
+std::string results(const std::string& expr) {
+    const std::string code = "local function show(...) local out = {} for i = 1, select('#', ...) do "
+                             "out[#out + 1] = tostring((select(i, ...))) end return table.concat(out, ' ') end "
+                             "Harness.out = show(" + expr + ")";
+    if (!CScriptSystem::SharedManager()->DoString(code.c_str())) return "<error>";
+    lua_State* L = CScriptSystem::LuaState();
+    lua_getglobal(L, "Harness");
+    lua_getfield(L, -1, "out");
+    std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "<none>";
+    lua_pop(L, 2);
+    return out;
+}
+
+TEST_F(ScriptHarness, OwnedCardsLotteryAndRecommendedDecks) {
+    eng::testing::BoxCapture boxes;
+    runUntilRound(1);
+    CPlayerCardData* cards = CPlayerCardData::Shared();
+    // Owned cards name rows of the generated card table (ids row * 1000).
+    cards->AddCard(1, 1000, 3, 0, 0);
+    cards->AddCard(1, 2000, 4, 0, 0);
+    cards->AddCard(2, 777, 1, 0, 0);
+    cards->AddLottery(CPlayerCardData::MakeItemKey(3, 25));
+    cards->AddLottery(CPlayerCardData::MakeItemKey(1, 1000));
+    cards->AddLottery(CPlayerCardData::MakeItemKey(2, 7));
+    cards->SetSmileRecommendCardGroup(5, sRecommendCardGroup{1, 12});
+
+    const struct {
+        const char* expr;
+        const char* want;
+    } cases[] = {
+        {"Global:GetCardCount(9, 0)", "-1"},
+        {"Global:GetCardCount(1, 0)", "7"},
+        {"Global:GetCardCount(1, 1)", "2"},
+        {"Global:GetCardIndexById(1, 2000)", "1"},
+        {"Global:GetCardIndexById(1, 5)", "-1"},
+        {"Global:GetLotteryNum()", "3"},
+        {"Global:GetLottery(-1, 0)", ""},
+        {"Global:GetLottery(0, 0)", "196633"},
+        {"Global:GetLottery(0, 1)", "3 25"},
+        {"Global:GetLottery(2, 1)", "2 7"},
+        {"Global:GetLottery(5, 0)", "-1"},
+        {"Global:GetLottery(5, 1)", "-1 -1"},
+        {"Global:GetCardInfo(1, 0, 'doc')", "r1c32 r1c33 r1c34"},
+        {"Global:GetCardInfo(1, 0, 'skill')", ""},
+        {"Global:GetCardInfo(1, 1)", "r2c1 2004 2005 2006 2007 2008 2009 2010 r2c28"},
+        {"Global:GetCardInfo(1, 1, 'base')", "r2c1 2004 2005 2006 2007 2008 2009 2010 r2c28"},
+        {"Global:GetCardInfo(1, 1, {})", "r2c1 2004 2005 2006 2007 2008 2009 2010 r2c28"},
+        {"Global:GetCardInfo(1, 1, 'frame')", "r2c27"},
+        {"Global:GetCardInfo(1, 1, 'frame2')", "r2c29"},
+        {"Global:GetCardInfo(1, 1, 'tip')", "r2c35"},
+        {"Global:GetCardInfo(1, 2, 'doc')", ""},
+        {"Global:GetCardInfo(2, 0, 'doc')", ""},
+        {"Global:GetSmileRecommendCardGroupById(5)", "true 12"},
+        {"Global:GetSmileRecommendCardGroupById(6)", "false 0"},
+        {"Global:SendMsgLottery(3)", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(results(c.expr), c.want) << c.expr;
+    EXPECT_EQ(results("((select(2, pcall(Global.GetCardInfo, Global, 'x', 0))):gsub('^.-:%d+: ', ''))"),
+              "ToLua Error 'CGlobalScriptFunction::GetCardInfo' Param 2 is not Number.");
+    EXPECT_EQ(results("Global:RemoveAllLottery()"), "");
+    EXPECT_EQ(results("Global:GetLotteryNum()"), "0");
+    CPlayerCardData::PurgeShared();
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 -- functions built so far. The start-up runs this after each registration
 -- (the first start-up and every patch restart).
 local expected = {
-    Global = "AddDelayGroupCommand AllUIHide AnalysisTable ClearDelayGroupCommand GetCardInfoTableNum"
-        .. " GetEventParam GetItemIDByCardID GetStageInfor GetTableDataByLineIndex GetTableDataByName"
-        .. " GetTableDataByType GetTableData_Buff GetTableData_BuffShow GetTableData_CardAction"
-        .. " GetTableData_CardBubbling GetTableData_CardDeployAI GetTableData_CardInfo GetTableData_CardRace"
-        .. " GetTableData_CardSkill GetTableData_CardVoice GetTableData_Championaward GetTableData_Charge"
+    Global = "AddDelayGroupCommand AllUIHide AnalysisTable ClearDelayGroupCommand GetCardCount"
+        .. " GetCardIndexById GetCardInfo GetCardInfoTableNum GetCardSortIndex GetEventParam"
+        .. " GetItemIDByCardID GetLottery GetLotteryNum GetSmileRecommendCardGroupById GetStageInfor"
+        .. " GetTableDataByLineIndex GetTableDataByName GetTableDataByType GetTableData_Buff"
+        .. " GetTableData_BuffShow GetTableData_CardAction GetTableData_CardBubbling"
+        .. " GetTableData_CardDeployAI GetTableData_CardInfo GetTableData_CardRace GetTableData_CardSkill"
+        .. " GetTableData_CardVoice GetTableData_Championaward GetTableData_Charge"
         .. " GetTableData_CombatSceneShow GetTableData_Copy GetTableData_CopyAwardBase"
         .. " GetTableData_CopyAwardItem GetTableData_CopyBase GetTableData_CopyDesc GetTableData_CopyEnemy"
         .. " GetTableData_CopyJoin GetTableData_CopyPlace GetTableData_CopyPlan GetTableData_CopyTalk"
@@ -24,7 +26,9 @@ local expected = {
         .. " GetTableData_SgmatchReward GetTableData_SignIn GetTableData_Skill GetTableData_SkillShow"
         .. " GetTableData_TaskReward GetTableData_TextPic GetTableData_Tips GetTableData_Vip"
         .. " GetTableLineNumByName GetTalkInfo GetTalkListByKey GetUIInterface HasEventParam IsUIShow"
-        .. " NewCommandRegister PushEvent SetUIActionDelayTime UICommandRegister UIHide UIShow",
+        .. " NewCommandRegister PushEvent RemoveAllLottery SendMsgDecompose SendMsgGetRecommendCardGroupInfo"
+        .. " SendMsgGm SendMsgLottery SendMsgSaveRecommendCardGroup SendMsgSmileRecommendCardGroup"
+        .. " SetUIActionDelayTime UICommandRegister UIHide UIShow",
     Combat = "",
     GameState = "GameStateRelease GetDownloadError GetDownloaderState GetGameState InitDownloader IsResChanged"
         .. " ResDownloadAgreed StartDownloader StateChangeToCombat StateChangeToDownload StateChangeToLogin"
