@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -202,22 +201,16 @@ FunctionList listOf(const ScriptFn (&fns)[N]) {
 
 }  // namespace
 
-FunctionList functionsOf(const char* table) {
+std::vector<FunctionList> functionsOf(const char* table) {
     if (!table) return {};
     if (std::strcmp(table, "Global") == 0) {
-        // The table functions follow the others; built once, kept for the
-        // interpreter's lifetime like every descriptor.
-        static const std::vector<ScriptFn> global = [] {
-            std::vector<ScriptFn> all(std::begin(kGlobalFunctions), std::end(kGlobalFunctions));
-            const std::vector<ScriptFn>& rows = tableFunctions();
-            all.insert(all.end(), rows.begin(), rows.end());
-            const std::vector<ScriptFn>& owned = cardFunctions();
-            all.insert(all.end(), owned.begin(), owned.end());
-            return all;
-        }();
-        return {global.data(), global.size()};
+        // The table and card functions follow the others, each from its own
+        // array (the table interpreter knows its rows by their descriptors).
+        const std::vector<ScriptFn>& rows = tableFunctions();
+        const std::vector<ScriptFn>& owned = cardFunctions();
+        return {listOf(kGlobalFunctions), {rows.data(), rows.size()}, {owned.data(), owned.size()}};
     }
-    if (std::strcmp(table, "GameState") == 0) return listOf(kGameStateFunctions);
+    if (std::strcmp(table, "GameState") == 0) return {listOf(kGameStateFunctions)};
     return {};
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/resources/codec/method.h"
@@ -279,7 +278,6 @@ int GetTalkListByKey(ScriptCall& c) {
 struct Registry {
     std::vector<TableRow> rows;
     std::vector<ScriptFn> fns;
-    std::unordered_map<const char*, const TableRow*> byName;
 };
 
 int runTableRow(ScriptCall& c);
@@ -305,7 +303,6 @@ const Registry& registry() {
         }
         for (const TableRow& row : out.rows) {
             out.fns.push_back({"Global", row.name, kGlobal, row.name, row.sig, runTableRow});
-            out.byName.emplace(row.name, &row);
         }
         out.fns.push_back({"Global", "GetTableData_CardSkill", kGlobal, "GetTableData_CardSkill", "Tnn",
                            GetTableData_CardSkill});
@@ -466,10 +463,12 @@ int runProgram(ScriptCall& c, const Program& program, const LoadTable& t, const 
 }
 
 int runTableRow(ScriptCall& c) {
+    // Row i's descriptor is fns[i]: the entry hands over the descriptor it
+    // was registered with.
     const Registry& reg = registry();
-    const auto it = reg.byName.find(c.fn().name);
-    if (it == reg.byName.end()) return 0;
-    const TableRow& fn = *it->second;
+    const std::size_t index = static_cast<std::size_t>(&c.fn() - reg.fns.data());
+    if (index >= reg.rows.size()) return 0;
+    const TableRow& fn = reg.rows[index];
     CGameTableManager* tables = CGameTableManager::SharedManager();
 
     switch (fn.find) {
