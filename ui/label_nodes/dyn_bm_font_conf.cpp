@@ -300,10 +300,11 @@ std::vector<std::pair<std::string, eng::Ref<CCDynBMFontConf>>>* g_cache = nullpt
 
 std::string cacheKey(const std::string& name, int size) { return name + "_" + std::to_string(size); }
 
+// No separator survives, so the name cannot leave the dump folder (it always
+// follows a prefix, so a leading dot is harmless).
 std::string safeName(const std::string& s) {
     std::string out;
     for (unsigned char c : s) out += std::isalnum(c) || c == '-' || c == '.' ? static_cast<char>(c) : '_';
-    if (out.empty() || out[0] == '.') out.insert(out.begin(), '_');
     return out;
 }
 

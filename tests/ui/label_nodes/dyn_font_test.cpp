@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <set>
 
 #include "tests/ui/label_nodes/label_fixture.h"
@@ -217,6 +218,29 @@ TEST_F(DynFont, GlyphSpriteHoldsItsCell) {
     EXPECT_EQ(cellB.refCount, 1u);
     held.reset();
     // Gone with the sprite: nothing is left to leak-check in a fresh cache.
+}
+
+// Page dumps land in the folder given, under a name made safe from the font
+// name (which may be a path); a label whose font cannot fit a page draws
+// nothing and lays out as empty.
+TEST_F(DynFont, DumpsStayInTheirFolderAndHugeFontsDrawNothing) {
+    const std::string dir = rtest::scratchDir() + "/dumps";
+    Conf* c = createDynBMFontConf("../up/font.ttf", 20);
+    c->getFontDef(u'a');
+    dumpFontPages(dir);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"dumpFontPage_.._up_font.ttf_20_20_0.png"});
+    EXPECT_FALSE(std::filesystem::exists(rtest::scratchDir() + "/up"));
+
+    std::vector<std::string> log;
+    auto old = eng::setLogSink([&log](const std::string& l) { log.push_back(l); });
+    CCLabelDynBMFont* huge = label("ab", 300);
+    m_rig.frame();
+    eng::setLogSink(old);
+    EXPECT_TRUE(huge->fontConf()->pages().empty());
+    EXPECT_EQ(huge->getFontBatchNode(0), nullptr);
+    EXPECT_EQ(huge->contentSize().width, 0);
 }
 
 }  // namespace
