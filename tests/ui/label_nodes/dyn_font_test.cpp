@@ -225,6 +225,7 @@ TEST_F(DynFont, GlyphSpriteHoldsItsCell) {
 // nothing and lays out as empty.
 TEST_F(DynFont, DumpsStayInTheirFolderAndHugeFontsDrawNothing) {
     const std::string dir = rtest::scratchDir() + "/dumps";
+    std::filesystem::remove_all(dir);
     Conf* c = createDynBMFontConf("../up/font.ttf", 20);
     c->getFontDef(u'a');
     dumpFontPages(dir);
