@@ -24,13 +24,7 @@
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
 #include "engine/scene/sprite.h"
-
-// What the dynamic configuration shares with the engine's bitmap-font one.
-class CCBMFontConfBase : public eng::Object {
-public:
-    // The line height in pixels.
-    virtual int getCommonHeight() = 0;
-};
+#include "engine/text/bm_font_conf_base.h"
 
 class CCDynBMFontConf : public CCBMFontConfBase {
 public:
@@ -141,6 +135,7 @@ class CCDynChar : public eng::Sprite {
 public:
     static CCDynChar* create(CCDynBMFontConf* conf, int page, int cell, const eng::Rect& rect);
     ~CCDynChar() override;
+    using eng::Sprite::init;
     bool init(CCDynBMFontConf* conf, int page, int cell, const eng::Rect& rect);
     void retainFontRect();
     void releaseFontRect();
