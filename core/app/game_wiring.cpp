@@ -70,6 +70,9 @@ void installWindowHooks() {
         CNetworkManager* n = CNetworkManager::existing();
         return n && n->IsAckWaitting();
     };
+    w.setExclusiveLevel = [](int level) {
+        if (eng::Engine* e = eng::Engine::current()) e->stage().inputEntry().touches().setExclusiveLevel(level);
+    };
     w.removeUnusedFontConfs = &removeUnusedDynBMFontConfs;
     script::WindowHooks& sw = script::windowHooks();
     sw.tagOf = [](void* window) {
