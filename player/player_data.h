@@ -168,6 +168,13 @@ public:
     int SendMsgGetCopyTowerInfo(int refresh);
     AwardData& GetAwardData() { return m_award; }
 
+    // ---- server-driven battles (combat_handlers.cpp)
+    // Command 1 leaves the queue, 11 surrenders, 13 asks for the snapshot of
+    // (round, state); any other sends nothing.
+    int SendMsgCombat(int command, int round, int state);
+    // Each value cut to its low 8 bits.
+    int SendMsgCombatEnqueue(int kind, int a, int b);
+
     // ---- a few slice values other parts read
     int GetCurrentCopyId() const { return m_currentCopyId; }
     void SetCurrentCopyId(int id) { m_currentCopyId = id; }

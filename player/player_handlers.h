@@ -18,7 +18,15 @@
     X(Get_Item_Pack) X(Item_Change) X(Buy_Skill_Card_Usage) X(Compose_Hero_Card) X(Decompose_Hero_Card) \
     X(Prop_Return) X(Get_Card_Group) X(Save_Card_Group) X(DelCardGroup) X(Req_Cardgroup_Recommend_Info) \
     X(Smile_Cardgroup_Recommend) X(Save_Cardgroup_Recommend) X(Save_Ladder_Card_Group_Index)            \
-    PLAYER_DUNGEON_REPLY_HANDLERS(X)
+    PLAYER_DUNGEON_REPLY_HANDLERS(X) PLAYER_COMBAT_REPLY_HANDLERS(X)
+
+// The server-driven battle messages (combat_handlers.cpp).
+#define PLAYER_COMBAT_REPLY_HANDLERS(X)                                                                   \
+    X(Combat_Enqueue) X(Combat_Dequeue) X(Combat_Skill_End) X(Combat_Deploy_Card) X(Combat_Redeploy_Card) \
+    X(Combat_Cancel_Deploy_Card) X(Combat_Blink_Card) X(Combat_Select_Skill) X(Combat_Cancel_Skill)       \
+    X(Combat_Add_Skill_Target) X(Combat_Clear_Skill_Target) X(Combat_Operation_Done) X(Combat_Surrender) \
+    X(Combat_All_Info) X(Combat_Sync_Status) X(Combat_Makepair) X(Combat_Begin) X(Combat_State_Changed)  \
+    X(Combat_End)
 
 // The dungeon replies (copy_handlers.cpp).
 #define PLAYER_DUNGEON_REPLY_HANDLERS(X) \
