@@ -168,6 +168,16 @@ public:
     int SendMsgGetCopyTowerInfo(int refresh);
     AwardData& GetAwardData() { return m_award; }
 
+    // ---- local battle set-up (copy_setup.cpp)
+    // Deck choice: low 16 bits the deck slot, high 16 bits the skill group.
+    void InitCopyCard(int deckChoice, int copyId);
+    void StartNewPlayerCopy(int copyId);
+    void InitCopyCardPlan(bool ownSide, int planId, int deckChoice);
+    void InitCopyCardPlan_SelfCardPool(int deckSlot);
+    void InitCopyCardPlan_SelfCmdSill(int skillGroupId);
+    void InitCombatSkins(bool ownSide, int planId, int skillGroupId);
+    int GetMyStageIdBySkillGroup(int skillGroupId);
+
     // ---- server-driven battles (combat_handlers.cpp)
     // Command 1 leaves the queue, 11 surrenders, 13 asks for the snapshot of
     // (round, state); any other sends nothing.

@@ -30,7 +30,8 @@
 
 // The dungeon replies (copy_handlers.cpp).
 #define PLAYER_DUNGEON_REPLY_HANDLERS(X) \
-    X(Copy_Info) X(Copy_Save_Card_Group) X(Copy_Reset) X(Copy_Wipeout) X(Copy_Tower_Info)
+    X(Copy_Info) X(Copy_Save_Card_Group) X(Copy_Reset) X(Copy_Wipeout) X(Copy_Tower_Info) X(Copy_Start) \
+    X(Copy_Stop) X(Copy_Giveup)
 
 #define PLAYER_DECLARE_HANDLER(name)                                  \
     struct PktSC_##name##OpHandler {                                  \
