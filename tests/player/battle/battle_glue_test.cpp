@@ -3,6 +3,9 @@
 // the end with its award, and which refusals ask for the snapshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "combat/combat.h"
 #include "combat/combat_server.h"
 #include "core/base/game_event_table.h"
@@ -384,6 +387,30 @@ TEST_F(BattleGlue, QueueAndPairingEvents) {
     own.body.player_id = 6006;
     PktSC_Combat_SurrenderOpHandler::handler(&own, nullptr);
     EXPECT_EQ(events, (std::vector<Event>{{GED_SHOW_PROMPT, {"OppositeGiveUP"}}}));
+}
+
+}  // namespace
+}  // namespace playertest
+
+namespace playertest {
+namespace {
+
+// After start-up every server message of the combat and copy groups has a
+// handler: none of them closes the connection any more.
+TEST(ReplyHandlers, EveryCombatAndCopyServerMessageHasOne) {
+    InstallPlayerHandlers();
+    const std::vector<int> installed = InstalledReplyHandlers();
+    std::vector<std::string> missing;
+    int seen = 0;
+#define NET_MSG(id, dir, name, reply, resend, nowait, size, group)                                        \
+    if (std::string_view(#dir) == "SC" && (std::string_view(#group) == "combat" || std::string_view(#group) == "copy")) { \
+        ++seen;                                                                                           \
+        if (std::find(installed.begin(), installed.end(), id) == installed.end()) missing.push_back(#name); \
+    }
+#include "net/messages/message_list.def"
+#undef NET_MSG
+    EXPECT_EQ(seen, 27);
+    EXPECT_TRUE(missing.empty()) << missing.front();
 }
 
 }  // namespace
