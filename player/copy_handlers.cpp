@@ -65,7 +65,7 @@ int PktSC_Copy_Save_Card_GroupOpHandler::handler(PktSC_Copy_Save_Card_Group* m, 
 
 int PktSC_Copy_ResetOpHandler::handler(PktSC_Copy_Reset* m, Connector*) {
     const auto& b = m->body;
-    printReply<PktSC_Copy_Reset>(b.value);
+    printReply<PktSC_Copy_Reset>(b.result);
     if (b.result == 0) {
         CPlayerData::PushPrompt("CopyResetSuc");
         CPlayerData::PushEvent(GED_RESET_COPY_SUC);
@@ -80,7 +80,7 @@ int PktSC_Copy_ResetOpHandler::handler(PktSC_Copy_Reset* m, Connector*) {
 
 int PktSC_Copy_WipeoutOpHandler::handler(PktSC_Copy_Wipeout* m, Connector*) {
     const auto& b = m->body;
-    printReply<PktSC_Copy_Wipeout>(b.value);
+    printReply<PktSC_Copy_Wipeout>(b.result);
     CPlayerData::PushEvent(GED_COPY_WIPE_OUT, {"3"});
     if (b.result == 0) {
         FillAwardData(model().GetAwardData(), b.award);

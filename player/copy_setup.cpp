@@ -250,7 +250,7 @@ int PktSC_Copy_StopOpHandler::handler(PktSC_Copy_Stop* m, Connector*) {
 
 int PktSC_Copy_GiveupOpHandler::handler(PktSC_Copy_Giveup* m, Connector*) {
     const auto& b = m->body;
-    std::printf("REC [PktSC_Copy_Giveup] result = %d\n", b.value);
+    std::printf("REC [PktSC_Copy_Giveup] result = %d\n", b.result);
     if (b.result != 0) return 0;
     CPlayerData::SharedData()->GetAwardData().Clear();
     // Only a local battle is given up here; a server battle ends by the

@@ -305,11 +305,12 @@ TEST_F(Dungeon, DeckResetSweepAndTowerReplies) {
     const Case cases[] = {
         {"deck refused", deck(1), {{GED_COPY_REFRESH, {"10"}}}, ""},
         {"deck", deck(0), {{GED_COPY_REFRESH, {"10"}}}, ""},
-        {"reset", reset(0), {prompt("CopyResetSuc"), {GED_RESET_COPY_SUC, {}}, refresh3}, "REC [PktSC_Copy_Reset] result = 12\n"},
-        {"reset no diamonds", reset(21), {prompt("NoDiamond")}, "REC [PktSC_Copy_Reset] result = 12\n"},
-        {"reset refused", reset(3), {prompt("OptionFailed")}, "REC [PktSC_Copy_Reset] result = 12\n"},
-        {"sweep refused", sweep(5), {wipe}, "REC [PktSC_Copy_Wipeout] result = 12\n"},
-        {"sweep", sweep(0), {wipe, refresh3}, "REC [PktSC_Copy_Wipeout] result = 12\n"},
+        // The line names the result, the body's second field.
+        {"reset", reset(0), {prompt("CopyResetSuc"), {GED_RESET_COPY_SUC, {}}, refresh3}, "REC [PktSC_Copy_Reset] result = 0\n"},
+        {"reset no diamonds", reset(21), {prompt("NoDiamond")}, "REC [PktSC_Copy_Reset] result = 21\n"},
+        {"reset refused", reset(3), {prompt("OptionFailed")}, "REC [PktSC_Copy_Reset] result = 3\n"},
+        {"sweep refused", sweep(5), {wipe}, "REC [PktSC_Copy_Wipeout] result = 5\n"},
+        {"sweep", sweep(0), {wipe, refresh3}, "REC [PktSC_Copy_Wipeout] result = 0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
