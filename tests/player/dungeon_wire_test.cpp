@@ -96,3 +96,72 @@ TEST_F(DungeonWire, CopyCommandsAsTheServerDecodesThem) {
 
 }  // namespace
 }  // namespace playertest
+
+#include <cstdio>
+#include <fstream>
+
+#include "core/base/game_event_table.h"
+#include "net/frame.h"
+
+namespace playertest {
+namespace {
+
+std::string framesFile(const std::string& name, const std::vector<const PacketInterface*>& messages) {
+    std::string bytes;
+    for (const PacketInterface* m : messages) EXPECT_TRUE(net::encodeFrame(*m, bytes));
+    const std::string path = std::string(GAME_BINARY_DIR) + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+// A recorded battle file answers one request with one frame each, in order,
+// and then nothing; a file that is not whole server frames is refused.
+TEST_F(DungeonWire, RecordedFramesAnswerRequestsInTurn) {
+    PktSC_Combat_Dequeue ok, refused;
+    ok.body.result = 0;
+    refused.body.result = 3;
+    const std::string path = framesFile("dungeon_frames.bin", {&ok, &refused});
+
+    testserver::Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(testserver::parseScenario("limit time 20\non 91 frames " + path + "\n", scenario, error)) << error;
+    testserver::TestGameServer server(scenario);
+    ASSERT_TRUE(server.start(error)) << error;
+    net->SetServerAddress("127.0.0.1", std::to_string(server.port()));
+    ::testing::internal::CaptureStdout();
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(player().SendMsgCombat(1, 0, 0), 1);
+    const bool done = until([&] { return server.requests().size() == 3 && count(GED_CANCEL_PVP_WAITTING) == 1; });
+    for (int k = 0; k < 200; ++k) {  // time for a third answer, which must not come
+        pump.step(0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(done) << out;
+    EXPECT_EQ(out.find("REC [PktSC_Combat_Dequeue]", out.find("result = 3")), std::string::npos) << out;
+    EXPECT_NE(out.find("REC [PktSC_Combat_Dequeue] result = 0"), std::string::npos);
+    EXPECT_NE(out.find("REC [PktSC_Combat_Dequeue] result = 3"), std::string::npos);
+    EXPECT_EQ(count(GED_CANCEL_PVP_WAITTING), 1);
+    EXPECT_EQ(player().SendMsgCombat(5, 0, 0), 0);  // no such command
+
+    std::string bytes;
+    PktCS_Combat_Dequeue request;
+    ASSERT_TRUE(net::encodeFrame(request, bytes));
+    const struct {
+        const char* name;
+        std::string content;
+    } bad[] = {
+        {"empty", ""},
+        {"cut short", bytes.substr(0, 5)},
+        {"a request", bytes},
+    };
+    for (const auto& b : bad) {
+        const std::string file = std::string(GAME_BINARY_DIR) + "/dungeon_bad_frames.bin";
+        std::ofstream(file, std::ios::binary) << b.content;
+        testserver::Scenario s;
+        EXPECT_FALSE(testserver::parseScenario("on 91 frames " + file + "\n", s, error)) << b.name;
+    }
+    EXPECT_FALSE(testserver::parseScenario("on 91 frames /nonexistent/file\n", scenario, error));
+}
+
+}  // namespace
+}  // namespace playertest
