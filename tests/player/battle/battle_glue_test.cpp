@@ -284,6 +284,22 @@ TEST_F(BattleGlue, EndStoresTheAwardAndTheLevelUp) {
     }
 }
 
+// The dungeon give-up acts on a local battle only: a server battle running
+// meanwhile is left to the server's own end message.
+TEST_F(BattleGlue, CopyGiveUpLeavesAServerBattleAlone) {
+    PktSC_Combat_Begin m = begin(2);
+    run(m);
+    pvp* p = current_pvp();
+    ASSERT_NE(p, nullptr);
+    PktSC_Copy_Giveup g;
+    g.body.value = 0;
+    g.body.result = 0;
+    printed([&] { return PktSC_Copy_GiveupOpHandler::handler(&g, nullptr); });
+    EXPECT_EQ(current_pvp(), p);
+    EXPECT_EQ(p->result(), 0);
+    EXPECT_EQ(count(GED_COPY_REFRESH), 1);
+}
+
 // Which replies ask for the snapshot, with and without a battle.
 TEST_F(BattleGlue, RefusalsAndResynchronising) {
     struct Case {
