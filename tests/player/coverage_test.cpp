@@ -14,9 +14,8 @@ namespace {
 using Coverage = PlayerTest;
 
 // Guards against a reply left without a handler, which closes the
-// connection: only the login flow's and the dungeon and battle replies may
-// lack one.
-TEST_F(Coverage, OnlyLoginDungeonAndBattleRepliesLackAHandler) {
+// connection: only the login flow's replies may lack one.
+TEST_F(Coverage, OnlyTheLoginFlowsRepliesLackAHandler) {
     InstallPlayerHandlers();
     const std::set<std::string> loginFlow = {"Debug", "Error", "Login_Account", "Login", "Logout", "Reg_User",
                                              "Create_Role", "Get_Player_Data", "Update_Player_Data", "Sync_Time"};
@@ -26,11 +25,7 @@ TEST_F(Coverage, OnlyLoginDungeonAndBattleRepliesLackAHandler) {
         const std::string_view g(#group);                                                                 \
         const bool has = Pkt##dir##_##name::s_OpHandler != nullptr;                                       \
         handled += has;                                                                                   \
-        if (g == "login") {                                                                               \
-            EXPECT_EQ(!has, loginFlow.count(#name) == 1) << #name;                                        \
-        } else if (!has) {                                                                                \
-            EXPECT_TRUE(g == "copy" || g == "combat") << #name;                                           \
-        }                                                                                                 \
+        EXPECT_EQ(!has, g == "login" && loginFlow.count(#name) == 1) << #name;                            \
     }
 #include "net/messages/message_list.def"
 #undef NET_MSG

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "combat/combat.h"
 #include "core/app/game_wiring.h"
 #include "core/events/game_event_system.h"
 #include "core/resources/paths/res_file_access.h"
@@ -53,15 +54,13 @@ TEST(PlayerWiring, StartUpInstallsHandlersLanguageAddressAndHooks) {
     events->update(0.1f);
     ASSERT_TRUE(CGameStateFlow::m_bGameInited);
 
-    // Only the login flow's, the dungeon and the battle replies lack a
-    // handler (later parts shrink that list).
+    // Only the login flow's replies lack a handler (a later part fills
+    // that in).
     const std::set<std::string_view> loginFlow = {"Debug", "Error", "Login_Account", "Login", "Logout", "Reg_User",
                                                   "Create_Role", "Get_Player_Data", "Update_Player_Data", "Sync_Time"};
     std::vector<int> owned;
-#define NET_MSG(id, dir, name, reply, resend, nowait, size, group)                                       \
-    if (std::string_view(#dir) == "SC" && std::string_view(#group) != "copy" &&                          \
-        std::string_view(#group) != "combat" && !loginFlow.count(#name))                                 \
-        owned.push_back(id);
+#define NET_MSG(id, dir, name, reply, resend, nowait, size, group) \
+    if (std::string_view(#dir) == "SC" && !loginFlow.count(#name)) owned.push_back(id);
 #include "net/messages/message_list.def"
 #undef NET_MSG
     std::vector<int> installed = InstalledReplyHandlers();
@@ -103,6 +102,20 @@ TEST(PlayerWiring, StartUpInstallsHandlersLanguageAddressAndHooks) {
     EXPECT_EQ(h.playerCurTime(), static_cast<int>(eng::engine().clock().epochSeconds()));
     h.playerResetData();
     EXPECT_EQ(h.playerGetData(4), 0);
+
+    // The battles read the player model: a new server battle's number, the
+    // local player's id and session, and the copy id cleared on leaving the
+    // combat state.
+    CPlayerData::SharedData()->SetServerBattleId(4242);
+    ASSERT_TRUE(battle::combat::s_battle_number);
+    EXPECT_EQ(battle::combat::s_battle_number(), 4242);
+    CPlayerData::SharedData()->SetSessionKey(31);
+    EXPECT_EQ(battle::current_player_values().id, 99);
+    EXPECT_EQ(battle::current_player_values().session_key, 31u);
+    CPlayerData::SharedData()->SetCurrentCopyId(5);
+    ASSERT_TRUE(h.clearCombatCopyId);
+    h.clearCombatCopyId();
+    EXPECT_EQ(CPlayerData::SharedData()->GetCurrentCopyId(), -1);
     EXPECT_EQ(CPlayerData::SharedData()->GetPlayerId(), 99);
 
     // A patch restart releases both and builds them again; the session's
