@@ -20,6 +20,7 @@
 #include "services/user_document.h"
 #include "net/network_manager.h"
 #include "ui/particle_data_cache.h"
+#include "ui/skeleton/skeleton_data_cache.h"
 #include "ui/ui_window_manager.h"
 
 namespace {
@@ -42,9 +43,11 @@ void purgeScriptEngine() { eng::ScriptEngineSlot::purge(); }
 // the particle descriptions. (The skeleton, layout and interface caches take
 // their places in this list with their subsystems.)
 void releaseAtQuit() {
+    CSkeletonDataSerializerImpl::purgeSharedImpl();
     CCTextrueSetManager::purgeManager();
     CCResPathManager::purgeManager();
     CCParticleDataCache::purgeCacheData();
+    CSkeletonDataCache::purgeSharedCache();
 }
 
 }  // namespace
