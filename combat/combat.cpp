@@ -869,12 +869,6 @@ void combat_client::add_init_skill(int camp, int32_t skill_id, int32_t level) {
     m_competitors[camp].cmd_skill_levels.push_back(level);
 }
 
-bool pve::init() {
-    combat::init();
-    host_camp(0);
-    return true;
-}
-
 bool pve::move(object* o, int area, int pos) {
     if (!combat::move(o, area, pos)) return false;
     o->on_move();

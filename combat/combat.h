@@ -19,6 +19,8 @@
 #include "combat/combat_record.h"
 #include "combat/combat_state.h"
 #include "combat/combat_types.h"
+#include "net/messages/combat_state.h"
+#include "net/msg_cache.h"
 #include "net/messages/copy.h"
 #include "combat/competitor.h"
 #include "combat/object.h"
@@ -103,6 +105,10 @@ public:
     virtual void skill_update() {}
     virtual void skill_end() {}
     virtual void skill_camp_end(int camp) { (void)camp; }
+    // Runs one state hook of every field object, position by position and
+    // camp 0 before camp 1, skipping frozen camps; with per-group run the
+    // agent resolves after each position, else once after the walk.
+    void for_each_group_handler_state(bool (object::*hook)(), bool per_group);
 
     // The operation countdown; the client side keeps it.
     virtual void schedule_set(float seconds, bool time_out) { (void)seconds; (void)time_out; }
@@ -241,6 +247,9 @@ public:
     int32_t current_queueid() const { return m_round * 65536 + current_state_id() * 256 + m_sub_phase; }
     skill_agent* agent() const { return m_agent.get(); }
     const std::vector<int32_t>& ai_deploy() const { return m_ai_deploy; }
+    const std::vector<int32_t>& ai_deployfix() const { return m_ai_deployfix; }
+    const std::vector<int32_t>& ai_skill() const { return m_ai_skill; }
+    const std::vector<int32_t>& ai_skill_fix() const { return m_ai_skill_fix; }
     uint8_t ai_deploy_index() const { return m_ai_deploy_index; }
 
     // Round tables, freezes and surrender marks.
@@ -393,11 +402,23 @@ protected:
     bool m_schedule_timeout = false;
 };
 
+// The local player's values a battle reads: for the competitor of the
+// host camp and for the session header of every request.
+struct player_values {
+    int64_t id = 0;
+    uint32_t session_key = 0;
+    std::string name;
+    int32_t level = 0;
+    int32_t value3 = 0;  // the player attribute at index 3
+};
+
 // A battle simulated locally against the computer.
 class pve : public combat_client {
 public:
     pve() : combat_client(COMBAT_PVE) {}
     bool init() override;
+    bool begin() override;
+    void update(float dt) override;
     bool is_pve() const override { return true; }
     bool move(object* o, int area, int pos) override;
     using combat::move;
@@ -410,14 +431,124 @@ public:
     bool is_ai_delay() const override { return m_ai_delay; }
     int get_object_buff_size(int32_t id) const override;
     int32_t get_object_buff_id(int32_t id, int index) const override;
+
+    // Record and wait: the presentation's `SkillEnd` lets the next step run.
+    void skill_run() override;
+    void skill_end() override;
+    void skill_update() override;
+    void skill_run_group() override;
+    void move_to_grave() override;
+
+#define BATTLE_PVE_HOOKS(s)                 \
+    void enter_state_##s() override;        \
+    void on_state_##s() override;           \
+    void leave_state_##s() override;
+    BATTLE_STATE_NAMES(BATTLE_PVE_HOOKS)
+#undef BATTLE_PVE_HOOKS
+
+    void push_event(const skill_event& e) override { m_events.push_back(e); }
+    void handle_event() override;
+    int handle_event(const skill_event& e) override;
+    int on_event(const skill_event& e) override;
+    int on_event_kill(const skill_event& e) override;
+    void event_enter_state() override;
+    void event_leave_state() override;
+
+    void operation_done(int camp) override;
+    bool deploy_card(int camp, int32_t card_id, int pos) override;
+    bool cancel_deploy_card(int camp, int pos) override;
+    bool redeploy_card(int camp, int32_t card_id, int pos) override;
+    bool blink_card(int camp, int32_t card_id, int pos) override;
+    // The computer's moves for a camp (the enemy camp 1 unless told).
+    void computer_deploy_card() override { computer_deploy_card(1); }
+    void computer_deploy_card(int camp);
+    void computer_use_cmd_skill() override { computer_use_cmd_skill(1); }
+    void computer_use_cmd_skill(int camp);
+    // Deploys one card where the deploy searcher puts it; false when it
+    // found nothing or the commander refused the position.
+    bool search_and_deploy(object* card, int32_t hint);
+
+protected:
+    void init_competitor();
 };
 
 // The client side of a battle the game server runs.
 class pvp : public combat_client {
 public:
+    using record_map = std::map<int32_t, record_queue>;
+    struct move_entry {
+        int camp;  // the camp the object had when the move was recorded
+        int area;
+        int pos;
+    };
+
     explicit pvp(int32_t battle_number) : combat_client(COMBAT_PVP) { m_battle_number = battle_number; }
     bool is_pvp() const override { return true; }
+    bool begin() override;
+    void update(float dt) override;
+    bool end(int result) override;
+    void skill_run() override;
+    void skill_end() override;
+    void skill_update() override;
+    void enter_state_roundskillselect() override;
+
+    void run_state_event();
+    void parse_state(const XNetProto::StateChangeItem& item);
+    bool move_sync(object* o, int area, int pos) override;
+    void exec_move_objects();
+    void clear_move_objects() { m_moves.clear(); }
+    void set_record_map(const record_map& map) { m_record_map = map; }
+    const record_map& get_record_map() const { return m_record_map; }
     void set_freezed_data(const freeze_map& data) override { m_freeze = data; }
+    void set_begin_status(bool on) { m_begin_status = on; }
+    bool begin_status() const { return m_begin_status; }
+    void set_battle_number(int32_t n) { m_battle_number = n; }
+    void add_state_list(const XNetProto::StateChangeItem& item) { m_pending.push_back(item); }
+    const XNetProto::StateChangeItem* get_front_state() const { return m_pending.empty() ? nullptr : &m_pending.front(); }
+    void pop_front_state() { if (!m_pending.empty()) m_pending.erase(m_pending.begin()); }
+    std::size_t pending_count() const { return m_pending.size(); }
+
+    void operation_done(int camp) override;
+    bool deploy_card(int camp, int32_t card_id, int pos) override;
+    bool cancel_deploy_card(int camp, int pos) override;
+    bool redeploy_card(int camp, int32_t card_id, int pos) override;
+    bool blink_card(int camp, int32_t card_id, int pos) override;
+    bool set_cmd_skill_selected(int camp, int32_t skill_id) override;
+    bool clear_cmd_skill_Selected(int camp) override;
+    bool add_cmd_skill_target(int camp, int32_t id) override;
+    bool clr_cmd_skill_target(int camp) override;
+
+    // The requests.
+    void send_skill_end();
+    void send_blink_card(int32_t card_id, int pos);
+    void send_deploy_card(int32_t card_id, int pos);
+    void send_redeploy_card(int32_t card_id, int new_pos, int old_pos);
+    void send_cancel_deploy_card(int pos);
+    void send_select_skill(int32_t skill_id);
+    void send_clr_select_skill();
+    void send_add_target(int32_t target_id);
+    void send_clr_target();
+    void send_operation_done();
+    // Asks the server for the whole battle state (the snapshot rebuilds it).
+    void request_resync();
+
+private:
+    bool m_begin_status = false;
+    record_map m_record_map;
+    std::vector<XNetProto::StateChangeItem> m_pending;
+    std::map<object*, move_entry> m_moves;
 };
+
+// The local player's values, installed by the player data; without a
+// source every value is empty.
+std::function<player_values()>& player_values_source();
+player_values current_player_values();
+
+// Where the server-driven flow hands each request: an autoreleased cache
+// and the show-waiting flag, as the network manager's SendMessage takes
+// them. Unset, requests go to the shared network manager; tests install a
+// recorder.
+using request_sender = std::function<int(CMsgCache* cache, bool show)>;
+request_sender& combat_request_sender();
 
 }  // namespace battle

@@ -35,4 +35,20 @@ long scripted_random::next() {
     return m_values.back();
 }
 
+namespace {
+constexpr uint64_t kMultiplier = 0x5DEECE66DULL;
+constexpr uint64_t kIncrement = 0xBULL;
+constexpr uint64_t kMask = (1ULL << 48) - 1;
+}  // namespace
+
+void seeded_random::reseed(long seed) {
+    // The seed's low 32 bits become the high bits; the low 16 are fixed.
+    m_state = ((static_cast<uint64_t>(static_cast<uint32_t>(seed)) << 16) | 0x330EULL) & kMask;
+}
+
+long seeded_random::next() {
+    m_state = (kMultiplier * m_state + kIncrement) & kMask;
+    return static_cast<long>(m_state >> 17);
+}
+
 }  // namespace battle

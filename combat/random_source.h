@@ -33,4 +33,18 @@ private:
     std::size_t m_at = 0;
 };
 
+// The 48-bit linear congruential recurrence of the C library's drand48
+// family, seeded as srand48 seeds it, kept in the source itself so a seeded
+// battle draws the same numbers on every machine and never touches the
+// process-wide generator.
+class seeded_random : public random_source {
+public:
+    explicit seeded_random(long seed) { reseed(seed); }
+    void reseed(long seed);
+    long next() override;
+
+private:
+    uint64_t m_state = 0;
+};
+
 }  // namespace battle

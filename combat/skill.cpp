@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "combat/buff.h"
+#include "combat/computer_searcher.h"
 #include "combat/combat.h"
 #include "combat/condition.h"
 #include "combat/expression.h"
@@ -271,6 +272,36 @@ void skill::get_selectable_target_pos(int friend_pos[7], int enemy_pos[7]) {
 }
 
 // ---- searches ----
+
+bool skill::search_ai_target() {
+    if (!m_user || !m_battle || !m_user->is_cmd() || !static_cast<object_cmd*>(m_user)->computer()) return false;
+    int keep = 7;
+    if (m_id == SKILL_ID_EXACT_DIRECT) keep = 1;
+    else if (m_tpl && m_tpl->manual_select_count > 0) keep = m_tpl->manual_select_count;
+    int32_t hint = 0;
+    if (m_tpl && m_tpl->skill_class == 99) {
+        int32_t r = m_battle->round() < 1 ? 1 : m_battle->round();
+        const std::vector<int32_t>& fix = m_battle->ai_skill_fix();
+        hint = r <= static_cast<int32_t>(fix.size()) ? fix[static_cast<std::size_t>(r - 1)] : -1;
+    }
+    computer_searcher searcher(m_battle, this, m_user, hint);
+    searcher.run();
+    object_set all;
+    get_target(all);
+    object_set kept;
+    for (object* o : all) {
+        if (static_cast<int>(kept.size()) >= keep) break;
+        kept.insert(o);
+    }
+    for (auto* sets : {&m_friend_sets, &m_enemy_sets})
+        for (skillTargetSet& s : *sets) {
+            object_set left;
+            for (object* o : s.targets)
+                if (kept.count(o)) left.insert(o);
+            s.targets = std::move(left);
+        }
+    return has_target();
+}
 
 bool skill::search_target() {
     if (!m_user || !m_battle) return false;

@@ -111,9 +111,10 @@ public:
     void record_use(int32_t fill, int sp, int hp, const skill_run_id& run_id);
     void hit_target();
     bool search_target();
-    // The computer's narrowing of the targets belongs to the computer
-    // player; without it the searcher's targets stand.
-    bool search_ai_target() { return false; }
+    // The computer's narrowing of the targets (a commander the computer
+    // plays): its computer-target rows pick, and only the first n of all
+    // picked objects, by id, are kept.
+    bool search_ai_target();
     void search_target_enemy_cmd();
     void search_target_neighbour();
     bool run(const skill_run_id& run_id);

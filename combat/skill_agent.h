@@ -222,6 +222,9 @@ public:
     record_ptr record_get_entry(int32_t queue_id, int group, int batch, int index) const;
     int record_get_kill_list(int32_t queue_id, int group, int32_t ids[10]) const;
     void record_clear();
+    // The server-driven flow hands the server's records over whole.
+    void set_record_queues(const std::map<int32_t, record_queue>& queues) { m_record_queues = queues; }
+    const std::map<int32_t, record_queue>& record_queues() const { return m_record_queues; }
     // The largest recorded queue id; 0 when nothing is recorded.
     int32_t back_record_queue_id() const;
     record_ptr find_record(uint32_t tag) const;

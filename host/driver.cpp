@@ -5,9 +5,15 @@
 #include <sstream>
 
 #include "core/base/game_event_table.h"
+#include "core/resources/paths/res_path_manager.h"
+#include "core/states/game_state_manager.h"
 #include "player/player_card_data.h"
 #include "player/player_data.h"
+#include "services/leak_order_manager.h"
+#include "services/platform_server_info.h"
+#include "services/res_downloader.h"
 #include "services/sdk_bridge.h"
+#include "services/service_settings.h"
 #include "services/user_data.h"
 
 namespace {
@@ -27,6 +33,7 @@ std::string result(int v) { return std::to_string(v); }
 CUserData* user() { return CUserData::shared(); }
 CPlayerData* playerData() { return CPlayerData::SharedData(); }
 CPlayerCardData* cards() { return CPlayerCardData::Shared(); }
+CResDownloader* downloader() { return CResDownloader::shared(); }
 
 }  // namespace
 
@@ -75,6 +82,28 @@ const std::vector<Driver::Entry>& Driver::Entries() {
          [](const A& a) { cards()->AddCardToTempBuildGroup(num(a, 0), num(a, 1)); return std::string(); }},
         {"AddSkillToTempBuildGroup", "n", false,
          [](const A& a) { cards()->AddSkillToTempBuildGroup(num(a, 0)); return std::string(); }},
+        // Game states and the online services.
+        {"ChangeGameState", "nt", false,
+         [](const A& a) {
+             CGameStateManager::SharedManager()->ChangeGameState(num(a, 0), a[1].c_str());
+             return std::string();
+         }},
+        {"InitDownloader", "t", false, [](const A& a) { downloader()->Init(a[0].c_str()); return std::string(); }},
+        {"StartDownloader", "", false, [](const A&) { downloader()->Start(); return std::string(); }},
+        {"StopDownloader", "", false, [](const A&) { downloader()->Stop(); return std::string(); }},
+        {"ResDownloadAgreed", "", false, [](const A&) { downloader()->ResDownloadAgreed(); return std::string(); }},
+        {"GetDownloaderError", "", false, [](const A&) { return downloader()->GetError(); }},
+        {"IsPatchReplaced", "", false, [](const A&) { return result(downloader()->IsPatchReplaced()); }},
+        {"SetServerListUrl", "t", false, [](const A& a) { serviceSettings().serverListUrl = a[0]; return std::string(); }},
+        {"SetBillingUrl", "t", false, [](const A& a) { serviceSettings().billingUrl = a[0]; return std::string(); }},
+        {"SetGameKey", "t", true, [](const A& a) { serviceSettings().gameKey = a[0]; return std::string(); }},
+        {"RequestPlatformServerInfo", "", false,
+         [](const A&) { CQVPlatformServerInfo::sharedInfo()->RequestPlatformServerInfo(); return std::string(); }},
+        {"GetGameUrlByKey", "t", false,
+         [](const A& a) { return CQVPlatformServerInfo::sharedInfo()->GetGameUrlByKey(a[0].c_str()); }},
+        {"GetPatchResVersion", "", false,
+         [](const A&) { return result(CCResPathManager::sharedManager()->GetPatchResVersion()); }},
+        {"RequestLeakOrder", "", false, [](const A&) { return CLeakOrderManager::getInstance()->requestLeakOrder(); }},
     };
     return entries;
 }

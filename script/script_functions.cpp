@@ -8,6 +8,7 @@
 #include "core/states/game_state_flow.h"
 #include "core/tab/game_table_manager.h"
 #include "script/core_access.h"
+#include "script/ui_functions.h"
 #include "engine/script/lua_api.h"
 
 // Each function here only does its work: the shared entry has checked its
@@ -119,6 +120,7 @@ int GameStateRelease(ScriptCall&) {
 }
 
 const ScriptFn kGlobalFunctions[] = {
+    {"Global", "GetUIInterface", kGlobal, "GetUIInterface", "Ts", GetUIInterface},
     {"Global", "UICommandRegister", kGlobal, "UICommandRegister", "Tu(CUIInterface)s", UICommandRegister},
     {"Global", "GetEventParam", kGlobal, "GetEventParam", "Tn", GetEventParam},
     {"Global", "HasEventParam", kGlobal, "HasEventParam", "Tn", HasEventParam},
@@ -126,6 +128,11 @@ const ScriptFn kGlobalFunctions[] = {
     {"Global", "NewCommandRegister", kGlobal, "NewCommandRegister", "Ts?n?n", NewCommandRegister},
     {"Global", "AddDelayGroupCommand", kGlobal, "AddDelayGroupCommand", "Tsns", AddDelayGroupCommand},
     {"Global", "ClearDelayGroupCommand", kGlobal, "ClearDelayGroupCommand", "Ts", ClearDelayGroupCommand},
+    {"Global", "UIShow", kGlobal, "UIShow", "Tu(CUIInterface)", UIShow},
+    {"Global", "UIHide", kGlobal, "UIHide", "Tu(CUIInterface)", UIHide},
+    {"Global", "IsUIShow", kGlobal, "IsUIShow", "Tu(CUIInterface)", IsUIShow},
+    {"Global", "AllUIHide", kGlobal, "AllUIHide", "T", AllUIHide},
+    {"Global", "SetUIActionDelayTime", kGlobal, "SetUIActionDelayTime", "Tn", SetUIActionDelayTime},
     {"Global", "AnalysisTable", kGlobal, "AnalysisTable", "Tssn", AnalysisTable},
 };
 

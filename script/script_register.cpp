@@ -4,6 +4,7 @@
 #include "engine/script/lua_api.h"
 #include "script/script_constants.h"
 #include "script/script_tables.h"
+#include "script/ui_functions.h"
 
 // The engine-extension usertypes (extra actions, skeleton classes, spline
 // actions) join here with the parts that define them.
@@ -12,9 +13,11 @@ int tolua_EngineEx_open(lua_State* L) {
     return 0;
 }
 
-// The UI usertypes (the window and the widgets) join here with the UI.
+// The UI usertypes: the window and the widget base (the widget kinds join
+// with their parts).
 int ToLua_UI_Open(lua_State* L) {
     tolua_open(L);
+    script::openUITypes(L);
     return 0;
 }
 

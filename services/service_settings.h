@@ -14,6 +14,18 @@ struct ServiceSettings {
     std::string analyticsAdKey = "5c1e9a7b3d2f4e6a8b0c1d2e3f4a5b6c";
     // How often a failed SDK initialisation is tried again, one frame apart.
     int sdkInitRetries = 3;
+    // The platform's server list; "&version=...&channelid=0" is appended as
+    // it stands. Empty: the request fails at once.
+    std::string serverListUrl;
+    // The billing server; "/open/GetLostOrders.ashx?" follows it.
+    std::string billingUrl;
+    // Shared with the billing server and used only inside the lost-order
+    // signature (32 lower-case hexadecimal characters).
+    std::string gameKey;
+    // PEM text of the RSA public key that signs patch packages. When set, a
+    // patch is installed only with a valid "Signature" in version.txt; when
+    // empty, its MD5 digest alone is checked.
+    std::string patchPublicKey;
 };
 
 ServiceSettings& serviceSettings();

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the host and runs it on the bundled demo data.
+# Installs what is needed, builds the host and runs it on the bundled demo data,
+# saving the title window at frame 40.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 build=${BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$build" -j "$(nproc)" --target game_host demo_data
-"$build/host/game_host" --data "$build/demo" --seconds 3 --print-events "$@"
+# Frame 40 (the title window) is saved as $build/shots/frame_40.png.
+"$build/host/game_host" --data "$build/demo" --seconds 3 --print-events \
+  --screenshot-at 40 --shots "$build/shots" "$@"

@@ -19,7 +19,7 @@ python3 tools/check_deps.py "$build"
 if [ "${SKIP_TSAN:-0}" != "1" ]; then
   tsan=${TSAN_BUILD_DIR:-build/tsan}
   threaded=(test_engine_base test_core_tab test_core_states test_core_resources_package test_core_resources_paths
-            test_net test_net_manager)
+            test_net test_net_manager test_services)
   cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Tsan -DGAME_BUILD_BENCH=OFF > /dev/null
   cmake --build "$tsan" -j "$jobs" --target "${threaded[@]}"
   failed=0

@@ -6,9 +6,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
-cmake --build "$build" --target game_showcase demo_data
+cmake --build "$build" --target game_showcase game_host demo_data
 for glyphs in fake freetype; do
   "$build/tools/showcase/game_showcase" --data "$build/demo" --shots tests/shots --glyphs "$glyphs" \
     --frames 40 --screenshot-at 40
 done
+# The demo's title window.
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/demo" --shots "$shots" --frames 41 --screenshot-at 40 > /dev/null
+cp "$shots/frame_40.png" tests/shots/demo_title_40.png
+rm -rf "$shots"
 ls -l tests/shots

@@ -16,9 +16,15 @@
 #include "engine/script/lua_runtime.h"
 #include "engine/stage/engine.h"
 #include "net/network_debug.h"
-#include "services/account_manager.h"
-#include "services/user_document.h"
 #include "net/network_manager.h"
+#include "services/account_manager.h"
+#include "services/client_url_request.h"
+#include "services/res_downloader.h"
+#include "services/thread_pool.h"
+#include "services/user_document.h"
+#include "services/word_filter_manager.h"
+#include "ui/interface/ui_interface_manager.h"
+#include "ui/layout/ui_data_cache.h"
 #include "ui/particle_data_cache.h"
 #include "ui/skeleton/skeleton_data_cache.h"
 #include "ui/ui_window_manager.h"
@@ -40,11 +46,14 @@ void purgeScriptEngine() { eng::ScriptEngineSlot::purge(); }
 
 // The game's own releases in the director's teardown at quit, after the
 // engine's configuration is purged: the texture sets, the resource paths,
-// the particle descriptions. (The skeleton, layout and interface caches take
-// their places in this list with their subsystems.)
+// the layouts, the window registry, the layout reader, the particle
+// descriptions. (The skeleton cache takes its place here with its subsystem.)
 void releaseAtQuit() {
     CSkeletonDataSerializerImpl::purgeSharedImpl();
     CCTextrueSetManager::purgeManager();
+    CUIDataCache::purgeSharedCache();
+    CUIInterfaceManager::purgeSharedManager();
+    CUIDataSerializerImpl::purgeSharedImpl();
     CCResPathManager::purgeManager();
     CCParticleDataCache::purgeCacheData();
     CSkeletonDataCache::purgeSharedCache();
@@ -110,6 +119,9 @@ bool CGameApplication::launch() {
     eng::Scene* scene = eng::Scene::create();
     stage.startScene(scene);
     stage.addTeardownHook(eng::Stage::TeardownPoint::AFTER_CONFIGURATION_PURGED, &releaseAtQuit);
+    // The request pool goes after the user-default store: a transfer still
+    // running is cut short and its worker waited for.
+    stage.addTeardownHook(eng::Stage::TeardownPoint::BEFORE_VIEW_ENDS, &CThreadPool::purge);
     CCParticleDataCache::installAsParticleSource();
     stage.addPurgeCachesHook(&CCParticleDataCache::purgeCacheData);
     CUIWindowManager::SharedManager()->CreateUIRootLayer(scene);
@@ -144,8 +156,6 @@ void CGameApplication::enterForeground() {
 // ---------------------------------------------------------------- shutdown
 
 const std::vector<CGameApplication::PurgeStep>& CGameApplication::ShutdownPurges() {
-    // The exchange-rate list, the URL requests, the downloader and the word
-    // filter join this list, at their places, with their parts.
     static const std::vector<PurgeStep> steps = {
         {"CUIWindowManager::purgeShared", &CUIWindowManager::purgeShared},
         {"CGameStateManager::purgeShared", &CGameStateManager::purgeShared},
@@ -153,9 +163,13 @@ const std::vector<CGameApplication::PurgeStep>& CGameApplication::ShutdownPurges
         {"CGameEventSystem::purgeShared", &CGameEventSystem::purgeShared},
         {"CGameAudioManager::PurgeShared", &CGameAudioManager::PurgeShared},
         {"QVAccountManager::purge", &QVAccountManager::purge},
+        {"CQVExchangeRateList::purgeList", &CQVExchangeRateList::purgeList},
+        {"CQVUrlRequestManager::PurgeRequestManager", &CQVUrlRequestManager::PurgeRequestManager},
+        {"CResDownloader::purge", &CResDownloader::purge},
         {"CNetworkDebug::Purge", &CNetworkDebug::Purge},
         {"CUserDocument::Purge", &CUserDocument::Purge},
         {"ScriptEngineSlot::purge", &purgeScriptEngine},
+        {"CWordFilterManager::purgeShared", &CWordFilterManager::purgeShared},
         {"AudioEngine::end", &endAudioEngine},
     };
     return steps;

@@ -16,7 +16,11 @@
 #include "engine/stage/engine.h"
 #include "net/network_manager.h"
 #include "script/script_register.h"
+#include "ui/interface/ui_interface.h"
+#include "ui/interface/ui_interface_manager.h"
+#include "ui/layout/ui_data_cache.h"
 #include "ui/ui_window_manager.h"
+#include "script/core_access.h"
 
 namespace {
 
@@ -39,6 +43,39 @@ bool createLogo() {
     if (eng::Engine::current()) logo->setScale(eng::engine().stage().contentScale());
     root->addChild(logo, 0, kLogoTag);
     return true;
+}
+
+// What the window manager needs of the scripts, tables, audio and network.
+// Exit paths reach managers through existing(), never re-making one that a
+// release has purged.
+void installWindowHooks() {
+    UIWindowHooks& w = CUIWindowManager::hooks();
+    w.uiTable = []() -> const LoadTable* { return CGameTableManager::SharedManager()->GetTableData(0); };
+    w.doFile = [](const std::string& file) {
+        CScriptSystem* s = CScriptSystem::Existing();
+        return s && s->DoFile(file.c_str());
+    };
+    w.callFunction = [](const std::string& fn, const std::vector<std::string>& args) {
+        CScriptSystem* s = CScriptSystem::Existing();
+        return s && s->CallFunction(fn.c_str(), args);
+    };
+    w.collectMemory = [] {
+        if (CScriptSystem* s = CScriptSystem::Existing()) s->CollectMemory();
+    };
+    w.setBackgroundMusic = [](const std::string& music, float fade) {
+        if (CGameAudioManager* a = CGameAudioManager::existing()) a->SetBackgroundMusic(music.c_str(), fade);
+    };
+    w.isAckWaiting = [] {
+        CNetworkManager* n = CNetworkManager::existing();
+        return n && n->IsAckWaitting();
+    };
+    script::WindowHooks& sw = script::windowHooks();
+    sw.tagOf = [](void* window) {
+        return static_cast<CUIInterface*>(static_cast<eng::Object*>(window))->tag();
+    };
+    sw.onWindowEvent = [](const sCommand& cmd, int tag) {
+        if (CUIWindowManager* m = CUIWindowManager::existing()) m->OnUIWindowEvent(cmd.stub ? cmd.stub->name : "", tag);
+    };
 }
 
 }  // namespace
@@ -68,6 +105,9 @@ void InstallGameManagers(CGameStateHooks& h) {
     h.eventsPurge = [] { CGameEventSystem::purgeShared(); };
     h.networkInit = [] {
         NetworkManagerServices services;
+        services.updateUIExclusive = [] {
+            if (CUIWindowManager* m = CUIWindowManager::existing()) m->UpdateUIExclusive();
+        };
         services.pushEvent = [](int id, const std::vector<std::string>& args) {
             CGameEventSystem::SharedManager()->PushCommand(id, args);
         };
@@ -78,6 +118,21 @@ void InstallGameManagers(CGameStateHooks& h) {
     };
     h.networkPurge = [] { CNetworkManager::purgeShared(); };
     h.setDisconnectPrompt = [](bool on) { CNetworkManager::SharedManager()->SetDisconnectPromptShow(on ? 1 : 0); };
+    // Windows are engine nodes: a start-up run without an engine (the
+    // sequence tests) builds none.
+    h.windowsInit = [] {
+        if (eng::Engine::current()) CUIWindowManager::SharedManager()->Init();
+    };
+    // A patch restart: the shown windows are hidden before the registry goes,
+    // and the layouts are read again from the new package.
+    h.interfacesPurge = [] {
+        if (CUIWindowManager* m = CUIWindowManager::existing()) m->AllUIHide(true);
+        CUIInterfaceManager::purgeSharedManager();
+        if (CUIDataCache* c = CUIDataCache::existing()) c->RemoveAllData();
+    };
+    h.releaseAllUIRes = [] {
+        if (CUIWindowManager* m = CUIWindowManager::existing()) m->ReleaseAllUIRes();
+    };
     h.windowsPurge = [] { CUIWindowManager::purgeShared(); };
     h.scriptsInit = [] { CScriptSystem::SharedManager()->Init(); };
     h.scriptsPurge = [] { CScriptSystem::purgeShared(); };
@@ -113,6 +168,7 @@ void InstallGameManagers(CGameStateHooks& h) {
 }
 
 void InstallGameWiring() {
+    installWindowHooks();
     CGameStateManager::SetManagerInstaller(InstallGameManagers);
     CScriptSystem::Interface script;
     script.engineExOpen = [](lua_State* L) { tolua_EngineEx_open(L); };

@@ -8,12 +8,27 @@
 #include "net/network_manager.h"
 #include "player/player_data.h"
 #include "player/player_handlers.h"
+#include "engine/stage/engine.h"
+#include "services/res_downloader.h"
+#include "services/service_settings.h"
 #include "services/services_hooks.h"
 #include "services/user_data.h"
 
 namespace {
 
 void pushToBus(int id, const std::vector<std::string>& args) { CGameEventSystem::SharedManager()->PushCommand(id, args); }
+
+// The online services' addresses and keys, when the user-default store has
+// them; otherwise the settings keep what they hold.
+void loadServiceSettings() {
+    if (!eng::Engine::current()) return;
+    eng::KeyValueStore& store = eng::engine().userDefaults();
+    ServiceSettings& s = serviceSettings();
+    s.serverListUrl = store.getString("ServerListUrl", s.serverListUrl);
+    s.billingUrl = store.getString("BillingUrl", s.billingUrl);
+    s.gameKey = store.getString("GameKey", s.gameKey);
+    s.patchPublicKey = store.getString("PatchPublicKey", s.patchPublicKey);
+}
 
 }  // namespace
 
@@ -39,7 +54,19 @@ void InstallPlayerManagers(CGameStateHooks& h) {
         audio->SetEffectEnable(effects);
     };
 
+    services.clientVersion = [] { return CPlayerData::SharedData()->GetVersion(); };
+    services.playerId = [] { return static_cast<long long>(CPlayerData::SharedData()->GetPlayerId()); };
+    services.serverTimeOffset = [] { return static_cast<int>(CPlayerData::SharedData()->GetServerTimeOffset()); };
+    // The order verification request joins with the shop messages; until
+    // then lost order ids are only logged.
+
+    h.downloaderStart = [] { CResDownloader::shared()->Start(); };
+    h.downloaderStop = [] { CResDownloader::shared()->Stop(); };
+    h.downloaderUpdate = [] { CResDownloader::shared()->Update(); };
+    h.downloaderInstalledPatch = [] { return CResDownloader::shared()->IsPatchReplaced(); };
+
     h.userDataInit = [] {
+        loadServiceSettings();
         CUserData::shared()->InitLanguage();
         CGameTableDataPool::SetLanguageProvider([] {
             const CUserData* user = CUserData::existing();

@@ -30,12 +30,14 @@ public:
 
     // First field end at or after p (p <= end), or end.
     char* next(char* p) {
-        if (p < m_base || p >= m_base + 64) load(p);
+        // Distances, not pointer sums: nothing points past the buffer, and a
+        // scanner that has loaded nothing yet has no base to add to.
+        if (!m_base || p < m_base || p - m_base >= 64) load(p);
         for (;;) {
             const std::size_t shift = static_cast<std::size_t>(p - m_base);
             const uint64_t m = shift < 64 ? m_mask >> shift : 0;
             if (m) return p + __builtin_ctzll(m);
-            if (m_base + 64 >= m_end) return m_end;
+            if (m_end - m_base <= 64) return m_end;
             p = m_base + 64;
             load(p);
         }

@@ -243,6 +243,29 @@ void Renderer::disableScissor() {
     m_drawLog.add(DrawLog::Kind::SCISSOR_OFF);
 }
 
+void Renderer::pushScissor(int x, int y, int w, int h) {
+    ScissorBox b{x, y, w < 0 ? 0 : w, h < 0 ? 0 : h};
+    if (!m_scissorStack.empty()) {
+        const ScissorBox& o = m_scissorStack.back();
+        const int x0 = std::max(b.x, o.x), y0 = std::max(b.y, o.y);
+        const int x1 = std::min(b.x + b.w, o.x + o.w), y1 = std::min(b.y + b.h, o.y + o.h);
+        b = ScissorBox{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    m_scissorStack.push_back(b);
+    enableScissor(b.x, b.y, b.w, b.h);
+}
+
+void Renderer::popScissor() {
+    if (m_scissorStack.empty()) return;
+    m_scissorStack.pop_back();
+    if (m_scissorStack.empty()) {
+        disableScissor();
+        return;
+    }
+    const ScissorBox& o = m_scissorStack.back();
+    enableScissor(o.x, o.y, o.w, o.h);
+}
+
 void Renderer::enableStencilTest(bool on) {
     if (on) m_gl->enable(GL_STENCIL_TEST);
     else m_gl->disable(GL_STENCIL_TEST);

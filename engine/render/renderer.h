@@ -136,6 +136,12 @@ public:
     void enableScissor(int x, int y, int w, int h);
     void disableScissor();
     bool scissorEnabled() const { return m_scissor; }
+    // Nested clipping: a pushed box is intersected with the box in force (if
+    // any) and enabled; popping restores the enclosing box, or switches the
+    // test off when none encloses it.
+    void pushScissor(int x, int y, int w, int h);
+    void popScissor();
+    std::size_t scissorDepth() const { return m_scissorStack.size(); }
     void enableStencilTest(bool on);
     void stencilFunc(GLenum func, GLint ref, GLuint mask);
     void stencilOp(GLenum fail, GLenum zfail, GLenum zpass);
@@ -184,6 +190,10 @@ private:
     bool m_boundKnown[UNITS] = {};
     int m_activeUnit = -1;
     bool m_scissor = false;
+    struct ScissorBox {
+        int x, y, w, h;
+    };
+    std::vector<ScissorBox> m_scissorStack;
     std::uint64_t m_swaps = 0;
 
     std::vector<GLushort> m_indices;

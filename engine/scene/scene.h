@@ -16,6 +16,15 @@ class Layer : public Node {
 public:
     Layer();
     static Layer* create();
+
+    // Accelerometer readings, in g, delivered while the accelerometer is
+    // switched on for this layer.
+    virtual void onAcceleration(double /*x*/, double /*y*/, double /*z*/) {}
+    void setAccelerometerEnabled(bool on) { m_accelerometer = on; }
+    bool isAccelerometerEnabled() const { return m_accelerometer; }
+
+private:
+    bool m_accelerometer = false;
 };
 
 }  // namespace eng

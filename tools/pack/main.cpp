@@ -5,6 +5,11 @@
 //   game_pack [options] extract <package> <folder>
 //   game_pack [options] add     <package> <entity> <file>
 //   game_pack [options] remove  <package> <entity>
+//   game_pack sign <private-key.pem> <file>         the file's signature
+//
+// `sign` prints the base64 RSA signature over the file's SHA-256 digest, the
+// "Signature" a resource server's version.txt carries for a patch package
+// when the game has a patch public key set.
 //
 // Options: --key-id N (default 0, the id the game opens packages with),
 // --key-file PATH (replaces the built-in key tables; GAME_KEY_FILE does the
@@ -27,6 +32,13 @@
 #include <string>
 #include <vector>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
 #include "core/resources/codec/key_tables.h"
 #include "core/resources/package/npk.h"
 #include "core/resources/package/package_slots.h"
@@ -45,7 +57,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: game_pack [--key-id N] [--key-file PATH] [--compress] [--encipher] [--bare] [--exclude NAME]\n"
                  "                 create <package> <folder> | list <package> | extract <package> <folder> |\n"
-                 "                 add <package> <entity> <file> | remove <package> <entity>\n");
+                 "                 add <package> <entity> <file> | remove <package> <entity> |\n"
+                 "                 sign <private-key.pem> <file>\n");
     return 2;
 }
 
@@ -243,6 +256,44 @@ int extract(const Options& o, const std::string& package, const std::string& fol
     return status;
 }
 
+int sign(const std::string& keyPath, const std::string& file) {
+    std::FILE* kf = std::fopen(keyPath.c_str(), "r");
+    if (!kf) {
+        std::fprintf(stderr, "game_pack: %s: cannot read the key\n", keyPath.c_str());
+        return 1;
+    }
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_PrivateKey(kf, nullptr, nullptr, nullptr),
+                                                           &EVP_PKEY_free);
+    std::fclose(kf);
+    if (!key || EVP_PKEY_base_id(key.get()) != EVP_PKEY_RSA) {
+        std::fprintf(stderr, "game_pack: %s: not an RSA private key\n", keyPath.c_str());
+        return 1;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "game_pack: %s: cannot read\n", file.c_str());
+        return 1;
+    }
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    std::size_t len = 0;
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1 ||
+        EVP_DigestSignUpdate(ctx.get(), data.data(), data.size()) != 1 ||
+        EVP_DigestSignFinal(ctx.get(), nullptr, &len) != 1) {
+        std::fprintf(stderr, "game_pack: %s: signing failed\n", file.c_str());
+        return 1;
+    }
+    std::vector<unsigned char> sig(len);
+    if (EVP_DigestSignFinal(ctx.get(), sig.data(), &len) != 1) {
+        std::fprintf(stderr, "game_pack: %s: signing failed\n", file.c_str());
+        return 1;
+    }
+    std::vector<unsigned char> text(4 * ((len + 2) / 3) + 1);
+    EVP_EncodeBlock(text.data(), sig.data(), static_cast<int>(len));
+    std::printf("%s\n", reinterpret_cast<const char*>(text.data()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,6 +319,7 @@ int main(int argc, char** argv) {
     }
     if (args.size() < 2) return usage();
     const std::string& cmd = args[0];
+    if (cmd == "sign" && args.size() == 3) return sign(args[1], args[2]);
     if (cmd == "create" && args.size() == 3) return create(o, args[1], args[2]);
     if (cmd == "list" && args.size() == 2) return list(o, args[1]);
     if (cmd == "extract" && args.size() == 3) return extract(o, args[1], args[2]);

@@ -1,5 +1,6 @@
 #include "core/resources/paths/res_file_access.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/resources/package/package_slots.h"
@@ -210,6 +211,12 @@ void ResFileAccess::closePackage() {
     for (const auto& [path, slot] : m_openedPackages)
         if (path != own && slot >= 0) packageClose(slot);
     m_openedPackages.clear();
+}
+
+bool ResFileAccess::replacePackageFile(const std::string& from, const std::string& to) {
+    std::lock_guard<std::recursive_mutex> lock(m_packageLock);
+    closePackage();
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 void ResFileAccess::closePackage(const std::string& package) {

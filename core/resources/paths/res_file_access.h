@@ -44,6 +44,11 @@ public:
     // the resource path manager's own package, which stays in its slot.
     void closePackage();
     void closePackage(const std::string& package) override;
+    // Closes every package a read opened and renames `from` over `to` while
+    // the package lock is held, so no read opens `to` in between; the old
+    // file stays whole until the rename replaces it. False when the rename
+    // failed (nothing changed).
+    bool replacePackageFile(const std::string& from, const std::string& to);
 
     // The C-style read: a new[] buffer (size in `size`), or null.
     unsigned char* getFileData(const char* name, const char* mode, std::size_t* size, bool terminate);

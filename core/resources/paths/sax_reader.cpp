@@ -5,6 +5,8 @@
 #include <libxml/tree.h>
 
 #include <cstring>
+
+#include "engine/data/file_access.h"
 #include <vector>
 
 namespace resxml {
@@ -17,6 +19,14 @@ struct Context {
 
 void onStart(void* ctx, const xmlChar* name, const xmlChar** attrs) {
     auto* c = static_cast<Context*>(ctx);
+    if (c->handlers->startOrdered) {
+        OrderedAttributes a;
+        for (int i = 0; attrs && attrs[i]; i += 2)
+            a.emplace_back(reinterpret_cast<const char*>(attrs[i]),
+                           attrs[i + 1] ? reinterpret_cast<const char*>(attrs[i + 1]) : "");
+        c->handlers->startOrdered(reinterpret_cast<const char*>(name), a);
+        return;
+    }
     if (!c->handlers->start) return;
     Attributes a;
     for (int i = 0; attrs && attrs[i]; i += 2)
@@ -27,6 +37,20 @@ void onStart(void* ctx, const xmlChar* name, const xmlChar** attrs) {
 void onEnd(void* ctx, const xmlChar* name) {
     auto* c = static_cast<Context*>(ctx);
     if (c->handlers->end) c->handlers->end(reinterpret_cast<const char*>(name));
+}
+
+void onText(void* ctx, const xmlChar* text, int length) {
+    auto* c = static_cast<Context*>(ctx);
+    if (!c->handlers->text || length <= 0) return;
+    const char* p = reinterpret_cast<const char*>(text);
+    std::size_t left = static_cast<std::size_t>(length);
+    const std::size_t chunk = c->handlers->textChunk ? c->handlers->textChunk : left;
+    while (left > 0) {
+        const std::size_t n = left < chunk ? left : chunk;
+        c->handlers->text(p, n);
+        p += n;
+        left -= n;
+    }
 }
 
 void silent(void*, const char*, ...) {}
@@ -66,11 +90,19 @@ bool parse(const unsigned char* data, std::size_t size, const SaxHandlers& handl
     // context. No entity handling, so nothing outside the buffer is loaded.
     sax.startElement = onStart;
     sax.endElement = onEnd;
+    sax.characters = onText;
+    sax.cdataBlock = onText;
     sax.warning = silent;
     sax.error = silent;
     sax.fatalError = silent;
     Context c{&handlers};
     return xmlSAXUserParseMemory(&sax, &c, reinterpret_cast<const char*>(data), static_cast<int>(size)) == 0;
+}
+
+bool parseFile(const std::string& name, const SaxHandlers& handlers) {
+    eng::Bytes data;
+    if (!eng::FileAccess::shared().readFile(name, "rb", false, data) || data.empty()) return false;
+    return parse(data.data(), data.size(), handlers);
 }
 
 bool readSheet(const unsigned char* data, std::size_t size, SheetInfo& out) {

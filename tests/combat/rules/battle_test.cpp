@@ -339,8 +339,7 @@ TEST(CombatSetUp, MinimalLocalBattle) {
               (V{1, 1, 10}));
     EXPECT_EQ((V{b->get_deploy_num(0, 2), b->get_deal_num(0, 5)}), (V{0, 0}));
     EXPECT_EQ((V{b->get_deploy_num(1, 1), b->get_round_card_leadership_limit(1, 1)}), (V{0, 0}));
-    EXPECT_TRUE(b->begin());
-    b->enter_state();
+    EXPECT_TRUE(b->begin());  // enters the begin state at once
     EXPECT_EQ(b->current_state_id(), COMBAT_STATE_BEGIN);
 }
 

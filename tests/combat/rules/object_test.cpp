@@ -239,12 +239,16 @@ TEST(CombatObject, UpdateRecordApplies) {
     u.put(OD_HP, 3);
     u.put(200, 9);
     u.update(&b);
+    b.exec_move_objects();  // the server flow applies the collected moves
+    b.clear_move_objects();
     EXPECT_EQ(b.find_object(321), nullptr);  // no card id, no camp
     EXPECT_TRUE(log.contains("attribute index 200 out of range"));
 
     u.put(OD_ORIGINALCARDID, 1001);
     u.put(OD_COMBATCAMP, 1);
     u.update(&b);
+    b.exec_move_objects();  // the server flow applies the collected moves
+    b.clear_move_objects();
     object* o = b.find_object(321);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(b.field_object(1, 4), o);
@@ -255,12 +259,16 @@ TEST(CombatObject, UpdateRecordApplies) {
     only_pos.put(OD_ID, 321);
     only_pos.put(OD_POS, 6);
     only_pos.update(&b);
+    b.exec_move_objects();  // the server flow applies the collected moves
+    b.clear_move_objects();
     EXPECT_EQ(b.field_object(1, 6), o);
     EXPECT_EQ(b.field_object(1, 4), nullptr);
 
     object_update none;
     none.put(OD_HP, 1);
-    none.update(&b);  // no id: nothing
+    none.update(&b);
+    b.exec_move_objects();  // the server flow applies the collected moves
+    b.clear_move_objects();  // no id: nothing
     EXPECT_EQ(o->get_hp(), 3);
     b.cmd(0)->set_hp(12);
     EXPECT_TRUE(b.cmd(0)->any_dirty());
@@ -299,6 +307,8 @@ TEST(CombatObject, UpdateRecordChangingTheCampMovesTheObjectAcross) {
         if (c.area) u.put(OD_AREA, c.to_area);
         if (c.pos) u.put(OD_POS, c.to_pos);
         u.update(&b);
+        b.exec_move_objects();  // the server flow applies the collected moves
+        b.clear_move_objects();
         EXPECT_EQ(card->get_combatcamp(), 1);
         EXPECT_EQ(card->get_area(), c.to_area);
         EXPECT_EQ(card->get_pos(), c.to_pos);

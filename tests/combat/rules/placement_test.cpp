@@ -143,6 +143,8 @@ TEST(CombatPlacement, SlotsExistBeforeTheSetUp) {
     u.put(OD_AREA, COMBAT_AREA_FIELD);
     u.put(OD_POS, 3);
     u.update(&b);
+    b.exec_move_objects();  // the server flow applies the collected moves
+    b.clear_move_objects();
     object* c = b.find_object(501);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(b.field_object(0, 3), c);

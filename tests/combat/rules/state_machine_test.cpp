@@ -26,7 +26,9 @@ struct event_log {
     std::vector<std::pair<int, std::vector<std::string>>> events;
 };
 
-struct hook_battle : pve {
+// The state machine of the client side alone, without a flow's hooks.
+struct hook_battle : combat_client {
+    hook_battle() : combat_client(COMBAT_PVE) {}
     void enter_state_rounddeploy() override {
         hooks.push_back("enter deploy");
         set_state_timer(99.0f);  // overwritten by the state's limit

@@ -1,6 +1,7 @@
 #include "tests/combat/support/combat_fixture.h"
 
 #include <cstring>
+#include "core/base/game_event_table.h"
 
 namespace battle::fixture {
 
@@ -200,6 +201,106 @@ std::vector<skill_entry_ptr> queued_entries(const combat& battle) {
         }
     }
     return out;
+}
+
+player_scope::player_scope(int64_t id, uint32_t key, std::string name, int level, int32_t value3)
+    : m_previous(player_values_source()) {
+    player_values v;
+    v.id = id;
+    v.session_key = key;
+    v.name = std::move(name);
+    v.level = level;
+    v.value3 = value3;
+    player_values_source() = [v] { return v; };
+}
+
+player_scope::~player_scope() { player_values_source() = m_previous; }
+
+event_sink::event_sink() : m_previous(combat::s_push_game_event) {
+    combat::s_push_game_event = [this](int id, const std::vector<std::string>& args) {
+        m_pending.emplace_back(id, args);
+    };
+}
+
+event_sink::~event_sink() { combat::s_push_game_event = m_previous; }
+
+std::vector<event_sink::event> event_sink::deliver() {
+    std::vector<event> out;
+    out.swap(m_pending);
+    return out;
+}
+
+std::vector<std::pair<int, int>> event_sink::stages() {
+    std::vector<std::pair<int, int>> out;
+    for (const event& e : deliver())
+        if (e.first == GED_COMBAT_STAGE_CHANGED && e.second.size() == 2)
+            out.emplace_back(std::stoi(e.second[0]), std::stoi(e.second[1]));
+    return out;
+}
+
+recording_sender::recording_sender() : m_previous(combat_request_sender()) {
+    combat_request_sender() = [this](CMsgCache* cache, bool show) {
+        m_sent.emplace_back(cache);
+        m_shown.push_back(show);
+        return 1;
+    };
+}
+
+recording_sender::~recording_sender() { combat_request_sender() = m_previous; }
+
+std::size_t recording_sender::count(int message_id) const {
+    std::size_t n = 0;
+    for (const auto& c : m_sent)
+        if (c->message()->get_id() == message_id) ++n;
+    return n;
+}
+
+XNetProto::StateChangeItem& scripted_server::step(int state, int phase, int32_t round) {
+    XNetProto::StateChangeItem* item = m_msg.add_items();
+    item->state_id = static_cast<int8_t>(state);
+    item->phase = static_cast<int8_t>(phase);
+    item->round = round;
+    return *item;
+}
+
+void scripted_server::update(const std::vector<std::pair<int, int32_t>>& pairs) {
+    XNetProto::ObjectUpdate* u = m_msg.items[m_msg.items.size() - 1].add_update_object();
+    for (const auto& [index, value] : pairs) {
+        *u->add_mark() = static_cast<uint8_t>(index);
+        *u->add_data() = value;
+    }
+}
+
+void scripted_server::freeze(int32_t camp0_mask, int32_t camp1_mask) {
+    auto& masks = m_msg.items[m_msg.items.size() - 1].freeze_masks;
+    masks.clear();
+    masks.push_back(camp0_mask);
+    masks.push_back(camp1_mask);
+}
+
+void scripted_server::buff_record(int32_t queue, int group, int32_t buff_id, int32_t user, int32_t target, int hit,
+                                  int32_t effect_kind, std::vector<int32_t> values) {
+    XNetProto::StateChangeItem& item = m_msg.items[m_msg.items.size() - 1];
+    XNetProto::RecordQueue* q = item.add_queue_record();
+    q->queue_id = queue;
+    for (int g = 0; g <= group; ++g) q->add_group_record();
+    XNetProto::RecordEntry* e = q->groups[static_cast<std::size_t>(group)].add_batch_record()->add_entry();
+    e->kind = 1;
+    e->buff_record.buff_id = buff_id;
+    e->buff_record.user_id = user;
+    e->buff_record.target_id = target;
+    e->buff_record.hit = static_cast<uint8_t>(hit);
+    XNetProto::RecordEffect* fx = e->buff_record.add_effect();
+    fx->effect_kind = effect_kind;
+    fx->values.clear();
+    for (int32_t v : values) fx->values.push_back(v);
+    fx->object_id = target;
+    fx->action = 0;
+}
+
+void scripted_server::send() {
+    combat_state_changed(m_msg);
+    m_msg = XNetProto::SC_Combat_State_Changed();
 }
 
 }  // namespace battle::fixture

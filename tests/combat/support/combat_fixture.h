@@ -11,6 +11,7 @@
 // `recording_battle` is a local battle that records the events it is given.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@
 #include "combat/random_source.h"
 #include "combat/skill_manager.h"
 #include "combat/tab_table.h"
+#include "combat/combat_server.h"
+#include "engine/base/object.h"
+#include "net/messages/messages.h"
 #include "core/tab/tab.h"
 
 namespace battle::fixture {
@@ -78,6 +82,85 @@ public:
     recording_server_battle() : pvp(0) {}
     void push_event(const skill_event& e) override { events.push_back(e); }
     std::vector<skill_event> events;
+};
+
+// The local player as the player data would give it, for the scope.
+class player_scope {
+public:
+    explicit player_scope(int64_t id = 7001, uint32_t key = 0xC0FFEE, std::string name = "tester", int level = 12,
+                          int32_t value3 = 5);
+    ~player_scope();
+    player_scope(const player_scope&) = delete;
+    player_scope& operator=(const player_scope&) = delete;
+
+private:
+    std::function<player_values()> m_previous;
+};
+
+// Collects the battle's game events and hands them out once per frame, as
+// the event bus delivers them.
+class event_sink {
+public:
+    using event = std::pair<int, std::vector<std::string>>;
+    event_sink();
+    ~event_sink();
+    event_sink(const event_sink&) = delete;
+    event_sink& operator=(const event_sink&) = delete;
+    // The events queued since the last call.
+    std::vector<event> deliver();
+    // Only the stage changes, as (state, sub-phase).
+    std::vector<std::pair<int, int>> stages();
+
+private:
+    std::vector<event> m_pending;
+    std::function<void(int, const std::vector<std::string>&)> m_previous;
+};
+
+// Keeps every request the server-driven flow sends, in order.
+class recording_sender {
+public:
+    recording_sender();
+    ~recording_sender();
+    recording_sender(const recording_sender&) = delete;
+    recording_sender& operator=(const recording_sender&) = delete;
+    std::size_t size() const { return m_sent.size(); }
+    int id(std::size_t i) const { return m_sent[i]->message()->get_id(); }
+    bool shown(std::size_t i) const { return m_shown[i]; }
+    template <class Msg>
+    const Msg* get(std::size_t i) const {
+        return i < m_sent.size() ? dynamic_cast<const Msg*>(m_sent[i]->message()) : nullptr;
+    }
+    template <class Msg>
+    const Msg* last() const {
+        return m_sent.empty() ? nullptr : get<Msg>(m_sent.size() - 1);
+    }
+    std::size_t count(int message_id) const;
+    void clear() { m_sent.clear(); m_shown.clear(); }
+
+private:
+    std::vector<eng::Ref<CMsgCache>> m_sent;
+    std::vector<bool> m_shown;
+    request_sender m_previous;
+};
+
+// A scripted server: state-change items built by hand, handed over as one
+// state-change message.
+class scripted_server {
+public:
+    // Appends an item and returns it for filling.
+    XNetProto::StateChangeItem& step(int state, int phase, int32_t round);
+    // An object update of the last item: (index, value) pairs.
+    void update(const std::vector<std::pair<int, int32_t>>& pairs);
+    void freeze(int32_t camp0_mask, int32_t camp1_mask);
+    // One buff record with one effect in queue `queue`, group `group`.
+    void buff_record(int32_t queue, int group, int32_t buff_id, int32_t user, int32_t target, int hit,
+                     int32_t effect_kind, std::vector<int32_t> values);
+    // Sends everything scripted so far as one message and starts afresh.
+    void send();
+    const XNetProto::SC_Combat_State_Changed& message() const { return m_msg; }
+
+private:
+    XNetProto::SC_Combat_State_Changed m_msg;
 };
 
 // Installs a scripted random source for the life of the scope: the draws

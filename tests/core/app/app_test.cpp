@@ -194,7 +194,10 @@ TEST_F(LaunchedGame, DestructorPurgesInOrder) {
     EXPECT_EQ(steps, (Log{"CUIWindowManager::purgeShared -SNEA", "CGameStateManager::purgeShared -----",
                           "CNetworkManager::purgeShared -----", "CGameEventSystem::purgeShared -----",
                           "CGameAudioManager::PurgeShared -----", "QVAccountManager::purge -----",
-                          "CNetworkDebug::Purge -----", "CUserDocument::Purge -----", "ScriptEngineSlot::purge -----", "AudioEngine::end -----"}));
+                          "CQVExchangeRateList::purgeList -----", "CQVUrlRequestManager::PurgeRequestManager -----",
+                          "CResDownloader::purge -----", "CNetworkDebug::Purge -----", "CUserDocument::Purge -----",
+                          "ScriptEngineSlot::purge -----", "CWordFilterManager::purgeShared -----",
+                          "AudioEngine::end -----"}));
     EXPECT_EQ(audio->calls(), Log{"end"});
     EXPECT_FALSE(eng::ScriptEngineSlot::has());
     EXPECT_TRUE(CNetworkDebug::Shared()->RevcMsgIDs().empty());

@@ -30,10 +30,10 @@ TEST(DemoStartUp, DemoLogicScriptsRunThroughTheRealStartUp) {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
     ASSERT_EQ(std::system(("cp -r '" + source + "/demo/tables' '" + source +
-                           "/demo/scripts' '" + dir + "/'").c_str()),
+                           "/demo/scripts' '" + source + "/demo/ui' '" + dir + "/'").c_str()),
               0);
     std::string map;
-    for (const char* folder : {"tables", "scripts"})
+    for (const char* folder : {"tables", "scripts", "ui"})
         for (const std::string& f : eng::FileAccess::listDir(dir + "/" + folder)) map += f + "|" + folder + "/\n";
     ASSERT_TRUE(eng::FileAccess::writeFile(dir + "/resourceMap.txt", map.data(), map.size()));
 

@@ -2,8 +2,8 @@
 -- functions built so far. The start-up runs this after each registration
 -- (the first start-up and every patch restart).
 local expected = {
-    Global = "AddDelayGroupCommand AnalysisTable ClearDelayGroupCommand GetEventParam HasEventParam"
-        .. " NewCommandRegister PushEvent UICommandRegister",
+    Global = "AddDelayGroupCommand AllUIHide AnalysisTable ClearDelayGroupCommand GetEventParam GetUIInterface"
+        .. " HasEventParam IsUIShow NewCommandRegister PushEvent SetUIActionDelayTime UICommandRegister UIHide UIShow",
     Combat = "",
     GameState = "GameStateRelease GetGameState StateChangeToCombat StateChangeToDownload StateChangeToLogin"
         .. " StateChangeToNull StateChangeToRun",

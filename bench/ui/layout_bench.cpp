@@ -1,0 +1,92 @@
+// Reading a layout of N widgets (cold: parsed into records; cached: the
+// cache's answer) and building a window from it, beside the bare SAX parse
+// of the same text. Sizes a decade apart give the growth.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "core/resources/paths/sax_reader.h"
+#include "engine/base/object.h"
+#include "engine/data/file_access.h"
+#include "engine/loop/clock.h"
+#include "engine/stage/engine.h"
+#include "ui/interface/ui_interface.h"
+#include "ui/interface/ui_interface_manager.h"
+#include "ui/layout/ui_data_cache.h"
+
+namespace {
+
+std::string layoutText(int n) {
+    std::string s = "<?xml version=\"1.0\"?><UIWindow PlatformSize=\"w:1136.000000 h:640.000000\">";
+    for (int i = 0; i < n; ++i) {
+        const char* type = i % 3 == 0 ? "UICustom" : i % 3 == 1 ? "UIText" : "UITexture";
+        s += std::string("<UINode Type=\"") + type + "\" Name=\"n" + std::to_string(i) + "\">"
+             "<Property Name=\"AbsolutePos\" Value=\"x:10.000000 y:20.000000\"/>"
+             "<Property Name=\"AbsoluteSize\" Value=\"w:40.000000 h:30.000000\"/>"
+             "<Property Name=\"ZOrder\" Value=\"1\"/></UINode>";
+    }
+    return s + "</UIWindow>";
+}
+
+std::string writeLayout(int n) {
+    const std::string path = "/tmp/bench_ui_" + std::to_string(getpid()) + "_" + std::to_string(n) + ".uii";
+    const std::string text = layoutText(n);
+    eng::FileAccess::writeFile(path, text.data(), text.size());
+    return path;
+}
+
+void BM_BareSaxParse(benchmark::State& state) {
+    const std::string text = layoutText(static_cast<int>(state.range(0)));
+    resxml::SaxHandlers h;
+    int elements = 0;
+    h.startOrdered = [&](const std::string&, const resxml::OrderedAttributes&) { ++elements; };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(resxml::parse(reinterpret_cast<const unsigned char*>(text.data()), text.size(), h));
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ReadLayoutCold(benchmark::State& state) {
+    const std::string path = writeLayout(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        eng::ReleasePoolScope pool;
+        CUIDataCache::sharedDataCache()->RemoveAllData();
+        benchmark::DoNotOptimize(CUIDataCache::sharedDataCache()->ReadUIInterfaceData(path));
+    }
+    CUIDataCache::purgeSharedCache();
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ReadLayoutCached(benchmark::State& state) {
+    const std::string path = writeLayout(static_cast<int>(state.range(0)));
+    CUIDataCache::sharedDataCache()->ReadUIInterfaceData(path);
+    for (auto _ : state) benchmark::DoNotOptimize(CUIDataCache::sharedDataCache()->ReadUIInterfaceData(path));
+    CUIDataCache::purgeSharedCache();
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_BuildWindow(benchmark::State& state) {
+    eng::Engine::Options options;
+    options.clock = std::make_unique<eng::ManualClock>();
+    eng::Engine engine(std::move(options));
+    const std::string path = writeLayout(static_cast<int>(state.range(0)));
+    CUIInterfaceData* layout = CUIDataCache::sharedDataCache()->ReadUIInterfaceData(path);
+    for (auto _ : state) {
+        eng::ReleasePoolScope pool;
+        CUIInterface* w = CUIInterface::create();
+        CUIInterfaceManager::sharedManager()->InitUIInterfaceWithData(w, layout);
+        benchmark::DoNotOptimize(w);
+    }
+    CUIInterfaceManager::purgeSharedManager();
+    CUIDataCache::purgeSharedCache();
+    state.SetComplexityN(state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_BareSaxParse)->Arg(50)->Arg(500)->Arg(5000)->Complexity();
+BENCHMARK(BM_ReadLayoutCold)->Arg(50)->Arg(500)->Arg(5000)->Complexity();
+BENCHMARK(BM_ReadLayoutCached)->Arg(50)->Arg(500)->Arg(5000)->Complexity();
+BENCHMARK(BM_BuildWindow)->Arg(50)->Arg(500)->Arg(5000)->Complexity();

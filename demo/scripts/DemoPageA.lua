@@ -1,0 +1,19 @@
+-- Page A of group 3: showing the other page closes this one through
+-- DemoPageA_OnClose; its panel opens the modal dialogue.
+
+function DemoPageA_Init()
+    local w = Global:GetUIInterface("DemoPageA")
+    w:GetUINodeByName("Open"):SetEvent("TouchEnd", "DemoPageA_OnOpen()")
+end
+
+function DemoPageA_OnShow() print("DemoPageA_OnShow") end
+
+function DemoPageA_OnClose()
+    print("DemoPageA_OnClose")
+    Global:UIHide(Global:GetUIInterface("DemoPageA"))
+end
+
+function DemoPageA_OnOpen()
+    print("DemoPageA_OnOpen")
+    Global:UIShow(Global:GetUIInterface("DemoDialog"))
+end

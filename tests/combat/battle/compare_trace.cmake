@@ -1,0 +1,10 @@
+# Runs game_battle --data DATA --seed 1 and compares its output with TRACE.
+execute_process(COMMAND ${EXE} --data ${DATA} --seed 1 OUTPUT_FILE ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "game_battle exited with ${rc}")
+endif()
+file(READ ${OUT} got)
+file(READ ${TRACE} want)
+if(NOT got STREQUAL want)
+  message(FATAL_ERROR "game_battle output differs from ${TRACE}; see ${OUT}")
+endif()

@@ -1,0 +1,60 @@
+// The battle driver: sets up the small local battle from the game's combat
+// tables and plays the presentation's part frame by frame (it prints each
+// stage and its records, runs the player's and the computer's operations in
+// the deploy and skill-select phases and says the records were shown), or
+// replays a recorded server-driven battle through the server flow. The
+// host links it to offer the same run; game_battle is its command line.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace battle_tool {
+
+struct options {
+    std::string data;          // the data folder; its tables/ holds the tab tables
+    bool camp0_computer = false;
+    bool seeded = false;
+    long seed = 0;
+    std::string record;        // write the frames a server would send
+    std::string replay;        // play such a file through the server flow
+    int frame_limit = 20000;
+    // The battle's values.
+    int32_t player_card = 1001;   // the player's pool card; 0 for an empty pool
+    int32_t computer_card = 0;    // a pool card for the computer, 0 for none
+    int cmd_hp = 30;
+    int cmd_sp = 10;
+    // A freeze: camp, round, state mask (camp -1: none).
+    int freeze_camp = -1;
+    int32_t freeze_round = 0;
+    int32_t freeze_mask = 0;
+    // A planned surrender: camp, round, state (camp -1: none).
+    int surrender_camp = -1;
+    int32_t surrender_round = 0;
+    int surrender_state = 0;
+};
+
+enum exit_code : int { EXIT_RESULT = 0, EXIT_NO_RESULT = 1, EXIT_BAD_USAGE = 2 };
+
+// Parses the command line; false (with a message) on bad usage.
+bool parse_options(int argc, const char* const* argv, options& out, std::string& error);
+const char* usage();
+
+// One request the server flow sent, decoded.
+struct sent_request {
+    int message_id = 0;
+    std::string text;  // the fields after the session header
+};
+
+struct run_report {
+    int exit = EXIT_NO_RESULT;
+    int result = 0;
+    std::vector<sent_request> requests;
+};
+
+// Runs one battle, printing to `out` (errors to `err`).
+run_report run(const options& opt, std::ostream& out, std::ostream& err);
+
+}  // namespace battle_tool
