@@ -19,6 +19,7 @@
 #include "ui/interface/ui_interface.h"
 #include "ui/interface/ui_interface_manager.h"
 #include "ui/layout/ui_data_cache.h"
+#include "ui/skeleton/skeleton_data_cache.h"
 #include "ui/ui_window_manager.h"
 #include "script/core_access.h"
 
@@ -64,6 +65,9 @@ void installWindowHooks() {
     };
     w.setBackgroundMusic = [](const std::string& music, float fade) {
         if (CGameAudioManager* a = CGameAudioManager::existing()) a->SetBackgroundMusic(music.c_str(), fade);
+    };
+    w.clearUnusedSkeletons = [] {
+        if (CSkeletonDataCache* c = CSkeletonDataCache::existingCache()) c->ClearUnusedRes();
     };
     w.isAckWaiting = [] {
         CNetworkManager* n = CNetworkManager::existing();

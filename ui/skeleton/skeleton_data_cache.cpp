@@ -448,6 +448,8 @@ CSkeletonDataCache* CSkeletonDataCache::sharedSkeletonDataCache() {
     return g_cache;
 }
 
+CSkeletonDataCache* CSkeletonDataCache::existingCache() { return g_cache; }
+
 void CSkeletonDataCache::purgeSharedCache() {
     if (g_cache) g_cache->release();
     g_cache = nullptr;

@@ -94,6 +94,8 @@ class CSkeletonDataCache : public eng::Object {
 public:
     static CSkeletonDataCache* sharedSkeletonDataCache();
     static void purgeSharedCache();
+    // The cache when it exists, else null (nothing is made).
+    static CSkeletonDataCache* existingCache();
     void Init() {}
 
     // The skeleton of the file, read on first use, named after the file

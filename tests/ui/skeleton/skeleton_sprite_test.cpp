@@ -337,3 +337,56 @@ TEST_F(SkeletonPlay, EditingOperations) {
 }
 
 }  // namespace
+
+#include "ui/layout/ui_data.h"
+#include "ui/widgets/ui_skeleton.h"
+
+namespace {
+
+TEST_F(SkeletonPlay, WidgetFromARecordFreedAndRecreated) {
+    eng::FileAccess::shared().setResourceRoot(kData);
+    auto record = eng::Ref<CUIBaseData>::adopt(new CUIData_Skeleton());
+    record->SetString(UIA_SkeletonFile, "pair.sdp");
+    CUINode* made = CreateUINodeOfType(UI_NODE_SKELETON);
+    auto* w = dynamic_cast<CUISkeleton*>(made);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetType(), 5);
+    w->InitData(record.get());
+    w->CreateNode();
+    w->InitNode(true);
+    ASSERT_NE(w->GetSkeletonSprite(), nullptr);
+    EXPECT_EQ(w->GetSkeletonSprite()->GetChildNodeNum(), 3u);
+    EXPECT_FLOAT_EQ(w->GetActionMaxTime(), 1.0f);
+    m_rig.scene()->addChild(w);
+    w->SetActionLoop(true);
+    w->PlayAction(false);
+    pump(1 + 3, 0.17);
+    EXPECT_EQ(w->GetSkeletonSprite()->GetCurrActionFrame(), 15);
+
+    w->FreeRes();
+    EXPECT_EQ(w->GetSkeletonSprite()->GetChildNodeNum(), 0u);
+    EXPECT_EQ(w->GetSkeletonFile(), "pair.sdp");
+    w->ReCreateRes();
+    EXPECT_EQ(w->GetSkeletonSprite()->GetChildNodeNum(), 3u);
+    w->ResetAction(false, true);
+    pump(1, 0.1);
+    EXPECT_EQ(w->GetSkeletonSprite()->GetCurrActionFrame(), 0);
+
+    auto out = eng::Ref<CUIBaseData>::adopt(new CUIData_Skeleton());
+    w->CopyNodeData(out.get());
+    EXPECT_EQ(out->GetString(UIA_SkeletonFile), "pair.sdp");
+
+    // Not loaded now: stored only.
+    CUISkeleton* later = dynamic_cast<CUISkeleton*>(CreateUINodeOfType(UI_NODE_SKELETON));
+    later->InitData(record.get());
+    later->CreateNode();
+    later->InitNode(false);
+    EXPECT_EQ(later->GetSkeletonSprite()->GetChildNodeNum(), 0u);
+    later->ReCreateRes();
+    EXPECT_EQ(later->GetSkeletonSprite()->GetChildNodeNum(), 3u);
+    later->SetSkeletonWithFile("../outside.sdp", true);
+    EXPECT_EQ(later->GetSkeletonSprite()->GetChildNodeNum(), 3u) << "a name leaving the folders is not loaded";
+    w->removeFromParent(true);
+}
+
+}  // namespace
