@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 #include "engine/data/file_access.h"
@@ -291,7 +292,11 @@ TEST_F(SkeletonFiles, WriteThenReadGivesEqualData) {
     // A decimal-comma locale changes nothing in the file or in reading it.
     const char* prev = std::setlocale(LC_NUMERIC, nullptr);
     std::string keep = prev ? prev : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+    setenv("LOCPATH", TEST_LOCALE_DIR, 1);  // the build's own decimal-comma locale
+    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    unsetenv("LOCPATH");
+    if (comma) {
+        ASSERT_EQ(*std::localeconv()->decimal_point, ',');
         ASSERT_EQ(io().WriteSkeletonParts(original.get(), "hero", "comma.sdp"), 1);
         auto again = read(m_out + "comma.sdp");
         std::setlocale(LC_NUMERIC, keep.c_str());
