@@ -73,6 +73,9 @@ void installWindowHooks() {
         CNetworkManager* n = CNetworkManager::existing();
         return n && n->IsAckWaitting();
     };
+    w.setExclusiveLevel = [](int level) {
+        if (eng::Engine* e = eng::Engine::current()) e->stage().inputEntry().touches().setExclusiveLevel(level);
+    };
     script::WindowHooks& sw = script::windowHooks();
     sw.tagOf = [](void* window) {
         return static_cast<CUIInterface*>(static_cast<eng::Object*>(window))->tag();
