@@ -390,3 +390,41 @@ TEST_F(SkeletonPlay, WidgetFromARecordFreedAndRecreated) {
 }
 
 }  // namespace
+
+namespace {
+
+// With partial redraw on, a part moved by its action keeps its world box
+// where it is drawn, and the move marks the region it left and the one it
+// entered.
+TEST_F(SkeletonPlay, MovingPartsKeepWorldBoxesForPartialRedraw) {
+    eng::Bytes pair = eng::FileAccess::shared().readFile(kData + "pair.sdp");
+    ASSERT_TRUE(eng::FileAccess::writeFile(m_dir + "pair.sdp", pair.data(), pair.size()));
+    eng::Stage& stage = eng::Engine::current()->stage();
+    stage.setPartlyDrawEnabled(true);
+    CSkeletonSprite* s = CSkeletonSprite::create();
+    s->InitWithSkeletonParts("pair.sdp", nullptr);
+    s->setPosition(100, 0);
+    m_rig.scene()->addChild(s);
+    s->PlayAction(true, false, -1);
+    pump(2, 0.1);
+    eng::Node* back = s->GetChildNodeByTag(0);
+    auto boxAt = [&] {
+        eng::Rect b = back->worldBoundingBox();
+        return b;
+    };
+    const eng::Rect before = boxAt();
+    EXPECT_NEAR(before.origin.x, 100 + back->position().x, 0.01);
+    pump(3, 0.1);
+    const eng::Rect after = boxAt();
+    EXPECT_NEAR(after.origin.x, 100 + back->position().x, 0.01);
+    EXPECT_GT(after.origin.x, before.origin.x);
+    bool marked = false;
+    for (const eng::DirtyRect& d : stage.dirtyRects()) {
+        marked = marked || d.rect.intersects(after);
+    }
+    EXPECT_FLOAT_EQ(after.size.width, 8);
+    EXPECT_TRUE(marked);
+    stage.setPartlyDrawEnabled(false);
+}
+
+}  // namespace
