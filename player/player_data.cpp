@@ -56,7 +56,7 @@ void CPlayerData::Init() {
     m_arena.Reset();
     m_draft.Reset();
     m_ranking.Reset();
-    // The dungeon indexes come from table "copy" with the dungeon feature.
+    InitCopyData();
     InitSkillOpenLevel();
 }
 
@@ -163,6 +163,10 @@ int CPlayerData::SendMsgDecompose(int mode, int cardId) {
         b.mode = static_cast<std::uint8_t>(mode);
         b.card_id = cardId;
     });
+}
+
+int CPlayerData::SendMsgGm(const char* text) {
+    return player::SendRequest<PktCS_Debug>([&](auto& b) { b.command.copy_from(text ? text : ""); });
 }
 
 int CPlayerData::SendMsgSavePvpOperate(int, int deckChoice) {
