@@ -16,6 +16,14 @@ shots=$(mktemp -d)
 "$build/host/game_host" --data "$build/demo" --shots "$shots" --frames 41 --screenshot-at 40 > /dev/null
 cp "$shots/frame_40.png" tests/shots/demo_title_40.png
 rm -rf "$shots"
+# The demo played by scripted taps: the first page of group 3 at frame 100,
+# the modal dialogue over it at frame 150 (frame 40 is the title above).
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" \
+  --touches tools/demo_taps.txt --frames 160 --screenshot-at 100,150 > /dev/null
+cp "$shots/frame_100.png" tests/shots/demo_taps_100.png
+cp "$shots/frame_150.png" tests/shots/demo_taps_150.png
+rm -rf "$shots"
 # The host's touch layer: frame 12 of the scripted touches.
 shots=$(mktemp -d)
 "$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --touch-layer \

@@ -11,6 +11,7 @@
 #include "core/states/script_system.h"
 #include "core/tab/game_table_data_pool.h"
 #include "core/tab/game_table_manager.h"
+#include "engine/input/touch_router.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/stage/engine.h"
@@ -22,7 +23,11 @@
 #include "ui/label_nodes/dyn_bm_font_conf.h"
 #include "ui/skeleton/skeleton_data_cache.h"
 #include "ui/ui_window_manager.h"
+#include "ui/widgets/ui_node.h"
 #include "script/core_access.h"
+
+#include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -45,6 +50,76 @@ bool createLogo() {
     if (eng::Engine::current()) logo->setScale(eng::engine().stage().contentScale());
     root->addChild(logo, 0, kLogoTag);
     return true;
+}
+
+// A touch area's handler with the engine's touch router. The widget keeps
+// its registered state; this object only relays the four phases.
+class WidgetTouch : public eng::TouchHandler {
+public:
+    explicit WidgetTouch(CUICustom* widget) : m_widget(widget) { setExclusiveLevel(widget->TouchExclusiveLevel()); }
+    void detach() { m_widget = nullptr; }
+    bool touchBegan(eng::Touch& t) override { return m_widget && m_widget->ccTouchBegan(t.location); }
+    void touchMoved(eng::Touch& t) override {
+        if (m_widget) m_widget->ccTouchMoved(t.location);
+    }
+    void touchEnded(eng::Touch& t) override {
+        if (m_widget) m_widget->ccTouchEnded(t.location);
+    }
+    void touchCancelled(eng::Touch& t) override {
+        if (m_widget) m_widget->ccTouchCancelled(t.location);
+    }
+
+private:
+    CUICustom* m_widget;
+};
+
+// Handlers by widget. A widget's script may hide its own window while its
+// handler is being called, so a removed handler is kept, detached, until no
+// touch is being dispatched.
+struct WidgetTouches {
+    std::unordered_map<const CUINode*, std::unique_ptr<WidgetTouch>> live;
+    std::vector<std::unique_ptr<WidgetTouch>> retired;
+};
+
+WidgetTouches& widgetTouches() {
+    static WidgetTouches t;
+    return t;
+}
+
+eng::TouchRouter* touchRouter() {
+    eng::Engine* e = eng::Engine::current();
+    return e ? &e->stage().inputEntry().touches() : nullptr;
+}
+
+void dropRetiredTouches(eng::TouchRouter* router) {
+    if (!router || !router->dispatching()) widgetTouches().retired.clear();
+}
+
+void installTouchHooks() {
+    CUINode::TouchHooks& t = CUINode::touchHooks();
+    t.add = [](CUINode* node, int priority, bool swallows) {
+        auto* widget = dynamic_cast<CUICustom*>(node);
+        eng::TouchRouter* router = touchRouter();
+        if (!widget || !router) return;
+        WidgetTouches& all = widgetTouches();
+        dropRetiredTouches(router);
+        if (all.live.count(node)) return;
+        auto handler = std::make_unique<WidgetTouch>(widget);
+        router->addTargeted(handler.get(), priority, swallows);
+        all.live.emplace(node, std::move(handler));
+    };
+    t.remove = [](CUINode* node) {
+        WidgetTouches& all = widgetTouches();
+        auto it = all.live.find(node);
+        if (it == all.live.end()) return;
+        std::unique_ptr<WidgetTouch> handler = std::move(it->second);
+        all.live.erase(it);
+        eng::TouchRouter* router = touchRouter();
+        if (router) router->remove(handler.get());
+        handler->detach();
+        all.retired.push_back(std::move(handler));
+        dropRetiredTouches(router);
+    };
 }
 
 // What the window manager needs of the scripts, tables, audio and network.
@@ -178,6 +253,7 @@ void InstallGameManagers(CGameStateHooks& h) {
 
 void InstallGameWiring() {
     installWindowHooks();
+    installTouchHooks();
     CGameStateManager::SetManagerInstaller(InstallGameManagers);
     CScriptSystem::Interface script;
     script.engineExOpen = [](lua_State* L) { tolua_EngineEx_open(L); };

@@ -417,6 +417,12 @@ CUICustom* CUICustom::create() {
     return c;
 }
 
+// A widget freed while still registered (never left the scene) takes its
+// handler with it.
+CUICustom::~CUICustom() {
+    if (m_touchRegistered && touchHooks().remove) touchHooks().remove(this);
+}
+
 void CUICustom::SetScriptFunction(const std::string& name, const std::string& source) {
     if (name == "TouchBegin") m_handlers[0] = source;
     else if (name == "TonchMove") m_handlers[1] = source;

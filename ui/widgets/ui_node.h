@@ -201,6 +201,7 @@ protected:
 class CUICustom : public CUINode {
 public:
     static CUICustom* create();
+    ~CUICustom() override;
 
     int GetType() const override { return UI_NODE_CUSTOM; }
     void SetScriptFunction(const std::string& name, const std::string& source) override;
