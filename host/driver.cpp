@@ -7,6 +7,7 @@
 #include "core/base/game_event_table.h"
 #include "core/resources/paths/res_path_manager.h"
 #include "core/states/game_state_manager.h"
+#include "engine/base/diagnostics.h"
 #include "player/player_card_data.h"
 #include "player/player_data.h"
 #include "services/leak_order_manager.h"
@@ -156,7 +157,11 @@ bool Driver::load(const std::string& text, std::string& error) {
 }
 
 void Driver::run(long frame, const Call& call) {
+    // What a secret entry takes and gives stays out of every record.
+    if (call.entry->secret)
+        for (const std::string& a : call.args) eng::markSecret(a);
     const std::string out = call.entry->call(call.args);
+    if (call.entry->secret) eng::markSecret(out);
     std::string args;
     for (std::size_t i = 0; i < call.args.size(); ++i) args += (i ? ", " : "") + (call.entry->secret ? "***" : call.args[i]);
     std::printf("DRIVE frame %ld %s(%s) = %s\n", frame, call.entry->name, args.c_str(),

@@ -35,9 +35,12 @@
 #include "host/driver.h"
 #include "host/sdk_stand_in.h"
 #include "engine/render/gl_backend.h"
+#include "engine/script/lua_runtime.h"
 #include "engine/stage/engine.h"
+#include "host/input_tools.h"
 #include "net/network_manager.h"
 #include "platform/device/device.h"
+#include "platform/jni/desktop/desktop_java.h"
 #include "platform/jni/native_entries.h"
 #include "ui/ui_window_manager.h"
 
@@ -69,6 +72,10 @@ struct Options {
     std::string sdkFile;    // the SDK's answers (see host/sdk_stand_in.h)
     std::string driveFile;  // native calls in the scripts' place (host/driver.h)
     bool realTime = false;  // each frame lasts at least its step of wall time
+    std::string touchesFile;  // scripted touches (host/input_tools.h)
+    std::string captureFile;  // the run's record (host/input_tools.h)
+    bool touchLayer = false;
+    bool partialRedraw = false;
 };
 
 void usage() {
@@ -91,7 +98,11 @@ void usage() {
                  "  --server HOST:PORT  the game server to connect to (written to the settings store)\n"
                  "  --sdk FILE      the account SDK's answers, in turn (init, login, pay, userinfo, missing)\n"
                  "  --drive FILE    call native operations at frames or on events (at/on lines)\n"
-                 "  --realtime      pace the frames to the wall clock (for runs against a live server)\n");
+                 "  --realtime      pace the frames to the wall clock (for runs against a live server)\n"
+                 "  --touches FILE  scripted touches: 'FRAME begin|move|end|cancel ID X Y', 'FRAME background|foreground'\n"
+                 "  --capture FILE  write the run's record: FRAME<TAB>BOX|LOG|EVENT|CALL|TOUCH|JAVA|AUDIO<TAB>text\n"
+                 "  --touch-layer   a layer in front of the game takes every touch, records it, marks the finger\n"
+                 "  --partial-redraw on|off  redraw only the changed parts of each frame (default off)\n");
 }
 
 bool parseLong(const char* s, long& out) {
@@ -231,6 +242,21 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--drive") {
             if (!value(v)) return false;
             o.driveFile = v;
+        } else if (a == "--touches") {
+            if (!value(v)) return false;
+            o.touchesFile = v;
+        } else if (a == "--capture") {
+            if (!value(v)) return false;
+            o.captureFile = v;
+        } else if (a == "--touch-layer") {
+            o.touchLayer = true;
+        } else if (a == "--partial-redraw") {
+            const std::string on = value(v) ? v : "";
+            if (on != "on" && on != "off") {
+                std::fprintf(stderr, "game_host: --partial-redraw wants on or off\n");
+                return false;
+            }
+            o.partialRedraw = on == "on";
         } else if (a == "--shots") {
             if (!value(v)) return false;
             o.shots = v;
@@ -352,17 +378,71 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, onInterrupt);
 
-    // Boxes are printed as always; with --fail-on-box a script error or a
-    // failed assertion ends the run once its frame is over.
-    bool errorBox = false;
-    if (opt.failOnBox) {
-        eng::setBoxSink([&errorBox](const eng::BoxRecord& box) {
-            std::printf("BOX %s\t%s\n", box.title.c_str(), box.text.c_str());
-            std::fflush(stdout);
-            if (box.title == "Lua Error" || box.title == "Assert error") errorBox = true;
-        });
+    // The run's record and the scripted touches.
+    Capture capture;
+    if (!opt.captureFile.empty() && !capture.open(opt.captureFile)) {
+        std::fprintf(stderr, "game_host: cannot write the capture file '%s'\n", opt.captureFile.c_str());
+        return 2;
+    }
+    TouchScript touchScript;
+    if (!opt.touchesFile.empty()) {
+        std::string text, error;
+        if (!readText(opt.touchesFile, text)) {
+            std::fprintf(stderr, "game_host: cannot read the touch script '%s'\n", opt.touchesFile.c_str());
+            return 2;
+        }
+        if (!touchScript.load(text, error)) {
+            std::fprintf(stderr, "game_host: touch script '%s': %s\n", opt.touchesFile.c_str(), error.c_str());
+            return 2;
+        }
     }
 
+    // Boxes are printed as always; with --fail-on-box a script error or a
+    // failed assertion ends the run once its frame is over, and the capture
+    // ends with that box.
+    bool errorBox = false;
+    const bool boxSink = opt.failOnBox || capture.isOpen();
+    if (boxSink) {
+        eng::setBoxSink([&errorBox, &capture, &opt](const eng::BoxRecord& box) {
+            std::printf("BOX %s\t%s\n", box.title.c_str(), box.text.c_str());
+            std::fflush(stdout);
+            capture.write("BOX", box.title, box.text);
+            if (opt.failOnBox && (box.title == "Lua Error" || box.title == "Assert error")) {
+                errorBox = true;
+                capture.close();
+            }
+        });
+    }
+    eng::LogSink previousLog;
+    if (capture.isOpen()) {
+        previousLog = eng::setLogSink([&capture, &previousLog](const std::string& line) {
+            capture.write("LOG", line);
+            if (previousLog) previousLog(line);
+            else std::fputs((line + "\n").c_str(), stdout);
+        });
+        eng::LuaRuntime::setCallObserver(
+            [&capture](const std::string& what, const std::vector<std::string>& args, bool isText) {
+                if (isText) {
+                    capture.write("CALL", what);
+                    return;
+                }
+                std::string line = what + "(";
+                for (std::size_t i = 0; i < args.size(); ++i) line += (i ? ", \"" : "\"") + args[i] + "\"";
+                capture.write("CALL", line + ")");
+            });
+        if (auto* java = dynamic_cast<plat::DesktopJava*>(&plat::JavaBridge::shared())) {
+            java->setCallObserver([&capture](const std::string& cls, const std::string& method, const plat::JavaArgs& args) {
+                std::string line = cls + "." + method + "(";
+                for (std::size_t i = 0; i < args.size(); ++i) {
+                    if (i) line += ", ";
+                    if (const int* n = std::get_if<int>(&args[i])) line += std::to_string(*n);
+                    else if (const bool* b = std::get_if<bool>(&args[i])) line += *b ? "true" : "false";
+                    else line += "\"" + std::get<std::string>(args[i]) + "\"";
+                }
+                capture.write("JAVA", line + ")");
+            });
+        }
+    }
 
     // The server address reaches the game through the settings store, as a
     // developer's device setup gives it.
@@ -383,6 +463,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (opt.dt <= 0) opt.dt = stage.animationInterval();
+    // The game switches partial redraw off at launch; the option decides.
+    if (opt.partialRedraw) {
+        stage.setPartlyDrawEnabled(true);
+        if (!stage.partlyDrawEnabled()) {
+            std::fprintf(stderr, "game_host: partial redraw is not available on this GL\n");
+            return 2;
+        }
+    }
+    if (opt.touchLayer) stage.setNotificationNode(TouchLayer::create(capture.isOpen() ? &capture : nullptr));
     std::printf("game_host: launched on a %dx%d surface, data '%s', writable '%s'\n", opt.width, opt.height,
                 opt.data.c_str(), opt.writable.c_str());
 
@@ -412,28 +501,41 @@ int main(int argc, char** argv) {
         engine.stage().mainLoopStep();
     };
     long frames = 0;
-    if (opt.printEvents || !opt.driveFile.empty()) {
+    if (opt.printEvents || !opt.driveFile.empty() || capture.isOpen()) {
         const bool print = opt.printEvents;
-        CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames, &driver, print](const sCommand& c) {
-            if (print) {
-                std::string line = c.stub->name + "(";
-                for (std::size_t i = 0; i < c.args.size(); ++i) line += (i ? ", \"" : "\"") + c.args[i] + "\"";
-                std::printf("game_host: frame %ld event %s)\n", frames + 1, line.c_str());
-            }
+        CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames, &driver, &capture, print](const sCommand& c) {
+            std::string line = c.stub->name + "(";
+            for (std::size_t i = 0; i < c.args.size(); ++i) line += (i ? ", \"" : "\"") + c.args[i] + "\"";
+            line += ")";
+            if (print) std::printf("game_host: frame %ld event %s\n", frames + 1, line.c_str());
+            capture.write("EVENT", line);
             driver.eventDelivered(frames + 1, c.stub->name);
         });
     }
+    // The audio backend keeps its calls; each frame's new ones are recorded.
+    std::size_t audioSeen = 0;
+    auto* audioLog = dynamic_cast<eng::RecordingAudio*>(&eng::AudioEngine::shared().backend());
+    if (audioLog) audioSeen = audioLog->calls().size();
+    auto recordAudio = [&] {
+        if (!audioLog || !capture.isOpen()) return;
+        const auto& calls = audioLog->calls();
+        if (calls.size() < audioSeen) audioSeen = 0;  // the backend's log was cleared
+        for (; audioSeen < calls.size(); ++audioSeen) capture.write("AUDIO", calls[audioSeen]);
+    };
     const char* why = "the frame limit";
     const auto wallStart = std::chrono::steady_clock::now();
     while (!stage.ended()) {
         if (g_interrupted) { why = "an interrupt"; break; }
         if (errorBox) { why = "an error box"; break; }
         if (limit >= 0 && frames >= limit) break;
+        capture.setFrame(frames + 1);
         sdk.frameBoundary(frames + 1);
         driver.frameBoundary(frames + 1);
+        touchScript.frameBoundary(frames + 1, stage.inputEntry());
         const auto frameStart = std::chrono::steady_clock::now();
         step(opt.dt);
         ++frames;
+        recordAudio();
         if (opt.realTime) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(opt.dt));
         if (std::find(opt.screenshotAt.begin(), opt.screenshotAt.end(), frames) != opt.screenshotAt.end()) {
             std::string path = opt.shots + (opt.shots.back() == '/' ? "" : "/") + "frame_" + std::to_string(frames) +
@@ -461,7 +563,14 @@ int main(int argc, char** argv) {
     std::printf("game_host: director ended%s\n", viewEnded ? ", view closed" : "");
     delete eng::App::shared();
     std::printf("game_host: application destroyed, managers purged\n");
-    if (opt.failOnBox) eng::setBoxSink(nullptr);
+    if (boxSink) eng::setBoxSink(nullptr);
+    if (capture.isOpen()) {
+        recordAudio();
+        eng::setLogSink(previousLog);
+        eng::LuaRuntime::setCallObserver(nullptr);
+        if (auto* java = dynamic_cast<plat::DesktopJava*>(&plat::JavaBridge::shared())) java->setCallObserver(nullptr);
+    }
+    capture.close();
     if (errorBox) {
         std::printf("game_host: exit 3: a \"Lua Error\" or \"Assert error\" box was raised\n");
         return 3;

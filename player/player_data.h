@@ -103,6 +103,9 @@ public:
     int SendMsgCompose(int cardId, int arg);
     int SendMsgDecompose(int mode, int cardId);
     int SendMsgLottery(int) { return 0; }
+    // A developer command line for the game server, sent as it is: whether
+    // the player may run it is the server's to decide.
+    int SendMsgGm(const char* text);
     int SendMsgSavePvpOperate(int ladderCmd, int deckChoice);
 
     // ---- a few slice values other parts read

@@ -8,7 +8,10 @@
 #include "core/states/game_state_flow.h"
 #include "core/tab/game_table_manager.h"
 #include "script/core_access.h"
+#include "script/card_functions.h"
+#include "script/table_functions.h"
 #include "script/ui_functions.h"
+#include "services/res_downloader.h"
 #include "engine/script/lua_api.h"
 
 // Each function here only does its work: the shared entry has checked its
@@ -119,6 +122,44 @@ int GameStateRelease(ScriptCall&) {
     return 0;
 }
 
+int StartDownloader(ScriptCall&) {
+    CResDownloader::shared()->Start();
+    return 0;
+}
+
+int StopDownloader(ScriptCall&) {
+    CResDownloader::shared()->Stop();
+    return 0;
+}
+
+int GetDownloaderState(ScriptCall&) {
+    // Looks the state up and hands the scripts nothing: scripts written for
+    // this function read nil from it, so it stays that way.
+    static_cast<void>(CResDownloader::shared()->GetState());
+    return 0;
+}
+
+int InitDownloader(ScriptCall& c) {
+    // No text (nil) keeps the address the downloader has.
+    if (const char* url = c.text(2)) CResDownloader::shared()->Init(url);
+    return 0;
+}
+
+int IsResChanged(ScriptCall& c) {
+    c.pushBool(CResDownloader::shared()->IsPatchReplaced());
+    return 1;
+}
+
+int GetDownloadError(ScriptCall& c) {
+    c.pushText(CResDownloader::shared()->GetError());
+    return 1;
+}
+
+int ResDownloadAgreed(ScriptCall&) {
+    CResDownloader::shared()->ResDownloadAgreed();
+    return 0;
+}
+
 const ScriptFn kGlobalFunctions[] = {
     {"Global", "GetUIInterface", kGlobal, "GetUIInterface", "Ts", GetUIInterface},
     {"Global", "UICommandRegister", kGlobal, "UICommandRegister", "Tu(CUIInterface)s", UICommandRegister},
@@ -144,6 +185,13 @@ const ScriptFn kGameStateFunctions[] = {
     {"GameState", "StateChangeToRun", kGameState, "StateChangeToRun", "T?s", StateChangeToRun},
     {"GameState", "StateChangeToCombat", kGameState, "StateChangeToCombat", "T", changeTo<3>},
     {"GameState", "GameStateRelease", kGameState, "GameStateRelease", "T", GameStateRelease},
+    {"GameState", "StartDownloader", kGameState, "StartDownloader", "T", StartDownloader},
+    {"GameState", "StopDownloader", kGameState, "StopDownloader", "T", StopDownloader},
+    {"GameState", "GetDownloaderState", kGameState, "GetDownloaderState", "T", GetDownloaderState},
+    {"GameState", "InitDownloader", kGameState, "InitDownloader", "Ts", InitDownloader},
+    {"GameState", "IsResChanged", kGameState, "IsResChanged", "T", IsResChanged},
+    {"GameState", "GetDownloadError", kGameState, "GetDownloadError", "T", GetDownloadError},
+    {"GameState", "ResDownloadAgreed", kGameState, "ResDownloadAgreed", "T", ResDownloadAgreed},
 };
 
 template <std::size_t N>
@@ -153,10 +201,16 @@ FunctionList listOf(const ScriptFn (&fns)[N]) {
 
 }  // namespace
 
-FunctionList functionsOf(const char* table) {
+std::vector<FunctionList> functionsOf(const char* table) {
     if (!table) return {};
-    if (std::strcmp(table, "Global") == 0) return listOf(kGlobalFunctions);
-    if (std::strcmp(table, "GameState") == 0) return listOf(kGameStateFunctions);
+    if (std::strcmp(table, "Global") == 0) {
+        // The table and card functions follow the others, each from its own
+        // array (the table interpreter knows its rows by their descriptors).
+        const std::vector<ScriptFn>& rows = tableFunctions();
+        const std::vector<ScriptFn>& owned = cardFunctions();
+        return {listOf(kGlobalFunctions), {rows.data(), rows.size()}, {owned.data(), owned.size()}};
+    }
+    if (std::strcmp(table, "GameState") == 0) return {listOf(kGameStateFunctions)};
     return {};
 }
 

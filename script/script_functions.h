@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "engine/script/script_fn.h"
 
@@ -13,8 +14,9 @@ struct FunctionList {
     std::size_t count = 0;
 };
 
-// The functions registered into a class table ("Global", "GameState", ...);
-// empty for a table whose functions are not built yet.
-FunctionList functionsOf(const char* table);
+// The functions registered into a class table ("Global", "GameState", ...),
+// as the arrays that hold their descriptors, in registration order; empty
+// for a table whose functions are not built yet.
+std::vector<FunctionList> functionsOf(const char* table);
 
 }  // namespace script

@@ -11,8 +11,8 @@ const char* const kMainTables[4] = {"Global", "Combat", "GameState", "TalkingDat
 void enterTable(lua_State* L, const char* name) {
     tolua_cclass(L, name, name, "", nullptr);
     tolua_beginmodule(L, name);
-    const FunctionList list = functionsOf(name);
-    if (list.count) eng::addScriptFns(L, list.fns, list.count);
+    for (const FunctionList& list : functionsOf(name))
+        if (list.count) eng::addScriptFns(L, list.fns, list.count);
     tolua_endmodule(L);
 }
 

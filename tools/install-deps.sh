@@ -9,7 +9,7 @@ packages=(
   liblua5.1-0-dev libtolua++5.1-dev lua-cjson-dev
   libjsoncpp-dev libcurl4-openssl-dev libxml2-dev libssl-dev
   zlib1g-dev libbz2-dev lzma-dev liblzma-dev liblzo2-dev
-  libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core
+  libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   clang libclang-rt-14-dev python3 openssl
 )

@@ -16,4 +16,10 @@ shots=$(mktemp -d)
 "$build/host/game_host" --data "$build/demo" --shots "$shots" --frames 41 --screenshot-at 40 > /dev/null
 cp "$shots/frame_40.png" tests/shots/demo_title_40.png
 rm -rf "$shots"
+# The host's touch layer: frame 12 of the scripted touches.
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --touch-layer \
+  --touches tests/shots/touch_layer_touches.txt --frames 20 --screenshot-at 12 > /dev/null
+cp "$shots/frame_12.png" tests/shots/host_touch_layer_12.png
+rm -rf "$shots"
 ls -l tests/shots

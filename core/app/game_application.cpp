@@ -24,6 +24,7 @@
 #include "services/user_document.h"
 #include "services/word_filter_manager.h"
 #include "ui/interface/ui_interface_manager.h"
+#include "ui/label_nodes/label_dyn_bm_font.h"
 #include "ui/layout/ui_data_cache.h"
 #include "ui/particle_data_cache.h"
 #include "ui/ui_window_manager.h"
@@ -121,6 +122,7 @@ bool CGameApplication::launch() {
     stage.addTeardownHook(eng::Stage::TeardownPoint::BEFORE_VIEW_ENDS, &CThreadPool::purge);
     CCParticleDataCache::installAsParticleSource();
     stage.addPurgeCachesHook(&CCParticleDataCache::purgeCacheData);
+    stage.addPurgeCachesHook(&CCLabelDynBMFont::purgeCachedData);
     CUIWindowManager::SharedManager()->CreateUIRootLayer(scene);
     CGameStateManager::SharedManager()->CreateGameLogo();
 

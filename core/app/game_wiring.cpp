@@ -19,6 +19,7 @@
 #include "ui/interface/ui_interface.h"
 #include "ui/interface/ui_interface_manager.h"
 #include "ui/layout/ui_data_cache.h"
+#include "ui/label_nodes/dyn_bm_font_conf.h"
 #include "ui/ui_window_manager.h"
 #include "script/core_access.h"
 
@@ -69,6 +70,10 @@ void installWindowHooks() {
         CNetworkManager* n = CNetworkManager::existing();
         return n && n->IsAckWaitting();
     };
+    w.setExclusiveLevel = [](int level) {
+        if (eng::Engine* e = eng::Engine::current()) e->stage().inputEntry().touches().setExclusiveLevel(level);
+    };
+    w.removeUnusedFontConfs = &removeUnusedDynBMFontConfs;
     script::WindowHooks& sw = script::windowHooks();
     sw.tagOf = [](void* window) {
         return static_cast<CUIInterface*>(static_cast<eng::Object*>(window))->tag();

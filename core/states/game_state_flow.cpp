@@ -95,6 +95,9 @@ void CGameStateFlow::InitGameRes() {
 void CGameStateFlow::ReleaseGameRes() {
     if (!m_bGameInited) return;
     CGameStateHooks& h = m_hooks;
+    // A battle still running (a restart asked for during a local battle)
+    // ends first: it uses the tables and the skill manager freed below.
+    if (h.combatExists && h.combatExists()) CGameStateHooks::call(h.combatTerm);
     CGameStateHooks::call(h.resPathPurge);
     CGameStateHooks::call(h.userDataPurge);
     CGameStateHooks::call(h.tablesPurge);

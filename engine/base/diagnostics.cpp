@@ -77,4 +77,32 @@ BoxSink setBoxSink(BoxSink sink) {
     return sink;
 }
 
+namespace {
+std::mutex& secretLock() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::string>& secrets() {
+    static std::vector<std::string> list;
+    return list;
+}
+}  // namespace
+
+void markSecret(const std::string& text) {
+    if (text.size() < 3) return;  // too short to tell apart from ordinary text
+    std::lock_guard<std::mutex> lock(secretLock());
+    for (const std::string& s : secrets())
+        if (s == text) return;
+    secrets().push_back(text);
+}
+
+std::string withoutSecrets(const std::string& line) {
+    std::lock_guard<std::mutex> lock(secretLock());
+    std::string out = line;
+    for (const std::string& s : secrets()) {
+        for (std::size_t at = out.find(s); at != std::string::npos; at = out.find(s, at + 3)) out.replace(at, s.size(), "***");
+    }
+    return out;
+}
+
 }  // namespace eng

@@ -39,6 +39,12 @@ using BoxSink = std::function<void(const BoxRecord& box)>;
 LogSink setLogSink(LogSink sink);
 BoxSink setBoxSink(BoxSink sink);
 
+// Secret texts (passwords, session keys): whoever holds one marks it, and
+// every record of the program's activity written to a file (the desktop
+// host's capture) shows "***" in its place. Thread-safe.
+void markSecret(const std::string& text);
+std::string withoutSecrets(const std::string& line);
+
 }  // namespace eng
 
 // Shows the assertion box when `cond` is false and carries on.

@@ -5,6 +5,8 @@
 // visits and draws nothing. Every step defaults to doing nothing.
 #pragma once
 
+#include <vector>
+
 #include "engine/base/geometry.h"
 
 namespace eng {
@@ -14,7 +16,18 @@ public:
     virtual ~FrameRenderer();
 
     // Frame steps, in the order the stage calls them.
-    virtual void beginFrame() {}  // clears the frame
+    virtual void beginFrame() {}
+    // Clears the colour buffer, the stencil buffer or both.
+    virtual void clearBuffers(bool /*color*/, bool /*stencil*/) {}
+    // Partial redraw: fills each rectangle (points) with opaque black while
+    // writing 1 into the stencil, then lets later drawing through only where
+    // the stencil is 1.
+    virtual void drawDirtyRects(const std::vector<Rect>& /*rects*/) {}
+    // Partial redraw switched: on sets the stencil clear value to 0, off
+    // turns the stencil test off.
+    virtual void partialRedrawSwitched(bool /*on*/) {}
+    // Whether the GL has the stencil buffer partial redraw needs.
+    virtual bool supportsStencil() { return true; }
     virtual void pushMatrix() {}
     virtual void applyTransform(const AffineTransform&) {}
     virtual void popMatrix() {}

@@ -81,6 +81,19 @@ public:
     virtual void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
                                      GLsizei stride, const void* pointer) = 0;
     virtual void viewport(GLint x, GLint y, GLsizei w, GLsizei h) = 0;
+
+    // Framebuffer objects, for offscreen targets.
+    virtual void genFramebuffers(GLsizei n, GLuint* framebuffers) = 0;
+    virtual void deleteFramebuffers(GLsizei n, const GLuint* framebuffers) = 0;
+    virtual void bindFramebuffer(GLenum target, GLuint framebuffer) = 0;
+    virtual void framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture,
+                                      GLint level) = 0;
+    virtual GLenum checkFramebufferStatus(GLenum target) = 0;
+    virtual void genRenderbuffers(GLsizei n, GLuint* renderbuffers) = 0;
+    virtual void deleteRenderbuffers(GLsizei n, const GLuint* renderbuffers) = 0;
+    virtual void bindRenderbuffer(GLenum target, GLuint renderbuffer) = 0;
+    virtual void renderbufferStorage(GLenum target, GLenum format, GLsizei w, GLsizei h) = 0;
+    virtual void framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum rbtarget, GLuint renderbuffer) = 0;
 };
 
 }  // namespace eng

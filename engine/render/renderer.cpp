@@ -48,6 +48,9 @@ bool Renderer::init() {
     makeCurrent();
     bool ok = m_programs->loadDefaultPrograms();
     setGlDefaults();
+    // Partial redraw needs the stencil buffer; say at start-up whether it can.
+    logLine("[render] stencil buffer for partial redraw: %s",
+            hasExtension("GL_OES_packed_depth_stencil") ? "supported" : "not supported");
     return ok;
 }
 

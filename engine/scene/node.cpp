@@ -6,6 +6,7 @@
 #include "engine/loop/frame_scheduler.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/action/action_runner.h"
+#include "engine/scene/offscreen_target.h"
 #include "engine/scene/scene_context.h"
 
 namespace eng {
@@ -33,6 +34,8 @@ constexpr float DEG = 3.14159265358979323846f / 180.0f;
 
 FrameScheduler& scheduler() { return SceneContext::current().scheduler(); }
 ActionRunner& runner() { return SceneContext::current().actionRunner(); }
+bool partlyDraw() { return SceneContext::installed() && SceneContext::current().partlyDrawEnabled(); }
+void addDirty(const Rect& r) { SceneContext::current().addDirtyRect(r, 2); }
 }  // namespace
 
 Node::Node() = default;
@@ -117,6 +120,7 @@ void Node::reorderChild(Node* child, int z) {
     beforeChildrenChange();
     m_children.removeAt(static_cast<std::size_t>(i));
     insertChild(child, z);
+    child->_setZOrder(z);
 }
 
 Node* Node::childByTag(int tag) const {
@@ -124,6 +128,86 @@ Node* Node::childByTag(int tag) const {
     for (const Ref<Node>& c : m_children)
         if (c->m_tag == tag) return c.get();
     return nullptr;
+}
+
+// ---------------------------------------------------------------- properties
+
+void Node::markIfShown() {
+    if (canAddDirtyRectToDirector()) needTravel();
+}
+
+void Node::_setZOrder(int z) {
+    m_z = z;
+    if (canAddDirtyRectToDirector()) {
+        m_dirtyForced = true;
+        needTravel();
+    }
+}
+
+void Node::setVisible(bool visible) {
+    if (m_visible == visible) return;
+    m_visible = visible;
+    if (m_running && partlyDraw()) {
+        m_dirtyForced = true;
+        _needTravel_up();
+        _needTravel_down(true);
+    }
+}
+
+void Node::setPosition(const Point& p) {
+    m_position = p;
+    m_transformDirty = true;
+    markIfShown();
+}
+
+void Node::setAnchorPoint(const Point& p) {
+    if (m_anchor == p) return;
+    m_anchor = p;
+    m_transformDirty = true;
+    markIfShown();
+}
+
+void Node::setContentSize(const Size& s) {
+    if (m_contentSize == s) return;
+    m_contentSize = s;
+    m_transformDirty = true;
+    markIfShown();
+}
+
+void Node::setScale(float s) {
+    m_scaleX = m_scaleY = s;
+    m_transformDirty = true;
+    markIfShown();
+}
+
+void Node::setScaleX(float s) {
+    m_scaleX = s;
+    m_transformDirty = true;
+    markIfShown();
+}
+
+void Node::setScaleY(float s) {
+    m_scaleY = s;
+    m_transformDirty = true;
+    markIfShown();
+}
+
+void Node::setRotation(float degrees) {
+    m_rotation = degrees;
+    m_transformDirty = true;
+    markIfShown();
+}
+
+void Node::setSkewX(float degrees) {
+    m_skewX = degrees;
+    m_transformDirty = true;
+    markIfShown();
+}
+
+void Node::setSkewY(float degrees) {
+    m_skewY = degrees;
+    m_transformDirty = true;
+    markIfShown();
 }
 
 // ---------------------------------------------------------------- transforms
@@ -164,6 +248,10 @@ void Node::onEnter() {
     m_running = true;
     scheduler().resumeTarget(this);
     runner().resumeTarget(this);
+    if (m_visible && partlyDraw()) {
+        m_dirtyForced = true;
+        needTravel();
+    }
 }
 
 void Node::onExit() {
@@ -205,6 +293,158 @@ void Node::visit() {
     draw();
     for (; i < walk.list->count(); ++i) walk.list->at(i)->visit();
     if (r) r->popMatrix();
+}
+
+void Node::visitTop() {
+    if (!m_topEnabled || !m_visible) return;
+    FrameRenderer* r = SceneContext::current().frameRenderer();
+    if (r) r->pushMatrix();
+    transform();
+    RefVec<Node> snapshot = m_children;
+    std::size_t i = 0;
+    for (; i < snapshot.count() && snapshot.at(i)->m_z < 0; ++i) snapshot.at(i)->visitTop();
+    draw();
+    for (; i < snapshot.count(); ++i) snapshot.at(i)->visitTop();
+    if (r) r->popMatrix();
+}
+
+bool Node::canDraw() const {
+    if (!partlyDraw()) return true;
+    OffscreenTarget* target = OffscreenTarget::current();
+    if (!target || !target->usingDirtyRect()) return true;
+    return const_cast<Node*>(this)->isIntersectWithDirtyRectInDirector();
+}
+
+// ---------------------------------------------------------------- partial redraw
+
+Rect Node::computeWorldBox() const {
+    const Size s = contentSize();
+    return nodeToWorldTransform().apply(Rect(0, 0, s.width, s.height));
+}
+
+Rect Node::worldBoundingBox() {
+    if (m_worldBoxStale) {
+        m_worldBoxStale = false;
+        updateWorldBoundingBox();
+    }
+    return m_worldBox;
+}
+
+bool Node::updateWorldBoundingBox() { return setWorldBoundingBox(computeWorldBox()); }
+
+bool Node::updateTopWorldBoundingBox() { return setTopWorldBoundingBox(computeWorldBox()); }
+
+bool Node::setWorldBoundingBox(const Rect& rect) {
+    if (rect == m_worldBox) return false;
+    if (partlyDraw()) addDirty(m_worldBox);
+    m_worldBox = rect;
+    return true;
+}
+
+bool Node::setTopWorldBoundingBox(const Rect& rect) {
+    if (partlyDraw()) addDirty(m_topWorldBox);
+    const bool changed = rect != m_topWorldBox;
+    m_topWorldBox = rect;
+    return changed;
+}
+
+bool Node::canAddDirtyRectToDirector() const { return partlyDraw() && m_running && m_visible; }
+
+bool Node::isIntersectWithDirtyRectInDirector() {
+    return SceneContext::current().isIntersectWithDirtyRect(worldBoundingBox());
+}
+
+void Node::travel() {
+    if (!m_travelMark) return;
+    m_travelMark = false;
+    _addDirtyRectToDirector();
+    RefVec<Node> snapshot = m_children;
+    for (const Ref<Node>& c : snapshot) c->travel();
+}
+
+void Node::_addDirtyRectToDirector() {
+    if (!partlyDraw()) return;
+    bool changed = false;
+    if (m_worldBoxStale) {
+        m_worldBoxStale = false;
+        changed = updateWorldBoundingBox();
+    }
+    if (m_dirtyForced || (changed && m_running && m_visible)) {
+        m_dirtyForced = false;
+        addDirty(m_worldBox);
+    }
+}
+
+void Node::travelTop() {
+    if (!m_topEnabled || !m_topTravelMark) return;
+    _addTopDirtyRectToDirector();
+    RefVec<Node> snapshot = m_children;
+    for (const Ref<Node>& c : snapshot) c->travelTop();
+    m_topTravelMark = false;
+}
+
+void Node::_addTopDirtyRectToDirector() {
+    if (!partlyDraw()) return;
+    updateTopWorldBoundingBox();
+    addDirty(m_topWorldBox);
+}
+
+void Node::needTravel() {
+    needTravelTop();
+    _needTravel_up();
+    _needTravel_down(false);
+}
+
+void Node::_needTravel_up() {
+    m_travelMark = true;
+    m_worldBoxStale = true;
+    for (Node* p = m_parent; p && !p->m_travelMark; p = p->m_parent) p->m_travelMark = true;
+}
+
+void Node::_needTravel_down(bool force) {
+    m_travelMark = true;
+    m_worldBoxStale = true;
+    if (force) m_dirtyForced = true;
+    for (const Ref<Node>& c : m_children) c->_needTravel_down(force);
+}
+
+void Node::_updateWorldBoundingBox_down() {
+    m_travelMark = false;
+    m_worldBoxStale = false;
+    updateWorldBoundingBox();
+    for (const Ref<Node>& c : m_children) c->_updateWorldBoundingBox_down();
+}
+
+void Node::needTravelTop() {
+    if (!m_topEnabled) return;
+    _needTravelTop_up();
+    _needTravelTop_down();
+}
+
+void Node::_needTravelTop_up() {
+    for (Node* n = this; n; n = n->m_parent) n->m_topTravelMark = true;
+}
+
+void Node::_needTravelTop_down() {
+    m_topTravelMark = true;
+    for (const Ref<Node>& c : m_children) c->_needTravelTop_down();
+}
+
+void Node::setEnableTop(bool on) {
+    m_topEnabled = on;
+    EnableTopParent(on);
+    EnableTopChildren(on);
+}
+
+void Node::EnableTopParent(bool on) {
+    for (Node* p = m_parent; p; p = p->m_parent) p->m_topEnabled = on;
+}
+
+void Node::EnableTopChildren(bool on) {
+    for (const Ref<Node>& c : m_children) {
+        c->m_topEnabled = on;
+        c->EnableTopChildren(on);
+    }
 }
 
 // ---------------------------------------------------------------- schedules

@@ -53,61 +53,38 @@ public:
     virtual void setParent(Node* parent) { m_parent = parent; }
 
     // --- properties
+    // The setters of place and shape mark the node for the travel pass while
+    // partial redraw is on and the node is running and visible.
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     int zOrder() const { return m_z; }
+    // Stores the z order and marks the node (forcing its box dirty).
+    void _setZOrder(int z);
     bool isVisible() const { return m_visible; }
-    virtual void setVisible(bool visible) { m_visible = visible; }
+    virtual void setVisible(bool visible);
     const Point& position() const { return m_position; }
-    void setPosition(const Point& p) {
-        m_position = p;
-        m_transformDirty = true;
-    }
+    void setPosition(const Point& p);
     void setPosition(float x, float y) { setPosition(Point(x, y)); }
     const Point& anchorPoint() const { return m_anchor; }
-    void setAnchorPoint(const Point& p) {
-        m_anchor = p;
-        m_transformDirty = true;
-    }
+    void setAnchorPoint(const Point& p);
     // An override that sizes the node another way must call
     // markTransformDirty() when its size changes.
     virtual Size contentSize() const { return m_contentSize; }
-    virtual void setContentSize(const Size& s) {
-        m_contentSize = s;
-        m_transformDirty = true;
-    }
+    virtual void setContentSize(const Size& s);
     float scaleX() const { return m_scaleX; }
     float scaleY() const { return m_scaleY; }
     // The uniform scale; with different x and y scales, the x scale.
     float scale() const { return m_scaleX; }
-    void setScale(float s) {
-        m_scaleX = m_scaleY = s;
-        m_transformDirty = true;
-    }
-    void setScaleX(float s) {
-        m_scaleX = s;
-        m_transformDirty = true;
-    }
-    void setScaleY(float s) {
-        m_scaleY = s;
-        m_transformDirty = true;
-    }
+    void setScale(float s);
+    void setScaleX(float s);
+    void setScaleY(float s);
     // Degrees, clockwise.
     float rotation() const { return m_rotation; }
-    void setRotation(float degrees) {
-        m_rotation = degrees;
-        m_transformDirty = true;
-    }
+    void setRotation(float degrees);
     float skewX() const { return m_skewX; }
     float skewY() const { return m_skewY; }
-    void setSkewX(float degrees) {
-        m_skewX = degrees;
-        m_transformDirty = true;
-    }
-    void setSkewY(float degrees) {
-        m_skewY = degrees;
-        m_transformDirty = true;
-    }
+    void setSkewX(float degrees);
+    void setSkewY(float degrees);
     bool isRunning() const { return m_running; }
 
     // --- transforms
@@ -127,13 +104,58 @@ public:
 
     // --- drawing
     virtual void visit();
+    // The top pass: only for a lifted, visible node; draws the lifted
+    // subtree (and the node's own `draw`) again after the whole scene.
+    virtual void visitTop();
     virtual void draw() {}
     // Whether drawing nodes may draw this frame; drawing nodes return from
-    // `draw` at once when it is false. Always true until partial redraw
-    // narrows it.
-    virtual bool canDraw() const { return true; }
+    // `draw` at once when it is false. False only while partial redraw is on,
+    // an offscreen target that keeps to the dirty rectangles is being drawn
+    // into, and the node's world box meets none of them.
+    virtual bool canDraw() const;
     // Applies this node's transform to the renderer's current matrix.
     virtual void transform();
+
+    // --- partial redraw
+    // The node's box in world space, recomputed first when stale.
+    virtual Rect worldBoundingBox();
+    // Recomputes the world box from the content rectangle; true when it
+    // changed.
+    virtual bool updateWorldBoundingBox();
+    virtual bool updateTopWorldBoundingBox();
+    // Partial redraw on, and the node running and visible.
+    virtual bool canAddDirtyRectToDirector() const;
+    virtual bool isIntersectWithDirtyRectInDirector();
+    // The travel pass: only for a marked node, which adds its box when it
+    // changed (or is forced), then travels its children.
+    virtual void travel();
+    virtual void travelTop();
+    virtual void _addDirtyRectToDirector();
+    virtual void _addTopDirtyRectToDirector();
+    // Marks the node (and, when lifted, its top boxes) for the travel pass.
+    virtual void needTravel();
+    virtual void _needTravel_up();
+    virtual void _needTravel_down(bool force);
+    virtual void _updateWorldBoundingBox_down();
+    virtual void needTravelTop();
+    virtual void _needTravelTop_up();
+    virtual void _needTravelTop_down();
+    // With partial redraw on, a changed box adds the old one as a dirty
+    // rectangle. True when it changed.
+    bool setWorldBoundingBox(const Rect& rect);
+    // Always adds the old top box; stores the new one.
+    bool setTopWorldBoundingBox(const Rect& rect);
+    // Lifts (or drops) the node, its ancestors and its descendants.
+    void setEnableTop(bool on);
+    void EnableTopParent(bool on);
+    void EnableTopChildren(bool on);
+    bool isTopEnabled() const { return m_topEnabled; }
+    bool travelMarked() const { return m_travelMark; }
+    bool topTravelMarked() const { return m_topTravelMark; }
+    bool dirtyForced() const { return m_dirtyForced; }
+    void setDirtyForced(bool on) { m_dirtyForced = on; }
+    bool worldBoxStale() const { return m_worldBoxStale; }
+    const Rect& storedWorldBox() const { return m_worldBox; }
 
     // --- per-frame update and selectors (on the stage's scheduler)
     virtual void update(float /*dt*/) {}
@@ -188,6 +210,19 @@ protected:
     float m_scaleX = 1, m_scaleY = 1;
     float m_rotation = 0;
     float m_skewX = 0, m_skewY = 0;
+
+    // Partial redraw.
+    mutable Rect m_worldBox;
+    mutable bool m_worldBoxStale = false;
+    Rect m_topWorldBox;
+    bool m_dirtyForced = false;
+    bool m_travelMark = false;
+    bool m_topEnabled = false;
+    bool m_topTravelMark = false;
+
+private:
+    Rect computeWorldBox() const;
+    void markIfShown();
 };
 
 }  // namespace eng

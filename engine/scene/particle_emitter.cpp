@@ -339,6 +339,7 @@ void ParticleEmitter::addParticle() {
 }
 
 void ParticleEmitter::update(float dt) {
+    needTravel();
     if (m_active && m_emissionRate > 0) {
         const float rate = 1.0f / m_emissionRate;
         if (particleCount() < m_total) m_emitCounter += dt;

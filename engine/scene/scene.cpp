@@ -1,5 +1,6 @@
 #include "engine/scene/scene.h"
 
+#include "engine/input/input_entry.h"
 #include "engine/scene/scene_context.h"
 
 namespace eng {
@@ -18,6 +19,44 @@ Layer* Layer::create() {
     auto* l = new Layer();
     l->autorelease();
     return l;
+}
+
+TouchRouter* Layer::router() {
+    InputEntry* input = SceneContext::installed() ? SceneContext::current().input() : nullptr;
+    return input ? &input->touches() : nullptr;
+}
+
+void Layer::setTouchEnabled(bool on) {
+    if (m_touchEnabled == on) return;
+    m_touchEnabled = on;
+    if (!m_running) return;
+    if (on) registerWithRouter();
+    else unregisterWithRouter();
+}
+
+void Layer::registerWithRouter() {
+    if (TouchRouter* r = router()) r->addStandard(this, 0);
+}
+
+void Layer::unregisterWithRouter() {
+    if (TouchRouter* r = router()) r->remove(this);
+}
+
+void Layer::onEnter() {
+    if (m_touchEnabled) registerWithRouter();
+    Node::onEnter();
+}
+
+void Layer::onExit() {
+    if (m_touchEnabled) unregisterWithRouter();
+    Node::onExit();
+}
+
+void Layer::travel() {
+    if (!m_travelMark) return;
+    m_travelMark = false;
+    RefVec<Node> snapshot = m_children;
+    for (const Ref<Node>& c : snapshot) c->travel();
 }
 
 }  // namespace eng

@@ -7,13 +7,17 @@
 // `SceneContext::current()`. Main thread only.
 #pragma once
 
+#include <string>
+
 #include "engine/base/geometry.h"
 
 namespace eng {
 
 class ActionRunner;
+class CCDelayTimeManager;
 class FrameRenderer;
 class FrameScheduler;
+class InputEntry;
 class Renderer;
 
 class SceneContext {
@@ -31,6 +35,18 @@ public:
     virtual Renderer* graphics() = 0;
     // The window size in points, which new scenes and layers take.
     virtual Size windowSize() const = 0;
+
+    // Touch and text input (null without).
+    virtual InputEntry* input() { return nullptr; }
+    // Partial redraw: whether it is on, the dirty rectangles (world points)
+    // and whether a box meets one of them. Off, and nothing kept, by default.
+    virtual bool partlyDrawEnabled() const { return false; }
+    virtual void addDirtyRect(const Rect& /*rect*/, int /*life*/) {}
+    virtual bool isIntersectWithDirtyRect(const Rect& /*rect*/) const { return false; }
+    // Runs a script text in the game's interpreter (nothing without one).
+    virtual void runScript(const std::string& /*source*/) {}
+    // The delay timer (null without).
+    virtual CCDelayTimeManager* delayTimer() { return nullptr; }
 
     // The installed context. Without one (no engine was built) this raises
     // the assertion box and stops the program: a node has nothing to run on.

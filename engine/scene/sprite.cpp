@@ -85,6 +85,7 @@ void Sprite::setTexture(Texture* texture) {
     updateBlendFromTexture();
     updateQuadTexCoords();
     updateQuadColor();
+    needTravel();
 }
 
 void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
@@ -96,6 +97,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     updateQuadPositions();
     updateQuadTexCoords();
     updateQuadColor();
+    needTravel();
 }
 
 void Sprite::setDisplayFrame(SpriteFrame* frame) {
@@ -212,6 +214,9 @@ void Sprite::updateQuadColor() {
     c.g = scale(m_color.g);
     c.b = scale(m_color.b);
     m_quad.bl.color = m_quad.br.color = m_quad.tl.color = m_quad.tr.color = c;
+    // A colour change redraws the node's place even when it did not move.
+    m_dirtyForced = true;
+    needTravel();
 }
 
 Quad Sprite::quadIn(const AffineTransform& t) const {

@@ -375,6 +375,15 @@ void LuaRuntime::reportError(bool toLog) {
     lua_pop(m_L, 1);
 }
 
+namespace {
+LuaRuntime::CallObserver g_callObserver;
+void observeCall(const std::string& what, const std::vector<std::string>& args, bool isText) {
+    if (g_callObserver) g_callObserver(what, args, isText);
+}
+}  // namespace
+
+void LuaRuntime::setCallObserver(CallObserver observer) { g_callObserver = std::move(observer); }
+
 // Counts one call from native code into Lua: the outermost one starts the
 // instruction count afresh.
 LuaRuntime::NativeCall::NativeCall(LuaRuntime& rt) : m_rt(rt) {
@@ -409,6 +418,7 @@ void LuaRuntime::countHook(lua_State* L, lua_Debug* ar) {
 }
 
 int LuaRuntime::runString(const char* source) {
+    if (g_callObserver) observeCall(source ? source : "", {}, true);
     if (!source) source = "";
     NativeCall call(*this);
     int top = lua_gettop(m_L);
@@ -443,6 +453,7 @@ int LuaRuntime::callGlobal(const char* name, const std::vector<std::string>& arg
 
 int LuaRuntime::callGlobal(const char* name, const std::string* args, std::size_t count) {
     if (count && !args) return LUA_ERRRUN;
+    if (g_callObserver) observeCall(name ? name : "", std::vector<std::string>(args, args + count), false);
     return callNamed(name, count, nullptr, args);  // null: `args` are strings
 }
 
@@ -510,14 +521,18 @@ int LuaRuntime::callHook(const char* scriptName, const char* hook) {
     if (!scriptName || !hook) return LUA_ERRRUN;
     char buffer[128];
     std::string spill;
-    return callNamed(joinName(scriptName, hook, buffer, spill), 0, nullptr, nullptr);
+    const char* name = joinName(scriptName, hook, buffer, spill);
+    if (g_callObserver) observeCall(name, {}, false);
+    return callNamed(name, 0, nullptr, nullptr);
 }
 
 int LuaRuntime::callEventFunction(const char* scriptName, const char* eventName) {
     if (!scriptName || !eventName) return LUA_ERRRUN;
     char buffer[128];
     std::string spill;
-    return callNamed(joinName(scriptName, "_OnEvent", buffer, spill), 1,
+    const char* name = joinName(scriptName, "_OnEvent", buffer, spill);
+    if (g_callObserver) observeCall(name, {eventName}, false);
+    return callNamed(name, 1,
                      [](lua_State* L, const void* a, std::size_t) { lua_pushstring(L, static_cast<const char*>(a)); },
                      eventName);
 }

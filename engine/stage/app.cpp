@@ -54,4 +54,14 @@ void surfaceCreated(int width, int height, const std::function<App*()>& makeApp)
     if (r) r->setDefaultValues();
 }
 
+void applicationDidEnterBackground() {
+    engine().stage().enterBackground();
+    if (App* app = App::shared()) app->enterBackground();
+}
+
+void applicationWillEnterForeground() {
+    engine().stage().enterForeground();
+    if (App* app = App::shared()) app->enterForeground();
+}
+
 }  // namespace eng

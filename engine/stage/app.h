@@ -42,6 +42,11 @@ private:
 // values are set again; nothing is launched a second time.
 void surfaceCreated(int width, int height, const std::function<App*()>& makeApp);
 
+// The platform's pause and resume: the followed touch is cancelled (its end
+// may never come), then the application's callback runs.
+void applicationDidEnterBackground();
+void applicationWillEnterForeground();
+
 extern const char* const NOTICE_COME_TO_FOREGROUND;
 
 }  // namespace eng

@@ -1,5 +1,10 @@
 #include "engine/stage/stage.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/base/diagnostics.h"
 #include "engine/base/main_queue.h"
 #include "engine/data/key_value_store.h"
 #include "engine/loop/clock.h"
@@ -8,6 +13,8 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/action/action_runner.h"
 #include "engine/scene/scene.h"
+#include "engine/script/lua_runtime.h"
+#include "engine/stage/engine.h"
 
 namespace eng {
 
@@ -16,13 +23,59 @@ Stage::Stage(Clock& clock, KeyValueStore* userDefaults)
     ActionRunner* runner = m_runner.get();
     m_scheduler.scheduleUpdate(runner, FrameScheduler::SYSTEM_PRIORITY, false,
                                [runner](float dt) { runner->update(dt); });
+    m_delayTimer = Ref<CCDelayTimeManager>::adopt(new CCDelayTimeManager());
+    scheduleDelayTimer();
+    m_startSeconds = static_cast<int>(std::floor(m_clock.monotonic()));
+    m_input.setViewToGl([this](const Point& view) {
+        const float k = m_contentScale > 0 ? m_contentScale : 1.0f;
+        return Point(view.x / k, (frameSize().height - view.y) / k);
+    });
 }
+
+void Stage::scheduleDelayTimer() {
+    CCDelayTimeManager* timer = m_delayTimer.get();
+    m_scheduler.scheduleUpdate(timer, FrameScheduler::SYSTEM_PRIORITY, false,
+                               [timer](float dt) { timer->update(dt); });
+}
+
+void Stage::setDelayTimeManager(CCDelayTimeManager* manager) {
+    if (!manager || manager == m_delayTimer.get()) return;
+    m_scheduler.unscheduleUpdate(m_delayTimer.get());
+    m_delayTimer = Ref<CCDelayTimeManager>(manager);
+    scheduleDelayTimer();
+}
+
+void Stage::runScript(const std::string& source) {
+    Engine* e = Engine::current();
+    if (e && e->script() && !source.empty()) e->script()->runString(source.c_str());
+}
+
+int Stage::getTotalRunTime() const { return static_cast<int>(std::floor(m_clock.monotonic())) - m_startSeconds; }
+
+void Stage::setNotificationNode(Node* node) {
+    if (node == m_notification.get()) return;
+    if (m_notification) {
+        m_notification->onExit();
+        m_notification->cleanup();
+    }
+    m_notification = Ref<Node>(node);
+    if (m_notification) m_notification->onEnter();
+}
+
+Node* Stage::notificationNode() const { return m_notification.get(); }
 
 Stage::~Stage() { shutdown(); }
 
 Renderer* Stage::graphics() { return Renderer::current(); }
 
 void Stage::shutdown() {
+    m_input.dropAll();
+    if (m_delayTimer) m_delayTimer->removeAllDelegates();
+    if (m_notification) {
+        m_notification->onExit();
+        m_notification->cleanup();
+        m_notification.reset();
+    }
     if (m_running) {
         m_running->onExit();
         m_running->cleanup();
@@ -49,9 +102,116 @@ bool Stage::enableHighResolution(bool on) {
     return !on;
 }
 
+// ---------------------------------------------------------------- partial redraw
+
+namespace {
+float area(const Rect& r) { return r.size.width * r.size.height; }
+Rect merged(const Rect& a, const Rect& b) {
+    const float x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
+    const float x1 = std::max(a.maxX(), b.maxX()), y1 = std::max(a.maxY(), b.maxY());
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+Point centre(const Rect& r) { return Point(r.minX() + r.size.width / 2, r.minY() + r.size.height / 2); }
+}  // namespace
+
+void Stage::setPartlyDrawEnabled(bool on) {
+    if (on && m_renderer && !m_renderer->supportsStencil()) {
+        logLine("Sorry. Your device does NOT support stencil buffer required by partly draw technique. Partly draw "
+                "can not be enabled.");
+        return;
+    }
+    m_partlyDrawEnabled = on;
+    if (m_renderer) m_renderer->partialRedrawSwitched(on);
+    if (on) {
+        addDirtyRect(Rect(Point(0, 0), windowSize()), 2);
+    } else {
+        for (DirtyRect& d : m_slots) d = DirtyRect{};
+    }
+}
+
+int Stage::findMinAddedArea(const Rect& rect, float& added, bool intersectingOnly, bool sameLifeOnly,
+                            int life) const {
+    added = std::numeric_limits<float>::infinity();
+    int best = -1;
+    for (int i = 0; i < DIRTY_SLOTS; ++i) {
+        const DirtyRect& d = m_slots[static_cast<std::size_t>(i)];
+        if (d.life == 0) continue;
+        if (sameLifeOnly && d.life != life) continue;
+        if (intersectingOnly && !d.rect.intersects(rect)) continue;
+        const float a = area(merged(d.rect, rect)) - area(d.rect);
+        if (a < added) {
+            added = a;
+            best = i;
+        }
+    }
+    return best;
+}
+
 void Stage::addDirtyRect(const Rect& rect, int life) {
-    if (rect.size.width <= 0 || rect.size.height <= 0) return;
-    m_dirtyRects.push_back(DirtyRect{rect, life});
+    Rect r = rect;
+    for (;;) {
+        if (!(r.size.width > 0) || !(r.size.height > 0)) return;
+        float added = 0;
+        int slot = findMinAddedArea(r, added, true, true, life);
+        if (slot >= 0 && added < area(r)) {
+            DirtyRect& d = m_slots[static_cast<std::size_t>(slot)];
+            r = merged(d.rect, r);
+            d = DirtyRect{};
+            continue;  // the merged one may now meet another slot
+        }
+        for (DirtyRect& d : m_slots)
+            if (d.life == 0) {
+                d.rect = r;
+                d.life = life;
+                return;
+            }
+        slot = findMinAddedArea(r, added, false, true, life);
+        if (slot < 0) slot = findMinAddedArea(r, added, false, false, life);
+        DirtyRect& d = m_slots[static_cast<std::size_t>(slot)];
+        r = merged(d.rect, r);
+        life = std::max(life, d.life);
+        d = DirtyRect{};
+    }
+}
+
+void Stage::setDirtyRect(const Rect& rect) { m_slots[0] = DirtyRect{rect, 2}; }
+
+bool Stage::isIntersectWithDirtyRect(const Rect& rect) const {
+    for (const DirtyRect& d : m_slots)
+        if (d.life != 0 && d.rect.intersects(rect)) return true;
+    return false;
+}
+
+int Stage::findNearestDirtyRect(const Rect& rect, bool lifeTwoOnly, bool intersectingOnly) const {
+    int best = -1;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    const Point c = centre(rect);
+    for (int i = 0; i < DIRTY_SLOTS; ++i) {
+        const DirtyRect& d = m_slots[static_cast<std::size_t>(i)];
+        if (d.life == 0 || (lifeTwoOnly && d.life != 2) || (intersectingOnly && !d.rect.intersects(rect))) continue;
+        const Point o = centre(d.rect);
+        const float dist = (o.x - c.x) * (o.x - c.x) + (o.y - c.y) * (o.y - c.y);
+        if (dist < bestDistance) {
+            bestDistance = dist;
+            best = i;
+        }
+    }
+    return best;
+}
+
+std::vector<DirtyRect> Stage::dirtyRects() const {
+    std::vector<DirtyRect> out;
+    for (const DirtyRect& d : m_slots)
+        if (d.life != 0) out.push_back(d);
+    return out;
+}
+
+void Stage::travelScene() {
+    if (m_running) {
+        m_running->travel();
+        m_running->travelTop();
+    }
+    if (m_notification) m_notification->travel();
 }
 
 void Stage::startScene(Scene* scene) {
@@ -117,14 +277,47 @@ void Stage::drawScene() {
     m_lastFrameTime = now;
     if (dt < 0) dt = 0;
     m_scheduler.update(static_cast<float>(dt));
+    const bool partly = m_partlyDrawEnabled;
+    if (partly) travelScene();
 
-    if (m_renderer) m_renderer->beginFrame();
+    std::array<DirtyRect, DIRTY_SLOTS> drawn{};
+    std::vector<Rect> rects;
+    if (partly) {
+        drawn = m_slots;
+        for (DirtyRect& d : m_slots) d = DirtyRect{};
+        for (const DirtyRect& d : drawn)
+            if (d.life != 0) rects.push_back(d.rect);
+        if (rects.empty()) {
+            // A quiet frame draws and swaps nothing; a scene change asked for
+            // meanwhile still happens, so its entry marks the next frame.
+            if (m_next) applyNextScene();
+            return;
+        }
+    }
+
+    if (m_renderer) {
+        m_renderer->beginFrame();
+        m_renderer->clearBuffers(!partly, partly);
+    }
     if (m_next) applyNextScene();
     if (m_renderer) m_renderer->pushMatrix();
-    if (m_running) m_running->visit();
+    if (partly && m_renderer) m_renderer->drawDirtyRects(rects);
+    if (m_running) {
+        m_running->visit();
+        m_running->visitTop();
+    }
+    if (m_notification) m_notification->visit();
     if (m_renderer) m_renderer->popMatrix();
     ++m_drawnFrames;
     if (m_renderer) m_renderer->swapBuffers();
+
+    if (partly) {
+        for (DirtyRect& d : drawn) {
+            if (d.life > 0 && --d.life == 0) d.rect = Rect();
+        }
+        for (const DirtyRect& d : drawn)
+            if (d.life > 0) readdOldDirtyRect(d.rect, d.life);
+    }
 }
 
 void Stage::addPurgeCachesHook(std::function<void()> hook) {
@@ -145,7 +338,14 @@ void Stage::teardown() {
     }
     m_running.reset();
     m_next.reset();
-    // The touch and text-input routers drop their handlers here.
+    if (m_notification) {
+        m_notification->onExit();
+        m_notification->cleanup();
+        m_notification.reset();
+    }
+    m_input.dropAll();
+    // Right after the routers, the delay timer forgets its delegates.
+    if (m_delayTimer) m_delayTimer->removeAllDelegates();
     runHooks(TeardownPoint::AFTER_TOUCH_HANDLERS_DROPPED);
     // The engine's configuration and caches are purged here.
     purgeCachedData();

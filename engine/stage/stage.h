@@ -15,13 +15,16 @@
 // and right before the view ends.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/base/geometry.h"
 #include "engine/base/object.h"
+#include "engine/input/input_entry.h"
 #include "engine/loop/frame_scheduler.h"
+#include "engine/scene/delay_time_manager.h"
 #include "engine/scene/scene_context.h"
 
 namespace eng {
@@ -30,6 +33,7 @@ class ActionRunner;
 class Clock;
 class FrameRenderer;
 class KeyValueStore;
+class Node;
 class Scene;
 class View;
 
@@ -70,11 +74,62 @@ public:
     bool highResolution() const { return m_highResolution; }
     void setDelayUpdateDefault(bool on) { m_delayUpdateDefault = on; }
     bool delayUpdateDefault() const { return m_delayUpdateDefault; }
-    void setPartlyDrawEnabled(bool on) { m_partlyDrawEnabled = on; }
-    bool partlyDrawEnabled() const { return m_partlyDrawEnabled; }
-    // Records a region to redraw; rectangles without area are ignored.
-    void addDirtyRect(const Rect& rect, int life);
-    const std::vector<DirtyRect>& dirtyRects() const { return m_dirtyRects; }
+    // Partial redraw: only the dirty rectangles of a frame are drawn, through
+    // the stencil buffer, and a frame without any is neither drawn nor
+    // swapped. Switching on needs the stencil extension (else a log line and
+    // no change) and dirties the whole window; switching off frees every
+    // slot.
+    void setPartlyDrawEnabled(bool on);
+    bool partlyDrawEnabled() const override { return m_partlyDrawEnabled; }
+    bool getPartlyDrawEnabled() const { return m_partlyDrawEnabled; }
+
+    // The dirty rectangles: 10 slots, each drawn for `life` more frames (0:
+    // free). A new rectangle merges into the overlapping slot of the same
+    // life it enlarges least, when that adds less than its own area (and the
+    // merged one is added again, so merges cascade); else it takes a free
+    // slot; with none free, it merges into the slot it enlarges least.
+    // Rectangles without area are ignored.
+    static constexpr int DIRTY_SLOTS = 10;
+    void addDirtyRect(const Rect& rect, int life) override;
+    void readdOldDirtyRect(const Rect& rect, int life) { addDirtyRect(rect, life); }
+    // Slot 0 becomes `rect` with life 2.
+    void setDirtyRect(const Rect& rect);
+    bool isIntersectWithDirtyRect(const Rect& rect) const override;
+    // The slot (of life 2 only, meeting `rect` only, as asked) whose centre is
+    // nearest to rect's; -1 when none.
+    int findNearestDirtyRect(const Rect& rect, bool lifeTwoOnly, bool intersectingOnly) const;
+    // The slot whose merge with `rect` adds the least area (hand back in
+    // `added`, +inf when none); -1 when none qualifies.
+    int findMinAddedArea(const Rect& rect, float& added, bool intersectingOnly, bool sameLifeOnly, int life) const;
+    const std::array<DirtyRect, DIRTY_SLOTS>& dirtySlots() const { return m_slots; }
+    // The occupied slots, in slot order.
+    std::vector<DirtyRect> dirtyRects() const;
+    // The travel pass over the running scene (and its top pass) and the
+    // notification node.
+    void travelScene();
+
+    // Whole seconds since the stage was made, on the monotonic clock.
+    int getTotalRunTime() const;
+    int startSeconds() const { return m_startSeconds; }
+
+    // A node drawn over every scene (after the top pass), entered while set.
+    void setNotificationNode(Node* node);
+    Node* notificationNode() const;
+
+    // --- input
+    InputEntry* input() override { return &m_input; }
+    InputEntry& inputEntry() { return m_input; }
+    // Going to the background and back cancel the followed touch.
+    void enterBackground() { m_input.cancelFollowedTouch(); }
+    void enterForeground() { m_input.cancelFollowedTouch(); }
+
+    // --- the delay timer (runs right after the action runner)
+    CCDelayTimeManager* getDelayTimeManager() const { return m_delayTimer.get(); }
+    CCDelayTimeManager* delayTimer() override { return m_delayTimer.get(); }
+    // Through the engine's interpreter, as every script text of the scene.
+    void runScript(const std::string& source) override;
+    // Retains the new one (null keeps the old).
+    void setDelayTimeManager(CCDelayTimeManager* manager);
 
     // --- scenes
     // The first scene: becomes the running scene at the next frame, and the
@@ -115,6 +170,7 @@ public:
 
 private:
     void drawScene();
+    void scheduleDelayTimer();
     void applyNextScene();
     void teardown();
     std::vector<std::function<void()>> m_purgeHooks;
@@ -124,6 +180,10 @@ private:
     KeyValueStore* m_userDefaults;
     FrameScheduler m_scheduler;
     Ref<ActionRunner> m_runner;
+    Ref<CCDelayTimeManager> m_delayTimer;
+    InputEntry m_input;
+    Ref<Node> m_notification;
+    int m_startSeconds = 0;
     FrameRenderer* m_renderer = nullptr;
     View* m_view = nullptr;
     Ref<Scene> m_running;
@@ -135,7 +195,7 @@ private:
     bool m_highResolution = false;
     bool m_delayUpdateDefault = false;
     bool m_partlyDrawEnabled = false;
-    std::vector<DirtyRect> m_dirtyRects;
+    std::array<DirtyRect, DIRTY_SLOTS> m_slots{};
 
     bool m_looping = false;
     bool m_endPending = false;

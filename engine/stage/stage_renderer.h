@@ -14,6 +14,10 @@ public:
     explicit StageRenderer(Renderer& renderer) : m_renderer(renderer) {}
 
     void beginFrame() override;
+    void clearBuffers(bool color, bool stencil) override { m_renderer.clear(color, stencil); }
+    void drawDirtyRects(const std::vector<Rect>& rects) override;
+    void partialRedrawSwitched(bool on) override;
+    bool supportsStencil() override;
     void pushMatrix() override { m_renderer.pushMatrix(); }
     void applyTransform(const AffineTransform& t) override;
     void popMatrix() override { m_renderer.popMatrix(); }

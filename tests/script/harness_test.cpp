@@ -9,6 +9,7 @@
 #include "core/app/game_application.h"
 #include "core/events/game_event_system.h"
 #include "core/states/script_system.h"
+#include "core/tab/game_table_manager.h"
 #include "engine/testing/captures.h"
 #include "engine/data/file_access.h"
 #include "engine/stage/engine.h"
@@ -18,6 +19,9 @@
 #include "engine/stage/stage_renderer.h"
 #include "engine/script/lua_api.h"
 #include "script/script_constants.h"
+#include "player/player_card_data.h"
+#include "services/res_downloader.h"
+#include "table_fixtures.h"
 
 namespace {
 
@@ -42,6 +46,7 @@ struct ScriptHarness : ::testing::Test {
                                  dir + "/' && cp '" + source + "/tests/script/harness/'* '" + dir + "/' && touch '" +
                                  dir + "/resourceMap.txt'";
         ASSERT_EQ(std::system(copy.c_str()), 0);
+        ASSERT_TRUE(script_testing::writeFixtures(dir, script_testing::scriptFixtures()));
         eng::FileAccess::shared().setResourceRoot(dir);
 
         std::string error;
@@ -90,6 +95,9 @@ struct ScriptHarness : ::testing::Test {
     void runUntilRound(int n) {
         for (int i = 0; i < 20 && round() < n; ++i) pump->step();
         pump->step();
+        // The table cases read every table: they run once the loader joined.
+        CGameTableManager::SharedManager()->WaitTablesLoaded();
+        ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("TableCases_Run()"));
     }
 
     // Every case result of the last round passes; every box was named by a
@@ -110,7 +118,7 @@ struct ScriptHarness : ::testing::Test {
             EXPECT_TRUE(lua_toboolean(L(), -2)) << name << ": " << lua_tostring(L(), -1);
             lua_pop(L(), 4);
         }
-        EXPECT_EQ(suites, (std::set<std::string>{"constants", "frame", "names"}));
+        EXPECT_EQ(suites, (std::set<std::string>{"constants", "frame", "gamestate", "names", "tables"}));
         lua_pop(L(), 1);
         std::multiset<std::string> named;
         harnessField("boxes");
@@ -161,6 +169,111 @@ TEST_F(ScriptHarness, CasesPassAfterTheFirstAndSecondRegistration) {
     ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("GameState:GameStateRelease()"));
     runUntilRound(2);
     checkRound(2, boxes);
+}
+
+TEST_F(ScriptHarness, DownloaderFunctionsDriveTheDownloader) {
+    eng::testing::BoxCapture boxes;
+    runUntilRound(1);
+    CResDownloader* d = CResDownloader::shared();
+    auto run = [](const char* code) { return CScriptSystem::SharedManager()->DoString(code); };
+
+    ASSERT_TRUE(run("GameState:InitDownloader('http://127.0.0.1:9/res/')"));
+    EXPECT_EQ(d->GetBaseUrl(), "http://127.0.0.1:9/res/");
+    ASSERT_TRUE(run("GameState:InitDownloader(nil)"));
+    EXPECT_EQ(d->GetBaseUrl(), "http://127.0.0.1:9/res/");
+
+    // Agreement counts only while the downloader waits for it.
+    for (int state : {0, 1, 3, 4, 5, 6}) {
+        d->SetResDownloadState(state);
+        d->SetResDownloadNextState(state);
+        ASSERT_TRUE(run("GameState:ResDownloadAgreed()"));
+        EXPECT_EQ(d->GetNextState(), state) << state;
+    }
+    d->SetResDownloadState(CResDownloader::CHECK_VERSION);
+    ASSERT_TRUE(run("GameState:ResDownloadAgreed()"));
+    EXPECT_EQ(d->GetNextState(), CResDownloader::REQUEST_PATCH);
+
+    d->SetResDownloadState(CResDownloader::IDLE);
+    ASSERT_TRUE(run("GameState:StartDownloader()"));
+    EXPECT_TRUE(d->IsRunning());
+    EXPECT_EQ(d->GetNextState(), CResDownloader::REQUEST_VERSION);
+    ASSERT_TRUE(run("GameState:StopDownloader()"));
+    EXPECT_FALSE(d->IsRunning());
+    EXPECT_EQ(d->GetState(), CResDownloader::IDLE);
+
+    d->SetError("no such text key");
+    ASSERT_TRUE(run("Harness.err = GameState:GetDownloadError()"));
+    lua_getglobal(L(), "Harness");
+    lua_getfield(L(), -1, "err");
+    EXPECT_STREQ(lua_tostring(L(), -1), "no such text key");
+    lua_pop(L(), 2);
+    CResDownloader::purge();
+}
+
+// The results of a script expression, each shown by tostring and joined by
+// blanks (nil as "nil").
+std::string results(const std::string& expr) {
+    const std::string code = "local function show(...) local out = {} for i = 1, select('#', ...) do "
+                             "out[#out + 1] = tostring((select(i, ...))) end return table.concat(out, ' ') end "
+                             "Harness.out = show(" + expr + ")";
+    if (!CScriptSystem::SharedManager()->DoString(code.c_str())) return "<error>";
+    lua_State* L = CScriptSystem::LuaState();
+    lua_getglobal(L, "Harness");
+    lua_getfield(L, -1, "out");
+    std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "<none>";
+    lua_pop(L, 2);
+    return out;
+}
+
+TEST_F(ScriptHarness, OwnedCardsLotteryAndRecommendedDecks) {
+    eng::testing::BoxCapture boxes;
+    runUntilRound(1);
+    CPlayerCardData* cards = CPlayerCardData::Shared();
+    // Owned cards name rows of the generated card table (ids row * 1000).
+    cards->AddCard(1, 1000, 3, 0, 0);
+    cards->AddCard(1, 2000, 4, 0, 0);
+    cards->AddCard(2, 777, 1, 0, 0);
+    cards->AddLottery(CPlayerCardData::MakeItemKey(3, 25));
+    cards->AddLottery(CPlayerCardData::MakeItemKey(1, 1000));
+    cards->AddLottery(CPlayerCardData::MakeItemKey(2, 7));
+    cards->SetSmileRecommendCardGroup(5, sRecommendCardGroup{1, 12});
+
+    const struct {
+        const char* expr;
+        const char* want;
+    } cases[] = {
+        {"Global:GetCardCount(9, 0)", "-1"},
+        {"Global:GetCardCount(1, 0)", "7"},
+        {"Global:GetCardCount(1, 1)", "2"},
+        {"Global:GetCardIndexById(1, 2000)", "1"},
+        {"Global:GetCardIndexById(1, 5)", "-1"},
+        {"Global:GetLotteryNum()", "3"},
+        {"Global:GetLottery(-1, 0)", ""},
+        {"Global:GetLottery(0, 0)", "196633"},
+        {"Global:GetLottery(0, 1)", "3 25"},
+        {"Global:GetLottery(2, 1)", "2 7"},
+        {"Global:GetLottery(5, 0)", "-1"},
+        {"Global:GetLottery(5, 1)", "-1 -1"},
+        {"Global:GetCardInfo(1, 0, 'doc')", "r1c32 r1c33 r1c34"},
+        {"Global:GetCardInfo(1, 0, 'skill')", ""},
+        {"Global:GetCardInfo(1, 1)", "r2c1 2004 2005 2006 2007 2008 2009 2010 r2c28"},
+        {"Global:GetCardInfo(1, 1, 'base')", "r2c1 2004 2005 2006 2007 2008 2009 2010 r2c28"},
+        {"Global:GetCardInfo(1, 1, {})", "r2c1 2004 2005 2006 2007 2008 2009 2010 r2c28"},
+        {"Global:GetCardInfo(1, 1, 'frame')", "r2c27"},
+        {"Global:GetCardInfo(1, 1, 'frame2')", "r2c29"},
+        {"Global:GetCardInfo(1, 1, 'tip')", "r2c35"},
+        {"Global:GetCardInfo(1, 2, 'doc')", ""},
+        {"Global:GetCardInfo(2, 0, 'doc')", ""},
+        {"Global:GetSmileRecommendCardGroupById(5)", "true 12"},
+        {"Global:GetSmileRecommendCardGroupById(6)", "false 0"},
+        {"Global:SendMsgLottery(3)", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(results(c.expr), c.want) << c.expr;
+    EXPECT_EQ(results("((select(2, pcall(Global.GetCardInfo, Global, 'x', 0))):gsub('^.-:%d+: ', ''))"),
+              "ToLua Error 'CGlobalScriptFunction::GetCardInfo' Param 2 is not Number.");
+    EXPECT_EQ(results("Global:RemoveAllLottery()"), "");
+    EXPECT_EQ(results("Global:GetLotteryNum()"), "0");
+    CPlayerCardData::PurgeShared();
 }
 
 }  // namespace

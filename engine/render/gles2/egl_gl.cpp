@@ -168,5 +168,21 @@ void EglGl::vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean
     glVertexAttribPointer(index, size, type, normalized, stride, pointer);
 }
 void EglGl::viewport(GLint x, GLint y, GLsizei w, GLsizei h) { glViewport(x, y, w, h); }
+void EglGl::genFramebuffers(GLsizei n, GLuint* f) { glGenFramebuffers(n, f); }
+void EglGl::deleteFramebuffers(GLsizei n, const GLuint* f) { glDeleteFramebuffers(n, f); }
+void EglGl::bindFramebuffer(GLenum target, GLuint f) { glBindFramebuffer(target, f); }
+void EglGl::framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level) {
+    glFramebufferTexture2D(target, attachment, textarget, texture, level);
+}
+GLenum EglGl::checkFramebufferStatus(GLenum target) { return glCheckFramebufferStatus(target); }
+void EglGl::genRenderbuffers(GLsizei n, GLuint* r) { glGenRenderbuffers(n, r); }
+void EglGl::deleteRenderbuffers(GLsizei n, const GLuint* r) { glDeleteRenderbuffers(n, r); }
+void EglGl::bindRenderbuffer(GLenum target, GLuint r) { glBindRenderbuffer(target, r); }
+void EglGl::renderbufferStorage(GLenum target, GLenum format, GLsizei w, GLsizei h) {
+    glRenderbufferStorage(target, format, w, h);
+}
+void EglGl::framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum rbtarget, GLuint r) {
+    glFramebufferRenderbuffer(target, attachment, rbtarget, r);
+}
 
 }  // namespace eng

@@ -79,6 +79,17 @@ public:
     void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
                              const void* pointer) override;
     void viewport(GLint x, GLint y, GLsizei w, GLsizei h) override;
+    void genFramebuffers(GLsizei n, GLuint* framebuffers) override;
+    void deleteFramebuffers(GLsizei n, const GLuint* framebuffers) override;
+    void bindFramebuffer(GLenum target, GLuint framebuffer) override;
+    void framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture,
+                              GLint level) override;
+    GLenum checkFramebufferStatus(GLenum target) override;
+    void genRenderbuffers(GLsizei n, GLuint* renderbuffers) override;
+    void deleteRenderbuffers(GLsizei n, const GLuint* renderbuffers) override;
+    void bindRenderbuffer(GLenum target, GLuint renderbuffer) override;
+    void renderbufferStorage(GLenum target, GLenum format, GLsizei w, GLsizei h) override;
+    void framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum rbtarget, GLuint renderbuffer) override;
 
 private:
     EglGl() = default;

@@ -281,6 +281,7 @@ void RecordingGl::getIntegerv(GLenum pname, GLint* data) {
     case GL_ACTIVE_TEXTURE: data[0] = static_cast<GLint>(GL_TEXTURE0 + m_activeUnit); break;
     case GL_SCISSOR_BOX: std::memcpy(data, m_scissorBox, sizeof m_scissorBox); break;
     case GL_VIEWPORT: std::memcpy(data, m_viewport, sizeof m_viewport); break;
+    case GL_FRAMEBUFFER_BINDING: data[0] = static_cast<GLint>(m_framebuffer); break;
     case GL_STENCIL_BITS: data[0] = 8; break;
     case GL_MAX_TEXTURE_SIZE: data[0] = 4096; break;
     default: data[0] = 0; break;
@@ -476,6 +477,44 @@ void RecordingGl::viewport(GLint x, GLint y, GLsizei w, GLsizei h) {
     m_viewport[1] = y;
     m_viewport[2] = w;
     m_viewport[3] = h;
+}
+
+void RecordingGl::genFramebuffers(GLsizei n, GLuint* f) {
+    for (GLsizei i = 0; i < n; ++i) f[i] = m_nextObject++;
+    log("genFramebuffers", std::to_string(n));
+}
+void RecordingGl::deleteFramebuffers(GLsizei n, const GLuint* f) {
+    for (GLsizei i = 0; i < n; ++i)
+        if (f[i] == m_framebuffer) m_framebuffer = 0;
+    log("deleteFramebuffers", std::to_string(n));
+}
+void RecordingGl::bindFramebuffer(GLenum target, GLuint f) {
+    m_framebuffer = f;
+    log("bindFramebuffer", hex(target) + ", " + std::to_string(f));
+}
+void RecordingGl::framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture,
+                                       GLint level) {
+    log("framebufferTexture2D", hex(target) + ", " + hex(attachment) + ", " + hex(textarget) + ", " +
+                                    std::to_string(texture) + ", " + std::to_string(level));
+}
+GLenum RecordingGl::checkFramebufferStatus(GLenum target) {
+    log("checkFramebufferStatus", hex(target));
+    return m_fbStatus;
+}
+void RecordingGl::genRenderbuffers(GLsizei n, GLuint* r) {
+    for (GLsizei i = 0; i < n; ++i) r[i] = m_nextObject++;
+    log("genRenderbuffers", std::to_string(n));
+}
+void RecordingGl::deleteRenderbuffers(GLsizei n, const GLuint*) { log("deleteRenderbuffers", std::to_string(n)); }
+void RecordingGl::bindRenderbuffer(GLenum target, GLuint r) {
+    log("bindRenderbuffer", hex(target) + ", " + std::to_string(r));
+}
+void RecordingGl::renderbufferStorage(GLenum target, GLenum format, GLsizei w, GLsizei h) {
+    log("renderbufferStorage", hex(target) + ", " + hex(format) + ", " + std::to_string(w) + ", " + std::to_string(h));
+}
+void RecordingGl::framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum rbtarget, GLuint r) {
+    log("framebufferRenderbuffer", hex(target) + ", " + hex(attachment) + ", " + hex(rbtarget) + ", " +
+                                       std::to_string(r));
 }
 
 }  // namespace eng

@@ -55,6 +55,9 @@ public:
 
     // Test controls.
     void setExtensions(const std::string& ext) { m_extensions = ext; }
+    // The framebuffer status the next checks answer (complete by default).
+    void setFramebufferStatus(GLenum status) { m_fbStatus = status; }
+    GLuint boundFramebuffer() const { return m_framebuffer; }
     void setFailCompile(bool fail) { m_failCompile = fail; }
     void setFailLink(bool fail) { m_failLink = fail; }
     void pushError(GLenum err) { m_errors.push_back(err); }
@@ -142,6 +145,17 @@ public:
     void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
                              const void* pointer) override;
     void viewport(GLint x, GLint y, GLsizei w, GLsizei h) override;
+    void genFramebuffers(GLsizei n, GLuint* framebuffers) override;
+    void deleteFramebuffers(GLsizei n, const GLuint* framebuffers) override;
+    void bindFramebuffer(GLenum target, GLuint framebuffer) override;
+    void framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture,
+                              GLint level) override;
+    GLenum checkFramebufferStatus(GLenum target) override;
+    void genRenderbuffers(GLsizei n, GLuint* renderbuffers) override;
+    void deleteRenderbuffers(GLsizei n, const GLuint* renderbuffers) override;
+    void bindRenderbuffer(GLenum target, GLuint renderbuffer) override;
+    void renderbufferStorage(GLenum target, GLenum format, GLsizei w, GLsizei h) override;
+    void framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum rbtarget, GLuint renderbuffer) override;
 
 private:
     struct Shader {
@@ -168,6 +182,9 @@ private:
 
     int m_width, m_height;
     std::vector<Call> m_calls;
+    GLenum m_fbStatus = GL_FRAMEBUFFER_COMPLETE;
+    GLuint m_framebuffer = 0;
+    GLuint m_nextObject = 1000;
     std::vector<Draw> m_draws;
     std::vector<GLenum> m_errors;
     std::string m_extensions = "GL_OES_packed_depth_stencil GL_OES_texture_npot";

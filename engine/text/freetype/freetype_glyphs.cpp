@@ -5,6 +5,7 @@
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -36,14 +37,17 @@ bool endsWithFontSuffix(const std::string& name) {
     if (name.size() < 4) return false;
     std::string tail = name.substr(name.size() - 4);
     for (auto& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".ttf" || tail == ".otf";
+    return tail == ".ttf" || tail == ".otf" || tail == ".ttc";
 }
 
 bool readSystemFile(const std::string& path, Bytes& out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !out.empty();
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return false;
+    out.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
 }
 
 std::string trim(const std::string& s) {
@@ -98,9 +102,58 @@ std::string FreeTypeGlyphs::resolve(const std::string& name) const {
     return it != m_families.end() ? it->second : FALLBACK_FONT;
 }
 
+FreeTypeGlyphs::Face* FreeTypeGlyphs::systemFace(const char* path) {
+    if (!m_lib->lib) return nullptr;
+    if (auto it = m_faces.find(path); it != m_faces.end()) return it->second.get();
+    if (m_unusable.count(path)) return nullptr;
+    auto f = std::make_unique<Face>();
+    if (!readSystemFile(path, f->bytes) ||
+        FT_New_Memory_Face(m_lib->lib, f->bytes.data(), static_cast<FT_Long>(f->bytes.size()), 0, &f->face) != 0) {
+        f->face = nullptr;
+        logLine("[text] system font %s is missing or unusable", path);
+        m_unusable.insert(path);
+        return nullptr;
+    }
+    Face* raw = f.get();
+    m_faces[path] = std::move(f);
+    return raw;
+}
+
+FreeTypeGlyphs::Face* FreeTypeGlyphs::chainFace(const std::string& name, int k) {
+    switch (k) {
+        case 0: return face(name);
+        case 1: return systemFace(FALLBACK_FONT);
+        case 2: return systemFace(CJK_FALLBACK_FONT);
+        default: return nullptr;
+    }
+}
+
+// The fallbacks are read only when a character needs them.
+FreeTypeGlyphs::Face* FreeTypeGlyphs::faceForChar(const std::string& name, char32_t c) {
+    Face* first = nullptr;
+    for (int k = 0; k < 3; ++k) {
+        Face* f = chainFace(name, k);
+        if (!f) continue;
+        if (!first) first = f;
+        if (FT_Get_Char_Index(f->face, c) != 0) return f;
+    }
+    return first;  // drawn as the named face's missing-glyph box
+}
+
+std::string FreeTypeGlyphs::faceFileFor(const std::string& font, char32_t c, unsigned* glyphIndex) {
+    if (glyphIndex) *glyphIndex = 0;
+    Face* chosen = faceForChar(font, c);
+    if (!chosen) return "";
+    if (glyphIndex) *glyphIndex = FT_Get_Char_Index(chosen->face, c);
+    for (const auto& [file, f] : m_faces)
+        if (f.get() == chosen) return file;
+    return "";
+}
+
 FreeTypeGlyphs::Face* FreeTypeGlyphs::face(const std::string& name) {
     if (!m_lib->lib) return nullptr;
     std::string file = resolve(name);
+    if (file == FALLBACK_FONT) return systemFace(FALLBACK_FONT);
     if (auto it = m_faces.find(file); it != m_faces.end()) return it->second.get();
     if (m_unusable.count(file)) return file == FALLBACK_FONT ? nullptr : face(FALLBACK_FONT);
     auto f = std::make_unique<Face>();
@@ -137,10 +190,26 @@ bool FreeTypeGlyphs::render(const std::string& utf8, const FontSpec& spec, Glyph
     out = GlyphImage{};
     LineMetrics m;
     if (!lineMetrics(spec.name, spec.size, m)) return false;
-    FT_Face ft = face(spec.name)->face;
+    // A character missing from the named face is drawn by the first
+    // fallback that has it, at the same size.
+    const auto ftSize = static_cast<FT_F26Dot6>(std::lround(spec.size * 64));
+    std::vector<FT_Face> sized{face(spec.name)->face};
     const std::vector<char32_t> text = decodeUtf8(utf8);
+    std::map<char32_t, FT_Face> faceOf;
+    auto pick = [&](char32_t c) -> FT_Face {
+        auto it = faceOf.find(c);
+        if (it != faceOf.end()) return it->second;
+        FT_Face chosen = faceForChar(spec.name, c)->face;
+        if (std::find(sized.begin(), sized.end(), chosen) == sized.end()) {
+            FT_Set_Char_Size(chosen, 0, ftSize, 72, 72);
+            sized.push_back(chosen);
+        }
+        faceOf.emplace(c, chosen);
+        return chosen;
+    };
     auto advance = [&](char32_t c) -> double {
         if (c == U'\n') return 0;
+        FT_Face ft = pick(c);
         if (FT_Load_Char(ft, c, FT_LOAD_DEFAULT) != 0) return 0;
         return ft->glyph->advance.x / 64.0;
     };
@@ -170,6 +239,7 @@ bool FreeTypeGlyphs::render(const std::string& utf8, const FontSpec& spec, Glyph
         double pen = glyphs::alignX(spec.hAlign, w - 2 * pad, line.width) + pad;
         const int baseline = lineTop + static_cast<int>(std::lround(m.ascender));
         for (std::size_t i = line.begin; i < line.end; ++i) {
+            FT_Face ft = pick(text[i]);
             if (FT_Load_Char(ft, text[i], FT_LOAD_DEFAULT) != 0) continue;
             const double adv = ft->glyph->advance.x / 64.0;
             const int penX = static_cast<int>(std::lround(pen));

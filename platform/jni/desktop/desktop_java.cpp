@@ -13,6 +13,7 @@ void DesktopJava::undefine(const std::string& cls, const std::string& method, co
 
 bool DesktopJava::answer(const std::string& cls, const std::string& method, const std::string& sig,
                          const JavaArgs& args, JavaAnswer& out) {
+    if (m_observer) m_observer(cls, method, args);
     auto it = m_handlers.find(Key(cls, method, sig));
     if (it == m_handlers.end()) return false;
     Handler h = it->second;  // a handler may redefine its own row

@@ -20,6 +20,9 @@ public:
     // Adds or replaces the handler of one method.
     void define(const std::string& cls, const std::string& method, const std::string& sig, Handler handler);
     void undefine(const std::string& cls, const std::string& method, const std::string& sig);
+    // Sees every call, answered or not (the desktop host's capture).
+    using CallObserver = std::function<void(const std::string& cls, const std::string& method, const JavaArgs& args)>;
+    void setCallObserver(CallObserver observer) { m_observer = std::move(observer); }
 
     bool hasStatic(const std::string& cls, const std::string& method, const std::string& sig) override;
     void callStaticVoid(const std::string& cls, const std::string& method, const std::string& sig,
@@ -38,6 +41,7 @@ protected:
                 JavaAnswer& out);
 
     std::map<Key, Handler> m_handlers;
+    CallObserver m_observer;
 };
 
 // Records every call and answers from canned values. A method is present

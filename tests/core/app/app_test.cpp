@@ -105,6 +105,14 @@ TEST_F(LaunchedGame, LaunchConfiguresTheDirector) {
 
 // A second surface (context loss) neither makes a second application nor
 // schedules the managers again; it posts "event_come_to_foreground".
+// The window manager's exclusive level is the touch router's.
+TEST_F(LaunchedGame, WindowExclusiveLevelReachesTheTouchRouter) {
+    eng::TouchRouter& router = stage().inputEntry().touches();
+    router.setExclusiveLevel(9);
+    CUIWindowManager::SharedManager()->UpdateUIExclusive();  // no window shown, no reply awaited
+    EXPECT_EQ(router.exclusiveLevel(), 0);
+}
+
 TEST_F(LaunchedGame, SecondSurfaceDoesNotLaunchAgain) {
     eng::App* first = eng::App::shared();
     int notices = 0;
@@ -138,7 +146,8 @@ TEST_F(LaunchedGame, BackgroundAndForegroundStopAndRestartTheLoop) {
         CGameAudioManager::SharedManager()->SetBackgroundMusicEnable(c.music);
         CGameAudioManager::SharedManager()->SetEffectEnable(c.effects);
         stage().setPartlyDrawEnabled(c.partly);
-        const std::size_t dirtyBefore = stage().dirtyRects().size();
+        pump.run(2);  // the switch's own full-window rectangle is drawn out
+        ASSERT_TRUE(stage().dirtyRects().empty());
         audio->clearCalls();
         eng::App::shared()->enterBackground();
         EXPECT_FALSE(stage().isLooping());
@@ -150,15 +159,15 @@ TEST_F(LaunchedGame, BackgroundAndForegroundStopAndRestartTheLoop) {
         eng::App::shared()->enterForeground();
         EXPECT_EQ(audio->calls(), c.resumed);
         EXPECT_TRUE(stage().isLooping());
-        pump.step();
-        EXPECT_EQ(updates, before + 1);
         if (c.partly) {
-            ASSERT_EQ(stage().dirtyRects().size(), dirtyBefore + 1);
+            ASSERT_EQ(stage().dirtyRects().size(), 1u);
             EXPECT_EQ(stage().dirtyRects().back().rect, eng::Rect(0, 0, 1136, 640));
             EXPECT_EQ(stage().dirtyRects().back().life, 2);
         } else {
-            EXPECT_EQ(stage().dirtyRects().size(), dirtyBefore);
+            EXPECT_TRUE(stage().dirtyRects().empty());
         }
+        pump.step();
+        EXPECT_EQ(updates, before + 1);
     }
 }
 

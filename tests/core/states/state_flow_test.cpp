@@ -98,6 +98,22 @@ TEST_F(Flow, StartUpRunsOnceInOrderAfterTheLogoFrame) {
     EXPECT_EQ(take().size(), 1 + kFirstStartUp.size());
 }
 
+// A restart asked for while a battle runs ends the battle before the tables
+// and the skill manager it uses are released.
+TEST_F(Flow, PatchRestartDuringABattleEndsItFirst) {
+    startUp();
+    flow->ChangeGameState(GAME_STATE_RUN, "");
+    combat = true;
+    take();
+    flow->RequestPatchRestart();
+    take();
+    flow->Frame(0.025f);
+    const Names got = take();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[0], "combatTerm");
+    EXPECT_EQ(got[1], "resPathPurge");
+}
+
 // The patch restart asked for inside a handler tears nothing down at once;
 // the next frame releases along the patch path and the frames after run the
 // start-up again without rebuilding the registry, the event table or audio.

@@ -68,6 +68,15 @@ public:
     }
 
     eng::Renderer& renderer() { return *m_renderer; }
+    eng::Engine& engine() { return *m_engine; }
+    eng::Stage& stage() { return m_engine->stage(); }
+    // Gives the stage a view of the renderer's frame size, so the window
+    // (and partial redraw's full-window rectangle) has a size.
+    void attachView() {
+        m_engine->sharedView().setFrameSize(static_cast<float>(m_renderer->frameWidth()),
+                                            static_cast<float>(m_renderer->frameHeight()));
+        m_engine->stage().setView(&m_engine->sharedView());
+    }
     eng::StageRenderer& stageRenderer() { return *m_stageRenderer; }
     eng::Scene* scene() { return m_scene; }
 

@@ -164,4 +164,65 @@ TEST_F(FreeTypeGlyphsTest, OutlineDrawsInItsColourAroundTheFill) {
     EXPECT_GT(white, 10);
 }
 
+// One code point's advance in face 0 of a system font file.
+double advanceOf(const char* file, char32_t c, float size) {
+    FT_Library lib;
+    FT_Face face;
+    EXPECT_EQ(FT_Init_FreeType(&lib), 0);
+    EXPECT_EQ(FT_New_Face(lib, file, 0, &face), 0) << file << " must be installed";
+    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72);
+    FT_Load_Char(face, c, FT_LOAD_DEFAULT);
+    const double a = face->glyph->advance.x / 64.0;
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    return a;
+}
+
+// Each character comes from the first face that has it: the named one, then
+// DejaVu Sans, then the CJK face, so Chinese text draws whatever font a
+// layout names. A ".ttc" resource draws with its first face.
+TEST_F(FreeTypeGlyphsTest, CharactersFallBackFaceByFace) {
+    {
+        std::ifstream in(FreeTypeGlyphs::CJK_FALLBACK_FONT, std::ios::binary);
+        ASSERT_TRUE(in) << "the CJK font package is part of the install";
+        std::ofstream out(m_dir + "/cjk.ttc", std::ios::binary);
+        out << in.rdbuf();
+    }
+    FreeTypeGlyphs ft(&m_files);
+    ASSERT_TRUE(ft.setFamilyMap("fonts.map"));
+    struct Case {
+        const char* font;
+        char32_t c;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"Code", U'A', "mono.ttf"},
+        {"Code", U'\u4E2D', FreeTypeGlyphs::CJK_FALLBACK_FONT},
+        {"Arial", U'A', FreeTypeGlyphs::FALLBACK_FONT},
+        {"Arial", U'\u6587', FreeTypeGlyphs::CJK_FALLBACK_FONT},
+        {"cjk.ttc", U'A', "cjk.ttc"},
+        {"cjk.ttc", U'\u4E2D', "cjk.ttc"},
+    };
+    for (const auto& c : cases) {
+        unsigned index = 0;
+        EXPECT_EQ(ft.faceFileFor(c.font, c.c, &index), c.file) << c.font << " U+" << std::hex << unsigned(c.c);
+        EXPECT_NE(index, 0u) << c.font;
+    }
+    // A character no face has is the named face's missing-glyph box.
+    unsigned index = 1;
+    EXPECT_EQ(ft.faceFileFor("Code", U'\U000E0100', &index), "mono.ttf");
+    EXPECT_EQ(index, 0u);
+
+    // Mixed text measures each glyph in its own face, and the Chinese one has ink.
+    GlyphImage img;
+    ASSERT_TRUE(ft.render("A\xE4\xB8\xAD", font("Code", 20), img));
+    const double want = advanceOf(kMono, U'A', 20) + advanceOf(FreeTypeGlyphs::CJK_FALLBACK_FONT, U'\u4E2D', 20);
+    EXPECT_EQ(img.width, static_cast<int>(std::ceil(want)));
+    const int monoWidth = static_cast<int>(advanceOf(kMono, U'A', 20));
+    int lit = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = monoWidth + 1; x < img.width; ++x) lit += img.pixelAt(x, y)[3] > 128;
+    EXPECT_GT(lit, 30) << "the Chinese glyph is drawn, not an empty box";
+}
+
 }  // namespace

@@ -2,11 +2,37 @@
 -- functions built so far. The start-up runs this after each registration
 -- (the first start-up and every patch restart).
 local expected = {
-    Global = "AddDelayGroupCommand AllUIHide AnalysisTable ClearDelayGroupCommand GetEventParam GetUIInterface"
-        .. " HasEventParam IsUIShow NewCommandRegister PushEvent SetUIActionDelayTime UICommandRegister UIHide UIShow",
+    Global = "AddDelayGroupCommand AllUIHide AnalysisTable ClearDelayGroupCommand GetCardCount"
+        .. " GetCardIndexById GetCardInfo GetCardInfoTableNum GetCardSortIndex GetEventParam"
+        .. " GetItemIDByCardID GetLottery GetLotteryNum GetSmileRecommendCardGroupById GetStageInfor"
+        .. " GetTableDataByLineIndex GetTableDataByName GetTableDataByType GetTableData_Buff"
+        .. " GetTableData_BuffShow GetTableData_CardAction GetTableData_CardBubbling"
+        .. " GetTableData_CardDeployAI GetTableData_CardInfo GetTableData_CardRace GetTableData_CardSkill"
+        .. " GetTableData_CardVoice GetTableData_Championaward GetTableData_Charge"
+        .. " GetTableData_CombatSceneShow GetTableData_Copy GetTableData_CopyAwardBase"
+        .. " GetTableData_CopyAwardItem GetTableData_CopyBase GetTableData_CopyDesc GetTableData_CopyEnemy"
+        .. " GetTableData_CopyJoin GetTableData_CopyPlace GetTableData_CopyPlan GetTableData_CopyTalk"
+        .. " GetTableData_DeckIntro GetTableData_FriendHead GetTableData_GetArenaAward"
+        .. " GetTableData_GetDraftbullCount GetTableData_GetDraftbullOnTurn GetTableData_GetGoldHand"
+        .. " GetTableData_GetItemBase GetTableData_GetItemCardBack GetTableData_GetItemDialogue"
+        .. " GetTableData_GetItemGiftBox GetTableData_GetItemSkillShow GetTableData_GetItemStage"
+        .. " GetTableData_GetMonthPrize GetTableData_GetMonthPrizeCount GetTableData_GetPvpGroup"
+        .. " GetTableData_GetRandName GetTableData_GetRankTitle GetTableData_GetWeekPrize"
+        .. " GetTableData_GetWeekPrizeCount GetTableData_GuildSound GetTableData_ItemSkill"
+        .. " GetTableData_ItemTicket GetTableData_Itemhero GetTableData_Language GetTableData_Level"
+        .. " GetTableData_LevelGetSkill GetTableData_NewPlayerSignIn GetTableData_Physical"
+        .. " GetTableData_Product GetTableData_Prompt GetTableData_PvpRobot GetTableData_PvpShop"
+        .. " GetTableData_RandomName GetTableData_ResetCopy GetTableData_SelectLogic GetTableData_Sgmatch"
+        .. " GetTableData_SgmatchReward GetTableData_SignIn GetTableData_Skill GetTableData_SkillShow"
+        .. " GetTableData_TaskReward GetTableData_TextPic GetTableData_Tips GetTableData_Vip"
+        .. " GetTableLineNumByName GetTalkInfo GetTalkListByKey GetUIInterface HasEventParam IsUIShow"
+        .. " NewCommandRegister PushEvent RemoveAllLottery SendMsgDecompose SendMsgGetRecommendCardGroupInfo"
+        .. " SendMsgGm SendMsgLottery SendMsgSaveRecommendCardGroup SendMsgSmileRecommendCardGroup"
+        .. " SetUIActionDelayTime UICommandRegister UIHide UIShow",
     Combat = "",
-    GameState = "GameStateRelease GetGameState StateChangeToCombat StateChangeToDownload StateChangeToLogin"
-        .. " StateChangeToNull StateChangeToRun",
+    GameState = "GameStateRelease GetDownloadError GetDownloaderState GetGameState InitDownloader IsResChanged"
+        .. " ResDownloadAgreed StartDownloader StateChangeToCombat StateChangeToDownload StateChangeToLogin"
+        .. " StateChangeToNull StateChangeToRun StopDownloader",
     TalkingData = "",
     ZunSdk = "",
     Global_platform = "",
