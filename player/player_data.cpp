@@ -56,7 +56,7 @@ void CPlayerData::Init() {
     m_arena.Reset();
     m_draft.Reset();
     m_ranking.Reset();
-    // The dungeon indexes come from table "copy" with the dungeon feature.
+    InitCopyData();
     InitSkillOpenLevel();
 }
 

@@ -27,6 +27,16 @@
 #include "net/msg_cache.h"
 #include "player/player_submodels.h"
 
+// The dungeon commands of SendMsgCopyOperate.
+enum COPY_CMD : int {
+    COPY_CMD_START = 0,
+    COPY_CMD_STOP = 1,
+    COPY_CMD_GIVEUP = 2,
+    COPY_CMD_WIPEOUT = 3,
+    COPY_CMD_INFO = 4,
+    COPY_CMD_RESET = 9,
+};
+
 enum PLAYER_DATA : int {
     PLAYER_DATA_LEVEL = 0,
     PLAYER_DATA_STAMINA = 4,
@@ -108,14 +118,82 @@ public:
     int SendMsgGm(const char* text);
     int SendMsgSavePvpOperate(int ladderCmd, int deckChoice);
 
+    // ---- dungeon progress (player_copy.cpp)
+    // The stop request's outcome for any reported outcome but a win.
+    static constexpr std::int32_t kCopyStopLost = 512;
+    // Builds the stage list and the stage maps from table "copy" (cell 1
+    // stage id, 3 copy type, 7 star level, 14 required copy). Record i of the
+    // stage list carries row i's stage id; the list is addressed by stage id
+    // as position, and ids beyond the list are skipped. A copy type's enemy
+    // slot is slot (type mod 7), created up to that slot when missing.
+    void InitCopyData();
+    void InitCopyStage();
+    void AddCopyToStage(int stageId, int copyId, int star);
+    void AddCopyToStageToCopyType(int copyType, int stageId, int copyId, int star);
+    sCopyEnemy* GetEnemyByEnemyId(int stageId, int copyType);
+    sCopyStage* GetCopyStageA(unsigned stageIndex);
+    sCopyEnemy* GetCopyEnemy(unsigned stageIndex, unsigned copyType);
+    void PushCopyInfo(int copyId, int flag);
+    sCopyEnemy::Entry* GetCopyInfo(unsigned stageIndex, unsigned copyType, unsigned star);
+    void AddPassedCopy(int copyId, int joinCount, int resetCount);
+    void UpdateCopyStagePassStatus();
+    int GetStageCount() const { return static_cast<int>(m_stagesById.size()); }
+    const CCopyStage* GetCopyStage(int stageId) const;
+    int GetCopyCount(int stageId, int star) const;
+    int GetCopyIDByIndex(int stageId, int star, int index) const;
+    int GetStarPassedNumInStage(int stageId, int star) const;
+    bool IsStarPassedInStage(int stageId, int star) const;
+    bool IsStagePassed(int stageId) const;
+    bool IsStageOpen(int stageId) const;
+    int GetMaxOpenStar(int stageId) const;
+    int GetMaxOpenCopyStar(int copyId) const;
+    int GetStageCountByCopyType(int copyType) const;
+    void GetStageMaxMinByCopyType(int copyType, int& maximum, int& minimum) const;
+    int GetCopyIDByCopyType(int copyType, int stageId, int star, int index) const;
+    bool IsCopyPassed(int copyId) const { return m_passedCopies.count(copyId) != 0; }
+    bool IsCopyOpen(int copyId) const;
+    int GetJoinCount(int copyId) const;
+    int GetPassedCopyResetcount(int copyId) const;
+    int GetLastPassedCopy() const;
+    // Fixed at its first call after Init or ResetData.
+    int GetLastJoinCopy();
+    int GetLastOpenCopy();
+    int GetStarRewardID(const char* name) const;
+    int GetStarRewardRecorder(int index) const;
+    void PushStarRewardRecorder(int value) { m_starRewardRecorder.push_back(value); }
+    void ClearStarRewardRecorder() { m_starRewardRecorder.clear(); }
+    int GetStarRewardNum(int) const { return static_cast<int>(m_starRewardIds.size()); }
+    int GetCopyTowerIdByIndex(int index) const { return index >= 0 && index < 3 ? m_towerIds[index] : -1; }
+    void SetCopyTowerIds(const std::int32_t* ids, int count);
+    // Always 0; a command without a message sends nothing.
+    int SendMsgCopyOperate(COPY_CMD cmd, int a, int b);
+    int SendMsgSaveCopyOperate(COPY_CMD cmd, int deckChoice);
+    int SendMsgGetCopyTowerInfo(int refresh);
+    AwardData& GetAwardData() { return m_award; }
+
+    // ---- local battle set-up (copy_setup.cpp)
+    // Deck choice: low 16 bits the deck slot, high 16 bits the skill group.
+    void InitCopyCard(int deckChoice, int copyId);
+    void StartNewPlayerCopy(int copyId);
+    void InitCopyCardPlan(bool ownSide, int planId, int deckChoice);
+    void InitCopyCardPlan_SelfCardPool(int deckSlot);
+    void InitCopyCardPlan_SelfCmdSill(int skillGroupId);
+    void InitCombatSkins(bool ownSide, int planId, int skillGroupId);
+    int GetMyStageIdBySkillGroup(int skillGroupId);
+
+    // ---- server-driven battles (combat_handlers.cpp)
+    // Command 1 leaves the queue, 11 surrenders, 13 asks for the snapshot of
+    // (round, state); any other sends nothing.
+    int SendMsgCombat(int command, int round, int state);
+    // Each value cut to its low 8 bits.
+    int SendMsgCombatEnqueue(int kind, int a, int b);
+
     // ---- a few slice values other parts read
     int GetCurrentCopyId() const { return m_currentCopyId; }
     void SetCurrentCopyId(int id) { m_currentCopyId = id; }
-    int GetLastJoinCopy() const { return m_lastJoinCopy; }
     int GetGuideStep() const { return m_guideStep; }
     int GetBackgroundId(int group) const { return group >= 0 && group < 3 ? m_backgrounds[group] : -1; }
     int GetSkillShowId(int index) const { return index >= 0 && index < kSkillShows ? m_skillShows[index] : -1; }
-    int GetTowerId(int index) const { return index >= 0 && index < 3 ? m_towerIds[index] : -1; }
     int GetTaskRefreshTime(int which) const { return which >= 0 && which < 2 ? m_taskRefreshTimes[which] : -1; }
     int GetTaskDrawCount() const { return m_taskDrawCount; }
     int GetServerBattleId() const { return m_serverBattleId; }

@@ -10,25 +10,56 @@
 #include <string>
 #include <vector>
 
+// The copies of one enemy slot of a stage, one entry per star level 1 to 3.
 struct sCopyEnemy {
-    std::int32_t id = -1;
+    struct Entry {
+        std::int32_t copyId = 0;
+        std::int8_t passed = 0;
+    };
+    Entry entries[3];
 };
+// One stage record: the stage list is addressed by stage id as position, and
+// a copy type's enemy slot is slot (type mod 7).
 struct sCopyStage {
     std::int32_t stageId = -1;
+    std::int8_t cleared = 0;
     std::vector<sCopyEnemy> enemies;
-};
-struct CCopyStage {
-    std::int32_t id = -1;
 };
 struct CCopyObj {
     std::int32_t id = -1;
+    std::int32_t joinCount = 0;
+    std::int32_t passed = 1;
+    std::int32_t resetCount = 0;
+};
+// The copies of a stage by star level; star level 3 is not listed.
+struct CCopyStage {
+    std::int32_t id = -1;
+    std::vector<std::int32_t> star1;
+    std::vector<std::int32_t> star2;
+
+    const std::vector<std::int32_t>* Star(int level) const {
+        return level == 1 ? &star1 : level == 2 ? &star2 : nullptr;
+    }
+    // A level is passed when it lists copies and every one is passed; an
+    // empty level is not passed.
+    bool IsStarPassed(int level, const std::map<int, CCopyObj>& passed) const {
+        const std::vector<std::int32_t>* list = Star(level);
+        if (!list || list->empty()) return false;
+        for (std::int32_t id : *list)
+            if (!passed.count(id)) return false;
+        return true;
+    }
 };
 struct sTaskInfoList {
     std::int32_t id = -1;
 };
+// The rewards of the last battle or sweep.
 struct AwardData {
-    std::vector<std::int32_t> items;
-    void Reset() { items.clear(); }
+    std::int32_t base[4] = {0, 0, 0, 0};
+    std::int32_t keys[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::int32_t counts[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::int32_t number = 0;
+    void Clear() { *this = AwardData(); }
 };
 struct FriendData {
     std::int64_t id = 0;

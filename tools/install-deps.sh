@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libbz2-dev lzma-dev liblzma-dev liblzo2-dev
   libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  clang libclang-rt-14-dev python3 openssl
+  clang libclang-rt-14-dev python3 locales openssl
 )
 
 missing=()

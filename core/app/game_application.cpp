@@ -27,6 +27,7 @@
 #include "ui/label_nodes/label_dyn_bm_font.h"
 #include "ui/layout/ui_data_cache.h"
 #include "ui/particle_data_cache.h"
+#include "ui/skeleton/skeleton_data_cache.h"
 #include "ui/ui_window_manager.h"
 
 namespace {
@@ -49,12 +50,14 @@ void purgeScriptEngine() { eng::ScriptEngineSlot::purge(); }
 // the layouts, the window registry, the layout reader, the particle
 // descriptions. (The skeleton cache takes its place here with its subsystem.)
 void releaseAtQuit() {
+    CSkeletonDataSerializerImpl::purgeSharedImpl();
     CCTextrueSetManager::purgeManager();
     CUIDataCache::purgeSharedCache();
     CUIInterfaceManager::purgeSharedManager();
     CUIDataSerializerImpl::purgeSharedImpl();
     CCResPathManager::purgeManager();
     CCParticleDataCache::purgeCacheData();
+    CSkeletonDataCache::purgeSharedCache();
 }
 
 }  // namespace

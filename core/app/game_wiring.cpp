@@ -20,6 +20,7 @@
 #include "ui/interface/ui_interface_manager.h"
 #include "ui/layout/ui_data_cache.h"
 #include "ui/label_nodes/dyn_bm_font_conf.h"
+#include "ui/skeleton/skeleton_data_cache.h"
 #include "ui/ui_window_manager.h"
 #include "script/core_access.h"
 
@@ -65,6 +66,9 @@ void installWindowHooks() {
     };
     w.setBackgroundMusic = [](const std::string& music, float fade) {
         if (CGameAudioManager* a = CGameAudioManager::existing()) a->SetBackgroundMusic(music.c_str(), fade);
+    };
+    w.clearUnusedSkeletons = [] {
+        if (CSkeletonDataCache* c = CSkeletonDataCache::existingCache()) c->ClearUnusedRes();
     };
     w.isAckWaiting = [] {
         CNetworkManager* n = CNetworkManager::existing();

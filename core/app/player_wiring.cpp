@@ -1,5 +1,6 @@
 #include "core/app/player_wiring.h"
 
+#include "combat/combat.h"
 #include "core/audio/game_audio_manager.h"
 #include "core/events/game_event_system.h"
 #include "core/states/game_state_flow.h"
@@ -79,6 +80,22 @@ void InstallPlayerManagers(CGameStateHooks& h) {
         CPlayerData::SharedData()->Init();
     };
     h.playerDataPurge = [] { CPlayerData::PurgeShared(); };
+    h.clearCombatCopyId = [] {
+        if (CPlayerData* player = CPlayerData::existing()) player->SetCurrentCopyId(-1);
+    };
+    // A new server-driven battle takes the number of the last begin or
+    // snapshot; every battle request carries the player's session.
+    battle::combat::s_battle_number = [] { return CPlayerData::SharedData()->GetServerBattleId(); };
+    battle::player_values_source() = [] {
+        const CPlayerData* player = CPlayerData::SharedData();
+        battle::player_values v;
+        v.id = player->GetPlayerId();
+        v.session_key = static_cast<std::uint32_t>(player->GetSessionKey());
+        v.name = player->GetPlayerName();
+        v.level = player->GetPlayerData(PLAYER_DATA_LEVEL);
+        v.value3 = player->GetPlayerData(3);
+        return v;
+    };
     h.playerResetData = [] { CPlayerData::SharedData()->ResetData(); };
     h.playerCurTime = [] { return CPlayerData::SharedData()->GetCurTime(); };
     h.playerGetData = [](int attr) { return CPlayerData::SharedData()->GetPlayerData(attr); };

@@ -89,7 +89,7 @@ NET_RECORD_DECL(SC_Copy_Start);
 
 // 37 PktCS_Copy_Stop: the session is the second field.
 struct CS_Copy_Stop {
-    std::int32_t outcome;  // 0 when the caller reports outcome 1, otherwise 2
+    std::int32_t outcome;  // 0 for a won copy, otherwise 512
     session_t session;
     std::int32_t copy_id;
     Combat_Record record;  // camp 0, the player

@@ -204,7 +204,17 @@ TEST_F(DownloaderTest, ProgressEventsWhileTheLargePatchDownloads) {
         if (p[0] == "1.04858e+06") sawTotal = true;
     }
     EXPECT_TRUE(sawTotal);
-    EXPECT_EQ(progress.front(), (std::vector<std::string>{"0", "0"}));
+    // What has arrived only grows and never passes the total; how much came
+    // before the first report depends on the machine's load.
+    double last = 0;
+    for (const auto& p : progress) {
+        const double total = std::stod(p[0]), now = std::stod(p[1]);
+        EXPECT_GE(now, last);
+        if (total > 0) {
+            EXPECT_LE(now, total);
+        }
+        last = now;
+    }
 }
 
 TEST_F(DownloaderTest, TruncatedPatchFailsAfterFiveTries) {

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -264,6 +266,38 @@ bool writeAll(int fd, const std::string& bytes, Clock::time_point deadline, cons
 
 }  // namespace
 
+// A file of whole frames as the battle tool records them: each header's
+// total gives the frame's length. A file that does not split into whole
+// frames of server messages is refused.
+static bool readRecordedFrames(const std::string& path, std::vector<std::string>& out, std::string& why) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        why = "cannot read " + path;
+        return false;
+    }
+    const std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::size_t at = 0;
+    while (at < data.size()) {
+        if (data.size() - at < net::kFrameHeaderSize) {
+            why = path + ": a frame is cut short";
+            return false;
+        }
+        const net::FrameHeader h = net::readHeader(reinterpret_cast<const std::uint8_t*>(data.data() + at));
+        if (h.magic != net::kFrameMagic || h.total < net::kFrameHeaderSize || h.total > data.size() - at ||
+            !validServerId(h.id)) {
+            why = path + ": not a frame of a server message at byte " + std::to_string(at);
+            return false;
+        }
+        out.push_back(data.substr(at, h.total));
+        at += h.total;
+    }
+    if (out.empty()) {
+        why = path + ": no frames";
+        return false;
+    }
+    return true;
+}
+
 bool parseScenario(const std::string& text, Scenario& out, std::string& error) {
     std::istringstream lines(text);
     std::string line;
@@ -304,6 +338,10 @@ bool parseScenario(const std::string& text, Scenario& out, std::string& error) {
             }
             if (s2 == "silence") {
                 r.silence = true;
+            } else if (s2 == "frames") {
+                std::string path, why;
+                if (!(in >> path)) return fail("frames needs a file");
+                if (!readRecordedFrames(path, r.recorded, why)) return fail(why);
             } else if (s2 == "raw") {
                 if (!hexBytes(in, r.raw)) return fail("raw needs hex bytes");
             } else if (s2 == "reply") {
@@ -631,7 +669,11 @@ void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
                 std::size_t& turn = m_turns[h.id];
                 const Reply& rule = *rules[std::min(turn, rules.size() - 1)];
                 ++turn;
-                if (!rule.silence) {
+                if (!rule.recorded.empty()) {
+                    if (rule.nextRecorded < rule.recorded.size())
+                        queue.push_back({msSince(opened) + m_scenario.delayMs + rule.afterMs,
+                                         rule.recorded[rule.nextRecorded++]});
+                } else if (!rule.silence) {
                     const int due = msSince(opened) + m_scenario.delayMs + rule.afterMs;
                     queue.push_back({due, rule.id >= 0 ? frameOf(rule.id, rule.fields) : rule.raw});
                     for (const Frame& more : rule.more) queue.push_back({due, frameOf(more.id, more.fields)});

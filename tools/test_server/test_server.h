@@ -18,6 +18,9 @@
 //   on 17 reply 18 result=0 then 18 result=0 item_kind=1
 //                              answer with two frames (`then` adds one)
 //   on 17 after 40 reply ...   send the rule's frames 40 ms after the request
+//   on 115 frames rec.bin      answer each request 115 with the next frame of
+//                              a file of recorded frames (game_battle
+//                              --record); once they are used up, nothing
 //   Several rules of one request id are taken in turn, one per request
 //   (over the server's life), the last one repeating.
 //   push 50 2 error_code=3     50 ms after the connection opens, send id 2
@@ -67,6 +70,8 @@ struct Reply {
     std::string raw;
     std::vector<Frame> more;  // frames added with `then`
     int afterMs = 0;
+    std::vector<std::string> recorded;    // `frames FILE`: whole frames, in order
+    mutable std::size_t nextRecorded = 0;  // the connection thread's place in them
 };
 
 struct Push {

@@ -1,4 +1,5 @@
 #include "ui/widgets/ui_node.h"
+#include "ui/widgets/ui_skeleton.h"
 
 #include <cmath>
 
@@ -525,6 +526,7 @@ void CUIPlaceholder::draw() {
 
 CUINode* CreateUINodeOfType(int type) {
     if (type == UI_NODE_CUSTOM) return CUICustom::create();
+    if (type == UI_NODE_SKELETON) return CUISkeleton::create();
     if (type < 0 || type >= UI_NODE_TYPE_COUNT) return nullptr;
     return CUIPlaceholder::create(type);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/combat.h"
 #include "core/app/game_wiring.h"
 #include "core/events/game_event_system.h"
 #include "core/resources/paths/res_file_access.h"
@@ -52,7 +53,12 @@ TEST(PlayerWiring, StartUpInstallsHandlersLanguageAddressAndHooks) {
 
     // Only the server messages the player model does not own yet lack a
     // handler (later parts shrink that list).
-    const std::vector<int> owned = {18, 20, 22, 24, 26, 28, 30, 32, 157, 169, 202, 204, 206};
+    std::vector<int> owned = {18, 20, 22, 24, 26, 28, 30, 32, 157, 169, 202, 204, 206};
+    // Every server message of the dungeons and of the battles.
+    for (int id = 34; id <= 48; id += 2) owned.push_back(id);
+    for (int id = 90; id <= 118; id += 2) owned.push_back(id);
+    for (int id = 119; id <= 122; ++id) owned.push_back(id);
+    std::sort(owned.begin(), owned.end());
     std::vector<int> installed = InstalledReplyHandlers();
     std::sort(installed.begin(), installed.end());
     EXPECT_EQ(installed, owned);
@@ -85,6 +91,20 @@ TEST(PlayerWiring, StartUpInstallsHandlersLanguageAddressAndHooks) {
     EXPECT_EQ(h.playerCurTime(), static_cast<int>(eng::engine().clock().epochSeconds()));
     h.playerResetData();
     EXPECT_EQ(h.playerGetData(4), 0);
+
+    // The battles read the player model: a new server battle's number, the
+    // local player's id and session, and the copy id cleared on leaving the
+    // combat state.
+    CPlayerData::SharedData()->SetServerBattleId(4242);
+    ASSERT_TRUE(battle::combat::s_battle_number);
+    EXPECT_EQ(battle::combat::s_battle_number(), 4242);
+    CPlayerData::SharedData()->SetSessionKey(31);
+    EXPECT_EQ(battle::current_player_values().id, 99);
+    EXPECT_EQ(battle::current_player_values().session_key, 31u);
+    CPlayerData::SharedData()->SetCurrentCopyId(5);
+    ASSERT_TRUE(h.clearCombatCopyId);
+    h.clearCombatCopyId();
+    EXPECT_EQ(CPlayerData::SharedData()->GetCurrentCopyId(), -1);
     EXPECT_EQ(CPlayerData::SharedData()->GetPlayerId(), 99);
 
     // A patch restart releases both and builds them again; the session's

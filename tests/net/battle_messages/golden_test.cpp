@@ -298,7 +298,7 @@ TEST(BattleMessagesGolden, CopyStopKeepsTheHundredLowestKills) {
     std::map<int, std::uint16_t> kills;
     for (int id = 311; id >= 1; --id) kills[id * 10] = static_cast<std::uint16_t>(id % 7 + 1);
     PktCS_Copy_Stop m;
-    m.body.outcome = 2;
+    m.body.outcome = 512;  // a lost copy
     m.body.session = kSess;
     m.body.copy_id = 5;
     for (const auto& k : kills) {
@@ -312,6 +312,7 @@ TEST(BattleMessagesGolden, CopyStopKeepsTheHundredLowestKills) {
     ASSERT_EQ(body.size(), 20u + 2 + 600 + 2 + 18);
     EXPECT_EQ(m.get_size(), static_cast<int>(body.size()));
     // Count 100, then card 10 (count 1 % 7 + 1 = 2) ... card 1000 (count 100 % 7 + 1 = 3).
+    EXPECT_EQ(toHex(body.substr(0, 4)), "00 02 00 00");
     EXPECT_EQ(toHex(body.substr(20, 8)), "64 00 0A 00 00 00 02 00");
     EXPECT_EQ(toHex(body.substr(20 + 2 + 99 * 6, 6)), "E8 03 00 00 03 00");
     EXPECT_EQ(toHex(body.substr(20 + 2 + 600, 2)), "00 00");  // no command skills
