@@ -3,6 +3,8 @@
 // as [new area, new position, old area, old position] unless stated; a move
 // the battle refuses leaves the owner where it was and records nothing.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "combat/buff.h"
 #include "combat/combat.h"
@@ -19,6 +21,13 @@ namespace {
 bool front(int p) { return p >= 1 && p <= 3; }
 bool back(int p) { return p >= 4 && p <= 6; }
 bool on_field(const object& o) { return o.get_area() == COMBAT_AREA_FIELD; }
+
+// A deal record entry: a count or an object id in the high half, the outcome
+// in the low one. A count too large for the half wraps like the 32-bit
+// arithmetic the records are read with, instead of overflowing.
+int32_t deal_entry(int high, int outcome) {
+    return static_cast<int32_t>(static_cast<uint32_t>(high) * 65536u + static_cast<uint32_t>(outcome));
+}
 
 }  // namespace
 
@@ -188,29 +197,31 @@ void effect_deal::activate(object& owner) {
     int camp = owner.get_combatcamp();
     owner.modify_dealnum(m_p[0]);
     std::vector<int32_t> values;
-    int fatigue = 0;
+    // Each draw from an empty pool costs one more than the last; the sum is
+    // kept wide and the damage held to what an int carries.
+    long long fatigue = 0;
     for (int i = 0; i < m_p[0] && owner.get_dealnum() >= 1; ++i) {
         object_list& pool = b->obj_pool(camp);
         owner.modify_dealnum(-1);
         if (pool.empty()) {
             int count = owner.get_deal_nil_damage();
             fatigue += count;
-            values.push_back(count * 65536 + 3);
+            values.push_back(deal_entry(count, 3));
             continue;
         }
         object* card = pool.front();
         int32_t id = card->get_id();
         if (b->hand_full(camp)) {
             b->move(card, COMBAT_AREA_GRAVEYARD, -1);
-            values.push_back(id * 65536 + 2);
+            values.push_back(deal_entry(id, 2));
         } else {
             b->move(card, COMBAT_AREA_HAND, -1);
-            values.push_back(id * 65536 + 1);
+            values.push_back(deal_entry(id, 1));
         }
     }
     if (!values.empty()) record_activate(owner, values.data(), std::min(static_cast<int>(values.size()), 10));
     if (fatigue > 0) {
-        int d = -fatigue;
+        int d = -static_cast<int>(std::min<long long>(fatigue, INT_MAX));
         owner.modify_hp(d);
     }
 }

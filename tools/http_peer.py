@@ -9,7 +9,8 @@ closes (the test that started it ended).
 Routes:
   /files/<name>             the file <name> under --root (404 when missing);
                             with a file "<name>.truncate" beside it, only
-                            the first half is sent
+                            the first half is sent; with "<name>.pace",
+                            it is sent in 8 pieces 50 ms apart
   /status/<code>?body=T     status <code> with body T
   /redirect?to=U            302 to U (any text, also another scheme)
   /redirects/<n>            a chain of n redirects ending at /status/200
@@ -99,6 +100,20 @@ class Handler(BaseHTTPRequestHandler):
                 self.end_headers()
                 self.wfile.write(data[: len(data) // 2])
                 self.wfile.flush()
+                self.close_connection = True
+                return
+            if os.path.isfile(full + ".pace"):
+                # A transfer slow enough for every frame to see it running.
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Content-Length", str(len(data)))
+                self.send_header("Connection", "close")
+                self.end_headers()
+                step = max(1, (len(data) + 7) // 8)
+                for i in range(0, len(data), step):
+                    self.wfile.write(data[i : i + step])
+                    self.wfile.flush()
+                    time.sleep(0.05)
                 self.close_connection = True
                 return
             return self.send(200, data, "application/octet-stream")

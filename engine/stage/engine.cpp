@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/diagnostics.h"
+#include "engine/base/object.h"
 
 namespace eng {
 
@@ -49,6 +50,11 @@ Engine::~Engine() {
     // Nodes torn down with the stage may still reach engine(); it stays this
     // one until the stage is gone.
     m_stage->shutdown();
+    // The stage drains the release pool after every frame; when the last
+    // engine goes there is no next frame, so what is still pending is
+    // released here, while the stage it may reach still stands. With other
+    // engines alive the pool keeps their frame's objects for them.
+    if (liveEngines().size() == 1 && liveEngines().back() == this) ReleasePool::drainCurrent();
     m_stage.reset();
     // The interpreter, the renderer and the file access go while this
     // engine's slots are still the installed ones.

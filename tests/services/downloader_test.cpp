@@ -193,6 +193,8 @@ TEST_F(DownloaderTest, ProgressEventsWhileTheLargePatchDownloads) {
     ASSERT_TRUE(peer.ok());
     const std::string patch(1048576, 'p');
     serve(patch, versionFile(11, md5(patch)));
+    // Paced, so frames run while the transfer does however fast the machine.
+    writeFile(served + "patch.dat.pace", "");
     run(peer.url("/files/"));
     EXPECT_EQ(joined(), "S1 N1 S2 S3 S5 S5");
     ASSERT_FALSE(progress.empty());

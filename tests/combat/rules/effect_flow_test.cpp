@@ -77,6 +77,16 @@ TEST(CombatEffectFlow, Deal) {
     buff_ptr y = full.run(61, full.b.cmd(0), {1});
     EXPECT_EQ(full.place(drawn), (V{COMBAT_AREA_GRAVEYARD, -1}));
     EXPECT_EQ(full.recorded(y, 61, 1), (V{drawn->get_id() * 65536 + 2}));
+
+    // A fatigue count past the record's high half wraps in the record, and a
+    // fatigue sum past an int costs what an int holds: no overflow either way.
+    flow_battle tired;
+    object* tc = tired.b.cmd(0);
+    tc->set(OD_DEALNILDAMAGE, 1500000000);
+    buff_ptr z = tired.run(61, tc, {2});
+    const auto wrapped = [](uint32_t count) { return static_cast<int32_t>(count * 65536u + 3u); };
+    EXPECT_EQ(tired.recorded(z, 61, 2), (V{wrapped(1500000001u), wrapped(1500000002u)}));
+    EXPECT_LE(tc->get_hp(), 0);
 }
 
 // Guards against the moves on the field and between areas: what moves,

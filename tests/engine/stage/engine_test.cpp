@@ -7,6 +7,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/diagnostics.h"
 #include "engine/base/main_queue.h"
+#include "engine/base/object.h"
 #include "engine/data/file_access.h"
 #include "engine/render/headless/recording_gl.h"
 #include "engine/render/renderer.h"
@@ -71,6 +72,32 @@ TEST(EngineFacilities, FollowTheNewestLiveEngine) {
     EXPECT_EQ(&eng::AudioEngine::shared(), &second->audio());
     EXPECT_EQ(eng::ScriptEngineSlot::current(), second->script());
     EXPECT_NE(second->script(), nullptr);
+}
+
+// An object that reports its death.
+struct Mortal : eng::Object {
+    bool* dead;
+    explicit Mortal(bool* d) : dead(d) {}
+    ~Mortal() override { *dead = true; }
+};
+
+// What is still pending in the release pool when the last engine goes has
+// no frame end left to wait for and is released then; while another engine
+// lives, the pending objects wait for its frames.
+TEST(EngineFacilities, TheLastEngineReleasesThePendingObjects) {
+    bool firstDead = false, secondDead = false;
+    auto outer = std::make_unique<eng::Engine>();
+    (new Mortal(&firstDead))->autorelease();
+    {
+        eng::Engine inner;
+        (new Mortal(&secondDead))->autorelease();
+    }
+    EXPECT_FALSE(firstDead);
+    EXPECT_FALSE(secondDead);
+    outer.reset();
+    EXPECT_TRUE(firstDead);
+    EXPECT_TRUE(secondDead);
+    EXPECT_EQ(eng::ReleasePool::pendingCount(), 0u);
 }
 
 // The renderer handed to the engine is current, draws the stage's frames and

@@ -188,10 +188,11 @@ TEST_F(UIWidgets, PrioritiesNamesTagsAndExport) {
     // Back under "c", then removing "c" hands "d" to the root.
     ASSERT_TRUE(w->InsertUINode(d->tag(), c->tag()));
     EXPECT_FALSE(w->RootTags().count(d->tag()));
-    w->RemoveUINode(c->tag(), false);
+    const int cTag = c->tag();  // the window held the last reference to "c"
+    w->RemoveUINode(cTag, false);
     EXPECT_EQ(d->parent(), w);
     EXPECT_TRUE(w->RootTags().count(d->tag()));
-    EXPECT_EQ(w->GetUINodeByTag(c->tag()), nullptr);
+    EXPECT_EQ(w->GetUINodeByTag(cTag), nullptr);
     EXPECT_EQ(w->GetUINodeByTag(d->tag()), d);
 }
 
