@@ -128,13 +128,13 @@ uint32_t buff::record(object* owner, int action) {
     if (run_id == a->get_skill_run_id() && !(user && user->is_born_skill(skill_id))) tag = record_tag;
     int32_t owner_id_now = owner->get_id();
     switch (action) {
-    case BUFF_ACTION_ACTIVATE:
-        tag = a->record_buff_activate(tag, buff_id, user_id, user ? user->get_field_pos() : -1, owner_id_now);
-        break;
-    case BUFF_ACTION_DEACTIVATE: tag = a->record_buff_deactivate(tag, buff_id, user_id, owner_id_now); break;
-    case BUFF_ACTION_ATTACH: tag = a->record_buff_attach(tag, buff_id, user_id, owner_id_now); break;
-    case BUFF_ACTION_DETACH: tag = a->record_buff_detach(tag, buff_id, user_id, owner_id_now); break;
-    default: return record_tag;
+        case BUFF_ACTION_ACTIVATE:
+            tag = a->record_buff_activate(tag, buff_id, user_id, user ? user->get_field_pos() : -1, owner_id_now);
+            break;
+        case BUFF_ACTION_DEACTIVATE: tag = a->record_buff_deactivate(tag, buff_id, user_id, owner_id_now); break;
+        case BUFF_ACTION_ATTACH: tag = a->record_buff_attach(tag, buff_id, user_id, owner_id_now); break;
+        case BUFF_ACTION_DETACH: tag = a->record_buff_detach(tag, buff_id, user_id, owner_id_now); break;
+        default: return record_tag;
     }
     record_tag = tag;
     return tag;
@@ -212,8 +212,10 @@ bool buff::activate(object* owner) {
     if (!eff || !tpl) return false;
     if (!test_activate(owner)) return false;
     if (!trigger_rule()) return false;
-    if (tpl->role == 1) owner->set_attacker(user_id);
-    else if (tpl->role == 2) owner->set_defender(user_id);
+    if (tpl->role == 1)
+        owner->set_attacker(user_id);
+    else if (tpl->role == 2)
+        owner->set_defender(user_id);
     record(owner, BUFF_ACTION_ACTIVATE);
     m_activating = true;
     int32_t p[5];
@@ -286,79 +288,81 @@ void buff::queue_activation(object* owner, int queue_id, int run_group, int bit)
 void buff::on_event(object* owner, const skill_event& e) {
     if (m_terminated || !owner || !tpl) return;
     switch (e.kind) {
-    case SKILL_EVENT_ENTER_STATE:
-        if (e.state_id == COMBAT_STATE_ROUND_END) {
-            ++m_round_ends;
-            if (tpl->duration_round_ends > 0 && m_round_ends >= tpl->duration_round_ends) {
-                term(owner, e.queue_id, owner->get_pos());
-                return;
+        case SKILL_EVENT_ENTER_STATE:
+            if (e.state_id == COMBAT_STATE_ROUND_END) {
+                ++m_round_ends;
+                if (tpl->duration_round_ends > 0 && m_round_ends >= tpl->duration_round_ends) {
+                    term(owner, e.queue_id, owner->get_pos());
+                    return;
+                }
             }
+            if (e.state_id != tpl->activation_state) {
+                if (e.state_id == tpl->end_state) term(owner, e.queue_id, owner->get_pos());
+            } else if (test_activate(owner)) {
+                queue_activation(owner, e.queue_id, owner->get_pos(), BUFF_TRIGGER_ENTER_STATE);
+            }
+            break;
+        case SKILL_EVENT_LEAVE_STATE:
+            if (e.state_id == tpl->leave_state && test_activate(owner))
+                queue_activation(owner, e.queue_id, owner->get_pos(), BUFF_TRIGGER_LEAVE_STATE);
+            break;
+        case SKILL_EVENT_HIT: {
+            int bit = e.target_id == owner->get_id()   ? BUFF_TRIGGER_HIT_ON_OWNER
+                      : e.source_id == owner->get_id() ? BUFF_TRIGGER_HIT_BY_OWNER
+                                                       : BUFF_TRIGGER_OTHER_HIT;
+            int32_t column = bit == BUFF_TRIGGER_HIT_ON_OWNER   ? tpl->hit_on_owner
+                             : bit == BUFF_TRIGGER_HIT_BY_OWNER ? tpl->hit_by_owner
+                                                                : tpl->other_hit;
+            if (column > 0) {
+                set_bit(bit);
+                if (test_activate(owner)) owner->buff_enqueue(-1, e.run_group, this, BUFF_ACTION_ACTIVATE);
+            }
+            break;
         }
-        if (e.state_id != tpl->activation_state) {
-            if (e.state_id == tpl->end_state) term(owner, e.queue_id, owner->get_pos());
-        } else if (test_activate(owner)) {
-            queue_activation(owner, e.queue_id, owner->get_pos(), BUFF_TRIGGER_ENTER_STATE);
-        }
-        break;
-    case SKILL_EVENT_LEAVE_STATE:
-        if (e.state_id == tpl->leave_state && test_activate(owner))
-            queue_activation(owner, e.queue_id, owner->get_pos(), BUFF_TRIGGER_LEAVE_STATE);
-        break;
-    case SKILL_EVENT_HIT: {
-        int bit = e.target_id == owner->get_id()   ? BUFF_TRIGGER_HIT_ON_OWNER
-                  : e.source_id == owner->get_id() ? BUFF_TRIGGER_HIT_BY_OWNER
-                                                   : BUFF_TRIGGER_OTHER_HIT;
-        int32_t column = bit == BUFF_TRIGGER_HIT_ON_OWNER   ? tpl->hit_on_owner
-                         : bit == BUFF_TRIGGER_HIT_BY_OWNER ? tpl->hit_by_owner
-                                                            : tpl->other_hit;
-        if (column > 0) {
-            set_bit(bit);
-            if (test_activate(owner)) owner->buff_enqueue(-1, e.run_group, this, BUFF_ACTION_ACTIVATE);
-        }
-        break;
-    }
-    case SKILL_EVENT_KILL:
-        if (tpl->other_death <= 0) {
-            if (tpl->owner_death > 0 && e.target_id == owner->get_id() && test_activate(owner)) {
-                set_bit(BUFF_TRIGGER_OWNER_DEATH);
+        case SKILL_EVENT_KILL:
+            if (tpl->other_death <= 0) {
+                if (tpl->owner_death > 0 && e.target_id == owner->get_id() && test_activate(owner)) {
+                    set_bit(BUFF_TRIGGER_OWNER_DEATH);
+                    activate(owner);
+                    trigger_flags = 0;
+                }
+            } else if (e.target_id != owner->get_id() && test_activate(owner)) {
+                set_bit(BUFF_TRIGGER_OTHER_DEATH);
+                activate(owner);
+            }
+            break;
+        case SKILL_EVENT_DAMAGE:
+            if (e.value < 0 && tpl->react_to_damage > 0 && test_activate(owner)) {
+                if ((eff && eff->kind() == 69) || e.flag == 1) set_effect_param(3, e.value);
+                set_effect_param(4, e.run_id.run_group);
+                set_bit(BUFF_TRIGGER_DAMAGE);
                 activate(owner);
                 trigger_flags = 0;
             }
-        } else if (e.target_id != owner->get_id() && test_activate(owner)) {
-            set_bit(BUFF_TRIGGER_OTHER_DEATH);
-            activate(owner);
-        }
-        break;
-    case SKILL_EVENT_DAMAGE:
-        if (e.value < 0 && tpl->react_to_damage > 0 && test_activate(owner)) {
-            if ((eff && eff->kind() == 69) || e.flag == 1) set_effect_param(3, e.value);
-            set_effect_param(4, e.run_id.run_group);
-            set_bit(BUFF_TRIGGER_DAMAGE);
-            activate(owner);
-            trigger_flags = 0;
-        }
-        if (tpl->end_on_damage > 0) term(owner, -1, e.run_id.run_group);
-        break;
-    case SKILL_EVENT_MOVE: on_event_move(owner, e); break;
-    case SKILL_EVENT_CMD_SKILL:
-        if (test_activate(owner)) {
-            bool own = e.camp == owner->get_combatcamp();
-            int bit = 0;
-            if (own && contains(tpl->own_cmd_skills, e.value)) bit = BUFF_TRIGGER_OWN_CMD_SKILL;
-            else if (!own && contains(tpl->enemy_cmd_skills, e.value)) bit = BUFF_TRIGGER_ENEMY_CMD_SKILL;
-            if (bit) {
-                queue_activation(owner, -1, -1, bit);
+            if (tpl->end_on_damage > 0) term(owner, -1, e.run_id.run_group);
+            break;
+        case SKILL_EVENT_MOVE: on_event_move(owner, e); break;
+        case SKILL_EVENT_CMD_SKILL:
+            if (test_activate(owner)) {
+                bool own = e.camp == owner->get_combatcamp();
+                int bit = 0;
+                if (own && contains(tpl->own_cmd_skills, e.value))
+                    bit = BUFF_TRIGGER_OWN_CMD_SKILL;
+                else if (!own && contains(tpl->enemy_cmd_skills, e.value))
+                    bit = BUFF_TRIGGER_ENEMY_CMD_SKILL;
+                if (bit) {
+                    queue_activation(owner, -1, -1, bit);
+                    set_effect_param(2, e.value);
+                }
+            }
+            break;
+        case SKILL_EVENT_CARD_SKILL:
+            if (e.source_id == owner->get_id() && test_activate(owner) && contains(tpl->card_skills, e.value)) {
+                queue_activation(owner, -1, -1, BUFF_TRIGGER_CARD_SKILL);
                 set_effect_param(2, e.value);
             }
-        }
-        break;
-    case SKILL_EVENT_CARD_SKILL:
-        if (e.source_id == owner->get_id() && test_activate(owner) && contains(tpl->card_skills, e.value)) {
-            queue_activation(owner, -1, -1, BUFF_TRIGGER_CARD_SKILL);
-            set_effect_param(2, e.value);
-        }
-        break;
-    default: break;
+            break;
+        default: break;
     }
 }
 

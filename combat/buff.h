@@ -40,7 +40,12 @@ enum BUFF_TRIGGER : int {
     BUFF_TRIGGER_CARD_SKILL = 14,
 };
 
-enum BUFF_ACTION : int { BUFF_ACTION_ACTIVATE = 0, BUFF_ACTION_DEACTIVATE = 1, BUFF_ACTION_ATTACH = 2, BUFF_ACTION_DETACH = 3 };
+enum BUFF_ACTION : int {
+    BUFF_ACTION_ACTIVATE = 0,
+    BUFF_ACTION_DEACTIVATE = 1,
+    BUFF_ACTION_ATTACH = 2,
+    BUFF_ACTION_DETACH = 3
+};
 
 // One effect parameter: whether it was given, and its value.
 struct effect_param_pair {
@@ -99,24 +104,24 @@ public:
     combat* battle = nullptr;
     const buff_template* tpl = nullptr;
     std::shared_ptr<effect> eff;
-    uint32_t serial = 0;      // names the buff in queue entries; never 0
+    uint32_t serial = 0;  // names the buff in queue entries; never 0
     int32_t trigger_flags = 0;
     int32_t buff_id = 0;
-    int32_t skill_id = 0;     // the skill that made the buff
+    int32_t skill_id = 0;  // the skill that made the buff
     int32_t user_id = 0;
     int32_t owner_id = -1;
     int32_t owner_area = -1;  // the owner's area when the buff was added
     int32_t stub_id = 0;      // the stub the buff came from, 0 none
     uint32_t record_tag = 0;
-    skill_run_id run_id;      // of the use that made it
+    skill_run_id run_id;  // of the use that made it
     int type = BUFF_TYPE_ORDINARY;
-    int order = 0;            // order number among buffs waiting to be added
+    int order = 0;  // order number among buffs waiting to be added
     bool hostile = false;
-    bool taken = false;        // a stub's buff handed to an object
+    bool taken = false;  // a stub's buff handed to an object
     bool never_return = false;
     bool removed_by_stub = false;
-    bool heavy = false;        // made by a heavy hit
-    bool cmd_target = false;   // made by a normal attack on a commander
+    bool heavy = false;       // made by a heavy hit
+    bool cmd_target = false;  // made by a normal attack on a commander
 
     bool is_terminated() const { return m_terminated; }
     bool is_term_pending() const { return m_term_pending; }

@@ -21,8 +21,8 @@ combat*& instance_slot() {
     return battle;
 }
 
-constexpr uint32_t kValidKinds = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 10) |
-                                 (1u << 11) | (1u << 20) | (1u << 30) | (1u << 31);
+constexpr uint32_t kValidKinds = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 10) | (1u << 11) |
+                                 (1u << 20) | (1u << 30) | (1u << 31);
 
 bool contains(const std::vector<int32_t>& list, int32_t v) {
     return std::find(list.begin(), list.end(), v) != list.end();
@@ -167,8 +167,8 @@ object_stub* combat::new_object_stub(int camp, int32_t id) {
     return s;
 }
 
-object_cmd* combat::new_object_cmd(const std::vector<int32_t>& skills, const std::vector<int32_t>& levels,
-                                   int count, int camp) {
+object_cmd* combat::new_object_cmd(const std::vector<int32_t>& skills, const std::vector<int32_t>& levels, int count,
+                                   int camp) {
     if (!valid_camp(camp)) return nullptr;
     object_cmd* c = object_cmd::create(skills, levels, count);
     if (!c) return nullptr;
@@ -189,20 +189,16 @@ object_cmd* combat::new_object_cmd(const std::vector<int32_t>& skills, const std
 int32_t combat::gen_object_id(int camp, int type) {
     if (!valid_camp(camp)) return 0;
     switch (type) {
-    case OBJECT_TYPE_CMD:
-        return camp == 0 ? OBJ_ID_CMD_ATTACKER : OBJ_ID_CMD_DEFENDER;
-    case OBJECT_TYPE_CARD: {
-        const auto& ids = m_competitors[camp].pool_object_ids;
-        std::size_t in_pool = m_areas[camp][COMBAT_AREA_POOL].size();
-        if (ids.size() > in_pool) return ids[in_pool];
-        m_gen_ids[camp] += 2;
-        return m_gen_ids[camp];
-    }
-    case OBJECT_TYPE_STUB:
-        m_gen_ids[camp] += 2;
-        return m_gen_ids[camp];
-    default:
-        return 0;
+        case OBJECT_TYPE_CMD: return camp == 0 ? OBJ_ID_CMD_ATTACKER : OBJ_ID_CMD_DEFENDER;
+        case OBJECT_TYPE_CARD: {
+            const auto& ids = m_competitors[camp].pool_object_ids;
+            std::size_t in_pool = m_areas[camp][COMBAT_AREA_POOL].size();
+            if (ids.size() > in_pool) return ids[in_pool];
+            m_gen_ids[camp] += 2;
+            return m_gen_ids[camp];
+        }
+        case OBJECT_TYPE_STUB: m_gen_ids[camp] += 2; return m_gen_ids[camp];
+        default: return 0;
     }
 }
 
@@ -269,8 +265,10 @@ void combat::delete_object(object* o) {
     remove(o);
     m_skillcal.erase(std::remove(m_skillcal.begin(), m_skillcal.end(), o), m_skillcal.end());
     for (auto it = m_objects.begin(); it != m_objects.end();) {
-        if (it->second.get() == o) it = m_objects.erase(it);
-        else ++it;
+        if (it->second.get() == o)
+            it = m_objects.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -281,8 +279,10 @@ void combat::delete_all_objects() {
                 if (o) o->term();
     for (auto& camp : m_areas) {
         for (int a = 0; a < COMBAT_AREA_NUM; ++a) {
-            if (a == COMBAT_AREA_FIELD || a == COMBAT_AREA_STUB) camp[a].assign(COMBAT_SLOT_NUM, nullptr);
-            else camp[a].clear();
+            if (a == COMBAT_AREA_FIELD || a == COMBAT_AREA_STUB)
+                camp[a].assign(COMBAT_SLOT_NUM, nullptr);
+            else
+                camp[a].clear();
         }
     }
     m_skillcal.clear();
@@ -298,8 +298,10 @@ void combat::test_end() {
     if (!c0 || !c1) return;
     int h0 = c0->get_hp();
     int h1 = c1->get_hp();
-    if (h0 < 1) end(h1 < 1 ? COMBAT_RESULT_DRAW : COMBAT_RESULT_DEFENDER_WIN);
-    else if (h1 < 1) end(COMBAT_RESULT_ATTACKER_WIN);
+    if (h0 < 1)
+        end(h1 < 1 ? COMBAT_RESULT_DRAW : COMBAT_RESULT_DEFENDER_WIN);
+    else if (h1 < 1)
+        end(COMBAT_RESULT_ATTACKER_WIN);
 }
 
 // ---- round tables, freezes, surrender ----
@@ -527,8 +529,7 @@ bool combat::move(object* o, int area, int pos) {
         object* held = m_areas[camp][area][pos];
         if (held && held != o) return false;
     }
-    if (area == COMBAT_AREA_STUB && valid_pos(pos) && m_areas[camp][area][pos] &&
-        m_areas[camp][area][pos] != o)
+    if (area == COMBAT_AREA_STUB && valid_pos(pos) && m_areas[camp][area][pos] && m_areas[camp][area][pos] != o)
         return false;
     int32_t keep_oldcamp = o->data(OD_OLDCOMBATCAMP);
     int32_t keep_oldarea = o->data(OD_OLDAREA);
@@ -596,12 +597,12 @@ template <class Test>
 bool test_direction(int camp, int pos, int direction, Test test) {
     if (!valid_camp(camp) || !valid_pos(pos) || direction < 1 || direction > 6) return false;
     switch (direction) {
-    case 1: return pos >= 4 && pos <= 6 && test(camp, pos - 3);
-    case 2: return pos >= 1 && pos <= 3 && test(camp, pos + 3);
-    case 3: return pos != 1 && pos != 4 && pos >= 1 && test(camp, pos - 1);
-    case 4: return pos != 3 && pos != 6 && pos <= 5 && test(camp, pos + 1);
-    case 5: return test(camp, 1) || test(camp, 2) || test(camp, 3);
-    default: return test(camp, 3) || test(camp, 2) || test(camp, 1);
+        case 1: return pos >= 4 && pos <= 6 && test(camp, pos - 3);
+        case 2: return pos >= 1 && pos <= 3 && test(camp, pos + 3);
+        case 3: return pos != 1 && pos != 4 && pos >= 1 && test(camp, pos - 1);
+        case 4: return pos != 3 && pos != 6 && pos <= 5 && test(camp, pos + 1);
+        case 5: return test(camp, 1) || test(camp, 2) || test(camp, 3);
+        default: return test(camp, 3) || test(camp, 2) || test(camp, 1);
     }
 }
 
@@ -654,9 +655,9 @@ void combat::remove_once_stub_buff() {
             object* s = stub_object(camp, p);
             if (!s) continue;
             auto& list = s->attached_buffs();
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [](const buff_ptr& b) { return b->type != BUFF_TYPE_CIRCLE; }),
-                       list.end());
+            list.erase(
+                std::remove_if(list.begin(), list.end(), [](const buff_ptr& b) { return b->type != BUFF_TYPE_CIRCLE; }),
+                list.end());
         }
         for (int p = 0; p < COMBAT_SLOT_NUM; ++p)
             if (object* o = field_object(camp, p))
@@ -734,11 +735,11 @@ void combat::for_each_field_obj(const object_op& op, bool freeze_check) {
 object* combat::select_card(int camp, const select_template* row) {
     if (!row) return nullptr;
     switch (row->source_area) {
-    case COMBAT_AREA_POOL: return select_pool_card(camp, row);
-    case COMBAT_AREA_HAND: return select_hand_card(camp, row);
-    case COMBAT_AREA_GRAVEYARD: return select_grave_card(camp, row);
-    case COMBAT_AREA_OUTSIDE: return select_outside_card(camp, row);
-    default: return nullptr;
+        case COMBAT_AREA_POOL: return select_pool_card(camp, row);
+        case COMBAT_AREA_HAND: return select_hand_card(camp, row);
+        case COMBAT_AREA_GRAVEYARD: return select_grave_card(camp, row);
+        case COMBAT_AREA_OUTSIDE: return select_outside_card(camp, row);
+        default: return nullptr;
     }
 }
 
@@ -760,8 +761,8 @@ object* combat::select_grave_card(int camp, const select_template* row) {
 object* combat::select_outside_card(int camp, const select_template* row) {
     if (!row || row->cardids.empty()) return nullptr;
     int idx = row->current_index;
-    int32_t card_id = (idx >= 0 && idx < static_cast<int>(row->cardids.size())) ? row->cardids[idx]
-                                                                                 : row->cardids.front();
+    int32_t card_id =
+        (idx >= 0 && idx < static_cast<int>(row->cardids.size())) ? row->cardids[idx] : row->cardids.front();
     return new_object_card(card_id, camp, 0);
 }
 
@@ -797,8 +798,7 @@ object* combat::select_card(const object_list& list, const select_template* row,
         }
         return pick_random(c);
     };
-    if (!row->cardids.empty())
-        return scan_back([&](object* x) { return contains(row->cardids, x->get_cardid()); });
+    if (!row->cardids.empty()) return scan_back([&](object* x) { return contains(row->cardids, x->get_cardid()); });
     if (row->filter) return scan_back([&](object* x) { return row->filter->test(x); });
     if (row->count > 0) return random ? pick_random(list) : list.back();
     return nullptr;
@@ -806,8 +806,8 @@ object* combat::select_card(const object_list& list, const select_template* row,
 
 // ---- forwarders ----
 
-skill_entry_ptr combat::skill_enqueue(int queue_id, int run_group, int skill_id, int group, int count,
-                                      int32_t user_id, int32_t target_id) {
+skill_entry_ptr combat::skill_enqueue(int queue_id, int run_group, int skill_id, int group, int count, int32_t user_id,
+                                      int32_t target_id) {
     const skill_template* t = skill_tpl(skill_id);
     int side = 3;
     object* user = find_object(user_id);
@@ -853,13 +853,13 @@ void combat_client::add_init_card(int camp, int area, int pos, int32_t card_id) 
     if (!valid_camp(camp)) return;
     competitor& c = m_competitors[camp];
     switch (area) {
-    case COMBAT_AREA_POOL: c.pool_card_ids.push_back(card_id); break;
-    case COMBAT_AREA_HAND: c.hand_card_ids.push_back(card_id); break;
-    case COMBAT_AREA_GRAVEYARD: c.grave_card_ids.push_back(card_id); break;
-    case COMBAT_AREA_FIELD:
-        if (valid_pos(pos)) c.field_card_ids[pos] = card_id;
-        break;
-    default: break;
+        case COMBAT_AREA_POOL: c.pool_card_ids.push_back(card_id); break;
+        case COMBAT_AREA_HAND: c.hand_card_ids.push_back(card_id); break;
+        case COMBAT_AREA_GRAVEYARD: c.grave_card_ids.push_back(card_id); break;
+        case COMBAT_AREA_FIELD:
+            if (valid_pos(pos)) c.field_card_ids[pos] = card_id;
+            break;
+        default: break;
     }
 }
 

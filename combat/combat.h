@@ -93,9 +93,9 @@ public:
     combat_state_base* current_state() const { return m_cur_state; }
     combat_state_base* next_state() const { return m_next_state; }
 
-#define BATTLE_DECLARE_BATTLE_HOOKS(s)      \
-    virtual void enter_state_##s() {}       \
-    virtual void on_state_##s() {}          \
+#define BATTLE_DECLARE_BATTLE_HOOKS(s) \
+    virtual void enter_state_##s() {}  \
+    virtual void on_state_##s() {}     \
     virtual void leave_state_##s() {}
     BATTLE_STATE_NAMES(BATTLE_DECLARE_BATTLE_HOOKS)
 #undef BATTLE_DECLARE_BATTLE_HOOKS
@@ -111,7 +111,10 @@ public:
     void for_each_group_handler_state(bool (object::*hook)(), bool per_group);
 
     // The operation countdown; the client side keeps it.
-    virtual void schedule_set(float seconds, bool time_out) { (void)seconds; (void)time_out; }
+    virtual void schedule_set(float seconds, bool time_out) {
+        (void)seconds;
+        (void)time_out;
+    }
     virtual void schedule_close() {}
     virtual void schedule_update(float dt) { (void)dt; }
 
@@ -139,8 +142,15 @@ public:
     virtual void set_ai_deployfix(const std::vector<int32_t>&) {}
     virtual void set_ai_delay(bool) {}
     virtual bool is_ai_delay() const { return false; }
-    virtual int get_object_buff_size(int32_t id) const { (void)id; return 0; }
-    virtual int32_t get_object_buff_id(int32_t id, int index) const { (void)id; (void)index; return 0; }
+    virtual int get_object_buff_size(int32_t id) const {
+        (void)id;
+        return 0;
+    }
+    virtual int32_t get_object_buff_id(int32_t id, int index) const {
+        (void)id;
+        (void)index;
+        return 0;
+    }
 
     virtual void host_camp(int camp) { (void)camp; }
     virtual int host_camp() const { return -1; }
@@ -149,28 +159,69 @@ public:
     virtual object* enemy_cmd() const { return nullptr; }
 
     virtual void push_event(const skill_event& e) { (void)e; }
-    virtual int handle_event(const skill_event& e) { (void)e; return 0; }
+    virtual int handle_event(const skill_event& e) {
+        (void)e;
+        return 0;
+    }
     // Handles the events pending after a skill batch (the local flow).
     virtual void handle_event() {}
-    virtual int on_event(const skill_event& e) { (void)e; return 0; }
-    virtual int on_event_kill(const skill_event& e) { (void)e; return 0; }
+    virtual int on_event(const skill_event& e) {
+        (void)e;
+        return 0;
+    }
+    virtual int on_event_kill(const skill_event& e) {
+        (void)e;
+        return 0;
+    }
     // The local flow's field walk to the graveyard and its queue run.
     virtual void move_to_grave() {}
     virtual void skill_run_group() {}
     virtual void on_use_cmd_skill(int camp, int32_t skill_id);
     virtual void on_kill_ememy_hero_card(int camp, int32_t card_id);
-    virtual bool test_offline(int camp) const { (void)camp; return false; }
+    virtual bool test_offline(int camp) const {
+        (void)camp;
+        return false;
+    }
     virtual void on_surrender(int camp) { (void)camp; }
-    virtual bool fill_combat(int camp, int64_t player_id) { (void)camp; (void)player_id; return true; }
-    virtual int disconnect(int64_t player_id) { (void)player_id; return 0; }
-    virtual int reconnect(int64_t player_id) { (void)player_id; return 0; }
+    virtual bool fill_combat(int camp, int64_t player_id) {
+        (void)camp;
+        (void)player_id;
+        return true;
+    }
+    virtual int disconnect(int64_t player_id) {
+        (void)player_id;
+        return 0;
+    }
+    virtual int reconnect(int64_t player_id) {
+        (void)player_id;
+        return 0;
+    }
 
     // The player's operations; the flows implement them.
     virtual void operation_done(int camp) { (void)camp; }
-    virtual bool blink_card(int camp, int32_t card_id, int pos) { (void)camp; (void)card_id; (void)pos; return false; }
-    virtual bool deploy_card(int camp, int32_t card_id, int pos) { (void)camp; (void)card_id; (void)pos; return false; }
-    virtual bool cancel_deploy_card(int camp, int pos) { (void)camp; (void)pos; return false; }
-    virtual bool redeploy_card(int camp, int32_t card_id, int pos) { (void)camp; (void)card_id; (void)pos; return false; }
+    virtual bool blink_card(int camp, int32_t card_id, int pos) {
+        (void)camp;
+        (void)card_id;
+        (void)pos;
+        return false;
+    }
+    virtual bool deploy_card(int camp, int32_t card_id, int pos) {
+        (void)camp;
+        (void)card_id;
+        (void)pos;
+        return false;
+    }
+    virtual bool cancel_deploy_card(int camp, int pos) {
+        (void)camp;
+        (void)pos;
+        return false;
+    }
+    virtual bool redeploy_card(int camp, int32_t card_id, int pos) {
+        (void)camp;
+        (void)card_id;
+        (void)pos;
+        return false;
+    }
     virtual void computer_deploy_card() {}
     virtual void computer_use_cmd_skill() {}
 
@@ -214,8 +265,8 @@ public:
     // Objects. The id map owns them; a new object under an id already in use
     // replaces the earlier one, which first leaves its area.
     object_card* new_object_card(int32_t card_id, int camp, int32_t id);
-    object_cmd* new_object_cmd(const std::vector<int32_t>& skills, const std::vector<int32_t>& levels,
-                               int count, int camp);
+    object_cmd* new_object_cmd(const std::vector<int32_t>& skills, const std::vector<int32_t>& levels, int count,
+                               int camp);
     object_stub* new_object_stub(int camp, int32_t id);
     int32_t gen_object_id(int camp, int type);
     void set_gen_object_id(int32_t a, int32_t b);
@@ -329,8 +380,8 @@ public:
     object* select_card(const object_list& list, const select_template* row, bool random);
 
     // Forwarders to the skill agent.
-    skill_entry_ptr skill_enqueue(int queue_id, int run_group, int skill_id, int group, int count,
-                                  int32_t user_id, int32_t target_id);
+    skill_entry_ptr skill_enqueue(int queue_id, int run_group, int skill_id, int group, int count, int32_t user_id,
+                                  int32_t target_id);
     int back_queue_id() const;
     int current_run_group_id() const;
     int run_event(const skill_event& e) { return handle_event(e); }
@@ -439,9 +490,9 @@ public:
     void skill_run_group() override;
     void move_to_grave() override;
 
-#define BATTLE_PVE_HOOKS(s)                 \
-    void enter_state_##s() override;        \
-    void on_state_##s() override;           \
+#define BATTLE_PVE_HOOKS(s)          \
+    void enter_state_##s() override; \
+    void on_state_##s() override;    \
     void leave_state_##s() override;
     BATTLE_STATE_NAMES(BATTLE_PVE_HOOKS)
 #undef BATTLE_PVE_HOOKS
@@ -504,8 +555,12 @@ public:
     bool begin_status() const { return m_begin_status; }
     void set_battle_number(int32_t n) { m_battle_number = n; }
     void add_state_list(const XNetProto::StateChangeItem& item) { m_pending.push_back(item); }
-    const XNetProto::StateChangeItem* get_front_state() const { return m_pending.empty() ? nullptr : &m_pending.front(); }
-    void pop_front_state() { if (!m_pending.empty()) m_pending.erase(m_pending.begin()); }
+    const XNetProto::StateChangeItem* get_front_state() const {
+        return m_pending.empty() ? nullptr : &m_pending.front();
+    }
+    void pop_front_state() {
+        if (!m_pending.empty()) m_pending.erase(m_pending.begin());
+    }
     std::size_t pending_count() const { return m_pending.size(); }
 
     void operation_done(int camp) override;

@@ -78,21 +78,20 @@ void combat::jump_state(int id, int sub_phase) {
     }
     m_sub_phase = static_cast<int8_t>(sub_phase);
     switch (sub_phase) {
-    case 2:
-        m_cur_state = state;
-        on_state();
-        break;
-    case 3:
-        m_cur_state = state;
-        leave_state();
-        break;
-    case 1:
-        m_cur_state = nullptr;
-        m_next_state = state;
-        enter_state();
-        break;
-    default:
-        break;
+        case 2:
+            m_cur_state = state;
+            on_state();
+            break;
+        case 3:
+            m_cur_state = state;
+            leave_state();
+            break;
+        case 1:
+            m_cur_state = nullptr;
+            m_next_state = state;
+            enter_state();
+            break;
+        default: break;
     }
 }
 
@@ -226,9 +225,9 @@ bool combat::test_deploy_flag(const object* card) const {
     const card_template* t = static_cast<const object_card*>(card)->tpl();
     if (!t || t->leadership > get_round_card_leadership_limit(card->get_combatcamp(), m_round)) return false;
     switch (current_state_id()) {
-    case COMBAT_STATE_ROUND_DEPLOY: return c->get_deploynum() > 0;
-    case COMBAT_STATE_ROUND_SKILL_SELECT: return c->get_skill_urgent_flag();
-    default: return false;
+        case COMBAT_STATE_ROUND_DEPLOY: return c->get_deploynum() > 0;
+        case COMBAT_STATE_ROUND_SKILL_SELECT: return c->get_skill_urgent_flag();
+        default: return false;
     }
 }
 

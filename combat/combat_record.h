@@ -20,5 +20,4 @@ struct combat_record {
     uint16_t damage = 0;
 };
 
-
 }  // namespace battle

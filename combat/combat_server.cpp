@@ -70,7 +70,8 @@ void combat_state_changed(const XNetProto::SC_Combat_State_Changed& msg) {
     for (const XNetProto::StateChangeItem& item : msg.items) p->add_state_list(item);
     skill_agent* a = p->agent();
     if (!a) return;
-    if (p->current_state_id() != 0) a->set_status(skill_agent::STATUS_FINISHED);
+    if (p->current_state_id() != 0)
+        a->set_status(skill_agent::STATUS_FINISHED);
     else if (p->begin_status() && a->status() == skill_agent::STATUS_IDLE)
         a->set_status(skill_agent::STATUS_FINISHED);  // begun, waiting for its first step
 }
@@ -104,7 +105,8 @@ rebuild_result combat_rebuild(const XNetProto::SC_Combat_All_Info& msg, bool com
         if (camp < msg.camps.size()) {
             const XNetProto::CombatCampInfo& info = msg.camps[camp];
             for (uint16_t pos = 0; pos < info.stub_ids.size() && pos < COMBAT_SLOT_NUM; ++pos) {
-                if (object_stub* s = p->new_object_stub(camp, info.stub_ids[pos])) p->add(s, camp, COMBAT_AREA_STUB, pos);
+                if (object_stub* s = p->new_object_stub(camp, info.stub_ids[pos]))
+                    p->add(s, camp, COMBAT_AREA_STUB, pos);
             }
             object_cmd* c = p->new_object_cmd(comp.cmd_skill_ids, comp.cmd_skill_levels,
                                               static_cast<int>(comp.cmd_skill_ids.size()), camp);

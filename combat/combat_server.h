@@ -24,9 +24,9 @@ bool combat_begin(const XNetProto::SC_Combat_Begin& msg);
 void combat_state_changed(const XNetProto::SC_Combat_State_Changed& msg);
 
 enum class rebuild_result : int {
-    rebuilt = 0,   // the handler enters the combat state (or it was current)
-    ignored = 1,   // nothing to do (result 32, no running battle, unknown state)
-    failed = 2,    // the handler arms the acknowledge-finish event
+    rebuilt = 0,  // the handler enters the combat state (or it was current)
+    ignored = 1,  // nothing to do (result 32, no running battle, unknown state)
+    failed = 2,   // the handler arms the acknowledge-finish event
 };
 // Snapshot: ends the old battle and rebuilds it from the message. When the
 // combat game state is already current the scene is told to renew.

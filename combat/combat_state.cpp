@@ -54,29 +54,30 @@ combat_state_base* combat_state_base::get(int id) {
 bool combat_state_base::update(combat* battle) {
     if (!battle || battle->state_timer() > 0.0f) return false;
     int next = next_combat_state(m_id);
-    if (next == 0) battle->change_state_ptr(nullptr);
-    else battle->change_state(next);
+    if (next == 0)
+        battle->change_state_ptr(nullptr);
+    else
+        battle->change_state(next);
     return true;
 }
 
 namespace {
 
 // One class per state, each calling the battle's hooks of its state.
-#define BATTLE_STATE_CLASS(cls, id, hook)                                                        \
-    class cls final : public combat_state_base {                                                \
-    public:                                                                                      \
-        cls() : combat_state_base(id) {}                                                         \
-        void enter(combat* b) override { b->enter_state_##hook(); }                             \
-        void on(combat* b) override { b->on_state_##hook(); }                                   \
-        void leave(combat* b) override {                                                         \
-            b->leave_state_##hook();                                                             \
-            if (next_combat_state(id) != 0) b->change_state(next_combat_state(id));              \
-        }                                                                                        \
-        bool skip_send_change(int sub_phase) const override {                                    \
-            return !(sub_phase == 2 && (id == COMBAT_STATE_ROUND_DEPLOY ||                       \
-                                        id == COMBAT_STATE_ROUND_SKILL_SELECT));                 \
-        }                                                                                        \
-    };                                                                                           \
+#define BATTLE_STATE_CLASS(cls, id, hook)                                                                           \
+    class cls final : public combat_state_base {                                                                    \
+    public:                                                                                                         \
+        cls() : combat_state_base(id) {}                                                                            \
+        void enter(combat* b) override { b->enter_state_##hook(); }                                                 \
+        void on(combat* b) override { b->on_state_##hook(); }                                                       \
+        void leave(combat* b) override {                                                                            \
+            b->leave_state_##hook();                                                                                \
+            if (next_combat_state(id) != 0) b->change_state(next_combat_state(id));                                 \
+        }                                                                                                           \
+        bool skip_send_change(int sub_phase) const override {                                                       \
+            return !(sub_phase == 2 && (id == COMBAT_STATE_ROUND_DEPLOY || id == COMBAT_STATE_ROUND_SKILL_SELECT)); \
+        }                                                                                                           \
+    };                                                                                                              \
     const cls s_##cls;
 
 BATTLE_STATE_CLASS(combat_state_begin, COMBAT_STATE_BEGIN, begin)

@@ -27,7 +27,10 @@ public:
     // When the battle's state timer has run out, selects the successor and
     // returns true.
     virtual bool update(combat* battle);
-    virtual bool skip_send_change(int sub_phase) const { (void)sub_phase; return false; }
+    virtual bool skip_send_change(int sub_phase) const {
+        (void)sub_phase;
+        return false;
+    }
 
     int id() const { return m_id; }
     // The registered state of that id, or null.

@@ -14,13 +14,13 @@ struct competitor {
     competitor() { clear(); }
     void clear();
 
-    int64_t player_id = 0;      // -1 for the computer in a local battle
+    int64_t player_id = 0;  // -1 for the computer in a local battle
     bool computer = false;
     int32_t npc_id = -1;
     int8_t camp = -1;
     std::string name;
     int32_t level = 0;
-    int32_t value2 = 0;         // the player's attribute 3, or the server's value
+    int32_t value2 = 0;  // the player's attribute 3, or the server's value
     int32_t skin1 = 0;
     int32_t skin_server = 0;
     int32_t skin2 = 0;

@@ -162,11 +162,11 @@ bool deploy_searcher::init() {
     if (r.barred_skill_id > 0)
         m_rejectors.push_back(std::make_unique<condition_skill_id_exclude>(std::set<int32_t>{r.barred_skill_id}));
     if (r.allowed_skill_group > 0)
-        m_rejectors.push_back(
-            std::make_unique<condition_skill_group_include>(std::set<int32_t>{static_cast<int8_t>(r.allowed_skill_group)}));
+        m_rejectors.push_back(std::make_unique<condition_skill_group_include>(
+            std::set<int32_t>{static_cast<int8_t>(r.allowed_skill_group)}));
     if (r.barred_skill_group > 0)
-        m_rejectors.push_back(
-            std::make_unique<condition_skill_group_exclude>(std::set<int32_t>{static_cast<int8_t>(r.barred_skill_group)}));
+        m_rejectors.push_back(std::make_unique<condition_skill_group_exclude>(
+            std::set<int32_t>{static_cast<int8_t>(r.barred_skill_group)}));
     return true;
 }
 
@@ -175,7 +175,10 @@ bool deploy_searcher::search_target(const object* o) const {
     if (o->is_card()) {
         bool accepted = false;
         for (const auto& c : m_acceptors)
-            if (c->test(o)) { accepted = true; break; }
+            if (c->test(o)) {
+                accepted = true;
+                break;
+            }
         if (!accepted) return false;
         for (const auto& c : m_rejectors)
             if (!c->test(o)) return false;
@@ -279,16 +282,26 @@ bool deploy_searcher::run() {
     while (init()) {
         const aideploy_template& r = *m_row;
         bool chosen = false;
-        if (r.any_free >= 1) chosen = deploy_to_free_pos(m_pos);
-        else if (r.front_topmost >= 1) chosen = front_topmost_free_pos(m_pos);
-        else if (r.front_bottommost >= 1) chosen = front_bottommost_free_pos(m_pos);
-        else if (r.back_topmost >= 1) chosen = back_topmost_free_pos(m_pos);
-        else if (r.back_bottommost >= 1) chosen = back_bottommost_free_pos(m_pos);
-        else if (r.free_column_front >= 1) chosen = free_column_placement_front(m_pos);
-        else if (r.front_of_occupied_back >= 1) chosen = front_of_pos_back_occupied(m_pos);
-        else if (r.enemy_select >= 1) chosen = enemy_object_select(m_pos);
-        else if (r.friend_select >= 1) chosen = friend_object_select(m_pos);
-        else return true;  // a row without a method: success, no position
+        if (r.any_free >= 1)
+            chosen = deploy_to_free_pos(m_pos);
+        else if (r.front_topmost >= 1)
+            chosen = front_topmost_free_pos(m_pos);
+        else if (r.front_bottommost >= 1)
+            chosen = front_bottommost_free_pos(m_pos);
+        else if (r.back_topmost >= 1)
+            chosen = back_topmost_free_pos(m_pos);
+        else if (r.back_bottommost >= 1)
+            chosen = back_bottommost_free_pos(m_pos);
+        else if (r.free_column_front >= 1)
+            chosen = free_column_placement_front(m_pos);
+        else if (r.front_of_occupied_back >= 1)
+            chosen = front_of_pos_back_occupied(m_pos);
+        else if (r.enemy_select >= 1)
+            chosen = enemy_object_select(m_pos);
+        else if (r.friend_select >= 1)
+            chosen = friend_object_select(m_pos);
+        else
+            return true;  // a row without a method: success, no position
         if (chosen) return true;
     }
     return m_pos != kNone;

@@ -178,14 +178,14 @@ protected:
     std::unique_ptr<expression> m_right;
 };
 
-#define BATTLE_COMPARISON(name, op)                                                            \
-    class name : public condition_compare {                                                    \
-    public:                                                                                    \
-        using condition_compare::condition_compare;                                            \
-        bool test(const object* o) const override {                                            \
-            int32_t l = 0, r = 0;                                                              \
-            return !bind(o, l, r) || (l op r);                                                 \
-        }                                                                                      \
+#define BATTLE_COMPARISON(name, op)                 \
+    class name : public condition_compare {         \
+    public:                                         \
+        using condition_compare::condition_compare; \
+        bool test(const object* o) const override { \
+            int32_t l = 0, r = 0;                   \
+            return !bind(o, l, r) || (l op r);      \
+        }                                           \
     };
 BATTLE_COMPARISON(condition_less, <)
 BATTLE_COMPARISON(condition_less_equal, <=)

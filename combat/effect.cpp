@@ -23,11 +23,14 @@ const std::vector<effect::registration>& effect::registry() {
         {9, "effect_modify_sp_increment", [] { return effect_ptr(std::make_shared<effect_modify_sp_increment>()); }},
         {10, "effect_modify_multi_attack", [] { return effect_ptr(std::make_shared<effect_modify_multi_attack>()); }},
         {11, "effect_modify_attack_plus", [] { return effect_ptr(std::make_shared<effect_modify_attack_plus>()); }},
-        {12, "effect_modify_heavy_attack_rate", [] { return effect_ptr(std::make_shared<effect_modify_heavy_attack_rate>()); }},
+        {12, "effect_modify_heavy_attack_rate",
+         [] { return effect_ptr(std::make_shared<effect_modify_heavy_attack_rate>()); }},
         {13, "effect_modify_heavy_attack", [] { return effect_ptr(std::make_shared<effect_modify_heavy_attack>()); }},
         {14, "effect_modify_dodge", [] { return effect_ptr(std::make_shared<effect_modify_dodge>()); }},
-        {15, "effect_modify_attack_with_hp", [] { return effect_ptr(std::make_shared<effect_modify_attack_with_hp>()); }},
-        {16, "effect_modify_skill_validcount", [] { return effect_ptr(std::make_shared<effect_modify_skill_validcount>()); }},
+        {15, "effect_modify_attack_with_hp",
+         [] { return effect_ptr(std::make_shared<effect_modify_attack_with_hp>()); }},
+        {16, "effect_modify_skill_validcount",
+         [] { return effect_ptr(std::make_shared<effect_modify_skill_validcount>()); }},
         {20, "effect_restore_hp", [] { return effect_ptr(std::make_shared<effect_restore_hp>()); }},
         {30, "effect_set_maxhp", [] { return effect_ptr(std::make_shared<effect_set_maxhp>()); }},
         {31, "effect_set_sp", [] { return effect_ptr(std::make_shared<effect_set_sp>()); }},
@@ -76,8 +79,8 @@ const std::vector<effect::registration>& effect::registry() {
 
 effect_ptr effect::create(int kind) {
     const auto& table = registry();
-    auto it = std::lower_bound(table.begin(), table.end(), kind,
-                               [](const registration& r, int k) { return r.kind < k; });
+    auto it =
+        std::lower_bound(table.begin(), table.end(), kind, [](const registration& r, int k) { return r.kind < k; });
     if (it == table.end() || it->kind != kind) return nullptr;
     return it->make();
 }

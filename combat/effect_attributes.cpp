@@ -14,13 +14,17 @@ namespace {
 
 // Sp lives on the commander; a card passes its changes on.
 void change_sp(object& o, int d) {
-    if (o.is_card()) static_cast<object_card&>(o).modify_sp(d);
-    else o.modify_sp(static_cast<short>(d));
+    if (o.is_card())
+        static_cast<object_card&>(o).modify_sp(d);
+    else
+        o.modify_sp(static_cast<short>(d));
 }
 
 void change_maxsp(object& o, int d) {
-    if (o.is_card()) static_cast<object_card&>(o).modify_maxsp(d);
-    else o.modify_maxsp(static_cast<short>(d));
+    if (o.is_card())
+        static_cast<object_card&>(o).modify_maxsp(d);
+    else
+        o.modify_maxsp(static_cast<short>(d));
 }
 
 bool acting(const buff& b) { return b.is_active() && !b.is_exhausted(); }
@@ -59,7 +63,8 @@ void effect_modify_hp::activate(object& owner) {
     if (amount < 0) {
         if (m_buff && m_buff->heavy) amount *= std::max(m_heavyattack / 100, 1);
         amount = std::min(amount + owner.get_defense(), 0);
-        if (!owner.is_cmd() && owner.data(OD_DAMAGEDLIMIT) >= 0) amount = std::max(amount, -owner.data(OD_DAMAGEDLIMIT));
+        if (!owner.is_cmd() && owner.data(OD_DAMAGEDLIMIT) >= 0)
+            amount = std::max(amount, -owner.data(OD_DAMAGEDLIMIT));
         if (owner.is_cmd() && m_buff && m_buff->cmd_target) amount -= m_attackplus;
         if (combat* b = owner.battle()) {
             skill_event e;
@@ -247,13 +252,13 @@ void effect_modify_skill_validcount::activate(object& owner) {
         if (!t || t->sp_cost < 0) continue;
         bool picked = false;
         switch (m_p[2]) {
-        case 0: picked = true; break;
-        case 1: picked = t->level == m_p[0]; break;
-        case 2: picked = t->level >= m_p[0]; break;
-        case 3: picked = t->level <= m_p[0]; break;
-        case 4: picked = t->level == highest; break;
-        case 5: picked = t->level == lowest; break;
-        default: break;
+            case 0: picked = true; break;
+            case 1: picked = t->level == m_p[0]; break;
+            case 2: picked = t->level >= m_p[0]; break;
+            case 3: picked = t->level <= m_p[0]; break;
+            case 4: picked = t->level == highest; break;
+            case 5: picked = t->level == lowest; break;
+            default: break;
         }
         if (picked) c.modify_skill_valid_count(id, static_cast<short>(m_p[1]));
     }
@@ -301,8 +306,10 @@ void effect_set_maxhp::deactivate(object& owner) {
     for (const buff_ptr& b : owner.attached_buffs()) {
         if (b.get() == m_buff || !acting(*b) || !untriggered(*b)) continue;
         if (effect_kind_of(*b) == EFFECT_MODIFY_MAX_HP) {
-            if (b->is_circle_buff()) bonus += effect_p0(*b);
-            else base += effect_p0(*b);
+            if (b->is_circle_buff())
+                bonus += effect_p0(*b);
+            else
+                base += effect_p0(*b);
         } else if (effect_kind_of(*b) == EFFECT_SET_MAXHP && !b->is_circle_buff()) {
             base = effect_p0(*b);
         }
@@ -325,8 +332,10 @@ void effect_specify_attack::activate(object& owner) {
     int bonus = 0;
     for (const buff_ptr& b : list) {
         if (b.get() == m_buff || !acting(*b) || !b->is_circle_buff() || !untriggered(*b)) continue;
-        if (effect_kind_of(*b) == EFFECT_MODIFY_ATTACK) bonus += effect_p0(*b);
-        else if (effect_kind_of(*b) == EFFECT_MODIFY_ATTACK_WITH_HP) bonus += owner.get_hp();
+        if (effect_kind_of(*b) == EFFECT_MODIFY_ATTACK)
+            bonus += effect_p0(*b);
+        else if (effect_kind_of(*b) == EFFECT_MODIFY_ATTACK_WITH_HP)
+            bonus += owner.get_hp();
     }
     int diff = m_p[0] + bonus - owner.get_attack();
     if (diff == 0) return;
@@ -344,8 +353,10 @@ void effect_specify_attack::deactivate(object& owner) {
         int k = effect_kind_of(*b);
         int add = k == EFFECT_MODIFY_ATTACK ? effect_p0(*b) : k == EFFECT_MODIFY_ATTACK_WITH_HP ? owner.get_hp() : 0;
         if (k == EFFECT_MODIFY_ATTACK || k == EFFECT_MODIFY_ATTACK_WITH_HP) {
-            if (b->is_circle_buff()) bonus += add;
-            else base += add;
+            if (b->is_circle_buff())
+                bonus += add;
+            else
+                base += add;
         } else if (k == EFFECT_SPECIFY_ATTACK && !b->is_circle_buff()) {
             base = effect_p0(*b);
         }
@@ -402,24 +413,34 @@ void effect_immune_cmd::deactivate(object& owner) {
 // ---- disables: p0 1 disables on activation, -1 enables ----
 
 void effect_disable_support::activate(object& owner) {
-    if (m_p[0] == 1) owner.disable_support();
-    else if (m_p[0] == -1) owner.enable_support();
+    if (m_p[0] == 1)
+        owner.disable_support();
+    else if (m_p[0] == -1)
+        owner.enable_support();
 }
 void effect_disable_support::deactivate(object& owner) {
-    if (m_p[0] == 1) owner.enable_support();
-    else if (m_p[0] == -1) owner.disable_support();
+    if (m_p[0] == 1)
+        owner.enable_support();
+    else if (m_p[0] == -1)
+        owner.disable_support();
 }
 
 void effect_disable_cmd_skill::activate(object& owner) {
-    if (m_p[0] == 1) owner.disable_cmdskill();
-    else if (m_p[0] == -1) owner.enable_cmdskill();
-    else return;
+    if (m_p[0] == 1)
+        owner.disable_cmdskill();
+    else if (m_p[0] == -1)
+        owner.enable_cmdskill();
+    else
+        return;
     record_activate(owner, nullptr, 0);
 }
 void effect_disable_cmd_skill::deactivate(object& owner) {
-    if (m_p[0] == 1) owner.enable_cmdskill();
-    else if (m_p[0] == -1) owner.disable_cmdskill();
-    else return;
+    if (m_p[0] == 1)
+        owner.enable_cmdskill();
+    else if (m_p[0] == -1)
+        owner.disable_cmdskill();
+    else
+        return;
     record_deactivate(owner, nullptr, 0);
 }
 
@@ -435,28 +456,39 @@ void effect_disable_attack::activate(object& owner) {
     record_activate(owner, nullptr, 0);
 }
 void effect_disable_attack::deactivate(object& owner) {
-    if (m_p[0] == 1) owner.enable_attack();
-    else if (m_p[0] == -1) owner.disable_attack(0);
-    else return;
+    if (m_p[0] == 1)
+        owner.enable_attack();
+    else if (m_p[0] == -1)
+        owner.disable_attack(0);
+    else
+        return;
     record_deactivate(owner, nullptr, 0);
 }
 
 void effect_disable_defense::activate(object& owner) {
-    if (m_p[0] == 1) owner.disable_defense();
-    else if (m_p[0] == -1) owner.enable_defense();
+    if (m_p[0] == 1)
+        owner.disable_defense();
+    else if (m_p[0] == -1)
+        owner.enable_defense();
 }
 void effect_disable_defense::deactivate(object& owner) {
-    if (m_p[0] == 1) owner.enable_defense();
-    else if (m_p[0] == -1) owner.disable_defense();
+    if (m_p[0] == 1)
+        owner.enable_defense();
+    else if (m_p[0] == -1)
+        owner.disable_defense();
 }
 
 void effect_disable_immune::activate(object& owner) {
-    if (m_p[0] == 1) owner.disable_immune();
-    else if (m_p[0] == -1) owner.enable_immune();
+    if (m_p[0] == 1)
+        owner.disable_immune();
+    else if (m_p[0] == -1)
+        owner.enable_immune();
 }
 void effect_disable_immune::deactivate(object& owner) {
-    if (m_p[0] == 1) owner.enable_immune();
-    else if (m_p[0] == -1) owner.disable_immune();
+    if (m_p[0] == 1)
+        owner.enable_immune();
+    else if (m_p[0] == -1)
+        owner.disable_immune();
 }
 
 void effect_disable_group_skill::activate(object& owner) { owner.disable_group_skill(m_p[0]); }

@@ -76,7 +76,8 @@ void effect_random_move::activate(object& owner) {
     for (int p = 0; p < COMBAT_SLOT_NUM; ++p)
         if (p != owner.get_pos() && b->test_pos_free(owner.get_combatcamp(), p)) free.push_back(p);
     if (free.empty()) return;
-    move_recorded(owner, COMBAT_AREA_FIELD, free[static_cast<std::size_t>(random_below(static_cast<int>(free.size())))]);
+    move_recorded(owner, COMBAT_AREA_FIELD,
+                  free[static_cast<std::size_t>(random_below(static_cast<int>(free.size())))]);
 }
 void effect_random_move::deactivate(object&) {}
 
@@ -99,8 +100,10 @@ void effect_swap::activate(object& owner) {
     }
     if (!valid_pos(target) || target == own) return;
     int camp = owner.get_combatcamp();
-    if (object* there = b->field_object(camp, target)) b->swap(&owner, there);
-    else if (!owner.move_to(COMBAT_AREA_FIELD, target)) return;
+    if (object* there = b->field_object(camp, target))
+        b->swap(&owner, there);
+    else if (!owner.move_to(COMBAT_AREA_FIELD, target))
+        return;
     record_activate_as(owner, EFFECT_SWAP, {camp, own, owner.get_pos()});
 }
 void effect_swap::deactivate(object&) {}
@@ -159,19 +162,21 @@ void effect_call_in::activate(object& owner) {
     int camp = owner.get_combatcamp();
     int pos = -1;
     switch (m_p[1]) {
-    case 0:
-        if (owner.get_area() != COMBAT_AREA_HAND || !valid_pos(m_p[0]) || b->field_object(camp, m_p[0])) return;
-        pos = m_p[0];
-        break;
-    case 1: pos = owner.search_free_pos(m_p[0]); break;
-    case 2: {
-        object* o = b->find_object(m_p[0]);
-        int p = o ? o->get_field_pos() : -1;
-        if (front(p)) pos = p + 3;
-        else if (back(p)) pos = p - 3;
-        break;
-    }
-    default: return;
+        case 0:
+            if (owner.get_area() != COMBAT_AREA_HAND || !valid_pos(m_p[0]) || b->field_object(camp, m_p[0])) return;
+            pos = m_p[0];
+            break;
+        case 1: pos = owner.search_free_pos(m_p[0]); break;
+        case 2: {
+            object* o = b->find_object(m_p[0]);
+            int p = o ? o->get_field_pos() : -1;
+            if (front(p))
+                pos = p + 3;
+            else if (back(p))
+                pos = p - 3;
+            break;
+        }
+        default: return;
     }
     if (!valid_pos(pos)) return;
     move_recorded(owner, COMBAT_AREA_FIELD, pos);

@@ -127,11 +127,16 @@ int32_t expression_attribute::evaluate() const {
 std::unique_ptr<expression> expression_arithmetic::create(std::string& left, const std::string& op,
                                                           std::string& right) {
     std::unique_ptr<expression_arithmetic> e;
-    if (op == "+") e = std::make_unique<expression_addition>();
-    else if (op == "-") e = std::make_unique<expression_subtraction>();
-    else if (op == "*") e = std::make_unique<expression_multiplication>();
-    else if (op == "/") e = std::make_unique<expression_division>();
-    else return nullptr;
+    if (op == "+")
+        e = std::make_unique<expression_addition>();
+    else if (op == "-")
+        e = std::make_unique<expression_subtraction>();
+    else if (op == "*")
+        e = std::make_unique<expression_multiplication>();
+    else if (op == "/")
+        e = std::make_unique<expression_division>();
+    else
+        return nullptr;
     e->m_left = expression::create(left);
     e->m_right = expression::create(right);
     if (!e->m_left || !e->m_right) return nullptr;

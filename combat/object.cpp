@@ -23,8 +23,8 @@ object::object() {
 
 void object::set(int index, int32_t value) {
     if (index < 0 || index >= OD_COUNT) {
-        eng::logLine("Combat object %d: attribute index %d out of range 0-58, value %d ignored.",
-                     m_data[OD_ID], index, value);
+        eng::logLine("Combat object %d: attribute index %d out of range 0-58, value %d ignored.", m_data[OD_ID], index,
+                     value);
         return;
     }
     if (m_data[index] == value) return;
@@ -175,19 +175,15 @@ int32_t object::get_count_card(const std::string& name) const {
         if (!o) continue;
         const card_template* c = store->find_card_template(o->get_cardid());
         if (!c) continue;
-        if (matches(tpl->corename, c->corename) && matches(tpl->race, c->race) &&
-            matches(tpl->cardcamp, c->cardcamp) && matches(tpl->rarity, c->rarity))
+        if (matches(tpl->corename, c->corename) && matches(tpl->race, c->race) && matches(tpl->cardcamp, c->cardcamp) &&
+            matches(tpl->rarity, c->rarity))
             ++n;
     }
     return n;
 }
 
-bool object::is_friend(const object* other) const {
-    return other && other->get_combatcamp() == get_combatcamp();
-}
-bool object::is_enemy(const object* other) const {
-    return other && other->get_combatcamp() != get_combatcamp();
-}
+bool object::is_friend(const object* other) const { return other && other->get_combatcamp() == get_combatcamp(); }
+bool object::is_enemy(const object* other) const { return other && other->get_combatcamp() != get_combatcamp(); }
 
 void object::add_to(int camp, int area, int pos) {
     if (m_battle) m_battle->add(this, camp, area, pos);
@@ -216,13 +212,13 @@ int object::get_peerback() const {
 int object::get_relpos(int direction) const {
     int p = get_field_pos();
     switch (direction) {
-    case 1: return (p >= 4 && p <= 6) ? p - 3 : -1;
-    case 2: return (p >= 1 && p <= 3) ? p + 3 : -1;
-    case 3: return (p >= 1 && p <= 6 && p != 1 && p != 4) ? p - 1 : -1;
-    case 4: return (p >= 1 && p <= 6 && p != 3 && p != 6) ? p + 1 : -1;
-    case 5: return 1;
-    case 6: return 3;
-    default: return -1;
+        case 1: return (p >= 4 && p <= 6) ? p - 3 : -1;
+        case 2: return (p >= 1 && p <= 3) ? p + 3 : -1;
+        case 3: return (p >= 1 && p <= 6 && p != 1 && p != 4) ? p - 1 : -1;
+        case 4: return (p >= 1 && p <= 6 && p != 3 && p != 6) ? p + 1 : -1;
+        case 5: return 1;
+        case 6: return 3;
+        default: return -1;
     }
 }
 
@@ -253,13 +249,17 @@ int object::get_deal_nil_damage() {
 }
 
 void object::update_immune_card(bool on) {
-    if (on) ++m_immune_card;
-    else if (m_immune_card > 0) --m_immune_card;
+    if (on)
+        ++m_immune_card;
+    else if (m_immune_card > 0)
+        --m_immune_card;
 }
 
 void object::update_immune_cmd(bool on) {
-    if (on) ++m_immune_cmd;
-    else if (m_immune_cmd > 0) --m_immune_cmd;
+    if (on)
+        ++m_immune_cmd;
+    else if (m_immune_cmd > 0)
+        --m_immune_cmd;
 }
 
 void object::update_count(std::map<int, int>& m, int value, bool on) {
@@ -274,8 +274,8 @@ void object::update_count(std::map<int, int>& m, int value, bool on) {
 
 bool object::test_immune() const {
     if (is_immune_disabled()) return false;
-    return m_immune_card != 0 || m_immune_cmd != 0 || !m_immune_class.empty() ||
-           !m_immune_group.empty() || !m_immune_skill.empty();
+    return m_immune_card != 0 || m_immune_cmd != 0 || !m_immune_class.empty() || !m_immune_group.empty() ||
+           !m_immune_skill.empty();
 }
 
 bool object::test_immune(int skill_class, int group, int skill_id) const {
@@ -317,8 +317,10 @@ bool object::calc() {
             std::vector<buff_ptr> keep;
             std::vector<buff_ptr> take;
             for (const buff_ptr& b : pos_buffs) {
-                if (!b->taken && b->test_target(this, false)) take.push_back(b);
-                else keep.push_back(b);
+                if (!b->taken && b->test_target(this, false))
+                    take.push_back(b);
+                else
+                    keep.push_back(b);
             }
             pos_buffs = keep;
             for (const buff_ptr& b : take) add_buff(b);
@@ -392,11 +394,9 @@ bool object::check(const buff* b, const object* o) const {
     bool from_front = from >= 1 && from <= 3;
     bool from_back = from >= 4 && from <= 6;
     bool on_field = o->get_area() == COMBAT_AREA_FIELD;
-    if (b->tpl->end_user_leaves_front > 0 &&
-        ((on_field && from_front && to >= 4 && to <= 6) || (left && from_front)))
+    if (b->tpl->end_user_leaves_front > 0 && ((on_field && from_front && to >= 4 && to <= 6) || (left && from_front)))
         return true;
-    if (b->tpl->end_user_leaves_back > 0 &&
-        ((on_field && from_back && to >= 1 && to <= 3) || (left && from_back)))
+    if (b->tpl->end_user_leaves_back > 0 && ((on_field && from_back && to >= 1 && to <= 3) || (left && from_back)))
         return true;
     return false;
 }
@@ -474,14 +474,19 @@ void object_update::update(combat* battle) const {
         int old_pos = o->get_pos();
         battle->remove(o);
         o->set_combatcamp(values[OD_COMBATCAMP]);
-        if (!area && !pos && valid_camp(values[OD_COMBATCAMP])) battle->move_sync(o, old_area, old_pos);
-        else if (!area && pos) battle->move_sync(o, old_area, values[OD_POS]);
+        if (!area && !pos && valid_camp(values[OD_COMBATCAMP]))
+            battle->move_sync(o, old_area, old_pos);
+        else if (!area && pos)
+            battle->move_sync(o, old_area, values[OD_POS]);
         area = area && valid_camp(values[OD_COMBATCAMP]);
         pos = area && pos;
     }
-    if (area && pos) battle->move_sync(o, values[OD_AREA], values[OD_POS]);
-    else if (area) battle->move_sync(o, values[OD_AREA], -1);
-    else if (pos) battle->move_sync(o, o->get_area(), values[OD_POS]);
+    if (area && pos)
+        battle->move_sync(o, values[OD_AREA], values[OD_POS]);
+    else if (area)
+        battle->move_sync(o, values[OD_AREA], -1);
+    else if (pos)
+        battle->move_sync(o, o->get_area(), values[OD_POS]);
     for (int i = 0; i < OD_COUNT; ++i) {
         if (i == OD_AREA || i == OD_POS || !m_present.test(i)) continue;
         o->set(i, values[i]);

@@ -26,9 +26,10 @@ class combat;
 class skill;
 
 // The state hooks, one triple per state, in state order.
-#define BATTLE_STATE_NAMES(X) \
-    X(begin) X(roundbegin) X(roundrecover) X(rounddeal) X(rounddeploy) X(roundenter) \
-    X(roundskillselect) X(roundskillfire) X(roundsupport) X(roundfight) X(roundend) X(end)
+#define BATTLE_STATE_NAMES(X)                                                                                     \
+    X(begin)                                                                                                      \
+    X(roundbegin) X(roundrecover) X(rounddeal) X(rounddeploy) X(roundenter) X(roundskillselect) X(roundskillfire) \
+        X(roundsupport) X(roundfight) X(roundend) X(end)
 
 class object {
 public:
@@ -45,26 +46,38 @@ public:
     virtual void term() = 0;
     virtual void die() = 0;
 
-#define BATTLE_DECLARE_HOOKS(s)                           \
-    virtual bool enter_state_##s() { return false; }      \
-    virtual bool on_state_##s() { return false; }         \
+#define BATTLE_DECLARE_HOOKS(s)                      \
+    virtual bool enter_state_##s() { return false; } \
+    virtual bool on_state_##s() { return false; }    \
     virtual bool leave_state_##s() { return false; }
     BATTLE_STATE_NAMES(BATTLE_DECLARE_HOOKS)
 #undef BATTLE_DECLARE_HOOKS
 
     virtual void on_move() {}
-    virtual bool transformation(int card_id) { (void)card_id; return false; }
+    virtual bool transformation(int card_id) {
+        (void)card_id;
+        return false;
+    }
     virtual void add_to_stub(object* stub) { (void)stub; }
     virtual void remove_from_stub(object* stub) { (void)stub; }
-    virtual bool test_skill_id(int id) const { (void)id; return false; }
-    virtual bool test_skill_group(signed char g) const { (void)g; return false; }
+    virtual bool test_skill_id(int id) const {
+        (void)id;
+        return false;
+    }
+    virtual bool test_skill_group(signed char g) const {
+        (void)g;
+        return false;
+    }
     virtual const std::vector<int32_t>* get_born_skill() const { return nullptr; }
     virtual const std::vector<int32_t>* get_support_skill() const { return nullptr; }
     virtual const std::vector<int32_t>* get_enter_front_skill() const { return nullptr; }
     virtual const std::vector<int32_t>* get_enter_back_skill() const { return nullptr; }
     virtual const std::vector<int32_t>* get_leave_skill() const { return nullptr; }
     virtual const std::vector<int32_t>* get_die_skill() const { return nullptr; }
-    virtual bool is_born_skill(int id) const { (void)id; return false; }
+    virtual bool is_born_skill(int id) const {
+        (void)id;
+        return false;
+    }
     virtual object* peer_object() const { return nullptr; }
     virtual void on_silent() {}
     virtual void move_to_grave() {}
@@ -82,7 +95,10 @@ public:
     virtual int32_t get_deploynum() const { return 0; }
     virtual int32_t get_deploycard() const { return 0; }
     virtual int32_t get_cmdskillnum() const { return 0; }
-    virtual int32_t get_cmdskill(signed char i) const { (void)i; return 0; }
+    virtual int32_t get_cmdskill(signed char i) const {
+        (void)i;
+        return 0;
+    }
     virtual int32_t get_cmdskillusenum() const { return 0; }
     virtual int32_t get_cmdskillselected() const { return 0; }
     virtual const std::vector<int32_t>* get_cmdskilltarget() const { return nullptr; }
@@ -155,8 +171,8 @@ public:
     virtual void consume_hp(int& amount);
     virtual int restore_hp() { return 0; }
     // Queues a skill with this object as user; see the battle's skill_enqueue.
-    virtual skill_entry_ptr skill_enqueue(int queue_id, int run_group, int skill_id, int group,
-                                          int count, int32_t target_id);
+    virtual skill_entry_ptr skill_enqueue(int queue_id, int run_group, int skill_id, int group, int count,
+                                          int32_t target_id);
     // Queues an activation (0) or deactivation (1) of a buff with this object
     // as owner; see the battle's buff_enqueue.
     virtual void buff_enqueue(int queue_id, int run_group, const buff* b, int action);
@@ -165,17 +181,40 @@ public:
     uint32_t record_effect_activate(uint32_t tag, int effect_kind, const int32_t* values, int count);
     uint32_t record_effect_activate(uint32_t tag, int effect_kind, const std::vector<int32_t>& values);
     uint32_t record_effect_deactivate(uint32_t tag, int effect_kind, const int32_t* values, int count);
-    virtual bool test_blink(signed char pos) const { (void)pos; return false; }
-    virtual bool test_deploy_card(int32_t card_id, int pos) { (void)card_id; (void)pos; return false; }
-    virtual bool deploy_card(int32_t card_id, int pos) { (void)card_id; (void)pos; return false; }
+    virtual bool test_blink(signed char pos) const {
+        (void)pos;
+        return false;
+    }
+    virtual bool test_deploy_card(int32_t card_id, int pos) {
+        (void)card_id;
+        (void)pos;
+        return false;
+    }
+    virtual bool deploy_card(int32_t card_id, int pos) {
+        (void)card_id;
+        (void)pos;
+        return false;
+    }
     virtual bool test_redeploy_card(int32_t card_id, int new_pos, int old_pos) {
-        (void)card_id; (void)new_pos; (void)old_pos; return false;
+        (void)card_id;
+        (void)new_pos;
+        (void)old_pos;
+        return false;
     }
     virtual bool redeploy_card(int32_t card_id, int new_pos, int old_pos) {
-        (void)card_id; (void)new_pos; (void)old_pos; return false;
+        (void)card_id;
+        (void)new_pos;
+        (void)old_pos;
+        return false;
     }
-    virtual bool test_cancel_deploy_card(int pos) { (void)pos; return false; }
-    virtual bool cancel_deploy_card(int pos) { (void)pos; return false; }
+    virtual bool test_cancel_deploy_card(int pos) {
+        (void)pos;
+        return false;
+    }
+    virtual bool cancel_deploy_card(int pos) {
+        (void)pos;
+        return false;
+    }
     virtual bool calc();
     virtual void add_buff(const buff_ptr& b);
     virtual void remove_buff(int32_t user_id) { (void)user_id; }

@@ -64,18 +64,49 @@ int32_t object_card::get_cardid() const {
 
 object* object_card::my_cmd() const { return m_battle ? m_battle->field_object(get_combatcamp(), 0) : nullptr; }
 
-int32_t object_card::get_sp() const { object* c = my_cmd(); return c ? c->get_sp() : 0; }
-int32_t object_card::get_maxsp() const { object* c = my_cmd(); return c ? c->get_maxsp() : 0; }
-int32_t object_card::get_spdiscount() const { object* c = my_cmd(); return c ? c->get_spdiscount() : 0; }
-int32_t object_card::get_spincrement() const { object* c = my_cmd(); return c ? c->get_spincrement() : 0; }
-int32_t object_card::get_dealnum() const { object* c = my_cmd(); return c ? c->get_dealnum() : 0; }
-int32_t object_card::get_deploynum() const { object* c = my_cmd(); return c ? c->get_deploynum() : 0; }
-bool object_card::is_support_disabled() const { object* c = my_cmd(); return c && c->is_support_disabled(); }
-void object_card::modify_spdiscount(int d) { if (object* c = my_cmd()) c->modify_spdiscount(d); }
-void object_card::modify_spincrement(int d) { if (object* c = my_cmd()) c->modify_spincrement(d); }
-void object_card::consume_sp(int& cost) { if (object* c = my_cmd()) c->consume_sp(cost); }
-void object_card::modify_sp(int& d) { if (object* c = my_cmd()) c->modify_sp(static_cast<short>(d)); }
-void object_card::modify_maxsp(int& d) { if (object* c = my_cmd()) c->modify_maxsp(static_cast<short>(d)); }
+int32_t object_card::get_sp() const {
+    object* c = my_cmd();
+    return c ? c->get_sp() : 0;
+}
+int32_t object_card::get_maxsp() const {
+    object* c = my_cmd();
+    return c ? c->get_maxsp() : 0;
+}
+int32_t object_card::get_spdiscount() const {
+    object* c = my_cmd();
+    return c ? c->get_spdiscount() : 0;
+}
+int32_t object_card::get_spincrement() const {
+    object* c = my_cmd();
+    return c ? c->get_spincrement() : 0;
+}
+int32_t object_card::get_dealnum() const {
+    object* c = my_cmd();
+    return c ? c->get_dealnum() : 0;
+}
+int32_t object_card::get_deploynum() const {
+    object* c = my_cmd();
+    return c ? c->get_deploynum() : 0;
+}
+bool object_card::is_support_disabled() const {
+    object* c = my_cmd();
+    return c && c->is_support_disabled();
+}
+void object_card::modify_spdiscount(int d) {
+    if (object* c = my_cmd()) c->modify_spdiscount(d);
+}
+void object_card::modify_spincrement(int d) {
+    if (object* c = my_cmd()) c->modify_spincrement(d);
+}
+void object_card::consume_sp(int& cost) {
+    if (object* c = my_cmd()) c->consume_sp(cost);
+}
+void object_card::modify_sp(int& d) {
+    if (object* c = my_cmd()) c->modify_sp(static_cast<short>(d));
+}
+void object_card::modify_maxsp(int& d) {
+    if (object* c = my_cmd()) c->modify_maxsp(static_cast<short>(d));
+}
 
 bool object_card::test_skill_group(signed char g) const {
     if (g < 1 || g > 11 || !m_tpl) return false;
@@ -163,14 +194,12 @@ void object_card::move_to_grave() {
 
 skill_entry_ptr object_card::skill_enqueue(int queue_id, int run_group, int skill_id, int group, int count,
                                            int32_t target_id) {
-    bool allowed = skill_id > 0 &&
-                   (data(OD_SILENT) <= 0 || skill_id == SKILL_ID_ATTACK || group == SKILL_GROUP_EFFECT);
+    bool allowed = skill_id > 0 && (data(OD_SILENT) <= 0 || skill_id == SKILL_ID_ATTACK || group == SKILL_GROUP_EFFECT);
     if (!allowed) return std::make_shared<skill_q_entry>();
     return object::skill_enqueue(queue_id, run_group, skill_id, group, count, target_id);
 }
 
-void object_card::enqueue_list(const std::vector<int32_t>* list, int queue_id, int run_group, int group,
-                               int count) {
+void object_card::enqueue_list(const std::vector<int32_t>* list, int queue_id, int run_group, int group, int count) {
     if (!list) return;
     std::vector<int32_t> copy = *list;
     for (int32_t id : copy) skill_enqueue(queue_id, run_group, id, group, count, 0);
@@ -205,8 +234,7 @@ void object_card::check_run_die_skill(int queue_id, int run_group) {
     if (!m_tpl || is_disable_group_skill(SKILL_GROUP_DIE)) return;
     for (int32_t id : std::vector<int32_t>(m_tpl->group(SKILL_GROUP_DIE))) {
         const skill_template* st = skill_tpl(id);
-        if (st && contains(st->use_positions, get_pos()))
-            skill_enqueue(queue_id, run_group, id, SKILL_GROUP_DIE, 1, 0);
+        if (st && contains(st->use_positions, get_pos())) skill_enqueue(queue_id, run_group, id, SKILL_GROUP_DIE, 1, 0);
     }
 }
 
@@ -233,16 +261,18 @@ bool object_card::on_state_roundenter() {
     if (is_enterskill_disabled() && m_battle) {
         enable_enterskill();
         int q = m_battle->current_queueid();
-        if (front(get_pos())) check_run_enter_front_skill(q, get_pos());
-        else if (back(get_pos())) check_run_enter_back_skill(q, get_pos());
+        if (front(get_pos()))
+            check_run_enter_front_skill(q, get_pos());
+        else if (back(get_pos()))
+            check_run_enter_back_skill(q, get_pos());
     }
     return true;
 }
 
 bool object_card::enter_state_roundfight() {
     if (!m_battle || is_disable_group_skill(SKILL_GROUP_FIGHT_OPENING)) return false;
-    enqueue_list(group(SKILL_GROUP_FIGHT_OPENING), m_battle->current_queueid(), get_pos(),
-                 SKILL_GROUP_FIGHT_OPENING, 1);
+    enqueue_list(group(SKILL_GROUP_FIGHT_OPENING), m_battle->current_queueid(), get_pos(), SKILL_GROUP_FIGHT_OPENING,
+                 1);
     return true;
 }
 
@@ -328,8 +358,10 @@ void object_card::on_move_to_field() {
     if (data(OD_OLDAREA) != COMBAT_AREA_FIELD) {
         reset();
         check_run_born_skill(q, g);
-        if (back(pos)) check_run_enter_back_skill(q, g);
-        else check_run_enter_front_skill(q, g);
+        if (back(pos))
+            check_run_enter_back_skill(q, g);
+        else
+            check_run_enter_front_skill(q, g);
         add_to_stub(m_battle->stub_object(get_combatcamp(), pos));
         return;
     }
@@ -348,8 +380,10 @@ void object_card::on_move_to_field() {
     } else {
         if (is_enterskill_disabled()) {
             enable_enterskill();
-            if (front(pos)) check_run_enter_front_skill(q, g);
-            else check_run_enter_back_skill(q, g);
+            if (front(pos))
+                check_run_enter_front_skill(q, g);
+            else
+                check_run_enter_back_skill(q, g);
         }
         calc_to_add_stub_buf_immediately();
     }
@@ -372,8 +406,10 @@ void object_card::add_to_stub(object* stub) {
     std::vector<buff_ptr> keep;
     std::vector<buff_ptr> give;
     for (const buff_ptr& b : pos_buffs) {
-        if (b->test_target(this, true)) give.push_back(b);
-        else keep.push_back(b);
+        if (b->test_target(this, true))
+            give.push_back(b);
+        else
+            keep.push_back(b);
     }
     pos_buffs = keep;
     for (const buff_ptr& b : give) {

@@ -95,8 +95,10 @@ void object_cmd::set_cmdskillselected(int id) {
     if (!held || id == get_cmdskillselected()) return;
     int previous = get_cmdskillselected();
     set(OD_CMDSKILLSELECTED, id);
-    if (id == SKILL_ID_URGENT_SUPPORT) set(OD_URGENTFLAG, 1);
-    else if (previous == SKILL_ID_URGENT_SUPPORT) set(OD_URGENTFLAG, 0);
+    if (id == SKILL_ID_URGENT_SUPPORT)
+        set(OD_URGENTFLAG, 1);
+    else if (previous == SKILL_ID_URGENT_SUPPORT)
+        set(OD_URGENTFLAG, 0);
 }
 
 void object_cmd::add_cmdskilltarget(int id) {
@@ -400,15 +402,24 @@ bool object_cmd::use_urgent_support_skill() {
         int idx = m_battle->ai_deploy_index();
         if (idx < static_cast<int>(plan.size())) {
             for (object* o : hand)
-                if (o && o->get_cardid() == plan[idx]) { card = o; break; }
+                if (o && o->get_cardid() == plan[idx]) {
+                    card = o;
+                    break;
+                }
         }
         if (!card) {
             int best = 0;
             for (object* o : hand)
-                if (o && o->get_strength() > best) { best = o->get_strength(); card = o; }
+                if (o && o->get_strength() > best) {
+                    best = o->get_strength();
+                    card = o;
+                }
         }
         for (int p = 4; p <= 6; ++p)
-            if (!m_battle->field_object(camp(), p) && m_battle->field_object(camp(), p - 3)) { pos = p; break; }
+            if (!m_battle->field_object(camp(), p) && m_battle->field_object(camp(), p - 3)) {
+                pos = p;
+                break;
+            }
     } else {
         for (int p = 4; p <= 6; ++p) {
             object* s = own_stub(p);
@@ -423,8 +434,8 @@ bool object_cmd::use_urgent_support_skill() {
     if (!card || pos < 0) return false;
     if (card->is_card()) {
         card->init();
-        skill_entry_ptr e = card->skill_enqueue(m_battle->current_queueid(), 0, SKILL_ID_ENTER, SKILL_GROUP_CMD, 1,
-                                                card->get_id());
+        skill_entry_ptr e =
+            card->skill_enqueue(m_battle->current_queueid(), 0, SKILL_ID_ENTER, SKILL_GROUP_CMD, 1, card->get_id());
         object* front = m_battle->field_object(camp(), pos - 3);
         if (e) {
             e->set_friend_param(0, 0, front ? front->get_id() : 0);
@@ -446,10 +457,13 @@ bool object_cmd::computer_use_exact_direct_skill(object* card) {
         for (int p = 1; p <= 3; ++p) {
             if (p == own) continue;
             object* o = m_battle->field_object(enemy, p);
-            bool ok = rule == 0 ? o == nullptr
-                    : rule == 1 ? (o && o->get_attack() < card->get_hp())
-                                : (o && o->get_hp() < card->get_attack());
-            if (ok) { chosen = p; break; }
+            bool ok = rule == 0   ? o == nullptr
+                      : rule == 1 ? (o && o->get_attack() < card->get_hp())
+                                  : (o && o->get_hp() < card->get_attack());
+            if (ok) {
+                chosen = p;
+                break;
+            }
         }
     }
     if (chosen < 0) return false;
@@ -519,11 +533,10 @@ void object_stub::remove_buff(int32_t user_id) {
             b->removed_by_stub = true;
         }
     }
-    m_buffs.erase(std::remove_if(m_buffs.begin(), m_buffs.end(),
-                                 [user_id](const buff_ptr& b) {
-                                     return b->type == BUFF_TYPE_CIRCLE && b->user_id == user_id;
-                                 }),
-                  m_buffs.end());
+    m_buffs.erase(
+        std::remove_if(m_buffs.begin(), m_buffs.end(),
+                       [user_id](const buff_ptr& b) { return b->type == BUFF_TYPE_CIRCLE && b->user_id == user_id; }),
+        m_buffs.end());
 }
 
 void object_stub::remove_buff_on_user_move(object* user) {
@@ -538,11 +551,10 @@ void object_stub::remove_buff_on_user_move(object* user) {
             b->term(o, -1, -1);
         }
     }
-    m_buffs.erase(std::remove_if(m_buffs.begin(), m_buffs.end(),
-                                 [&](const buff_ptr& b) {
-                                     return b->user_id == user->get_id() && check(b.get(), user);
-                                 }),
-                  m_buffs.end());
+    m_buffs.erase(
+        std::remove_if(m_buffs.begin(), m_buffs.end(),
+                       [&](const buff_ptr& b) { return b->user_id == user->get_id() && check(b.get(), user); }),
+        m_buffs.end());
 }
 
 }  // namespace battle

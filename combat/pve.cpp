@@ -101,10 +101,10 @@ void pve::skill_update() {
     m_agent->set_status(skill_agent::STATUS_IDLE);
     m_agent->record_clear();
     switch (m_sub_phase) {
-    case 1: on_state(); break;
-    case 2: leave_state(); break;
-    case 3: enter_state(); break;
-    default: break;
+        case 1: on_state(); break;
+        case 2: leave_state(); break;
+        case 3: enter_state(); break;
+        default: break;
     }
 }
 
@@ -125,8 +125,8 @@ void pve::move_to_grave() {
 
 // ---- the state hooks ----
 
-#define BATTLE_PVE_WALK(s)                                                                     \
-    void pve::on_state_##s() { for_each_group_handler_state(&object::on_state_##s, true); }    \
+#define BATTLE_PVE_WALK(s)                                                                  \
+    void pve::on_state_##s() { for_each_group_handler_state(&object::on_state_##s, true); } \
     void pve::leave_state_##s() { for_each_group_handler_state(&object::leave_state_##s, true); }
 BATTLE_STATE_NAMES(BATTLE_PVE_WALK)
 #undef BATTLE_PVE_WALK
@@ -144,9 +144,7 @@ void pve::enter_state_rounddeploy() {
     for_each_group_handler_state(&object::enter_state_rounddeploy, true);
 }
 void pve::enter_state_roundenter() { for_each_group_handler_state(&object::enter_state_roundenter, true); }
-void pve::enter_state_roundskillselect() {
-    for_each_group_handler_state(&object::enter_state_roundskillselect, true);
-}
+void pve::enter_state_roundskillselect() { for_each_group_handler_state(&object::enter_state_roundskillselect, true); }
 void pve::enter_state_roundskillfire() { for_each_group_handler_state(&object::enter_state_roundskillfire, true); }
 void pve::enter_state_roundsupport() { for_each_group_handler_state(&object::enter_state_roundsupport, false); }
 void pve::enter_state_roundfight() { for_each_group_handler_state(&object::enter_state_roundfight, true); }
@@ -226,9 +224,12 @@ bool pve::deploy_card(int camp, int32_t card_id, int pos) {
     auto* c = static_cast<object_cmd*>(valid_camp(camp) ? cmd(camp) : nullptr);
     if (!card || card->get_cardid() == -1 || !c) return false;
     int state = current_state_id();
-    if (state == COMBAT_STATE_ROUND_DEPLOY) c->modify_deploynum(-1);
-    else if (state == COMBAT_STATE_ROUND_SKILL_SELECT) c->set_skill_urgent_flag(false);
-    else return false;
+    if (state == COMBAT_STATE_ROUND_DEPLOY)
+        c->modify_deploynum(-1);
+    else if (state == COMBAT_STATE_ROUND_SKILL_SELECT)
+        c->set_skill_urgent_flag(false);
+    else
+        return false;
     c->deploy_card(card_id, pos);
     return true;
 }
@@ -240,9 +241,12 @@ bool pve::cancel_deploy_card(int camp, int pos) {
     object* card = s && s->get_deploycard() != 0 ? find_object(s->get_deploycard()) : nullptr;
     if (!c || !card || card->get_cardid() == -1) return false;
     int state = current_state_id();
-    if (state == COMBAT_STATE_ROUND_DEPLOY) c->modify_deploynum(1);
-    else if (state == COMBAT_STATE_ROUND_SKILL_SELECT) c->set_skill_urgent_flag(true);
-    else return false;
+    if (state == COMBAT_STATE_ROUND_DEPLOY)
+        c->modify_deploynum(1);
+    else if (state == COMBAT_STATE_ROUND_SKILL_SELECT)
+        c->set_skill_urgent_flag(true);
+    else
+        return false;
     c->cancel_deploy_card(pos);
     return true;
 }

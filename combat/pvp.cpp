@@ -31,8 +31,10 @@ void send_request(std::unique_ptr<Msg> msg) {
     auto* cache = new CMsgCache(msg.release());
     cache->autorelease();
     request_sender& sender = combat_request_sender();
-    if (sender) sender(cache, true);
-    else if (CNetworkManager* net = CNetworkManager::SharedManager()) net->SendMessage(cache, true);
+    if (sender)
+        sender(cache, true);
+    else if (CNetworkManager* net = CNetworkManager::SharedManager())
+        net->SendMessage(cache, true);
 }
 
 }  // namespace
@@ -200,7 +202,8 @@ void fill_buff(record_buff& b, const XNetProto::RecordBuff& in) {
         const XNetProto::RecordEffect& e = in.effects[i];
         auto r = std::make_shared<record_effect>();
         r->effect_kind = e.effect_kind;
-        for (int v = 0; v < 10; ++v) r->values[static_cast<std::size_t>(v)] = e.values.value(static_cast<std::size_t>(v));
+        for (int v = 0; v < 10; ++v)
+            r->values[static_cast<std::size_t>(v)] = e.values.value(static_cast<std::size_t>(v));
         r->object_id = e.object_id;
         r->action = e.action;
         b.effects[i] = r;
@@ -224,41 +227,41 @@ void pvp::parse_state(const XNetProto::StateChangeItem& item) {
                 for (uint16_t ei = 0; ei < batch.entries.size() && ei < 64; ++ei) {
                     const XNetProto::RecordEntry& e = batch.entries[ei];
                     switch (static_cast<uint8_t>(e.kind)) {
-                    case RECORD_SKILL: {
-                        const XNetProto::RecordSkill& s = e.skill_record;
-                        auto r = std::make_shared<record_skill>();
-                        r->skill_id = s.skill_id;
-                        r->user_id = s.user_id;
-                        r->user_pos = s.user_pos;
-                        r->fill = s.skill_extra;
-                        r->sp = static_cast<uint16_t>(s.sp_cost);
-                        r->hp = static_cast<uint16_t>(s.hp_cost);
-                        r->main_target_id = s.main_target_id;
-                        r->run_id = skill_run_id{q.queue_id, static_cast<int>(g)};
-                        r->friend_only = s.enemy_target_empty > 0;
-                        for (uint16_t k = 0; k < s.buffs.size() && k < 24; ++k) {
-                            auto b = std::make_shared<record_buff>();
-                            fill_buff(*b, s.buffs[k]);
-                            r->buffs.push_back(b);
+                        case RECORD_SKILL: {
+                            const XNetProto::RecordSkill& s = e.skill_record;
+                            auto r = std::make_shared<record_skill>();
+                            r->skill_id = s.skill_id;
+                            r->user_id = s.user_id;
+                            r->user_pos = s.user_pos;
+                            r->fill = s.skill_extra;
+                            r->sp = static_cast<uint16_t>(s.sp_cost);
+                            r->hp = static_cast<uint16_t>(s.hp_cost);
+                            r->main_target_id = s.main_target_id;
+                            r->run_id = skill_run_id{q.queue_id, static_cast<int>(g)};
+                            r->friend_only = s.enemy_target_empty > 0;
+                            for (uint16_t k = 0; k < s.buffs.size() && k < 24; ++k) {
+                                auto b = std::make_shared<record_buff>();
+                                fill_buff(*b, s.buffs[k]);
+                                r->buffs.push_back(b);
+                            }
+                            ob.entries.push_back(r);
+                            break;
                         }
-                        ob.entries.push_back(r);
-                        break;
-                    }
-                    case RECORD_BUFF: {
-                        auto b = std::make_shared<record_buff>();
-                        fill_buff(*b, e.buff_record);
-                        ob.entries.push_back(b);
-                        break;
-                    }
-                    case RECORD_VICTIM: {
-                        auto v = std::make_shared<record_victim>();
-                        v->object_id = e.victim_id;
-                        v->camp = static_cast<int8_t>(e.victim_camp & 0xFF);
-                        v->pos = static_cast<int8_t>(e.victim_pos & 0xFF);
-                        ob.entries.push_back(v);
-                        break;
-                    }
-                    default: break;  // unknown kinds are skipped
+                        case RECORD_BUFF: {
+                            auto b = std::make_shared<record_buff>();
+                            fill_buff(*b, e.buff_record);
+                            ob.entries.push_back(b);
+                            break;
+                        }
+                        case RECORD_VICTIM: {
+                            auto v = std::make_shared<record_victim>();
+                            v->object_id = e.victim_id;
+                            v->camp = static_cast<int8_t>(e.victim_camp & 0xFF);
+                            v->pos = static_cast<int8_t>(e.victim_pos & 0xFF);
+                            ob.entries.push_back(v);
+                            break;
+                        }
+                        default: break;  // unknown kinds are skipped
                     }
                 }
                 og.batches.push_back(std::move(ob));
@@ -285,25 +288,25 @@ void pvp::parse_state(const XNetProto::StateChangeItem& item) {
     set_freezed_data(freezes);
 
     switch (item.phase) {
-    case 1:
-        if (item.state_id < COMBAT_STATE_BEGIN || item.state_id > COMBAT_STATE_END) {
-            // No such moment of the battle: drop the step and ask for the
-            // whole state rather than stepping into nothing.
-            eng::logLine("Combat: state change to unknown state %d dropped, resync requested.",
-                         static_cast<int>(item.state_id));
-            request_resync();
-            return;
-        }
-        set_state_switch_to(item.state_id);
-        enter_state();
-        break;
-    case 2:
-        if (m_cur_state) on_state();
-        break;
-    case 3:
-        if (m_cur_state) leave_state();
-        break;
-    default: break;
+        case 1:
+            if (item.state_id < COMBAT_STATE_BEGIN || item.state_id > COMBAT_STATE_END) {
+                // No such moment of the battle: drop the step and ask for the
+                // whole state rather than stepping into nothing.
+                eng::logLine("Combat: state change to unknown state %d dropped, resync requested.",
+                             static_cast<int>(item.state_id));
+                request_resync();
+                return;
+            }
+            set_state_switch_to(item.state_id);
+            enter_state();
+            break;
+        case 2:
+            if (m_cur_state) on_state();
+            break;
+        case 3:
+            if (m_cur_state) leave_state();
+            break;
+        default: break;
     }
 }
 
@@ -353,9 +356,12 @@ bool pvp::deploy_card(int camp, int32_t card_id, int pos) {
     auto* c = static_cast<object_cmd*>(valid_camp(camp) ? cmd(camp) : nullptr);
     if (!card || card->get_cardid() == -1 || !c) return false;
     int state = current_state_id();
-    if (state == COMBAT_STATE_ROUND_DEPLOY) c->modify_deploynum(-1);
-    else if (state == COMBAT_STATE_ROUND_SKILL_SELECT) c->set_skill_urgent_flag(false);
-    else return false;
+    if (state == COMBAT_STATE_ROUND_DEPLOY)
+        c->modify_deploynum(-1);
+    else if (state == COMBAT_STATE_ROUND_SKILL_SELECT)
+        c->set_skill_urgent_flag(false);
+    else
+        return false;
     c->deploy_card(card_id, pos);
     send_deploy_card(card_id, pos);
     return true;
@@ -369,9 +375,12 @@ bool pvp::cancel_deploy_card(int camp, int pos) {
     object* card = s && s->get_deploycard() != 0 ? find_object(s->get_deploycard()) : nullptr;
     if (!card || card->get_cardid() == -1) return false;
     int state = current_state_id();
-    if (state == COMBAT_STATE_ROUND_DEPLOY) c->modify_deploynum(1);
-    else if (state == COMBAT_STATE_ROUND_SKILL_SELECT) c->set_skill_urgent_flag(true);
-    else return false;
+    if (state == COMBAT_STATE_ROUND_DEPLOY)
+        c->modify_deploynum(1);
+    else if (state == COMBAT_STATE_ROUND_SKILL_SELECT)
+        c->set_skill_urgent_flag(true);
+    else
+        return false;
     c->cancel_deploy_card(pos);
     send_cancel_deploy_card(pos);
     return true;

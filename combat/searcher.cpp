@@ -34,25 +34,28 @@ void keep_best(object_set& set, int32_t start, Value value, Better better) {
 
 void selector_max::run(object_set& set, bool) {
     object_getter g = m_getter;
-    keep_best(set, INT32_MIN, [g](object* o) { return g ? (o->*g)() : INT32_MIN; },
-              [](int32_t v, int32_t bar) { return v > bar; });
+    keep_best(
+        set, INT32_MIN, [g](object* o) { return g ? (o->*g)() : INT32_MIN; },
+        [](int32_t v, int32_t bar) { return v > bar; });
 }
 
 void selector_min::run(object_set& set, bool) {
     object_getter g = m_getter;
-    keep_best(set, INT32_MAX, [g](object* o) { return g ? (o->*g)() : INT32_MAX; },
-              [](int32_t v, int32_t bar) { return v < bar; });
+    keep_best(
+        set, INT32_MAX, [g](object* o) { return g ? (o->*g)() : INT32_MAX; },
+        [](int32_t v, int32_t bar) { return v < bar; });
 }
 
 void selector_expr_max::run(object_set& set, bool) {
     expression* e = m_expr.get();
-    keep_best(set, INT32_MIN,
-              [e](object* o) {
-                  if (!e) return INT32_MIN;
-                  e->set_object(o);
-                  return e->evaluate();
-              },
-              [](int32_t v, int32_t bar) { return v > bar; });
+    keep_best(
+        set, INT32_MIN,
+        [e](object* o) {
+            if (!e) return INT32_MIN;
+            e->set_object(o);
+            return e->evaluate();
+        },
+        [](int32_t v, int32_t bar) { return v > bar; });
 }
 
 void selector_random::run(object_set& set, bool enemy) {
@@ -152,9 +155,10 @@ bool skill_searcher::init_skill_target(int32_t buff_id, const skilltarget_templa
         }
     }
     if (!enemy_pos.empty())
-        add_acceptors(buff_id,
-                      std::make_unique<condition_pos>(enemy_camp, std::vector<int32_t>(enemy_pos.begin(), enemy_pos.end())),
-                      enemy);
+        add_acceptors(
+            buff_id,
+            std::make_unique<condition_pos>(enemy_camp, std::vector<int32_t>(enemy_pos.begin(), enemy_pos.end())),
+            enemy);
 
     std::set<int32_t> friend_pos(row.friend_positions.begin(), row.friend_positions.end());
     if (user) {
@@ -164,19 +168,22 @@ bool skill_searcher::init_skill_target(int32_t buff_id, const skilltarget_templa
         }
     }
     if (!friend_pos.empty())
-        add_acceptors(buff_id,
-                      std::make_unique<condition_pos>(own_camp, std::vector<int32_t>(friend_pos.begin(), friend_pos.end())),
-                      enemy);
+        add_acceptors(
+            buff_id,
+            std::make_unique<condition_pos>(own_camp, std::vector<int32_t>(friend_pos.begin(), friend_pos.end())),
+            enemy);
 
     int32_t user_id = user ? user->get_id() : 0;
     if (row.include_self > 0) add_acceptors(buff_id, std::make_unique<condition_self>(1, user_id), enemy);
     if (m_skill && m_skill->get_main_target_id() != 0)
         add_acceptors(buff_id, std::make_unique<condition_object_id>(m_skill->get_main_target_id()), enemy);
 
-    if (!row.target_condition.empty()) add_rejectors(buff_id, condition_expression::create(row.target_condition), enemy);
+    if (!row.target_condition.empty())
+        add_rejectors(buff_id, condition_expression::create(row.target_condition), enemy);
     auto values = [](const std::vector<int32_t>& v) { return std::set<int32_t>(v.begin(), v.end()); };
     if (!row.allowed_races.empty())
-        add_rejectors(buff_id, std::make_unique<condition_attribute_include>(OD_RACE, values(row.allowed_races)), enemy);
+        add_rejectors(buff_id, std::make_unique<condition_attribute_include>(OD_RACE, values(row.allowed_races)),
+                      enemy);
     if (!row.allowed_cardcamps.empty())
         add_rejectors(buff_id,
                       std::make_unique<condition_attribute_include>(OD_CARDCAMP, values(row.allowed_cardcamps)), enemy);
@@ -186,11 +193,11 @@ bool skill_searcher::init_skill_target(int32_t buff_id, const skilltarget_templa
     if (!row.barred_races.empty())
         add_rejectors(buff_id, std::make_unique<condition_attribute_exclude>(OD_RACE, values(row.barred_races)), enemy);
     if (!row.barred_cardcamps.empty())
-        add_rejectors(buff_id,
-                      std::make_unique<condition_attribute_exclude>(OD_CARDCAMP, values(row.barred_cardcamps)), enemy);
+        add_rejectors(buff_id, std::make_unique<condition_attribute_exclude>(OD_CARDCAMP, values(row.barred_cardcamps)),
+                      enemy);
     if (!row.barred_corenames.empty())
-        add_rejectors(buff_id,
-                      std::make_unique<condition_attribute_exclude>(OD_CORENAME, values(row.barred_corenames)), enemy);
+        add_rejectors(buff_id, std::make_unique<condition_attribute_exclude>(OD_CORENAME, values(row.barred_corenames)),
+                      enemy);
     if (row.exclude_self > 0) add_rejectors(buff_id, std::make_unique<condition_self>(2, user_id), enemy);
 
     if (!row.pick_lowest_by.empty())

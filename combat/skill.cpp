@@ -176,8 +176,10 @@ bool buff_params(const skill& s, const effect_param_rows& rows, const std::array
         const std::string* formula = nullptr;
         if (row < 3 && i < static_cast<int>(formulas[row].size()) && !formulas[row][i].empty())
             formula = &formulas[row][i];
-        if (formula) s.get_buff_param(out[i], *formula);
-        else if (rows[row][i].set) out[i] = rows[row][i];
+        if (formula)
+            s.get_buff_param(out[i], *formula);
+        else if (rows[row][i].set)
+            out[i] = rows[row][i];
     }
     return true;
 }
@@ -232,9 +234,12 @@ bool skill::test_user_pos_condition() const {
         return true;
     if (!m_user) return false;
     int pos;
-    if (m_user->get_area() == COMBAT_AREA_FIELD) pos = m_user->get_pos();
-    else if (m_user->data(OD_OLDAREA) == COMBAT_AREA_FIELD) pos = m_user->data(OD_OLDPOS);
-    else return true;
+    if (m_user->get_area() == COMBAT_AREA_FIELD)
+        pos = m_user->get_pos();
+    else if (m_user->data(OD_OLDAREA) == COMBAT_AREA_FIELD)
+        pos = m_user->data(OD_OLDPOS);
+    else
+        return true;
     return contains(m_tpl->use_positions, pos);
 }
 
@@ -276,8 +281,10 @@ void skill::get_selectable_target_pos(int friend_pos[7], int enemy_pos[7]) {
 bool skill::search_ai_target() {
     if (!m_user || !m_battle || !m_user->is_cmd() || !static_cast<object_cmd*>(m_user)->computer()) return false;
     int keep = 7;
-    if (m_id == SKILL_ID_EXACT_DIRECT) keep = 1;
-    else if (m_tpl && m_tpl->manual_select_count > 0) keep = m_tpl->manual_select_count;
+    if (m_id == SKILL_ID_EXACT_DIRECT)
+        keep = 1;
+    else if (m_tpl && m_tpl->manual_select_count > 0)
+        keep = m_tpl->manual_select_count;
     int32_t hint = 0;
     if (m_tpl && m_tpl->skill_class == 99) {
         int32_t r = m_battle->round() < 1 ? 1 : m_battle->round();
@@ -433,8 +440,10 @@ bool skill::hit_target(object* target, int32_t buff_id, int buff_index, int hit_
     uint32_t tag = record_hit(heavy ? HIT_HEAVY_ATTACK : cmd_target ? HIT_PLUS_ATTACK : HIT_OK);
     bool friendly = m_user && m_user->is_friend(target);
     effect_param_row params{};
-    if (friendly) get_buff_friend_param(buff_index, params);
-    else get_buff_enemy_param(buff_index, params);
+    if (friendly)
+        get_buff_friend_param(buff_index, params);
+    else
+        get_buff_enemy_param(buff_index, params);
     int32_t affect = get_affect_stub(m_id, buff_id, !friendly);
     buff_ptr b = buff::create(buff_id);
     if (!b) return true;

@@ -187,7 +187,10 @@ bool skill_agent::run_entry(combat& battle, const q_entry& entry, const skill_ru
         if (!owner) return false;
         buff_ptr found;
         for (const buff_ptr& b : owner->attached_buffs())
-            if (b->serial == be.serial) { found = b; break; }
+            if (b->serial == be.serial) {
+                found = b;
+                break;
+            }
         if (!found || (be.action != 0 && be.action != 1)) return false;
         if (be.action == 0) {
             found->activate(owner);
@@ -237,8 +240,11 @@ bool record_buff::add(const record_ptr& child) {
         e.effect_kind == 5)
         return false;
     for (std::size_t i = 0; i < e.values.size(); ++i) {
-        if (e.effect_kind == 65) slot->values[i] = e.values[i];
-        else slot->values[i] = static_cast<int32_t>(static_cast<uint32_t>(slot->values[i]) + static_cast<uint32_t>(e.values[i]));
+        if (e.effect_kind == 65)
+            slot->values[i] = e.values[i];
+        else
+            slot->values[i] =
+                static_cast<int32_t>(static_cast<uint32_t>(slot->values[i]) + static_cast<uint32_t>(e.values[i]));
     }
     return true;
 }

@@ -49,9 +49,9 @@ struct skill_q_entry : q_entry {
     int32_t flags = 0;
     int32_t order = 0;
     int32_t group = 0;
-    int32_t queue_id = 0;   // the queue it was placed in
+    int32_t queue_id = 0;  // the queue it was placed in
     int32_t run_group = -1;
-    bool queued = false;    // false for the placeholder of a refused enqueue
+    bool queued = false;  // false for the placeholder of a refused enqueue
     std::array<std::array<effect_param_pair, 5>, 3> friend_params{};
     std::array<std::array<effect_param_pair, 5>, 3> enemy_params{};
 };
@@ -90,7 +90,10 @@ struct record_entry {
     virtual ~record_entry() = default;
     virtual int record_type() const = 0;
     // Takes a child record; false when this kind of record does not keep it.
-    virtual bool add(const std::shared_ptr<record_entry>& child) { (void)child; return false; }
+    virtual bool add(const std::shared_ptr<record_entry>& child) {
+        (void)child;
+        return false;
+    }
 };
 using record_ptr = std::shared_ptr<record_entry>;
 
@@ -172,8 +175,8 @@ public:
     static skill_entry_runner set_skill_entry_runner(skill_entry_runner runner);
 
     // ---- queues ----
-    skill_entry_ptr skill_enqueue(int queue_id, int run_group, int skill_id, int group, int count,
-                                  int32_t user_id, int32_t target_id, int32_t order);
+    skill_entry_ptr skill_enqueue(int queue_id, int run_group, int skill_id, int group, int count, int32_t user_id,
+                                  int32_t target_id, int32_t order);
     // Queues an activation (0) or deactivation (1) of the owner's buff; false
     // when nothing was queued (a run group outside -1 to 6, no buff).
     bool buff_enqueue(int queue_id, int run_group, const buff* b, const object* owner, int action);
@@ -196,15 +199,13 @@ public:
     void set_tag_counter(uint32_t value) { m_tag = value; }
 
     // ---- recording (each returns the tag it made or changed) ----
-    uint32_t record_skill_use(int32_t skill_id, int32_t user_id, int32_t user_pos, int32_t main_target_id,
-                              int32_t fill, uint16_t sp, uint16_t hp, const skill_run_id& run_id,
-                              bool friend_only);
+    uint32_t record_skill_use(int32_t skill_id, int32_t user_id, int32_t user_pos, int32_t main_target_id, int32_t fill,
+                              uint16_t sp, uint16_t hp, const skill_run_id& run_id, bool friend_only);
     uint32_t record_buff_hit(uint32_t skill_tag, int32_t buff_id, int32_t user_id, int32_t target_id,
                              int32_t hit_result);
     uint32_t record_buff_attach(uint32_t tag, int32_t buff_id, int32_t user_id, int32_t target_id);
     uint32_t record_buff_detach(uint32_t tag, int32_t buff_id, int32_t user_id, int32_t target_id);
-    uint32_t record_buff_activate(uint32_t tag, int32_t buff_id, int32_t user_id, int32_t user_pos,
-                                  int32_t target_id);
+    uint32_t record_buff_activate(uint32_t tag, int32_t buff_id, int32_t user_id, int32_t user_pos, int32_t target_id);
     uint32_t record_buff_deactivate(uint32_t tag, int32_t buff_id, int32_t user_id, int32_t target_id);
     uint32_t record_buff_issume(uint32_t tag, int32_t user_id, int32_t target_id);
     uint32_t record_buff_target(uint32_t tag, int32_t target_id);

@@ -10,7 +10,7 @@ namespace battle {
 enum SKILL_EVENT_KIND : int {
     SKILL_EVENT_ENTER_STATE = 0,
     SKILL_EVENT_LEAVE_STATE = 1,
-    SKILL_EVENT_HIT = 2,         // source_id attacker side, target_id target side, run_group
+    SKILL_EVENT_HIT = 2,  // source_id attacker side, target_id target side, run_group
     SKILL_EVENT_KILL = 3,
     SKILL_EVENT_DAMAGE = 4,
     SKILL_EVENT_MOVE = 5,
@@ -27,12 +27,12 @@ struct skill_run_id {
 
 struct skill_event {
     int kind = 0;
-    int32_t target_id = 0;   // damage: the damaged object; kill: the dead object
-    int32_t source_id = 0;   // damage: the source; kill: the killer
-    int32_t value = 0;       // damage amount (negative), skill id of a command skill
-    skill_run_id run_id;     // damage: the run that caused it
+    int32_t target_id = 0;  // damage: the damaged object; kill: the dead object
+    int32_t source_id = 0;  // damage: the source; kill: the killer
+    int32_t value = 0;      // damage amount (negative), skill id of a command skill
+    skill_run_id run_id;    // damage: the run that caused it
     int32_t flag = 0;
-    int32_t card_id = 0;     // kill and move: the current card id
+    int32_t card_id = 0;  // kill and move: the current card id
     int32_t camp = -1;
     int32_t run_group = 0;
     int32_t queue_id = 0;

@@ -26,17 +26,17 @@ T* find_in(const std::map<int32_t, std::unique_ptr<T>>& m, int id) {
 
 const char* combat_table_schema(int table_id) {
     switch (table_id) {
-    case TABLE_ROUNDCONFIG: return "IIIIIII";
-    case TABLE_BUFF: return "ISIIIIIIIIIIIIIAAAIIIIIIIIIIIIIIIIII";
-    case TABLE_SKILL: return "ISIIAAAAIIIAAAAIIIIIIIIIIAAIISAIS";
-    case TABLE_CARD: return "ISIIIIIIIIIAAAAAAAAAAAAIIIASSSSSSSSS";
-    case TABLE_SELECT: return "IIIIAAAASIIIIII";
-    case TABLE_AITARGET: return "IIISIIIIIAAAAIS";
-    case TABLE_AIDEPLOY: return "IIIIIIIIIIIIS";
-    case TABLE_TARGETSELECT: return "ISAAAAIIIII";
-    case TABLE_COUNTCARD: return "ISIIIIII";
-    case TABLE_SKILLTARGET: return "IIAAIAAIIIIIIAAAAAAISSS";
-    default: return "";
+        case TABLE_ROUNDCONFIG: return "IIIIIII";
+        case TABLE_BUFF: return "ISIIIIIIIIIIIIIAAAIIIIIIIIIIIIIIIIII";
+        case TABLE_SKILL: return "ISIIAAAAIIIAAAAIIIIIIIIIIAAIISAIS";
+        case TABLE_CARD: return "ISIIIIIIIIIAAAAAAAAAAAAIIIASSSSSSSSS";
+        case TABLE_SELECT: return "IIIIAAAASIIIIII";
+        case TABLE_AITARGET: return "IIISIIIIIAAAAIS";
+        case TABLE_AIDEPLOY: return "IIIIIIIIIIIIS";
+        case TABLE_TARGETSELECT: return "ISAAAAIIIII";
+        case TABLE_COUNTCARD: return "ISIIIIII";
+        case TABLE_SKILLTARGET: return "IIAAIAAIIIIIIAAAAAAISSS";
+        default: return "";
     }
 }
 
@@ -47,8 +47,8 @@ int check_combat_table(int table_id, const table_source& t) {
     int problems = 0;
     int n = static_cast<int>(std::strlen(schema));
     if (t.column_count() < n) {
-        eng::logLine("Combat table %d: has %d columns, expected %d; the missing columns read as empty.",
-                     table_id, t.column_count(), n);
+        eng::logLine("Combat table %d: has %d columns, expected %d; the missing columns read as empty.", table_id,
+                     t.column_count(), n);
         ++problems;
     }
     for (int c = 0; c < n && c < t.column_count(); ++c) {
@@ -56,8 +56,8 @@ int check_combat_table(int table_id, const table_source& t) {
         bool is_int = t.column_type(c) == cell_type::INT;
         bool is_text = t.column_type(c) == cell_type::TEXT;
         if ((want_int && !is_int) || (!want_int && !is_text)) {
-            eng::logLine("Combat table %d: column %d has the wrong type (expected %s); it reads as empty.",
-                         table_id, c, want_int ? "INT" : (schema[c] == 'A' ? "ARRAY or STRING" : "STRING"));
+            eng::logLine("Combat table %d: column %d has the wrong type (expected %s); it reads as empty.", table_id, c,
+                         want_int ? "INT" : (schema[c] == 'A' ? "ARRAY or STRING" : "STRING"));
             ++problems;
         }
     }
@@ -170,10 +170,8 @@ void skill_manager::read_skills(const table_source& t) {
             tpl->friend_target_rows[k] = r.read_int(8 + k);
             tpl->enemy_target_rows[k] = r.read_int(15 + k);
             // A formula cell is read only for a buff the list actually has.
-            if (k < static_cast<int>(tpl->friend_buffs.size()))
-                tpl->friend_formulas[k] = r.read_text_list(5 + k);
-            if (k < static_cast<int>(tpl->enemy_buffs.size()))
-                tpl->enemy_formulas[k] = r.read_text_list(12 + k);
+            if (k < static_cast<int>(tpl->friend_buffs.size())) tpl->friend_formulas[k] = r.read_text_list(5 + k);
+            if (k < static_cast<int>(tpl->enemy_buffs.size())) tpl->enemy_formulas[k] = r.read_text_list(12 + k);
         }
         tpl->hit_rate = r.read_int(24);
         tpl->manual_select_count = r.read_int(31);
@@ -346,8 +344,8 @@ void skill_manager::read_countcards(const table_source& t) {
     }
 }
 
-#define BATTLE_FIND(type, fn, member)                                             \
-    type* skill_manager::fn(int id) { return find_in(member, id); }               \
+#define BATTLE_FIND(type, fn, member)                               \
+    type* skill_manager::fn(int id) { return find_in(member, id); } \
     const type* skill_manager::fn(int id) const { return find_in(member, id); }
 
 BATTLE_FIND(buff_template, find_buff_template, m_buffs)

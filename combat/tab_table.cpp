@@ -10,9 +10,9 @@ namespace battle {
 
 cell_type tab_table_source::column_type(int col) const {
     switch (m_table.GetColumnType(col)) {
-    case TAB_ELE_INT: return cell_type::INT;
-    case TAB_ELE_FLOAT: return cell_type::FLOAT;
-    default: return cell_type::TEXT;
+        case TAB_ELE_INT: return cell_type::INT;
+        case TAB_ELE_FLOAT: return cell_type::FLOAT;
+        default: return cell_type::TEXT;
     }
 }
 

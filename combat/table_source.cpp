@@ -44,15 +44,13 @@ std::vector<int32_t> parse_int_list(const char* text, list_drop drop) {
 }
 
 int32_t table_row::read_int(int col) const {
-    if (col < 0 || col >= m_table.column_count() || m_row < 0 || m_row >= m_table.row_count())
-        return 0;
+    if (col < 0 || col >= m_table.column_count() || m_row < 0 || m_row >= m_table.row_count()) return 0;
     if (m_table.column_type(col) != cell_type::INT) return 0;
     return m_table.int_at(m_row, col);
 }
 
 const char* table_row::text_cell(int col) const {
-    if (col < 0 || col >= m_table.column_count() || m_row < 0 || m_row >= m_table.row_count())
-        return nullptr;
+    if (col < 0 || col >= m_table.column_count() || m_row < 0 || m_row >= m_table.row_count()) return nullptr;
     if (m_table.column_type(col) != cell_type::TEXT) return nullptr;
     return m_table.text_at(m_row, col);
 }
@@ -66,9 +64,7 @@ std::vector<int32_t> table_row::read_list(int col, list_drop drop) const {
     return parse_int_list(text_cell(col), drop);
 }
 
-std::vector<std::string> table_row::read_text_list(int col) const {
-    return split_list_cell(text_cell(col));
-}
+std::vector<std::string> table_row::read_text_list(int col) const { return split_list_cell(text_cell(col)); }
 
 void memory_table::add_row(std::vector<std::string> fields) { m_rows.push_back(std::move(fields)); }
 

@@ -28,7 +28,9 @@ bool toInt(const std::string& s, int& out) {
     return true;
 }
 
-int num(const std::vector<std::string>& a, std::size_t i) { return static_cast<int>(std::strtol(a[i].c_str(), nullptr, 0)); }
+int num(const std::vector<std::string>& a, std::size_t i) {
+    return static_cast<int>(std::strtol(a[i].c_str(), nullptr, 0));
+}
 
 // A 64-bit id, exactly as written.
 long long id64(const std::vector<std::string>& a, std::size_t i) { return std::strtoll(a[i].c_str(), nullptr, 10); }
@@ -52,26 +54,81 @@ CResDownloader* downloader() { return CResDownloader::shared(); }
 const std::vector<Driver::Entry>& Driver::Entries() {
     using A = std::vector<std::string>;
     static const std::vector<Entry> entries = {
-        {"sdk.init", "", false, [](const A&) { QVSdk::init(); return std::string(); }},
-        {"sdk.login", "", false, [](const A&) { QVSdk::login(); return std::string(); }},
-        {"sdk.logout", "", false, [](const A&) { QVSdk::logout(); return std::string(); }},
+        {"sdk.init", "", false,
+         [](const A&) {
+             QVSdk::init();
+             return std::string();
+         }},
+        {"sdk.login", "", false,
+         [](const A&) {
+             QVSdk::login();
+             return std::string();
+         }},
+        {"sdk.logout", "", false,
+         [](const A&) {
+             QVSdk::logout();
+             return std::string();
+         }},
         {"sdk.inited", "", false, [](const A&) { return result(getSdkInited()); }},
         {"sdk.logined", "", false, [](const A&) { return result(getSdkLogined()); }},
         {"sdk.userinfo", "", true, [](const A&) { return getQVSdkUserInfoJson(); }},
         {"GetDefaultAccount", "", true, [](const A&) { return user()->GetDefaultAccount(); }},
-        {"SetServerIP", "t", false, [](const A& a) { user()->SetServerIP(a[0]); return std::string(); }},
-        {"SetServerPort", "t", false, [](const A& a) { user()->SetServerPort(a[0]); return std::string(); }},
-        {"SetServerID", "t", false, [](const A& a) { user()->SetServerID(a[0]); return std::string(); }},
-        {"SetServerName", "t", false, [](const A& a) { user()->SetServerName(a[0]); return std::string(); }},
-        {"SetUin", "t", true, [](const A& a) { user()->SetUin(a[0]); return std::string(); }},
-        {"SetPassWd", "t", true, [](const A& a) { user()->SetPassWd(a[0]); return std::string(); }},
-        {"SetSession", "t", true, [](const A& a) { user()->SetSession(a[0]); return std::string(); }},
-        {"SetLanguage", "t", false, [](const A& a) { user()->SetLanguage(a[0]); return std::string(); }},
-        {"SetLanguageIndex", "n", false, [](const A& a) { user()->SetLanguage(num(a, 0)); return std::string(); }},
-        {"SaveUserData", "", false, [](const A&) { user()->SaveUserData(); return std::string(); }},
-        {"SendMsgGetItemPack", "n", false, [](const A& a) { return result(playerData()->SendMsgGetItemPack(num(a, 0))); }},
-        {"SendMsgItemChange", "n", false, [](const A& a) { return result(playerData()->SendMsgItemChange(num(a, 0))); }},
-        {"SendMsgCompose", "nn", false, [](const A& a) { return result(playerData()->SendMsgCompose(num(a, 0), num(a, 1))); }},
+        {"SetServerIP", "t", false,
+         [](const A& a) {
+             user()->SetServerIP(a[0]);
+             return std::string();
+         }},
+        {"SetServerPort", "t", false,
+         [](const A& a) {
+             user()->SetServerPort(a[0]);
+             return std::string();
+         }},
+        {"SetServerID", "t", false,
+         [](const A& a) {
+             user()->SetServerID(a[0]);
+             return std::string();
+         }},
+        {"SetServerName", "t", false,
+         [](const A& a) {
+             user()->SetServerName(a[0]);
+             return std::string();
+         }},
+        {"SetUin", "t", true,
+         [](const A& a) {
+             user()->SetUin(a[0]);
+             return std::string();
+         }},
+        {"SetPassWd", "t", true,
+         [](const A& a) {
+             user()->SetPassWd(a[0]);
+             return std::string();
+         }},
+        {"SetSession", "t", true,
+         [](const A& a) {
+             user()->SetSession(a[0]);
+             return std::string();
+         }},
+        {"SetLanguage", "t", false,
+         [](const A& a) {
+             user()->SetLanguage(a[0]);
+             return std::string();
+         }},
+        {"SetLanguageIndex", "n", false,
+         [](const A& a) {
+             user()->SetLanguage(num(a, 0));
+             return std::string();
+         }},
+        {"SaveUserData", "", false,
+         [](const A&) {
+             user()->SaveUserData();
+             return std::string();
+         }},
+        {"SendMsgGetItemPack", "n", false,
+         [](const A& a) { return result(playerData()->SendMsgGetItemPack(num(a, 0))); }},
+        {"SendMsgItemChange", "n", false,
+         [](const A& a) { return result(playerData()->SendMsgItemChange(num(a, 0))); }},
+        {"SendMsgCompose", "nn", false,
+         [](const A& a) { return result(playerData()->SendMsgCompose(num(a, 0), num(a, 1))); }},
         {"SendMsgDecompose", "nn", false,
          [](const A& a) { return result(playerData()->SendMsgDecompose(num(a, 0), num(a, 1))); }},
         {"SendMsgBuySkillCardUsage", "nn", false,
@@ -92,7 +149,8 @@ const std::vector<Driver::Entry>& Driver::Entries() {
          [](const A& a) { return result(cards()->SendMsgSaveRecommendCardGroup(num(a, 0))); }},
         {"SendMsgMailOtherOperate", "nNnnn", false,
          [](const A& a) {
-             return result(playerData()->SendMsgMailOtherOperate(num(a, 0), id64(a, 1), num(a, 2), num(a, 3), num(a, 4)));
+             return result(
+                 playerData()->SendMsgMailOtherOperate(num(a, 0), id64(a, 1), num(a, 2), num(a, 3), num(a, 4)));
          }},
         {"GetMailListCount", "n", false, [](const A& a) { return result(playerData()->GetMailListCount(num(a, 0))); }},
         {"GetMailIdByIndex", "nn", false,
@@ -100,11 +158,16 @@ const std::vector<Driver::Entry>& Driver::Entries() {
         {"GetMailTypeByMailID", "N", false,
          [](const A& a) { return result(playerData()->GetMailTypeByMailID(id64(a, 0))); }},
         {"DeleteMailByMailId", "nN", false,
-         [](const A& a) { playerData()->DeleteMailByMailId(num(a, 0), id64(a, 1)); return std::string(); }},
+         [](const A& a) {
+             playerData()->DeleteMailByMailId(num(a, 0), id64(a, 1));
+             return std::string();
+         }},
         {"SendMsgGetFriendList", "nn", false,
          [](const A& a) { return result(playerData()->SendMsgGetFriendList(num(a, 0), num(a, 1))); }},
         {"SendMsgFriendInvite", "nNtn", false,
-         [](const A& a) { return result(playerData()->SendMsgFriendInvite(num(a, 0), id64(a, 1), a[2], num(a, 3) != 0)); }},
+         [](const A& a) {
+             return result(playerData()->SendMsgFriendInvite(num(a, 0), id64(a, 1), a[2], num(a, 3) != 0));
+         }},
         {"GetFriendNumber", "", false, [](const A&) { return result(playerData()->GetFriendNumber()); }},
         {"GetFriendTotalNumber", "", false, [](const A&) { return result(playerData()->GetFriendTotalNumber()); }},
         {"SendMsgShopBuy", "nnn", false,
@@ -113,28 +176,66 @@ const std::vector<Driver::Entry>& Driver::Entries() {
         {"SendMsgTaskOperate", "nn", false,
          [](const A& a) { return result(playerData()->SendMsgTaskOperate(num(a, 0), num(a, 1))); }},
         {"GetTaskSize", "", false, [](const A&) { return result(playerData()->GetTaskSize()); }},
-        {"SendMsgLadder", "nn", false, [](const A& a) { return result(playerData()->SendMsgLadder(num(a, 0), num(a, 1))); }},
+        {"SendMsgLadder", "nn", false,
+         [](const A& a) { return result(playerData()->SendMsgLadder(num(a, 0), num(a, 1))); }},
         {"AddCardToTempBuildGroup", "nn", false,
-         [](const A& a) { cards()->AddCardToTempBuildGroup(num(a, 0), num(a, 1)); return std::string(); }},
+         [](const A& a) {
+             cards()->AddCardToTempBuildGroup(num(a, 0), num(a, 1));
+             return std::string();
+         }},
         {"AddSkillToTempBuildGroup", "n", false,
-         [](const A& a) { cards()->AddSkillToTempBuildGroup(num(a, 0)); return std::string(); }},
+         [](const A& a) {
+             cards()->AddSkillToTempBuildGroup(num(a, 0));
+             return std::string();
+         }},
         // Game states and the online services.
         {"ChangeGameState", "nt", false,
          [](const A& a) {
              CGameStateManager::SharedManager()->ChangeGameState(num(a, 0), a[1].c_str());
              return std::string();
          }},
-        {"InitDownloader", "t", false, [](const A& a) { downloader()->Init(a[0].c_str()); return std::string(); }},
-        {"StartDownloader", "", false, [](const A&) { downloader()->Start(); return std::string(); }},
-        {"StopDownloader", "", false, [](const A&) { downloader()->Stop(); return std::string(); }},
-        {"ResDownloadAgreed", "", false, [](const A&) { downloader()->ResDownloadAgreed(); return std::string(); }},
+        {"InitDownloader", "t", false,
+         [](const A& a) {
+             downloader()->Init(a[0].c_str());
+             return std::string();
+         }},
+        {"StartDownloader", "", false,
+         [](const A&) {
+             downloader()->Start();
+             return std::string();
+         }},
+        {"StopDownloader", "", false,
+         [](const A&) {
+             downloader()->Stop();
+             return std::string();
+         }},
+        {"ResDownloadAgreed", "", false,
+         [](const A&) {
+             downloader()->ResDownloadAgreed();
+             return std::string();
+         }},
         {"GetDownloaderError", "", false, [](const A&) { return downloader()->GetError(); }},
         {"IsPatchReplaced", "", false, [](const A&) { return result(downloader()->IsPatchReplaced()); }},
-        {"SetServerListUrl", "t", false, [](const A& a) { serviceSettings().serverListUrl = a[0]; return std::string(); }},
-        {"SetBillingUrl", "t", false, [](const A& a) { serviceSettings().billingUrl = a[0]; return std::string(); }},
-        {"SetGameKey", "t", true, [](const A& a) { serviceSettings().gameKey = a[0]; return std::string(); }},
+        {"SetServerListUrl", "t", false,
+         [](const A& a) {
+             serviceSettings().serverListUrl = a[0];
+             return std::string();
+         }},
+        {"SetBillingUrl", "t", false,
+         [](const A& a) {
+             serviceSettings().billingUrl = a[0];
+             return std::string();
+         }},
+        {"SetGameKey", "t", true,
+         [](const A& a) {
+             serviceSettings().gameKey = a[0];
+             return std::string();
+         }},
         {"RequestPlatformServerInfo", "", false,
-         [](const A&) { CQVPlatformServerInfo::sharedInfo()->RequestPlatformServerInfo(); return std::string(); }},
+         [](const A&) {
+             CQVPlatformServerInfo::sharedInfo()->RequestPlatformServerInfo();
+             return std::string();
+         }},
         {"GetGameUrlByKey", "t", false,
          [](const A& a) { return CQVPlatformServerInfo::sharedInfo()->GetGameUrlByKey(a[0].c_str()); }},
         {"GetPatchResVersion", "", false,
@@ -184,7 +285,8 @@ bool Driver::load(const std::string& text, std::string& error) {
             return fail(name + " wants " + std::to_string(kinds.size()) + " arguments");
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             int v;
-            if (kinds[i] == 'n' && !toInt(call.args[i], v)) return fail(name + ": argument " + std::to_string(i + 1) + " is not a number");
+            if (kinds[i] == 'n' && !toInt(call.args[i], v))
+                return fail(name + ": argument " + std::to_string(i + 1) + " is not a number");
             if (kinds[i] == 'N' && !toInt64(call.args[i]))
                 return fail(name + ": argument " + std::to_string(i + 1) + " is not a 64-bit number");
         }
@@ -200,7 +302,8 @@ void Driver::run(long frame, const Call& call) {
     const std::string out = call.entry->call(call.args);
     if (call.entry->secret) eng::markSecret(out);
     std::string args;
-    for (std::size_t i = 0; i < call.args.size(); ++i) args += (i ? ", " : "") + (call.entry->secret ? "***" : call.args[i]);
+    for (std::size_t i = 0; i < call.args.size(); ++i)
+        args += (i ? ", " : "") + (call.entry->secret ? "***" : call.args[i]);
     std::printf("DRIVE frame %ld %s(%s) = %s\n", frame, call.entry->name, args.c_str(),
                 call.entry->secret ? "***" : (out.empty() ? "-" : out.c_str()));
     std::fflush(stdout);

@@ -31,8 +31,8 @@ public:
 
 private:
     struct Call {
-        long frame = 0;       // `at`
-        std::string event;    // `on`
+        long frame = 0;     // `at`
+        std::string event;  // `on`
         const Entry* entry = nullptr;
         std::vector<std::string> args;
     };

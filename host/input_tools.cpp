@@ -48,8 +48,10 @@ bool TouchScript::load(const std::string& text, std::string& error) {
 void TouchScript::frameBoundary(long frame, eng::InputEntry& input) {
     for (const Line& l : m_lines) {
         if (l.frame != frame) continue;
-        if (l.what == "background") eng::applicationDidEnterBackground();
-        else if (l.what == "foreground") eng::applicationWillEnterForeground();
+        if (l.what == "background")
+            eng::applicationDidEnterBackground();
+        else if (l.what == "foreground")
+            eng::applicationWillEnterForeground();
         else {
             const eng::TouchPhase phase = l.what == "begin"  ? eng::TouchPhase::BEGAN
                                           : l.what == "move" ? eng::TouchPhase::MOVED
@@ -79,9 +81,12 @@ namespace {
 std::string field(const std::string& text) {
     std::string clean;
     for (char c : eng::withoutSecrets(text)) {
-        if (c == '\t') clean += "\\t";
-        else if (c == '\n') clean += "\\n";
-        else if (c != '\r') clean += c;
+        if (c == '\t')
+            clean += "\\t";
+        else if (c == '\n')
+            clean += "\\n";
+        else if (c != '\r')
+            clean += c;
     }
     return clean;
 }

@@ -69,9 +69,9 @@ struct Options {
     bool failOnBox = false;
     std::string serverHost;  // the game server, until the local settings give it
     std::string serverPort;
-    std::string sdkFile;    // the SDK's answers (see host/sdk_stand_in.h)
-    std::string driveFile;  // native calls in the scripts' place (host/driver.h)
-    bool realTime = false;  // each frame lasts at least its step of wall time
+    std::string sdkFile;      // the SDK's answers (see host/sdk_stand_in.h)
+    std::string driveFile;    // native calls in the scripts' place (host/driver.h)
+    bool realTime = false;    // each frame lasts at least its step of wall time
     std::string touchesFile;  // scripted touches (host/input_tools.h)
     std::string captureFile;  // the run's record (host/input_tools.h)
     bool touchLayer = false;
@@ -79,30 +79,31 @@ struct Options {
 };
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: game_host --data DIR [--writable DIR] [--frames N | --seconds S] [--dt X]\n"
-                 "                 [--size WxH] [--scale K] [--lang CODE] [--device-id ID] [--ip ADDR]\n"
-                 "                 [--gl egl|recording] [--glyphs freetype|fake] [--server HOST:PORT]\n"
-                 "                 [--sdk FILE] [--drive FILE] [--realtime] [--fail-on-box]\n"
-                 "  --data DIR      the application's data folder\n"
-                 "  --writable DIR  the writable folder (default: a fresh temporary folder)\n"
-                 "  --frames N      stop after N frames; --seconds S after S seconds of game time\n"
-                 "  --dt X          frame step in seconds (default: the frame interval the game sets, 1/38)\n"
-                 "  --size WxH      surface size in pixels (default 1136x640); --scale K content scale\n"
-                 "  --gl egl|recording  GL backend (default egl; without a usable EGL the host exits 2)\n"
-                 "  --glyphs freetype|fake  text drawn with FreeType fonts (default) or fixed-metric glyphs\n"
-                 "  --screenshot-at F[,F...]  save the frame after frame F as PNG (needs egl)\n"
-                 "  --shots DIR     folder for the screenshots (default: the writable folder)\n"
-                 "  --print-events  print every event the event bus delivers, with its arguments\n"
-                 "  --fail-on-box   exit 3 after the frame that raised a \"Lua Error\" or \"Assert error\" box\n"
-                 "  --server HOST:PORT  the game server to connect to (written to the settings store)\n"
-                 "  --sdk FILE      the account SDK's answers, in turn (init, login, pay, userinfo, missing)\n"
-                 "  --drive FILE    call native operations at frames or on events (at/on lines)\n"
-                 "  --realtime      pace the frames to the wall clock (for runs against a live server)\n"
-                 "  --touches FILE  scripted touches: 'FRAME begin|move|end|cancel ID X Y', 'FRAME background|foreground'\n"
-                 "  --capture FILE  write the run's record: FRAME<TAB>BOX|LOG|EVENT|CALL|TOUCH|JAVA|AUDIO<TAB>text\n"
-                 "  --touch-layer   a layer in front of the game takes every touch, records it, marks the finger\n"
-                 "  --partial-redraw on|off  redraw only the changed parts of each frame (default off)\n");
+    std::fprintf(
+        stderr,
+        "usage: game_host --data DIR [--writable DIR] [--frames N | --seconds S] [--dt X]\n"
+        "                 [--size WxH] [--scale K] [--lang CODE] [--device-id ID] [--ip ADDR]\n"
+        "                 [--gl egl|recording] [--glyphs freetype|fake] [--server HOST:PORT]\n"
+        "                 [--sdk FILE] [--drive FILE] [--realtime] [--fail-on-box]\n"
+        "  --data DIR      the application's data folder\n"
+        "  --writable DIR  the writable folder (default: a fresh temporary folder)\n"
+        "  --frames N      stop after N frames; --seconds S after S seconds of game time\n"
+        "  --dt X          frame step in seconds (default: the frame interval the game sets, 1/38)\n"
+        "  --size WxH      surface size in pixels (default 1136x640); --scale K content scale\n"
+        "  --gl egl|recording  GL backend (default egl; without a usable EGL the host exits 2)\n"
+        "  --glyphs freetype|fake  text drawn with FreeType fonts (default) or fixed-metric glyphs\n"
+        "  --screenshot-at F[,F...]  save the frame after frame F as PNG (needs egl)\n"
+        "  --shots DIR     folder for the screenshots (default: the writable folder)\n"
+        "  --print-events  print every event the event bus delivers, with its arguments\n"
+        "  --fail-on-box   exit 3 after the frame that raised a \"Lua Error\" or \"Assert error\" box\n"
+        "  --server HOST:PORT  the game server to connect to (written to the settings store)\n"
+        "  --sdk FILE      the account SDK's answers, in turn (init, login, pay, userinfo, missing)\n"
+        "  --drive FILE    call native operations at frames or on events (at/on lines)\n"
+        "  --realtime      pace the frames to the wall clock (for runs against a live server)\n"
+        "  --touches FILE  scripted touches: 'FRAME begin|move|end|cancel ID X Y', 'FRAME background|foreground'\n"
+        "  --capture FILE  write the run's record: FRAME<TAB>BOX|LOG|EVENT|CALL|TOUCH|JAVA|AUDIO<TAB>text\n"
+        "  --touch-layer   a layer in front of the game takes every touch, records it, marks the finger\n"
+        "  --partial-redraw on|off  redraw only the changed parts of each frame (default off)\n");
 }
 
 bool parseLong(const char* s, long& out) {
@@ -310,7 +311,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         opt.writable = tmpl;
-    } else if (!isDir(opt.writable) && !eng::FileAccess::makeDirs(opt.writable, 0700)) {  // owner only: it holds the patch
+    } else if (!isDir(opt.writable) &&
+               !eng::FileAccess::makeDirs(opt.writable, 0700)) {  // owner only: it holds the patch
         std::fprintf(stderr, "game_host: cannot make the writable folder '%s'\n", opt.writable.c_str());
         return 2;
     }
@@ -338,8 +340,7 @@ int main(int argc, char** argv) {
     device.setIpAddress(opt.ip);
 
     std::string glError;
-    std::unique_ptr<eng::GlApi> gl =
-        eng::makeGlBackend(opt.gl, opt.width, opt.height, false, &glError);
+    std::unique_ptr<eng::GlApi> gl = eng::makeGlBackend(opt.gl, opt.width, opt.height, false, &glError);
     if (!gl) {
         std::fprintf(stderr, "game_host: no GL for --gl %s: %s\n", opt.gl.c_str(), glError.c_str());
         return 2;
@@ -348,7 +349,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "game_host: screenshots need the egl backend, which is not available here\n");
         return 2;
     }
-    if (opt.shots.empty()) opt.shots = eng::FileAccess::shared().writableFolder();
+    if (opt.shots.empty())
+        opt.shots = eng::FileAccess::shared().writableFolder();
     else if (!isDir(opt.shots) && !eng::FileAccess::makeDirs(opt.shots)) {
         std::fprintf(stderr, "game_host: cannot make the screenshot folder '%s'\n", opt.shots.c_str());
         return 2;
@@ -365,8 +367,8 @@ int main(int argc, char** argv) {
     eng::Engine::Options engineOptions;
     engineOptions.clock = std::make_unique<eng::ManualClock>();
     engineOptions.glyphs = opt.glyphs;
-    engineOptions.store = std::make_unique<eng::KeyValueStore>(eng::FileAccess::shared().writableFolder() +
-                                                               "user_defaults.txt");
+    engineOptions.store =
+        std::make_unique<eng::KeyValueStore>(eng::FileAccess::shared().writableFolder() + "user_defaults.txt");
     eng::Engine engine(std::move(engineOptions));
     eng::Stage& stage = engine.stage();
     // The engine owns the renderer from here on; it outlives the stage, so
@@ -417,8 +419,10 @@ int main(int argc, char** argv) {
     if (capture.isOpen()) {
         previousLog = eng::setLogSink([&capture, &previousLog](const std::string& line) {
             capture.write("LOG", line);
-            if (previousLog) previousLog(line);
-            else std::fputs((line + "\n").c_str(), stdout);
+            if (previousLog)
+                previousLog(line);
+            else
+                std::fputs((line + "\n").c_str(), stdout);
         });
         eng::LuaRuntime::setCallObserver(
             [&capture](const std::string& what, const std::vector<std::string>& args, bool isText) {
@@ -431,16 +435,20 @@ int main(int argc, char** argv) {
                 capture.write("CALL", line + ")");
             });
         if (auto* java = dynamic_cast<plat::DesktopJava*>(&plat::JavaBridge::shared())) {
-            java->setCallObserver([&capture](const std::string& cls, const std::string& method, const plat::JavaArgs& args) {
-                std::string line = cls + "." + method + "(";
-                for (std::size_t i = 0; i < args.size(); ++i) {
-                    if (i) line += ", ";
-                    if (const int* n = std::get_if<int>(&args[i])) line += std::to_string(*n);
-                    else if (const bool* b = std::get_if<bool>(&args[i])) line += *b ? "true" : "false";
-                    else line += "\"" + std::get<std::string>(args[i]) + "\"";
-                }
-                capture.write("JAVA", line + ")");
-            });
+            java->setCallObserver(
+                [&capture](const std::string& cls, const std::string& method, const plat::JavaArgs& args) {
+                    std::string line = cls + "." + method + "(";
+                    for (std::size_t i = 0; i < args.size(); ++i) {
+                        if (i) line += ", ";
+                        if (const int* n = std::get_if<int>(&args[i]))
+                            line += std::to_string(*n);
+                        else if (const bool* b = std::get_if<bool>(&args[i]))
+                            line += *b ? "true" : "false";
+                        else
+                            line += "\"" + std::get<std::string>(args[i]) + "\"";
+                    }
+                    capture.write("JAVA", line + ")");
+                });
         }
     }
 
@@ -477,15 +485,19 @@ int main(int argc, char** argv) {
 
     // Count what each manager ran.
     const std::vector<std::pair<const char*, eng::Object*>> managers = {
-        {"CNetworkManager", CNetworkManager::existing()},   {"CGameStateManager", CGameStateManager::existing()},
-        {"CUIWindowManager", CUIWindowManager::existing()}, {"CGameEventSystem", CGameEventSystem::existing()},
+        {"CNetworkManager", CNetworkManager::existing()},
+        {"CGameStateManager", CGameStateManager::existing()},
+        {"CUIWindowManager", CUIWindowManager::existing()},
+        {"CGameEventSystem", CGameEventSystem::existing()},
         {"CGameAudioManager", CGameAudioManager::existing()}};
     std::map<eng::Object*, long> updates;
     long otherUpdates = 0;
     stage.scheduler().setUpdateObserver([&](eng::Object* target, int priority) {
         auto it = updates.find(target);
-        if (it != updates.end()) ++it->second;
-        else if (priority != eng::FrameScheduler::SYSTEM_PRIORITY) ++otherUpdates;
+        if (it != updates.end())
+            ++it->second;
+        else if (priority != eng::FrameScheduler::SYSTEM_PRIORITY)
+            ++otherUpdates;
     });
     for (const auto& m : managers) updates[m.second] = 0;
 
@@ -525,8 +537,14 @@ int main(int argc, char** argv) {
     const char* why = "the frame limit";
     const auto wallStart = std::chrono::steady_clock::now();
     while (!stage.ended()) {
-        if (g_interrupted) { why = "an interrupt"; break; }
-        if (errorBox) { why = "an error box"; break; }
+        if (g_interrupted) {
+            why = "an interrupt";
+            break;
+        }
+        if (errorBox) {
+            why = "an error box";
+            break;
+        }
         if (limit >= 0 && frames >= limit) break;
         capture.setFrame(frames + 1);
         sdk.frameBoundary(frames + 1);
@@ -538,10 +556,12 @@ int main(int argc, char** argv) {
         recordAudio();
         if (opt.realTime) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(opt.dt));
         if (std::find(opt.screenshotAt.begin(), opt.screenshotAt.end(), frames) != opt.screenshotAt.end()) {
-            std::string path = opt.shots + (opt.shots.back() == '/' ? "" : "/") + "frame_" + std::to_string(frames) +
-                               ".png";
-            if (renderer.saveScreenshot(path)) std::printf("game_host: frame %ld saved to %s\n", frames, path.c_str());
-            else std::fprintf(stderr, "game_host: could not save the screenshot of frame %ld\n", frames);
+            std::string path =
+                opt.shots + (opt.shots.back() == '/' ? "" : "/") + "frame_" + std::to_string(frames) + ".png";
+            if (renderer.saveScreenshot(path))
+                std::printf("game_host: frame %ld saved to %s\n", frames, path.c_str());
+            else
+                std::fprintf(stderr, "game_host: could not save the screenshot of frame %ld\n", frames);
         }
     }
     if (stage.ended()) why = "the game's own end";
@@ -549,7 +569,8 @@ int main(int argc, char** argv) {
                 static_cast<double>(frames) * opt.dt, opt.dt, why);
     // Wall time of the frames, each one's drawing finished (the GL swap waits for it).
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf("game_host: wall time %.3f s, %.3f ms a frame\n", wall, frames ? wall * 1000.0 / static_cast<double>(frames) : 0.0);
+    std::printf("game_host: wall time %.3f s, %.3f ms a frame\n", wall,
+                frames ? wall * 1000.0 / static_cast<double>(frames) : 0.0);
     std::printf("game_host: per-frame updates:");
     for (const auto& m : managers) std::printf(" %s %ld", m.first, updates[m.second]);
     std::printf(", others %ld\n", otherUpdates);

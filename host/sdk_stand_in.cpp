@@ -78,8 +78,9 @@ void SdkStandIn::install(const std::string& deviceId, const std::string& ip, con
             return plat::JavaAnswer{0, deviceId, {}};
         });
     if (!missing(kPlatformHandlerClass, "getIPAddress"))
-        java->define(kPlatformHandlerClass, "getIPAddress", text,
-                     [ip](const plat::JavaArgs&) { return plat::JavaAnswer{0, ip, {}}; });
+        java->define(kPlatformHandlerClass, "getIPAddress", text, [ip](const plat::JavaArgs&) {
+            return plat::JavaAnswer{0, ip, {}};
+        });
     auto queueFrom = [this](std::deque<Answer>& answers, char kind) {
         return [this, &answers, kind](const plat::JavaArgs&) {
             if (!answers.empty()) {
@@ -112,8 +113,11 @@ void SdkStandIn::frameBoundary(long frame) {
     std::vector<std::pair<char, Answer>> due;
     due.swap(m_pending);
     for (const auto& [kind, a] : due) {
-        if (kind == 'i') plat::sdk::InitCallback(a.code, "");
-        else if (kind == 'l') plat::sdk::LoginCallback(a.code, "", a.texts[0], a.texts[1]);
-        else plat::sdk::PayCallback(a.code, a.texts[0]);
+        if (kind == 'i')
+            plat::sdk::InitCallback(a.code, "");
+        else if (kind == 'l')
+            plat::sdk::LoginCallback(a.code, "", a.texts[0], a.texts[1]);
+        else
+            plat::sdk::PayCallback(a.code, a.texts[0]);
     }
 }

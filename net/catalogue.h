@@ -34,11 +34,11 @@ struct CatalogueEntry {
     int id;
     const char* name;  // the class name, "PktCS_Mail_List"
     Direction direction;
-    int reply_id;      // -1 when there is no pair row
+    int reply_id;  // -1 when there is no pair row
     bool resend;
     bool no_wait;
-    int stated_size;   // fixed body length, or -1 for variable bodies
-    const char* group; // feature file of the body
+    int stated_size;    // fixed body length, or -1 for variable bodies
+    const char* group;  // feature file of the body
     DescFn body;
 };
 

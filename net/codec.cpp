@@ -12,10 +12,14 @@ namespace {
 std::size_t utf8CharLength(const unsigned char* s) {
     std::size_t n;
     if (s[0] < 0x80) return 1;
-    if ((s[0] & 0xE0) == 0xC0) n = 2;
-    else if ((s[0] & 0xF0) == 0xE0) n = 3;
-    else if ((s[0] & 0xF8) == 0xF0) n = 4;
-    else return 0;
+    if ((s[0] & 0xE0) == 0xC0)
+        n = 2;
+    else if ((s[0] & 0xF0) == 0xE0)
+        n = 3;
+    else if ((s[0] & 0xF8) == 0xF0)
+        n = 4;
+    else
+        return 0;
     for (std::size_t i = 1; i < n; ++i)
         if ((s[i] & 0xC0) != 0x80) return 0;  // a NUL ends the sequence too
     return n;
@@ -93,15 +97,15 @@ namespace {
 
 int scalarWidth(FieldType t) {
     switch (t) {
-    case FieldType::I8:
-    case FieldType::U8: return 1;
-    case FieldType::I16:
-    case FieldType::U16: return 2;
-    case FieldType::I32:
-    case FieldType::U32: return 4;
-    case FieldType::I64: return 8;
-    case FieldType::SESSION: return 12;
-    default: return 0;
+        case FieldType::I8:
+        case FieldType::U8: return 1;
+        case FieldType::I16:
+        case FieldType::U16: return 2;
+        case FieldType::I32:
+        case FieldType::U32: return 4;
+        case FieldType::I64: return 8;
+        case FieldType::SESSION: return 12;
+        default: return 0;
     }
 }
 
@@ -116,38 +120,64 @@ std::uint64_t getLE(const std::uint8_t* in, int width) {
 }
 std::uint64_t loadHost(const void* p, int width) {
     switch (width) {
-    case 1: return *static_cast<const std::uint8_t*>(p);
-    case 2: { std::uint16_t v; std::memcpy(&v, p, 2); return v; }
-    case 4: { std::uint32_t v; std::memcpy(&v, p, 4); return v; }
-    default: { std::uint64_t v; std::memcpy(&v, p, 8); return v; }
+        case 1: return *static_cast<const std::uint8_t*>(p);
+        case 2: {
+            std::uint16_t v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        case 4: {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        default: {
+            std::uint64_t v;
+            std::memcpy(&v, p, 8);
+            return v;
+        }
     }
 }
 void storeHost(void* p, std::uint64_t v, int width) {
     switch (width) {
-    case 1: { std::uint8_t x = static_cast<std::uint8_t>(v); std::memcpy(p, &x, 1); break; }
-    case 2: { std::uint16_t x = static_cast<std::uint16_t>(v); std::memcpy(p, &x, 2); break; }
-    case 4: { std::uint32_t x = static_cast<std::uint32_t>(v); std::memcpy(p, &x, 4); break; }
-    default: std::memcpy(p, &v, 8); break;
+        case 1: {
+            std::uint8_t x = static_cast<std::uint8_t>(v);
+            std::memcpy(p, &x, 1);
+            break;
+        }
+        case 2: {
+            std::uint16_t x = static_cast<std::uint16_t>(v);
+            std::memcpy(p, &x, 2);
+            break;
+        }
+        case 4: {
+            std::uint32_t x = static_cast<std::uint32_t>(v);
+            std::memcpy(p, &x, 4);
+            break;
+        }
+        default: std::memcpy(p, &v, 8); break;
     }
 }
-bool isSigned(FieldType t) { return t == FieldType::I8 || t == FieldType::I16 || t == FieldType::I32 || t == FieldType::I64; }
+bool isSigned(FieldType t) {
+    return t == FieldType::I8 || t == FieldType::I16 || t == FieldType::I32 || t == FieldType::I64;
+}
 
 // One value of type t (not a list) at address p.
 int valueSize(FieldType t, DescFn sub, const CustomCodec* custom, const void* p) {
     switch (t) {
-    case FieldType::TEXT: return static_cast<const xstring*>(p)->get_size();
-    case FieldType::RECORD: return bodySize(sub(), p);
-    case FieldType::CUSTOM: return custom->size(p);
-    default: return scalarWidth(t);
+        case FieldType::TEXT: return static_cast<const xstring*>(p)->get_size();
+        case FieldType::RECORD: return bodySize(sub(), p);
+        case FieldType::CUSTOM: return custom->size(p);
+        default: return scalarWidth(t);
     }
 }
 
 int valueMaxSize(FieldType t, DescFn sub, const CustomCodec* custom) {
     switch (t) {
-    case FieldType::TEXT: return 2 + xstring::kMaxLength;
-    case FieldType::RECORD: return maxBodySize(sub());
-    case FieldType::CUSTOM: return custom->max_size();
-    default: return scalarWidth(t);
+        case FieldType::TEXT: return 2 + xstring::kMaxLength;
+        case FieldType::RECORD: return maxBodySize(sub());
+        case FieldType::CUSTOM: return custom->max_size();
+        default: return scalarWidth(t);
     }
 }
 
@@ -166,26 +196,26 @@ private:
 
 void encodeValue(FieldType t, DescFn sub, const CustomCodec* custom, const void* p, ByteWriter& out) {
     switch (t) {
-    case FieldType::TEXT: {
-        const xstring& s = *static_cast<const xstring*>(p);
-        const std::uint16_t n = s.length();
-        out.putLE(n, 2);
-        out.put(s.data, n);
-        return;
-    }
-    case FieldType::SESSION: {
-        const auto& s = *static_cast<const XNetProto::session_t*>(p);
-        out.putLE(static_cast<std::uint64_t>(s.user_id), 8);
-        out.putLE(static_cast<std::uint32_t>(s.session_key), 4);
-        return;
-    }
-    case FieldType::RECORD: encodeBody(sub(), p, out); return;
-    case FieldType::CUSTOM: {
-        WriterSink sink(out);
-        custom->encode(p, sink);
-        return;
-    }
-    default: out.putHost(p, scalarWidth(t)); return;
+        case FieldType::TEXT: {
+            const xstring& s = *static_cast<const xstring*>(p);
+            const std::uint16_t n = s.length();
+            out.putLE(n, 2);
+            out.put(s.data, n);
+            return;
+        }
+        case FieldType::SESSION: {
+            const auto& s = *static_cast<const XNetProto::session_t*>(p);
+            out.putLE(static_cast<std::uint64_t>(s.user_id), 8);
+            out.putLE(static_cast<std::uint32_t>(s.session_key), 4);
+            return;
+        }
+        case FieldType::RECORD: encodeBody(sub(), p, out); return;
+        case FieldType::CUSTOM: {
+            WriterSink sink(out);
+            custom->encode(p, sink);
+            return;
+        }
+        default: out.putHost(p, scalarWidth(t)); return;
     }
 }
 
@@ -211,10 +241,10 @@ public:
         const std::uint8_t* in = m_data + m_pos;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         switch (width) {  // wire order is host order: fixed-size copies
-        case 1: std::memcpy(p, in, 1); break;
-        case 2: std::memcpy(p, in, 2); break;
-        case 4: std::memcpy(p, in, 4); break;
-        default: std::memcpy(p, in, 8); break;
+            case 1: std::memcpy(p, in, 1); break;
+            case 2: std::memcpy(p, in, 2); break;
+            case 4: std::memcpy(p, in, 4); break;
+            default: std::memcpy(p, in, 8); break;
         }
 #else
         storeHost(p, getLE(in, width), width);
@@ -280,100 +310,100 @@ template <class In>
 int decodeValue(FieldType t, DescFn sub, const CustomCodec* custom, void* p, In& in) {
     std::uint64_t v = 0;
     switch (t) {
-    case FieldType::TEXT: {
-        xstring& s = *static_cast<xstring*>(p);
-        if (!in.takeLE(v, 2)) return 0;
-        std::uint16_t n = static_cast<std::uint16_t>(v);
-        // Longer texts keep 511 characters; the rest stays unread, so the
-        // frame's length check refuses the message.
-        if (n > xstring::kMaxLength) n = xstring::kMaxLength;
-        // An empty text has no bytes to take (and a source may refuse a
-        // take of nothing): it is the two length bytes alone.
-        if (n != 0 && !in.take(s.data, n)) {
-            // The length promises more than the body holds: the two length
-            // bytes are not counted, so the frame's length check fails.
-            s.data[0] = '\0';
-            return 0;
+        case FieldType::TEXT: {
+            xstring& s = *static_cast<xstring*>(p);
+            if (!in.takeLE(v, 2)) return 0;
+            std::uint16_t n = static_cast<std::uint16_t>(v);
+            // Longer texts keep 511 characters; the rest stays unread, so the
+            // frame's length check refuses the message.
+            if (n > xstring::kMaxLength) n = xstring::kMaxLength;
+            // An empty text has no bytes to take (and a source may refuse a
+            // take of nothing): it is the two length bytes alone.
+            if (n != 0 && !in.take(s.data, n)) {
+                // The length promises more than the body holds: the two length
+                // bytes are not counted, so the frame's length check fails.
+                s.data[0] = '\0';
+                return 0;
+            }
+            s.data[n] = '\0';
+            return 2 + n;
         }
-        s.data[n] = '\0';
-        return 2 + n;
-    }
-    case FieldType::SESSION: {
-        std::uint8_t tmp[12];
-        if (!in.take(tmp, 12)) return 0;
-        auto& s = *static_cast<XNetProto::session_t*>(p);
-        s.user_id = static_cast<std::int64_t>(getLE(tmp, 8));
-        s.session_key = static_cast<std::int32_t>(static_cast<std::uint32_t>(getLE(tmp + 8, 4)));
-        return 12;
-    }
-    case FieldType::RECORD: return decodeBodyFrom(sub(), p, in);
-    case FieldType::CUSTOM: return in.custom(custom, p);
-    default: {
-        const int w = scalarWidth(t);
-        return in.takeHost(p, w) ? w : 0;
-    }
+        case FieldType::SESSION: {
+            std::uint8_t tmp[12];
+            if (!in.take(tmp, 12)) return 0;
+            auto& s = *static_cast<XNetProto::session_t*>(p);
+            s.user_id = static_cast<std::int64_t>(getLE(tmp, 8));
+            s.session_key = static_cast<std::int32_t>(static_cast<std::uint32_t>(getLE(tmp + 8, 4)));
+            return 12;
+        }
+        case FieldType::RECORD: return decodeBodyFrom(sub(), p, in);
+        case FieldType::CUSTOM: return in.custom(custom, p);
+        default: {
+            const int w = scalarWidth(t);
+            return in.takeHost(p, w) ? w : 0;
+        }
     }
 }
 
 void resetValue(FieldType t, DescFn sub, const CustomCodec* custom, void* p) {
     switch (t) {
-    case FieldType::TEXT: static_cast<xstring*>(p)->data[0] = '\0'; break;
-    case FieldType::SESSION: *static_cast<XNetProto::session_t*>(p) = XNetProto::session_t{}; break;
-    case FieldType::RECORD: resetBody(sub(), p); break;
-    case FieldType::CUSTOM: custom->reset(p); break;
-    default: storeHost(p, isSigned(t) ? ~std::uint64_t(0) : 0, scalarWidth(t)); break;
+        case FieldType::TEXT: static_cast<xstring*>(p)->data[0] = '\0'; break;
+        case FieldType::SESSION: *static_cast<XNetProto::session_t*>(p) = XNetProto::session_t{}; break;
+        case FieldType::RECORD: resetBody(sub(), p); break;
+        case FieldType::CUSTOM: custom->reset(p); break;
+        default: storeHost(p, isSigned(t) ? ~std::uint64_t(0) : 0, scalarWidth(t)); break;
     }
 }
 
 void describeValue(FieldType t, DescFn sub, const CustomCodec* custom, const void* p, std::string& out) {
     char tmp[64];
     switch (t) {
-    case FieldType::TEXT:
-        out += '"';
-        out += static_cast<const xstring*>(p)->str();
-        out += '"';
-        return;
-    case FieldType::SESSION:
-        // The session key is a secret: only the player id is shown.
-        std::snprintf(tmp, sizeof tmp, "{user_id=%" PRId64 ", session_key=<hidden>}",
-                      static_cast<const XNetProto::session_t*>(p)->user_id);
-        out += tmp;
-        return;
-    case FieldType::RECORD:
-        out += '{';
-        describeBody(sub(), p, out);
-        out += '}';
-        return;
-    case FieldType::CUSTOM: custom->describe(p, out); return;
-    default: {
-        const int w = scalarWidth(t);
-        const std::uint64_t raw = loadHost(p, w);
-        if (isSigned(t)) {
-            const int shift = 64 - 8 * w;
-            const std::int64_t v = static_cast<std::int64_t>(raw << shift) >> shift;
-            std::snprintf(tmp, sizeof tmp, "%" PRId64, v);
-        } else {
-            std::snprintf(tmp, sizeof tmp, "%" PRIu64, raw);
+        case FieldType::TEXT:
+            out += '"';
+            out += static_cast<const xstring*>(p)->str();
+            out += '"';
+            return;
+        case FieldType::SESSION:
+            // The session key is a secret: only the player id is shown.
+            std::snprintf(tmp, sizeof tmp, "{user_id=%" PRId64 ", session_key=<hidden>}",
+                          static_cast<const XNetProto::session_t*>(p)->user_id);
+            out += tmp;
+            return;
+        case FieldType::RECORD:
+            out += '{';
+            describeBody(sub(), p, out);
+            out += '}';
+            return;
+        case FieldType::CUSTOM: custom->describe(p, out); return;
+        default: {
+            const int w = scalarWidth(t);
+            const std::uint64_t raw = loadHost(p, w);
+            if (isSigned(t)) {
+                const int shift = 64 - 8 * w;
+                const std::int64_t v = static_cast<std::int64_t>(raw << shift) >> shift;
+                std::snprintf(tmp, sizeof tmp, "%" PRId64, v);
+            } else {
+                std::snprintf(tmp, sizeof tmp, "%" PRIu64, raw);
+            }
+            out += tmp;
         }
-        out += tmp;
-    }
     }
 }
 
 bool equalValue(FieldType t, DescFn sub, const CustomCodec* custom, const void* a, const void* b) {
     switch (t) {
-    case FieldType::TEXT: return *static_cast<const xstring*>(a) == *static_cast<const xstring*>(b);
-    case FieldType::SESSION: {
-        const auto& x = *static_cast<const XNetProto::session_t*>(a);
-        const auto& y = *static_cast<const XNetProto::session_t*>(b);
-        return x.user_id == y.user_id && x.session_key == y.session_key;
-    }
-    case FieldType::RECORD: return equalBodies(sub(), a, b);
-    case FieldType::CUSTOM: return custom->equal(a, b);
-    default: {
-        const int w = scalarWidth(t);
-        return loadHost(a, w) == loadHost(b, w);
-    }
+        case FieldType::TEXT: return *static_cast<const xstring*>(a) == *static_cast<const xstring*>(b);
+        case FieldType::SESSION: {
+            const auto& x = *static_cast<const XNetProto::session_t*>(a);
+            const auto& y = *static_cast<const XNetProto::session_t*>(b);
+            return x.user_id == y.user_id && x.session_key == y.session_key;
+        }
+        case FieldType::RECORD: return equalBodies(sub(), a, b);
+        case FieldType::CUSTOM: return custom->equal(a, b);
+        default: {
+            const int w = scalarWidth(t);
+            return loadHost(a, w) == loadHost(b, w);
+        }
     }
 }
 
@@ -386,9 +416,7 @@ std::uint16_t listCount(const FieldRow& r, const void* field) {
 const void* listItem(const FieldRow& r, const void* field, std::size_t k) {
     return at(field, r.items_offset + k * r.stride);
 }
-void* listItem(const FieldRow& r, void* field, std::size_t k) {
-    return at(field, r.items_offset + k * r.stride);
-}
+void* listItem(const FieldRow& r, void* field, std::size_t k) { return at(field, r.items_offset + k * r.stride); }
 
 }  // namespace
 
@@ -417,14 +445,14 @@ constexpr bool kUsePlans = false;
 struct CodecPlan {
     struct Op {
         enum Kind : std::uint8_t { COPY, VALUE, RECORD, LIST, CUSTOM } kind;
-        std::size_t offset = 0;     // in the struct
-        std::size_t size = 0;       // COPY: bytes
-        std::size_t firstRow = 0;   // the rows the step stands for
+        std::size_t offset = 0;    // in the struct
+        std::size_t size = 0;      // COPY: bytes
+        std::size_t firstRow = 0;  // the rows the step stands for
         std::size_t rows = 0;
-        std::size_t defaults = 0;   // COPY: its default bytes in `defaults`
-        const FieldRow* row = nullptr;  // the (first) row
+        std::size_t defaults = 0;         // COPY: its default bytes in `defaults`
+        const FieldRow* row = nullptr;    // the (first) row
         const RecordDesc* sub = nullptr;  // RECORD, or a LIST of records
-        int itemWidth = 0;          // LIST of scalars stored back to back: their width
+        int itemWidth = 0;                // LIST of scalars stored back to back: their width
         bool itemsSigned = false;
     };
     std::vector<Op> ops;
@@ -462,21 +490,21 @@ CodecPlan* buildPlan(const RecordDesc& desc) {
             continue;
         }
         switch (r.type) {
-        case FieldType::RECORD:
-            op.kind = CodecPlan::Op::RECORD;
-            op.sub = &r.sub();
-            break;
-        case FieldType::LIST:
-            op.kind = CodecPlan::Op::LIST;
-            if (r.item_type == FieldType::RECORD) op.sub = &r.sub();
-            if (isScalar(r.item_type) && r.item_type != FieldType::SESSION &&
-                r.stride == static_cast<std::size_t>(scalarWidth(r.item_type))) {
-                op.itemWidth = scalarWidth(r.item_type);
-                op.itemsSigned = isSigned(r.item_type);
-            }
-            break;
-        case FieldType::CUSTOM: op.kind = CodecPlan::Op::CUSTOM; break;
-        default: op.kind = CodecPlan::Op::VALUE; break;  // texts
+            case FieldType::RECORD:
+                op.kind = CodecPlan::Op::RECORD;
+                op.sub = &r.sub();
+                break;
+            case FieldType::LIST:
+                op.kind = CodecPlan::Op::LIST;
+                if (r.item_type == FieldType::RECORD) op.sub = &r.sub();
+                if (isScalar(r.item_type) && r.item_type != FieldType::SESSION &&
+                    r.stride == static_cast<std::size_t>(scalarWidth(r.item_type))) {
+                    op.itemWidth = scalarWidth(r.item_type);
+                    op.itemsSigned = isSigned(r.item_type);
+                }
+                break;
+            case FieldType::CUSTOM: op.kind = CodecPlan::Op::CUSTOM; break;
+            default: op.kind = CodecPlan::Op::VALUE; break;  // texts
         }
         plan->ops.push_back(op);
     }
@@ -498,24 +526,25 @@ int planSize(const CodecPlan& plan, const void* body) {
     for (const CodecPlan::Op& op : plan.ops) {
         const void* f = at(body, op.offset);
         switch (op.kind) {
-        case CodecPlan::Op::COPY: total += static_cast<int>(op.size); break;
-        case CodecPlan::Op::VALUE: total += valueSize(op.row->type, nullptr, nullptr, f); break;
-        case CodecPlan::Op::RECORD: total += planSize(planOf(*op.sub), f); break;
-        case CodecPlan::Op::CUSTOM: total += op.row->custom->size(f); break;
-        case CodecPlan::Op::LIST: {
-            const FieldRow& r = *op.row;
-            const std::uint16_t n = listCount(r, f);
-            total += 2;
-            if (op.itemWidth) {
-                total += n * op.itemWidth;
-            } else if (op.sub) {
-                const CodecPlan& sub = planOf(*op.sub);
-                for (std::uint16_t k = 0; k < n; ++k) total += planSize(sub, listItem(r, f, k));
-            } else {
-                for (std::uint16_t k = 0; k < n; ++k) total += valueSize(r.item_type, nullptr, nullptr, listItem(r, f, k));
+            case CodecPlan::Op::COPY: total += static_cast<int>(op.size); break;
+            case CodecPlan::Op::VALUE: total += valueSize(op.row->type, nullptr, nullptr, f); break;
+            case CodecPlan::Op::RECORD: total += planSize(planOf(*op.sub), f); break;
+            case CodecPlan::Op::CUSTOM: total += op.row->custom->size(f); break;
+            case CodecPlan::Op::LIST: {
+                const FieldRow& r = *op.row;
+                const std::uint16_t n = listCount(r, f);
+                total += 2;
+                if (op.itemWidth) {
+                    total += n * op.itemWidth;
+                } else if (op.sub) {
+                    const CodecPlan& sub = planOf(*op.sub);
+                    for (std::uint16_t k = 0; k < n; ++k) total += planSize(sub, listItem(r, f, k));
+                } else {
+                    for (std::uint16_t k = 0; k < n; ++k)
+                        total += valueSize(r.item_type, nullptr, nullptr, listItem(r, f, k));
+                }
+                break;
             }
-            break;
-        }
         }
     }
     return total;
@@ -525,24 +554,25 @@ void planEncode(const CodecPlan& plan, const void* body, ByteWriter& out) {
     for (const CodecPlan::Op& op : plan.ops) {
         const void* f = at(body, op.offset);
         switch (op.kind) {
-        case CodecPlan::Op::COPY: out.put(f, op.size); break;
-        case CodecPlan::Op::VALUE: encodeValue(op.row->type, nullptr, nullptr, f, out); break;
-        case CodecPlan::Op::RECORD: planEncode(planOf(*op.sub), f, out); break;
-        case CodecPlan::Op::CUSTOM: encodeValue(FieldType::CUSTOM, nullptr, op.row->custom, f, out); break;
-        case CodecPlan::Op::LIST: {
-            const FieldRow& r = *op.row;
-            const std::uint16_t n = listCount(r, f);
-            out.putLE(n, 2);
-            if (op.itemWidth) {
-                out.put(listItem(r, f, 0), static_cast<std::size_t>(n) * static_cast<std::size_t>(op.itemWidth));
-            } else if (op.sub) {
-                const CodecPlan& sub = planOf(*op.sub);
-                for (std::uint16_t k = 0; k < n; ++k) planEncode(sub, listItem(r, f, k), out);
-            } else {
-                for (std::uint16_t k = 0; k < n; ++k) encodeValue(r.item_type, nullptr, nullptr, listItem(r, f, k), out);
+            case CodecPlan::Op::COPY: out.put(f, op.size); break;
+            case CodecPlan::Op::VALUE: encodeValue(op.row->type, nullptr, nullptr, f, out); break;
+            case CodecPlan::Op::RECORD: planEncode(planOf(*op.sub), f, out); break;
+            case CodecPlan::Op::CUSTOM: encodeValue(FieldType::CUSTOM, nullptr, op.row->custom, f, out); break;
+            case CodecPlan::Op::LIST: {
+                const FieldRow& r = *op.row;
+                const std::uint16_t n = listCount(r, f);
+                out.putLE(n, 2);
+                if (op.itemWidth) {
+                    out.put(listItem(r, f, 0), static_cast<std::size_t>(n) * static_cast<std::size_t>(op.itemWidth));
+                } else if (op.sub) {
+                    const CodecPlan& sub = planOf(*op.sub);
+                    for (std::uint16_t k = 0; k < n; ++k) planEncode(sub, listItem(r, f, k), out);
+                } else {
+                    for (std::uint16_t k = 0; k < n; ++k)
+                        encodeValue(r.item_type, nullptr, nullptr, listItem(r, f, k), out);
+                }
+                break;
             }
-            break;
-        }
         }
     }
 }
@@ -552,54 +582,55 @@ int planDecode(const RecordDesc& desc, const CodecPlan& plan, void* body, SpanRe
     for (const CodecPlan::Op& op : plan.ops) {
         void* f = at(body, op.offset);
         switch (op.kind) {
-        case CodecPlan::Op::COPY:
-            if (in.takeRaw(f, op.size)) {
-                taken += static_cast<int>(op.size);
-            } else {
-                // Not all there: field by field, as far as the bytes go.
-                for (std::size_t i = op.firstRow; i < op.firstRow + op.rows; ++i) {
-                    const FieldRow& r = desc.rows[i];
-                    taken += decodeValue(r.type, r.sub, r.custom, at(body, r.offset), in);
-                }
-            }
-            break;
-        case CodecPlan::Op::VALUE: taken += decodeValue(op.row->type, nullptr, nullptr, f, in); break;
-        case CodecPlan::Op::RECORD: taken += planDecode(*op.sub, planOf(*op.sub), f, in); break;
-        case CodecPlan::Op::CUSTOM: taken += in.custom(op.row->custom, f); break;
-        case CodecPlan::Op::LIST: {
-            const FieldRow& r = *op.row;
-            std::uint64_t v = 0;
-            if (!in.takeLE(v, 2)) break;
-            taken += 2;
-            std::uint16_t n = static_cast<std::uint16_t>(v);
-            if (n > r.capacity) n = r.capacity;
-            std::uint16_t kept = 0;
-            if (op.itemWidth) {
-                const std::size_t whole = in.left() / static_cast<std::size_t>(op.itemWidth);
-                kept = static_cast<std::uint16_t>(whole < n ? whole : n);
-                in.takeRaw(listItem(r, f, 0), static_cast<std::size_t>(kept) * static_cast<std::size_t>(op.itemWidth));
-                taken += kept * op.itemWidth;
-            } else {
-                const CodecPlan* sub = op.sub ? &planOf(*op.sub) : nullptr;
-                for (; kept < n; ++kept) {
-                    void* item = listItem(r, f, kept);
-                    const int got = sub ? planDecode(*op.sub, *sub, item, in)
-                                        : decodeValue(r.item_type, nullptr, nullptr, item, in);
-                    if (got <= 0) {
-                        // The item read part way is not kept: back to its
-                        // defaults, like every item past the count.
-                        resetValue(r.item_type, r.sub, nullptr, item);
-                        break;
+            case CodecPlan::Op::COPY:
+                if (in.takeRaw(f, op.size)) {
+                    taken += static_cast<int>(op.size);
+                } else {
+                    // Not all there: field by field, as far as the bytes go.
+                    for (std::size_t i = op.firstRow; i < op.firstRow + op.rows; ++i) {
+                        const FieldRow& r = desc.rows[i];
+                        taken += decodeValue(r.type, r.sub, r.custom, at(body, r.offset), in);
                     }
-                    taken += got;
                 }
+                break;
+            case CodecPlan::Op::VALUE: taken += decodeValue(op.row->type, nullptr, nullptr, f, in); break;
+            case CodecPlan::Op::RECORD: taken += planDecode(*op.sub, planOf(*op.sub), f, in); break;
+            case CodecPlan::Op::CUSTOM: taken += in.custom(op.row->custom, f); break;
+            case CodecPlan::Op::LIST: {
+                const FieldRow& r = *op.row;
+                std::uint64_t v = 0;
+                if (!in.takeLE(v, 2)) break;
+                taken += 2;
+                std::uint16_t n = static_cast<std::uint16_t>(v);
+                if (n > r.capacity) n = r.capacity;
+                std::uint16_t kept = 0;
+                if (op.itemWidth) {
+                    const std::size_t whole = in.left() / static_cast<std::size_t>(op.itemWidth);
+                    kept = static_cast<std::uint16_t>(whole < n ? whole : n);
+                    in.takeRaw(listItem(r, f, 0),
+                               static_cast<std::size_t>(kept) * static_cast<std::size_t>(op.itemWidth));
+                    taken += kept * op.itemWidth;
+                } else {
+                    const CodecPlan* sub = op.sub ? &planOf(*op.sub) : nullptr;
+                    for (; kept < n; ++kept) {
+                        void* item = listItem(r, f, kept);
+                        const int got = sub ? planDecode(*op.sub, *sub, item, in)
+                                            : decodeValue(r.item_type, nullptr, nullptr, item, in);
+                        if (got <= 0) {
+                            // The item read part way is not kept: back to its
+                            // defaults, like every item past the count.
+                            resetValue(r.item_type, r.sub, nullptr, item);
+                            break;
+                        }
+                        taken += got;
+                    }
+                }
+                // The count kept is the number of items actually read; fewer
+                // than announced makes the whole body unfit.
+                if (kept < n) in.markShort();
+                std::memcpy(f, &kept, 2);
+                break;
             }
-            // The count kept is the number of items actually read; fewer
-            // than announced makes the whole body unfit.
-            if (kept < n) in.markShort();
-            std::memcpy(f, &kept, 2);
-            break;
-        }
         }
     }
     return taken;
@@ -609,26 +640,26 @@ void planClear(const CodecPlan& plan, void* body) {
     for (const CodecPlan::Op& op : plan.ops) {
         void* f = at(body, op.offset);
         switch (op.kind) {
-        case CodecPlan::Op::COPY: copyBytes(f, plan.defaults.data() + op.defaults, op.size); break;
-        case CodecPlan::Op::VALUE: resetValue(op.row->type, nullptr, nullptr, f); break;
-        case CodecPlan::Op::RECORD: planClear(planOf(*op.sub), f); break;
-        case CodecPlan::Op::CUSTOM: op.row->custom->reset(f); break;
-        case CodecPlan::Op::LIST: {
-            const FieldRow& r = *op.row;
-            const std::uint16_t n = listCount(r, f);
-            if (op.itemWidth) {
-                std::memset(listItem(r, f, 0), op.itemsSigned ? 0xFF : 0x00,
-                            static_cast<std::size_t>(n) * static_cast<std::size_t>(op.itemWidth));
-            } else if (op.sub) {
-                const CodecPlan& sub = planOf(*op.sub);
-                for (std::uint16_t k = 0; k < n; ++k) planClear(sub, listItem(r, f, k));
-            } else {
-                for (std::uint16_t k = 0; k < n; ++k) resetValue(r.item_type, nullptr, nullptr, listItem(r, f, k));
+            case CodecPlan::Op::COPY: copyBytes(f, plan.defaults.data() + op.defaults, op.size); break;
+            case CodecPlan::Op::VALUE: resetValue(op.row->type, nullptr, nullptr, f); break;
+            case CodecPlan::Op::RECORD: planClear(planOf(*op.sub), f); break;
+            case CodecPlan::Op::CUSTOM: op.row->custom->reset(f); break;
+            case CodecPlan::Op::LIST: {
+                const FieldRow& r = *op.row;
+                const std::uint16_t n = listCount(r, f);
+                if (op.itemWidth) {
+                    std::memset(listItem(r, f, 0), op.itemsSigned ? 0xFF : 0x00,
+                                static_cast<std::size_t>(n) * static_cast<std::size_t>(op.itemWidth));
+                } else if (op.sub) {
+                    const CodecPlan& sub = planOf(*op.sub);
+                    for (std::uint16_t k = 0; k < n; ++k) planClear(sub, listItem(r, f, k));
+                } else {
+                    for (std::uint16_t k = 0; k < n; ++k) resetValue(r.item_type, nullptr, nullptr, listItem(r, f, k));
+                }
+                const std::uint16_t zero = 0;
+                std::memcpy(f, &zero, 2);
+                break;
             }
-            const std::uint16_t zero = 0;
-            std::memcpy(f, &zero, 2);
-            break;
-        }
         }
     }
 }
@@ -814,8 +845,10 @@ void clearBody(const RecordDesc& desc, void* body) {
             const std::uint16_t n = listCount(r, f);
             for (std::uint16_t k = 0; k < n; ++k) {
                 void* item = listItem(r, f, k);
-                if (r.item_type == FieldType::RECORD) clearBody(r.sub(), item);
-                else resetValue(r.item_type, r.sub, nullptr, item);
+                if (r.item_type == FieldType::RECORD)
+                    clearBody(r.sub(), item);
+                else
+                    resetValue(r.item_type, r.sub, nullptr, item);
             }
             const std::uint16_t zero = 0;
             std::memcpy(f, &zero, 2);
@@ -870,18 +903,18 @@ bool equalBodies(const RecordDesc& desc, const void* a, const void* b) {
 
 const char* fieldTypeName(FieldType t) {
     switch (t) {
-    case FieldType::I8: return "i8";
-    case FieldType::U8: return "u8";
-    case FieldType::I16: return "i16";
-    case FieldType::U16: return "u16";
-    case FieldType::I32: return "i32";
-    case FieldType::U32: return "u32";
-    case FieldType::I64: return "i64";
-    case FieldType::TEXT: return "text";
-    case FieldType::SESSION: return "session";
-    case FieldType::RECORD: return "record";
-    case FieldType::LIST: return "list";
-    case FieldType::CUSTOM: return "custom";
+        case FieldType::I8: return "i8";
+        case FieldType::U8: return "u8";
+        case FieldType::I16: return "i16";
+        case FieldType::U16: return "u16";
+        case FieldType::I32: return "i32";
+        case FieldType::U32: return "u32";
+        case FieldType::I64: return "i64";
+        case FieldType::TEXT: return "text";
+        case FieldType::SESSION: return "session";
+        case FieldType::RECORD: return "record";
+        case FieldType::LIST: return "list";
+        case FieldType::CUSTOM: return "custom";
     }
     return "?";
 }

@@ -234,19 +234,29 @@ public:
         std::uint8_t* out = room(8);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         switch (width) {  // host order is wire order: fixed-size copies
-        case 1: std::memcpy(out, p, 1); break;
-        case 2: std::memcpy(out, p, 2); break;
-        case 4: std::memcpy(out, p, 4); break;
-        default: std::memcpy(out, p, 8); break;
+            case 1: std::memcpy(out, p, 1); break;
+            case 2: std::memcpy(out, p, 2); break;
+            case 4: std::memcpy(out, p, 4); break;
+            default: std::memcpy(out, p, 8); break;
         }
         m_len += static_cast<std::size_t>(width);
 #else
         std::uint64_t v = 0;
         switch (width) {
-        case 1: v = *static_cast<const std::uint8_t*>(p); break;
-        case 2: { std::uint16_t x; std::memcpy(&x, p, 2); v = x; break; }
-        case 4: { std::uint32_t x; std::memcpy(&x, p, 4); v = x; break; }
-        default: std::memcpy(&v, p, 8); break;
+            case 1: v = *static_cast<const std::uint8_t*>(p); break;
+            case 2: {
+                std::uint16_t x;
+                std::memcpy(&x, p, 2);
+                v = x;
+                break;
+            }
+            case 4: {
+                std::uint32_t x;
+                std::memcpy(&x, p, 4);
+                v = x;
+                break;
+            }
+            default: std::memcpy(&v, p, 8); break;
         }
         (void)out;
         putLE(v, width);
@@ -273,7 +283,8 @@ template <class T>
 std::uint32_t putScalar(ByteSink& out, T v) {
     static_assert(std::is_integral<T>::value, "integers only");
     std::uint8_t b[sizeof(T)];
-    for (std::size_t i = 0; i < sizeof(T); ++i) b[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i));
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        b[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i));
     return out.put(b, sizeof(T));
 }
 template <class T>
@@ -368,11 +379,11 @@ const char* fieldTypeName(FieldType t);
 template <class T, class Enable = void>
 struct FieldTraits;
 
-#define NET_SCALAR_TRAIT(CppType, Tag)                                     \
-    template <>                                                            \
-    struct FieldTraits<CppType> {                                          \
-        static constexpr FieldType type = FieldType::Tag;                  \
-        static constexpr DescFn sub = nullptr;                             \
+#define NET_SCALAR_TRAIT(CppType, Tag)                    \
+    template <>                                           \
+    struct FieldTraits<CppType> {                         \
+        static constexpr FieldType type = FieldType::Tag; \
+        static constexpr DescFn sub = nullptr;            \
     };
 NET_SCALAR_TRAIT(std::int8_t, I8)
 NET_SCALAR_TRAIT(std::uint8_t, U8)
@@ -401,8 +412,15 @@ FieldRow makeRow(const char* name, std::size_t offset, const M*) {
 template <class S, class T, std::uint16_t Cap>
 FieldRow makeRow(const char* name, std::size_t offset, const xlist<T, Cap>*) {
     using List = xlist<T, Cap>;
-    return FieldRow{name, offset, FieldType::LIST, FieldTraits<T>::type, FieldTraits<T>::sub, Cap, sizeof(T),
-                    offsetof(List, items), nullptr};
+    return FieldRow{name,
+                    offset,
+                    FieldType::LIST,
+                    FieldTraits<T>::type,
+                    FieldTraits<T>::sub,
+                    Cap,
+                    sizeof(T),
+                    offsetof(List, items),
+                    nullptr};
 }
 
 // Gives one value its defaults (records through their rows).
@@ -427,25 +445,27 @@ inline const RecordDesc& emptyDesc() {
 //       NET_FIELD(text_1)
 //   NET_RECORD_END()
 // Write it inside the struct's namespace.
-#define NET_RECORD_BEGIN(Type)                                                    \
-    const ::net::RecordDesc& netRecordDesc(const Type*) {                         \
-        using NetSelf_ = Type;                                                    \
-        static const char* const netName_ = #Type;                                \
+#define NET_RECORD_BEGIN(Type)                            \
+    const ::net::RecordDesc& netRecordDesc(const Type*) { \
+        using NetSelf_ = Type;                            \
+        static const char* const netName_ = #Type;        \
         static const ::net::FieldRow netRows_[] = {
-#define NET_FIELD(member)                                                             \
-    ::net::makeRow<NetSelf_>(#member, offsetof(NetSelf_, member),                     \
+#define NET_FIELD(member)                                         \
+    ::net::makeRow<NetSelf_>(#member, offsetof(NetSelf_, member), \
                              static_cast<const decltype(NetSelf_::member)*>(nullptr)),
 // A field that must never reach a log line (passwords, platform keys).
-#define NET_SECRET_FIELD(member)                                                      \
-    ::net::secretRow(::net::makeRow<NetSelf_>(#member, offsetof(NetSelf_, member),    \
+#define NET_SECRET_FIELD(member)                                                   \
+    ::net::secretRow(::net::makeRow<NetSelf_>(#member, offsetof(NetSelf_, member), \
                                               static_cast<const decltype(NetSelf_::member)*>(nullptr))),
-#define NET_CUSTOM_FIELD(member, codec)                                                               \
-    ::net::FieldRow{#member, offsetof(NetSelf_, member), ::net::FieldType::CUSTOM, ::net::FieldType::I8, \
-                    nullptr, 0, 0, 0, &(codec)},
-#define NET_RECORD_END()                                                                     \
-    ::net::FieldRow{nullptr, 0, ::net::FieldType::I8, ::net::FieldType::I8, nullptr, 0, 0, 0, nullptr} \
-        };                                                                                   \
-        static const ::net::RecordDesc netDesc_{netName_, sizeof(NetSelf_), netRows_,        \
-                                                sizeof(netRows_) / sizeof(netRows_[0]) - 1}; \
-        return netDesc_;                                                                     \
+#define NET_CUSTOM_FIELD(member, codec)                                                                        \
+    ::net::FieldRow{                                                                                           \
+        #member, offsetof(NetSelf_, member), ::net::FieldType::CUSTOM, ::net::FieldType::I8, nullptr, 0, 0, 0, \
+        &(codec)},
+#define NET_RECORD_END()                                                                                  \
+    ::net::FieldRow { nullptr, 0, ::net::FieldType::I8, ::net::FieldType::I8, nullptr, 0, 0, 0, nullptr } \
+    }                                                                                                     \
+    ;                                                                                                     \
+    static const ::net::RecordDesc netDesc_{netName_, sizeof(NetSelf_), netRows_,                         \
+                                            sizeof(netRows_) / sizeof(netRows_[0]) - 1};                  \
+    return netDesc_;                                                                                      \
     }

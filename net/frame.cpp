@@ -20,9 +20,11 @@ void writeHeader(std::uint8_t out[kFrameHeaderSize], const FrameHeader& h) {
 
 FrameHeader readHeader(const std::uint8_t in[kFrameHeaderSize]) {
     FrameHeader h;
-    h.magic = std::uint32_t(in[0]) | std::uint32_t(in[1]) << 8 | std::uint32_t(in[2]) << 16 | std::uint32_t(in[3]) << 24;
+    h.magic =
+        std::uint32_t(in[0]) | std::uint32_t(in[1]) << 8 | std::uint32_t(in[2]) << 16 | std::uint32_t(in[3]) << 24;
     h.flags = in[4];
-    h.total = std::uint32_t(in[5]) | std::uint32_t(in[6]) << 8 | std::uint32_t(in[7]) << 16 | std::uint32_t(in[8]) << 24;
+    h.total =
+        std::uint32_t(in[5]) | std::uint32_t(in[6]) << 8 | std::uint32_t(in[7]) << 16 | std::uint32_t(in[8]) << 24;
     h.id = static_cast<std::uint16_t>(in[9] | in[10] << 8);
     return h;
 }

@@ -23,9 +23,8 @@ std::string CNetworkDebug::FormatRecvMsgError(int id, const char* reason, int si
     const std::size_t n = m_received.size();
     for (std::size_t i = 0; i < 5 && i < n; ++i) last[i] = m_received[n - 1 - i];
     char text[256];
-    std::snprintf(text, sizeof text,
-                  "%s, RecvMsgID = %d, Size = %d, MaxSize = %d,  Last MsgID = %d, %d, %d, %d, %d", reason ? reason : "",
-                  id, size, maxSize, last[0], last[1], last[2], last[3], last[4]);
+    std::snprintf(text, sizeof text, "%s, RecvMsgID = %d, Size = %d, MaxSize = %d,  Last MsgID = %d, %d, %d, %d, %d",
+                  reason ? reason : "", id, size, maxSize, last[0], last[1], last[2], last[3], last[4]);
     return text;
 }
 

@@ -23,7 +23,9 @@ void resync() { model().SendMsgCombat(13, -1, -1); }
 
 bool inCombatState() { return CGameStateManager::SharedManager()->GetCurrentStateType() == GAME_STATE_COMBAT; }
 
-void enterCombatState(const char* text) { CGameStateManager::SharedManager()->ChangeGameState(GAME_STATE_COMBAT, text); }
+void enterCombatState(const char* text) {
+    CGameStateManager::SharedManager()->ChangeGameState(GAME_STATE_COMBAT, text);
+}
 
 // A refused skill selection or target is undone locally by the combat side.
 int operationReply(net::MsgId id, std::int32_t result, std::int32_t targetId = 0) {
@@ -37,8 +39,10 @@ int PktSC_Combat_EnqueueOpHandler::handler(PktSC_Combat_Enqueue* m, Connector*) 
     const auto& b = m->body;
     std::printf("REC [PktSC_Combat_Enqueue] result = %d\n", b.result);
     if (b.result == 0) {
-        if (b.combat_kind == 30 || b.combat_kind == 31) CPlayerData::PushEvent(GED_SHOW_TOUNAMENT_SG8);
-        else CPlayerData::PushEvent(GED_SHOW_PVP_WAITTING, {num(b.combat_kind)});
+        if (b.combat_kind == 30 || b.combat_kind == 31)
+            CPlayerData::PushEvent(GED_SHOW_TOUNAMENT_SG8);
+        else
+            CPlayerData::PushEvent(GED_SHOW_PVP_WAITTING, {num(b.combat_kind)});
     } else if (b.result == 24) {
         // Already in a battle: pick it up where it is.
         resync();
@@ -149,8 +153,10 @@ int PktSC_Combat_EndOpHandler::handler(PktSC_Combat_End* m, Connector*) {
 int PktSC_Combat_SurrenderOpHandler::handler(PktSC_Combat_Surrender* m, Connector*) {
     const auto& b = m->body;
     if (!battle::combat::current()) return 0;
-    if (b.result != 0) resync();
-    else if (b.player_id != model().GetPlayerId()) CPlayerData::PushPrompt("OppositeGiveUP");
+    if (b.result != 0)
+        resync();
+    else if (b.player_id != model().GetPlayerId())
+        CPlayerData::PushPrompt("OppositeGiveUP");
     return 0;
 }
 
@@ -194,17 +200,14 @@ int PktSC_Combat_Cancel_SkillOpHandler::handler(PktSC_Combat_Cancel_Skill*, Conn
 
 int CPlayerData::SendMsgCombat(int command, int round, int state) {
     switch (command) {
-    case 1:
-        return player::SendRequest<PktCS_Combat_Dequeue>([](auto&) {});
-    case 11:
-        return player::SendRequest<PktCS_Combat_Surrender>([](auto&) {});
-    case 13:
-        return player::SendRequest<PktCS_Combat_All_Info>([&](auto& m) {
-            m.round = round;
-            m.state_id = static_cast<std::int8_t>(state);
-        });
-    default:
-        return 0;
+        case 1: return player::SendRequest<PktCS_Combat_Dequeue>([](auto&) {});
+        case 11: return player::SendRequest<PktCS_Combat_Surrender>([](auto&) {});
+        case 13:
+            return player::SendRequest<PktCS_Combat_All_Info>([&](auto& m) {
+                m.round = round;
+                m.state_id = static_cast<std::int8_t>(state);
+            });
+        default: return 0;
     }
 }
 

@@ -74,7 +74,8 @@ std::vector<std::int32_t> shuffled(const std::vector<std::int32_t>& ids) {
     std::vector<std::pair<std::int64_t, std::int32_t>> keyed;
     keyed.reserve(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i)
-        keyed.emplace_back(static_cast<std::int64_t>(battle::random_next()) * 100 + static_cast<std::int64_t>(i), ids[i]);
+        keyed.emplace_back(static_cast<std::int64_t>(battle::random_next()) * 100 + static_cast<std::int64_t>(i),
+                           ids[i]);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::int32_t> out;
     out.reserve(keyed.size());
@@ -145,7 +146,8 @@ void CPlayerData::InitCopyCardPlan(bool ownSide, int planId, int deckChoice) {
     if (ownSide && plans->GetInt(row, kPlanOwnSkills) != 0) {
         InitCopyCardPlan_SelfCmdSill(skillGroup);
     } else {
-        for (int cell = kPlanSkill; cell < kPlanSkill + 3; ++cell) b->add_init_skill(camp, plans->GetInt(row, cell), -1);
+        for (int cell = kPlanSkill; cell < kPlanSkill + 3; ++cell)
+            b->add_init_skill(camp, plans->GetInt(row, cell), -1);
         if (!ownSide) {
             b->set_ai_skill(numbers(plans, row, kPlanAiSkill));
             b->set_ai_skill_fix(numbers(plans, row, kPlanAiSkillFix));
@@ -195,9 +197,12 @@ void CPlayerData::InitCombatSkins(bool ownSide, int planId, int skillGroupId) {
     if (!b) return;
     const LoadTable* plans = tableNamed("copyplan");
     const TabEleData* row = plans ? plans->GetFieldDataById(planId) : nullptr;
-    const int second = row ? (plans->GetInt(row, kPlanSkin) & 0xFFFF) + (5 << 16) : GetMyStageIdBySkillGroup(skillGroupId);
-    if (ownSide) b->init_combat_skins(b->host_camp(), GetPlayerData(PLAYER_DATA_SKIN), second);
-    else b->init_combat_skins(b->enemy_camp(), (3 << 16) + 1, second);
+    const int second =
+        row ? (plans->GetInt(row, kPlanSkin) & 0xFFFF) + (5 << 16) : GetMyStageIdBySkillGroup(skillGroupId);
+    if (ownSide)
+        b->init_combat_skins(b->host_camp(), GetPlayerData(PLAYER_DATA_SKIN), second);
+    else
+        b->init_combat_skins(b->enemy_camp(), (3 << 16) + 1, second);
 }
 
 int CPlayerData::GetMyStageIdBySkillGroup(int skillGroupId) {
@@ -217,22 +222,15 @@ int PktSC_Copy_StartOpHandler::handler(PktSC_Copy_Start* m, Connector*) {
     const auto& b = m->body;
     std::printf("REC [PktSC_Copy_Start] result = %d\n", b.result);
     switch (b.result) {
-    case 0:
-        battle::combat::s_type = 0;
-        CPlayerData::SharedData()->InitCopyCard(static_cast<int>(b.card_group), b.copy_id);
-        CGameStateManager::SharedManager()->ChangeGameState(GAME_STATE_COMBAT, "");
-        break;
-    case 7:
-        CPlayerData::PushPrompt("CopyMaxDailyCount");
-        break;
-    case 2:
-        CPlayerData::PushPrompt("InvalidCardGroup");
-        break;
-    case 1:
-        CPlayerData::PushEvent(GED_ENQUEUE_FAIL);
-        break;
-    default:
-        break;
+        case 0:
+            battle::combat::s_type = 0;
+            CPlayerData::SharedData()->InitCopyCard(static_cast<int>(b.card_group), b.copy_id);
+            CGameStateManager::SharedManager()->ChangeGameState(GAME_STATE_COMBAT, "");
+            break;
+        case 7: CPlayerData::PushPrompt("CopyMaxDailyCount"); break;
+        case 2: CPlayerData::PushPrompt("InvalidCardGroup"); break;
+        case 1: CPlayerData::PushEvent(GED_ENQUEUE_FAIL); break;
+        default: break;
     }
     return 0;
 }

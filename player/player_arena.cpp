@@ -138,7 +138,8 @@ int PktSC_Arena_Select_CardsOpHandler::handler(PktSC_Arena_Select_Cards* m, Conn
         model().ResetArenaRandCards();
         return 0;
     }
-    for (std::size_t i = 0; i < b.rand_cards.size(); ++i) model().PushRandCardsToArena(static_cast<int>(i), b.rand_cards[i]);
+    for (std::size_t i = 0; i < b.rand_cards.size(); ++i)
+        model().PushRandCardsToArena(static_cast<int>(i), b.rand_cards[i]);
     CPlayerData::PushEvent(GED_SHOW_RAND_CARDS);
     return 0;
 }

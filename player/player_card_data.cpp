@@ -131,8 +131,10 @@ void CPlayerCardData::CardChange(std::int32_t key, int count, int time, int extr
 }
 
 void CPlayerCardData::SetCardObtainStatus(int id, int status) {
-    if (status == 1) m_obtained.emplace(id, 1);
-    else if (status == 0) m_obtained.erase(id);
+    if (status == 1)
+        m_obtained.emplace(id, 1);
+    else if (status == 0)
+        m_obtained.erase(id);
 }
 
 int CPlayerCardData::GetCardObtainStatus(int id) const { return m_obtained.count(id) ? 1 : 0; }
@@ -235,8 +237,10 @@ void CPlayerCardData::AddSkillToTempBuildGroup(int skillId) {
 }
 
 void CPlayerCardData::RemoveAllBuildCards(int type) {
-    if (type == BUILD_REMOVE_CARDS) m_buildCards.clear();
-    else if (type == BUILD_REMOVE_SKILLS) m_buildSkills.clear();
+    if (type == BUILD_REMOVE_CARDS)
+        m_buildCards.clear();
+    else if (type == BUILD_REMOVE_SKILLS)
+        m_buildSkills.clear();
 }
 
 std::vector<std::int32_t> CPlayerCardData::BuildCardIdsForSave() const {

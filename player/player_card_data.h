@@ -64,7 +64,8 @@ public:
     static void PurgeShared();
 
     static std::int32_t MakeItemKey(int kind, int id) {
-        return static_cast<std::int32_t>((static_cast<std::uint32_t>(kind) << 16) | (static_cast<std::uint32_t>(id) & 0xFFFFu));
+        return static_cast<std::int32_t>((static_cast<std::uint32_t>(kind) << 16) |
+                                         (static_cast<std::uint32_t>(id) & 0xFFFFu));
     }
     static int KindOfKey(std::int32_t key) { return key >> 16; }
     static int IdOfKey(std::int32_t key) { return static_cast<std::int16_t>(key & 0xFFFF); }

@@ -263,8 +263,10 @@ const struct {
          });
      }},
     {COPY_CMD_STOP, sendStop},
-    {COPY_CMD_GIVEUP, [](int a, int) { return player::SendRequest<PktCS_Copy_Giveup>([&](auto& m) { m.copy_id = a; }); }},
-    {COPY_CMD_WIPEOUT, [](int a, int) { return player::SendRequest<PktCS_Copy_Wipeout>([&](auto& m) { m.copy_id = a; }); }},
+    {COPY_CMD_GIVEUP,
+     [](int a, int) { return player::SendRequest<PktCS_Copy_Giveup>([&](auto& m) { m.copy_id = a; }); }},
+    {COPY_CMD_WIPEOUT,
+     [](int a, int) { return player::SendRequest<PktCS_Copy_Wipeout>([&](auto& m) { m.copy_id = a; }); }},
     {COPY_CMD_INFO, [](int, int) { return player::SendRequest<PktCS_Copy_Info>([](auto&) {}); }},
     {COPY_CMD_RESET, [](int a, int) { return player::SendRequest<PktCS_Copy_Reset>([&](auto& m) { m.copy_id = a; }); }},
 };

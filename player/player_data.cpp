@@ -114,9 +114,7 @@ const std::string& CPlayerData::GetVersion() {
     return m_version;
 }
 
-int CPlayerData::GetCurTime() const {
-    return static_cast<int>(eng::engine().clock().epochSeconds() + m_timeOffset);
-}
+int CPlayerData::GetCurTime() const { return static_cast<int>(eng::engine().clock().epochSeconds() + m_timeOffset); }
 
 int CPlayerData::GetSkillOpenLevel(unsigned slot) const {
     if (slot >= static_cast<unsigned>(kSkillSlots)) return -1;

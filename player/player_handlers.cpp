@@ -62,9 +62,12 @@ int PktSC_Item_ChangeOpHandler::handler(PktSC_Item_Change* m, Connector*) {
     const int extra = item.info_values.size() > 1 ? item.info_values.items[1] : 0;
     cards().CardChange(item.item_key, item.count, time, extra);
     const int kind = CPlayerCardData::KindOfKey(item.item_key);
-    if (kind >= 3 && kind <= 6) CPlayerData::PushEvent(GED_MAINNEW_SWITCH, {"GED_SHOW_ADDITEM", "true"});
-    else if (kind == 1) CPlayerData::PushEvent(GED_SKILL_CHANGED);
-    else if (kind == 7) CPlayerData::PushEvent(GED_GIFT_BOX_CHANGED);
+    if (kind >= 3 && kind <= 6)
+        CPlayerData::PushEvent(GED_MAINNEW_SWITCH, {"GED_SHOW_ADDITEM", "true"});
+    else if (kind == 1)
+        CPlayerData::PushEvent(GED_SKILL_CHANGED);
+    else if (kind == 7)
+        CPlayerData::PushEvent(GED_GIFT_BOX_CHANGED);
     return 0;
 }
 
@@ -102,7 +105,8 @@ int PktSC_Get_Card_GroupOpHandler::handler(PktSC_Get_Card_Group* m, Connector*) 
     if (b.group_type == 0) {
         for (int slot = 0; slot < CPlayerCardData::kDeckCount; ++slot) cards().RemoveCardsFromCardGroup(slot);
         for (const XNetProto::CardGroup& g : b.groups) {
-            for (std::int32_t v : g.items) cards().AddCardIntoGroup(g.slot, sCardInfo{CPlayerCardData::IdOfKey(v), 1, 0, 0});
+            for (std::int32_t v : g.items)
+                cards().AddCardIntoGroup(g.slot, sCardInfo{CPlayerCardData::IdOfKey(v), 1, 0, 0});
             cards().SetCardGroupInfo(g.slot, g.name.str());
         }
     } else if (b.group_type == 1) {
@@ -153,7 +157,8 @@ int PktSC_Req_Cardgroup_Recommend_InfoOpHandler::handler(PktSC_Req_Cardgroup_Rec
     for (const XNetProto::RecommendGroupItem& g : b.groups) {
         bool liked = false;
         for (std::int32_t id : b.smiled_ids) liked = liked || id == g.group_id;
-        cards().SetSmileRecommendCardGroup(g.group_id, sRecommendCardGroup{static_cast<std::int8_t>(liked ? 1 : 0), g.smile_count});
+        cards().SetSmileRecommendCardGroup(g.group_id,
+                                           sRecommendCardGroup{static_cast<std::int8_t>(liked ? 1 : 0), g.smile_count});
     }
     return 0;
 }
@@ -175,8 +180,10 @@ int PktSC_Smile_Cardgroup_RecommendOpHandler::handler(PktSC_Smile_Cardgroup_Reco
 int PktSC_Save_Cardgroup_RecommendOpHandler::handler(PktSC_Save_Cardgroup_Recommend* m, Connector*) {
     const auto& b = m->body;
     printReply<PktSC_Save_Cardgroup_Recommend>(b.result);
-    if (b.result != 0) CPlayerData::PushPrompt("BuildFail");
-    else CPlayerData::PushEvent(GED_SAVE_RECOMMENDGROUP_SUCESS, {num(b.saved_index)});
+    if (b.result != 0)
+        CPlayerData::PushPrompt("BuildFail");
+    else
+        CPlayerData::PushEvent(GED_SAVE_RECOMMENDGROUP_SUCESS, {num(b.saved_index)});
     return 0;
 }
 

@@ -44,16 +44,22 @@ const sMatchInfoEachRound* CPlayerData::GetMatchInfo(int round, int index) const
     return index < static_cast<int>(list.size()) ? &list[index] : nullptr;
 }
 
-int CPlayerData::SendMsgGetChampionShipInfo() { return player::SendRequest<PktCS_Tournament>([](auto&) {}); }
+int CPlayerData::SendMsgGetChampionShipInfo() {
+    return player::SendRequest<PktCS_Tournament>([](auto&) {});
+}
 
-int CPlayerData::SendMsgGiveupChampionShip() { return player::SendRequest<PktCS_Tournament_Surrender>([](auto&) {}); }
+int CPlayerData::SendMsgGiveupChampionShip() {
+    return player::SendRequest<PktCS_Tournament_Surrender>([](auto&) {});
+}
 
 int CPlayerData::SendMsgGetSgmatchInfo(int matchType) {
-    return player::SendRequest<PktCS_Sgmatch_Info>([&](auto& m) { m.match_type = static_cast<std::int8_t>(matchType); });
+    return player::SendRequest<PktCS_Sgmatch_Info>(
+        [&](auto& m) { m.match_type = static_cast<std::int8_t>(matchType); });
 }
 
 int CPlayerData::SendMsgGiveUpSgmatch(int matchType) {
-    return player::SendRequest<PktCS_Sgmatch_Giveup>([&](auto& m) { m.match_type = static_cast<std::int8_t>(matchType); });
+    return player::SendRequest<PktCS_Sgmatch_Giveup>(
+        [&](auto& m) { m.match_type = static_cast<std::int8_t>(matchType); });
 }
 
 // ------------------------------------------------------------- replies

@@ -87,14 +87,17 @@ void CPlayerData::setBeginnerGuidFinish(int step, bool send) {
 int CPlayerData::SendMsgSystemSetting(int cmd, int value, const std::string& text) {
     using Send = int (*)(int, const std::string&);
     static const player::CommandRow<Send> rows[] = {
-        {0, [](int v, const std::string&) {
+        {0,
+         [](int v, const std::string&) {
              return player::SendRequest<PktCS_Setting_Base>([&](auto& m) { m.base_id = v; });
          }},
-        {1, [](int v, const std::string&) {
+        {1,
+         [](int v, const std::string&) {
              return player::SendRequest<PktCS_Setting_Cardback>([&](auto& m) { m.cardback_id = v; });
          }},
         {2, nullptr},
-        {3, [](int v, const std::string&) {
+        {3,
+         [](int v, const std::string&) {
              return player::SendRequest<PktCS_Setting_Dialogue>([&](auto& m) {
                  m.group = static_cast<std::uint8_t>(v);
                  for (int id : CPlayerData::SharedData()->m_tempDialogues)
@@ -102,11 +105,13 @@ int CPlayerData::SendMsgSystemSetting(int cmd, int value, const std::string& tex
              });
          }},
         {4, nullptr},
-        {5, [](int, const std::string& t) {
+        {5,
+         [](int, const std::string& t) {
              const std::string name = player::toUtf8(t);
              return player::SendRequest<PktCS_Setting_Rolename>([&](auto& m) { player::copyUtf8(m.role_name, name); });
          }},
-        {6, [](int v, const std::string&) {
+        {6,
+         [](int v, const std::string&) {
              return player::SendRequest<PktCS_Setting_Portrait>([&](auto& m) { m.portrait_id = v; });
          }},
     };
@@ -174,9 +179,12 @@ bool CPlayerCardData::CheckSpecialChar(const char* text, int& count) {
     for (std::size_t i = 0; i < s.size();) {
         std::size_t n = 1;
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0xF0) n = 4;
-        else if (c >= 0xE0) n = 3;
-        else if (c >= 0xC0) n = 2;
+        if (c >= 0xF0)
+            n = 4;
+        else if (c >= 0xE0)
+            n = 3;
+        else if (c >= 0xC0)
+            n = 2;
         n = std::min(n, s.size() - i);
         chars.push_back(s.substr(i, n));
         i += n;
@@ -203,7 +211,8 @@ int PktSC_Setting_BackgroundOpHandler::handler(PktSC_Setting_Background* m, Conn
 }
 
 int PktSC_Setting_SkillshowOpHandler::handler(PktSC_Setting_Skillshow* m, Connector*) {
-    return settingReply(m, [](const auto& b) { model().InitItemSkillShow(static_cast<unsigned>(b.skill_id), b.skill_show_id); });
+    return settingReply(
+        m, [](const auto& b) { model().InitItemSkillShow(static_cast<unsigned>(b.skill_id), b.skill_show_id); });
 }
 
 int PktSC_Setting_Request_Dialogue_ListOpHandler::handler(PktSC_Setting_Request_Dialogue_List* m, Connector*) {

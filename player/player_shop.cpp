@@ -29,8 +29,10 @@ sShopGoodsInfo goodsFrom(const List& list, bool keepExtra) {
 
 void CPlayerData::ClearShopData(int category, int part) {
     if (!shopCategory(category)) return;
-    if (part == 0) m_shops[category].Reset();
-    else if (part == 1) m_buyBack[category].clear();
+    if (part == 0)
+        m_shops[category].Reset();
+    else if (part == 1)
+        m_buyBack[category].clear();
 }
 
 const sShopGoodsInfo* CPlayerData::GetShopInfo(int category) const {
@@ -65,11 +67,13 @@ int CPlayerData::GetShopBuyBackCount(int category) const {
 int CPlayerData::SendMsgShopBuy(int category, int cmd, int goodsId) {
     using Send = int (*)(int, int);
     static const player::CommandRow<Send> rows[] = {
-        {0, [](int c, int) {
+        {0,
+         [](int c, int) {
              return player::SendRequest<PktCS_Shop_List>([&](auto& m) { m.category = static_cast<std::uint8_t>(c); });
          }},
         {1, nullptr},
-        {2, [](int c, int g) {
+        {2,
+         [](int c, int g) {
              return player::SendRequest<PktCS_Shop_Buy>([&](auto& m) {
                  m.category = static_cast<std::uint8_t>(c);
                  m.goods_id = g;

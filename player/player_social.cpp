@@ -108,34 +108,37 @@ void CPlayerData::RemoveFriendMsgByID(std::int64_t id) {
 int CPlayerData::SendMsgFriendCmd(int cmd, std::int64_t id, int first, int second) {
     using Send = int (*)(std::int64_t, int, int, int);
     static const player::CommandRow<Send> rows[] = {
-        {1, [](std::int64_t, int, int a, int b) {
+        {1,
+         [](std::int64_t, int, int a, int b) {
              return player::SendRequest<PktCS_Friend_List_Friend>([&](auto& m) {
                  m.range_begin = static_cast<std::uint16_t>(a);
                  m.range_size = static_cast<std::uint16_t>(b);
              });
          }},
-        {2, [](std::int64_t g, int c, int, int) {
+        {2,
+         [](std::int64_t g, int c, int, int) {
              return player::SendRequest<PktCS_Friend_Response_Invite>([&](auto& m) {
                  m.answer = static_cast<std::uint8_t>(c);
                  m.guid = g;
              });
          }},
-        {3, [](std::int64_t g, int c, int, int) {
+        {3,
+         [](std::int64_t g, int c, int, int) {
              return player::SendRequest<PktCS_Friend_Response_Invite>([&](auto& m) {
                  m.answer = static_cast<std::uint8_t>(c);
                  m.guid = g;
              });
          }},
-        {4, [](std::int64_t g, int, int, int) {
-             return player::SendRequest<PktCS_Friend_Delete>([&](auto& m) { m.guid = g; });
-         }},
-        {5, [](std::int64_t, int, int a, int b) {
+        {4, [](std::int64_t g, int, int,
+               int) { return player::SendRequest<PktCS_Friend_Delete>([&](auto& m) { m.guid = g; }); }},
+        {5,
+         [](std::int64_t, int, int a, int b) {
              return player::SendRequest<PktCS_Friend_List_Invite>([&](auto& m) {
                  m.range_begin = static_cast<std::uint16_t>(a);
                  m.range_size = static_cast<std::uint16_t>(b);
              });
          }},
-        {0, nullptr},   // the invitation goes through SendMsgFriendInvite
+        {0, nullptr},  // the invitation goes through SendMsgFriendInvite
         {6, nullptr},
     };
     return player::runCommand(rows, cmd, id, cmd, first, second);
@@ -228,7 +231,8 @@ void CPlayerData::PushAffixInfoToMap(int type, std::int64_t id, const std::strin
 int CPlayerData::SendMsgMailOtherOperate(int cmd, std::int64_t id, int value, unsigned first, unsigned second) {
     using Send = int (*)(std::int64_t, int, unsigned, unsigned);
     static const player::CommandRow<Send> rows[] = {
-        {0, [](std::int64_t, int type, unsigned a, unsigned b) {
+        {0,
+         [](std::int64_t, int type, unsigned a, unsigned b) {
              return player::SendRequest<PktCS_Mail_List>([&](auto& m) {
                  m.mail_type = static_cast<std::uint8_t>(type);
                  m.range_begin = static_cast<std::uint16_t>(a);
@@ -236,12 +240,10 @@ int CPlayerData::SendMsgMailOtherOperate(int cmd, std::int64_t id, int value, un
              });
          }},
         {1, nullptr},  // writing goes through SendMsgMailWriteOperate
-        {2, [](std::int64_t mail, int, unsigned, unsigned) {
-             return player::SendRequest<PktCS_Mail_Read>([&](auto& m) { m.mail_id = mail; });
-         }},
-        {3, [](std::int64_t mail, int, unsigned, unsigned) {
-             return player::SendRequest<PktCS_Mail_Delete>([&](auto& m) { m.mail_id = mail; });
-         }},
+        {2, [](std::int64_t mail, int, unsigned,
+               unsigned) { return player::SendRequest<PktCS_Mail_Read>([&](auto& m) { m.mail_id = mail; }); }},
+        {3, [](std::int64_t mail, int, unsigned,
+               unsigned) { return player::SendRequest<PktCS_Mail_Delete>([&](auto& m) { m.mail_id = mail; }); }},
     };
     return player::runCommand(rows, cmd, id, value, first, second);
 }

@@ -211,8 +211,10 @@ int PktSC_NewOpHandler::handler(PktSC_New* m, Connector*) {
     const auto flags = static_cast<std::uint64_t>(b.notice_flags);
     for (const auto& row : rows) {
         if (!(flags >> row.bit & 1)) continue;
-        if (row.name) CPlayerData::PushEvent(row.event, {row.name, "true"});
-        else CPlayerData::PushEvent(row.event);
+        if (row.name)
+            CPlayerData::PushEvent(row.event, {row.name, "true"});
+        else
+            CPlayerData::PushEvent(row.event);
     }
     return 0;
 }

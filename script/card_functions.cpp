@@ -131,7 +131,9 @@ int SendMsgSaveRecommendCardGroup(ScriptCall& c) {
     return 0;
 }
 
-ScriptFn fn(const char* name, const char* sig, eng::ScriptImpl impl) { return {"Global", name, kGlobal, name, sig, impl}; }
+ScriptFn fn(const char* name, const char* sig, eng::ScriptImpl impl) {
+    return {"Global", name, kGlobal, name, sig, impl};
+}
 
 }  // namespace
 

@@ -25,14 +25,14 @@ const char* const kGlobal = "CGlobalScriptFunction";
 
 // How a function finds its table and row (or count).
 enum class Find {
-    Row,        // the function's table; row id at argument 2
-    WholeById,  // table id at argument 2, row id at argument 3
-    WholeByName,  // table name at argument 2, row id at argument 3
-    WholeByLine,  // table name at argument 2, 0-based line at argument 3
-    Count,        // row count of the function's table
-    CountByName,  // row count of the table named at argument 2
-    CountByKey,   // row count of the table a key at argument 2 names
-    Line,         // the function's table; 0-based line at argument 2
+    Row,           // the function's table; row id at argument 2
+    WholeById,     // table id at argument 2, row id at argument 3
+    WholeByName,   // table name at argument 2, row id at argument 3
+    WholeByLine,   // table name at argument 2, 0-based line at argument 3
+    Count,         // row count of the function's table
+    CountByName,   // row count of the table named at argument 2
+    CountByKey,    // row count of the table a key at argument 2 names
+    Line,          // the function's table; 0-based line at argument 2
     SectionFirst,  // section at argument 2, row id at argument 3
     Scan,          // the first row in file order matching the arguments
     PromptKey,     // row id from the prompt key index, key at argument 2
@@ -109,12 +109,14 @@ const struct {
     const char* key;
     int table;
 } kCountKeys[] = {
-    {"ITEM_HERO", 28},       {"ITEM_SKILL", 21},         {"TABLE_SIGN_IN", 35},       {"TABLE_NAME", 43},
-    {"TABLE_CARD_RACE", 34}, {"TABLE_FACE", 37},         {"TABLE_ITEM_GIFT_BOX", 54}, {"TABLE_PHYSICAL", 40},
-    {"TABLE_GOLD_HAND", 44}, {"TABLE_TIPS", 38},         {"TABLE_RANK", 45},          {"TABLE_MONTH_PRIZE", 46},
-    {"TABLE_WEEK_PRIZE", 47}, {"TABLE_CHARGE", 62},      {"TABLE_PRODUCT", 67},       {"TABLE_SGMATCH", 68},
-    {"TABLE_SGMATCH_REWARD", 69}, {"TABLE_ITEM_TICKET", 70}, {"TABLE_DECK_INTRO", 71}, {"TABLE_PVP_SHOP", 73},
-    {"TABLE_PVP_ROBOT", 74}, {"TABLE_GUILD_SOUND", 75},
+    {"ITEM_HERO", 28},           {"ITEM_SKILL", 21},           {"TABLE_SIGN_IN", 35},
+    {"TABLE_NAME", 43},          {"TABLE_CARD_RACE", 34},      {"TABLE_FACE", 37},
+    {"TABLE_ITEM_GIFT_BOX", 54}, {"TABLE_PHYSICAL", 40},       {"TABLE_GOLD_HAND", 44},
+    {"TABLE_TIPS", 38},          {"TABLE_RANK", 45},           {"TABLE_MONTH_PRIZE", 46},
+    {"TABLE_WEEK_PRIZE", 47},    {"TABLE_CHARGE", 62},         {"TABLE_PRODUCT", 67},
+    {"TABLE_SGMATCH", 68},       {"TABLE_SGMATCH_REWARD", 69}, {"TABLE_ITEM_TICKET", 70},
+    {"TABLE_DECK_INTRO", 71},    {"TABLE_PVP_SHOP", 73},       {"TABLE_PVP_ROBOT", 74},
+    {"TABLE_GUILD_SOUND", 75},
 };
 
 std::vector<RowSpec> specs() {
@@ -130,8 +132,7 @@ std::vector<RowSpec> specs() {
         {"GetTableData_GetDraftbullCount", "T", Find::Count, 48, nullptr, {}},
         // Cards and combat presentation.
         {"GetTableData_Itemhero", "Tn", Find::Row, 28, "N1 N2 N3", {}},
-        {"GetTableData_ItemSkill", "Tn", Find::Row, 21,
-         "T1 N2 N3 N4 T5 T6 N9 N10 N11 N12 T7 T8 T17 N14 N15 N16", {}},
+        {"GetTableData_ItemSkill", "Tn", Find::Row, 21, "T1 N2 N3 N4 T5 T6 N9 N10 N11 N12 T7 T8 T17 N14 N15 N16", {}},
         {"GetTableData_CardRace", "Tn", Find::Row, 34, "T1", {}},
         {"GetTableData_Buff", "Tn", Find::Row, 9, "N11", {}},
         {"GetTableData_SelectLogic", "Tn", Find::Row, 23, "N1 N3 N4 N5 N6", {}},
@@ -139,7 +140,11 @@ std::vector<RowSpec> specs() {
         // Which column "con" would list is not settled: it gives the count of
         // an empty list, the single number 0, as scripts have always read it.
         {"GetTableData_Skill", "Tn?s", Find::Row, 10, "T1 N20 N21 T32", {{"con", "Z"}}},
-        {"GetTableData_CardInfo", "Tns", Find::Row, 11, nullptr,
+        {"GetTableData_CardInfo",
+         "Tns",
+         Find::Row,
+         11,
+         nullptr,
          {{"base", "N4 T27 T28 T30 T31 N5 N6 N7 N8 N9 N10 T1 T2 T32 T33 T34"},
           {"cost", "N8"},
           {"type", "N3"},
@@ -151,38 +156,62 @@ std::vector<RowSpec> specs() {
           {"data", "N4 N5 N6 N8 N9 N10 N24"},
           {"ai", "L26"},
           {"dialogue", "T36"}}},
-        {"GetTableData_SkillShow", "Tns", Find::Row, 24, nullptr,
+        {"GetTableData_SkillShow",
+         "Tns",
+         Find::Row,
+         24,
+         nullptr,
          {{"begin", "T1 N2 N3 T4 N5 N6 F7 T8 T9 N12"},
           {"fly", "T11 T13 F14 F15"},
           {"hit", "T16 N17 N18 T19 N20 N21 T22 F23 T32 F33 T34 N35 N36 F37"},
           {"hit_self", "T24 N25 N26 T27 N28 N29 T30 F31"},
           {"multi", "F38 N39"}}},
-        {"GetTableData_BuffShow", "Tns", Find::Row, 25, nullptr,
+        {"GetTableData_BuffShow",
+         "Tns",
+         Find::Row,
+         25,
+         nullptr,
          {{"enter", "T1 T2 N3 N4 T5"},
           {"impact", "T6 T7 N8 N9 T10"},
           {"hit", "T11 T12 N13 N14 T15 F16"},
           {"duration", "T17 T18 N19 N20"},
           {"exit", "T21 T22 N23 N24 T25"}}},
-        {"GetTableData_CardBubbling", "Tns", Find::Row, 58, nullptr,
+        {"GetTableData_CardBubbling",
+         "Tns",
+         Find::Row,
+         58,
+         nullptr,
          {{"enter", "T1 T2 T3"},
           {"backenter", "T4"},
           {"skill", "T5 N6 T7 N8 T9 N10"},
           {"buff", "T12 N13 T14 N15 T16 N17"},
           {"dead", "T11"},
           {"revive", "T18"}}},
-        {"GetTableData_CardVoice", "Tns", Find::Row, 63, nullptr,
+        {"GetTableData_CardVoice",
+         "Tns",
+         Find::Row,
+         63,
+         nullptr,
          {{"enter", "T1 T2 T3 T4 T5 T6"},
           {"backenter", "T7 T8"},
           {"skill", "T9 T10 N11"},
           {"dead", "T12 T13"},
           {"revive", "T14 T15"}}},
         {"GetTableData_CardAction", "Tns", Find::Row, 60, nullptr, {{"action", "A3"}, {"base", "T1 F2"}}},
-        {"GetTableData_CombatSceneShow", "Tns", Find::Row, 53, nullptr,
+        {"GetTableData_CombatSceneShow",
+         "Tns",
+         Find::Row,
+         53,
+         nullptr,
          {{"base", "T2 T3 T4 T5 T6 T7 T8 F9 F10 T14"},
           {"dialog", "T15 T16 T17 T18 T19 T20 T21 T22 T23 T24 T25 T26 T27 T28 T29"},
           {"voice", "T30 T31 T32 T33 T34 T35 T36 T37 T38 T39 T40 T41 T42 T43 T44"},
           {"effect", "T11 T12 T13"}}},
-        {"GetTableData_DeckIntro", "Tns", Find::Row, 71, nullptr,
+        {"GetTableData_DeckIntro",
+         "Tns",
+         Find::Row,
+         71,
+         nullptr,
          {{"base", "T1 T2 T3 C4 C5"}, {"UpTime", "I6"}, {"DownTime", "I7"}, {"Card", "K4"}, {"Skill", "K5"}}},
         // Dungeons, levels and dialogues.
         {"GetStageInfor", "Tn", Find::Row, 31, "N1 T2 T32 T33", {}},
@@ -197,11 +226,27 @@ std::vector<RowSpec> specs() {
         {"GetTableData_Level", "Tn", Find::Row, 22, "N0 N1 N2 N3 N4 N5 N6 N7 N8 N9 N10 N11", {}},
         {"GetTableData_LevelGetSkill", "Tn", Find::Row, 22, "N11", {}},
         {"GetTalkInfo", "Tn", Find::Row, 17, "N0 T1 N2 T3 T4 F5 T6", {}},
-        {"GetTableData_CopyTalk", "Tnn", Find::Scan, 59, "N0 N1 T2 N3 N4 T5", {}, nullptr, nullptr, false,
+        {"GetTableData_CopyTalk",
+         "Tnn",
+         Find::Scan,
+         59,
+         "N0 N1 T2 N3 N4 T5",
+         {},
+         nullptr,
+         nullptr,
+         false,
          {{1, 2, 'n'}, {3, 3, 'n'}}},
-        {"GetTableData_Copy", "Tns", Find::Row, 31, nullptr,
+        {"GetTableData_Copy",
+         "Tns",
+         Find::Row,
+         31,
+         nullptr,
          {{"copyplan", "N25 N26"}, {"PassAllRewardId", "I20"}, {"vsInfo", "T34 T35"}, {"deckCard", "T37 T38"}}},
-        {"GetTableData_CopyPlan", "Tns", Find::Row, 36, nullptr,
+        {"GetTableData_CopyPlan",
+         "Tns",
+         Find::Row,
+         36,
+         nullptr,
          {{"aideploy", "L17"}, {"keycard", "N22"}, {"skill", "N14 N15 N16"}}},
         // Rewards, shops and competitive modes.
         {"GetTableData_SignIn", "Tn", Find::Row, 35, "N2 N3 N4 N5 N6 N7 N8 N9", {}},
@@ -217,17 +262,43 @@ std::vector<RowSpec> specs() {
         {"GetTableData_PvpRobot", "Tn", Find::Row, 74, "T18 T19 T20 T22", {}, nullptr, nullptr, true},
         {"GetTableData_GetDraftbullOnTurn", "Tnn", Find::Row, 48, "D1", {}},
         {"GetTableData_Sgmatch", "Tn", Find::Line, 68, "N0 T1 T2 N3 N4 N5 N6 N7 N8 N9 N10 N11 N12 T13", {}},
-        {"GetTableData_Charge", "Tsn", Find::SectionFirst, 62, nullptr, {{"base", "N1 N2 N3 T4 T5 N6 N7 F8"}}, nullptr,
+        {"GetTableData_Charge",
+         "Tsn",
+         Find::SectionFirst,
+         62,
+         nullptr,
+         {{"base", "N1 N2 N3 T4 T5 N6 N7 F8"}},
+         nullptr,
          "N9 N10 N11 N12 T13 T14"},
-        {"GetTableData_GetMonthPrize", "Tns", Find::Row, 46, nullptr,
+        {"GetTableData_GetMonthPrize",
+         "Tns",
+         Find::Row,
+         46,
+         nullptr,
          {{"base", "N1 N2 T5 T6 C3 C4"}, {"currency", "P3"}, {"item", "R4"}}},
-        {"GetTableData_SgmatchReward", "Tns", Find::Row, 69, nullptr,
+        {"GetTableData_SgmatchReward",
+         "Tns",
+         Find::Row,
+         69,
+         nullptr,
          {{"base", "N1 T2 N3 N4 C5 C6"}, {"rewardcurrency", "E5"}, {"rewarditem", "G6"}}},
-        {"GetTableData_GetPvpGroup", "Tns", Find::Row, 72, nullptr,
+        {"GetTableData_GetPvpGroup",
+         "Tns",
+         Find::Row,
+         72,
+         nullptr,
          {{"base", "N1 N2 N3 N4 N5 N6 N7 C8"}, {"reward", "R8"}}},
-        {"GetTableData_Product", "Tns", Find::Row, 67, nullptr,
+        {"GetTableData_Product",
+         "Tns",
+         Find::Row,
+         67,
+         nullptr,
          {{"base", "T1 T2 T3 T4 N6 N7 N8 N9 N10 N11 N14 N15 N16"}, {"money", "F17 F18"}, {"skill", "N5"}}},
-        {"GetTableData_PvpShop", "Tns", Find::Row, 73, nullptr,
+        {"GetTableData_PvpShop",
+         "Tns",
+         Find::Row,
+         73,
+         nullptr,
          {{"base", "N2 T6 N5"}, {"UpTime", "I3"}, {"DownTime", "I4"}, {"item", "S1"}}},
         // Items, texts and profiles.
         {"GetTableData_FriendHead", "Tn", Find::Row, 37, "T1 T2 T3 T4", {}},
@@ -244,7 +315,15 @@ std::vector<RowSpec> specs() {
         {"GetTableData_ItemTicket", "Tn", Find::Row, 70, "T1 T2 N3 N4 T5", {}},
         {"GetTableData_Prompt", "Ts", Find::PromptKey, 7, "T2 T3 N4 N5 T6 T7 T8 T9", {}},
         {"GetTableData_TextPic", "Ts", Find::TextPicKey, 16, "X2", {}},
-        {"GetTableData_GuildSound", "Tsn", Find::Scan, 75, "T3 T4", {}, nullptr, nullptr, false,
+        {"GetTableData_GuildSound",
+         "Tsn",
+         Find::Scan,
+         75,
+         "T3 T4",
+         {},
+         nullptr,
+         nullptr,
+         false,
          {{1, 2, 's'}, {2, 3, 'n'}}},
     };
 }
@@ -304,8 +383,8 @@ const Registry& registry() {
         for (const TableRow& row : out.rows) {
             out.fns.push_back({"Global", row.name, kGlobal, row.name, row.sig, runTableRow});
         }
-        out.fns.push_back({"Global", "GetTableData_CardSkill", kGlobal, "GetTableData_CardSkill", "Tnn",
-                           GetTableData_CardSkill});
+        out.fns.push_back(
+            {"Global", "GetTableData_CardSkill", kGlobal, "GetTableData_CardSkill", "Tnn", GetTableData_CardSkill});
         out.fns.push_back({"Global", "GetItemIDByCardID", kGlobal, "GetItemIDByCardID", "Tn", GetItemIDByCardID});
         out.fns.push_back({"Global", "GetTalkListByKey", kGlobal, "GetTalkListByKey", "Ts", GetTalkListByKey});
         return out;
@@ -351,15 +430,9 @@ void pushPiece(ScriptCall& c, const std::string& piece, int count) {
 
 void pushCell(ScriptCall& c, const LoadTable& t, const TabEleData* row, int column) {
     switch (t.GetColumnType(column)) {
-    case TAB_ELE_INT:
-        c.pushNumber(t.GetInt(row, column));
-        break;
-    case TAB_ELE_FLOAT:
-        c.pushNumber(t.GetFloat(row, column));
-        break;
-    default:
-        c.pushText(t.GetText(row, column));
-        break;
+        case TAB_ELE_INT: c.pushNumber(t.GetInt(row, column)); break;
+        case TAB_ELE_FLOAT: c.pushNumber(t.GetFloat(row, column)); break;
+        default: c.pushText(t.GetText(row, column)); break;
     }
 }
 
@@ -370,92 +443,82 @@ int runProgram(ScriptCall& c, const Program& program, const LoadTable& t, const 
     const int base = lua_gettop(L);
     for (const Op& op : program) {
         switch (op.kind) {
-        case 'N':
-            c.pushNumber(t.GetInt(row, op.column));
-            break;
-        case 'F':
-            c.pushNumber(t.GetFloat(row, op.column));
-            break;
-        case 'T':
-            c.pushText(t.GetText(row, op.column));
-            break;
-        case 'L': {
-            const std::vector<int> items = intList(t, row, op.column);
-            c.pushUnsigned(static_cast<unsigned>(items.size()));
-            for (int v : items) c.pushNumber(v);
-            break;
-        }
-        case 'C':
-            c.pushUnsigned(static_cast<unsigned>(intList(t, row, op.column).size()));
-            break;
-        case 'I': {
-            const std::vector<int> items = intList(t, row, op.column);
-            if (items.empty()) c.pushNumber(0);
-            for (int v : items) c.pushNumber(v);
-            break;
-        }
-        case 'K': {
-            if (!c.require(4, 'n')) return 0;
-            const std::vector<int> items = intList(t, row, op.column);
-            const int k = c.i32(4);
-            if (k < 0 || k >= static_cast<int>(items.size())) {
-                lua_settop(L, base);
-                return 0;
+            case 'N': c.pushNumber(t.GetInt(row, op.column)); break;
+            case 'F': c.pushNumber(t.GetFloat(row, op.column)); break;
+            case 'T': c.pushText(t.GetText(row, op.column)); break;
+            case 'L': {
+                const std::vector<int> items = intList(t, row, op.column);
+                c.pushUnsigned(static_cast<unsigned>(items.size()));
+                for (int v : items) c.pushNumber(v);
+                break;
             }
-            c.pushNumber(items[static_cast<std::size_t>(k)]);
-            break;
-        }
-        case 'A': {
-            const int k = c.i32(4);
-            if (k < 0 || k > 8) {
-                lua_settop(L, base);
-                return 0;
+            case 'C': c.pushUnsigned(static_cast<unsigned>(intList(t, row, op.column).size())); break;
+            case 'I': {
+                const std::vector<int> items = intList(t, row, op.column);
+                if (items.empty()) c.pushNumber(0);
+                for (int v : items) c.pushNumber(v);
+                break;
             }
-            c.pushText(t.GetText(row, op.column + k));
-            break;
-        }
-        case 'Z':
-            c.pushNumber(0);
-            break;
-        case 'P':
-        case 'R': {
-            if (!c.require(4, 'n')) return 0;
-            const std::vector<std::string> pieces = pieceTexts(t, row, op.column);
-            const int k = c.i32(4);
-            const std::string none;
-            pushPiece(c, k >= 0 && k < static_cast<int>(pieces.size()) ? pieces[static_cast<std::size_t>(k)] : none,
-                      op.kind == 'P' ? 2 : 3);
-            break;
-        }
-        case 'E':
-        case 'G':
-            for (const std::string& piece : pieceTexts(t, row, op.column)) pushPiece(c, piece, op.kind == 'E' ? 2 : 3);
-            break;
-        case 'S': {
-            const char* text = t.GetText(row, op.column);
-            pushPiece(c, text ? text : "", 3);
-            break;
-        }
-        case 'D': {
-            int turn = c.i32(3);
-            turn = turn < 0 ? 0 : (turn > 2 ? 2 : turn);
-            c.pushText(t.GetText(row, op.column + turn));
-            break;
-        }
-        case 'X': {
-            const int language = CUserData::shared()->GetLanguageID();
-            if (language < 0 || language > 9) {
-                lua_settop(L, base);
-                return 0;
+            case 'K': {
+                if (!c.require(4, 'n')) return 0;
+                const std::vector<int> items = intList(t, row, op.column);
+                const int k = c.i32(4);
+                if (k < 0 || k >= static_cast<int>(items.size())) {
+                    lua_settop(L, base);
+                    return 0;
+                }
+                c.pushNumber(items[static_cast<std::size_t>(k)]);
+                break;
             }
-            c.pushText(t.GetText(row, op.column + language));
-            break;
-        }
-        case '*':
-            for (int col = 0; col < t.GetColumnCount(); ++col) pushCell(c, t, row, col);
-            break;
-        default:
-            break;
+            case 'A': {
+                const int k = c.i32(4);
+                if (k < 0 || k > 8) {
+                    lua_settop(L, base);
+                    return 0;
+                }
+                c.pushText(t.GetText(row, op.column + k));
+                break;
+            }
+            case 'Z': c.pushNumber(0); break;
+            case 'P':
+            case 'R': {
+                if (!c.require(4, 'n')) return 0;
+                const std::vector<std::string> pieces = pieceTexts(t, row, op.column);
+                const int k = c.i32(4);
+                const std::string none;
+                pushPiece(c, k >= 0 && k < static_cast<int>(pieces.size()) ? pieces[static_cast<std::size_t>(k)] : none,
+                          op.kind == 'P' ? 2 : 3);
+                break;
+            }
+            case 'E':
+            case 'G':
+                for (const std::string& piece : pieceTexts(t, row, op.column))
+                    pushPiece(c, piece, op.kind == 'E' ? 2 : 3);
+                break;
+            case 'S': {
+                const char* text = t.GetText(row, op.column);
+                pushPiece(c, text ? text : "", 3);
+                break;
+            }
+            case 'D': {
+                int turn = c.i32(3);
+                turn = turn < 0 ? 0 : (turn > 2 ? 2 : turn);
+                c.pushText(t.GetText(row, op.column + turn));
+                break;
+            }
+            case 'X': {
+                const int language = CUserData::shared()->GetLanguageID();
+                if (language < 0 || language > 9) {
+                    lua_settop(L, base);
+                    return 0;
+                }
+                c.pushText(t.GetText(row, op.column + language));
+                break;
+            }
+            case '*':
+                for (int col = 0; col < t.GetColumnCount(); ++col) pushCell(c, t, row, col);
+                break;
+            default: break;
         }
         if (c.failed()) return 0;
     }
@@ -472,118 +535,119 @@ int runTableRow(ScriptCall& c) {
     CGameTableManager* tables = CGameTableManager::SharedManager();
 
     switch (fn.find) {
-    case Find::Count: {
-        const LoadTable* t = tables->GetTableData(fn.table);
-        if (!t) return 0;
-        c.pushInt(t->GetRowCount());
-        return 1;
-    }
-    case Find::CountByKey: {
-        const char* key = c.text(2);
-        if (!key) return 0;
-        for (const auto& k : kCountKeys) {
-            if (std::strcmp(k.key, key) != 0) continue;
-            const LoadTable* t = tables->GetTableData(k.table);
+        case Find::Count: {
+            const LoadTable* t = tables->GetTableData(fn.table);
             if (!t) return 0;
             c.pushInt(t->GetRowCount());
             return 1;
         }
-        return 0;
-    }
-    case Find::CountByName: {
-        const char* name = c.text(2);
-        const LoadTable* t = name ? tables->GetTableData(name) : nullptr;
-        if (!t) {
-            tableBox("can't find LoadTable name=%s", name);
+        case Find::CountByKey: {
+            const char* key = c.text(2);
+            if (!key) return 0;
+            for (const auto& k : kCountKeys) {
+                if (std::strcmp(k.key, key) != 0) continue;
+                const LoadTable* t = tables->GetTableData(k.table);
+                if (!t) return 0;
+                c.pushInt(t->GetRowCount());
+                return 1;
+            }
             return 0;
         }
-        c.pushInt(t->GetRowCount());
-        return 1;
-    }
-    case Find::WholeById:
-    case Find::WholeByName:
-    case Find::WholeByLine: {
-        const LoadTable* t = nullptr;
-        if (fn.find == Find::WholeById) {
-            t = tables->GetTableData(c.i32(2));
-            if (!t) {
-                tableBox("can't find LoadTable typeID=%d", c.i32(2));
-                return 0;
-            }
-        } else {
+        case Find::CountByName: {
             const char* name = c.text(2);
-            t = name ? tables->GetTableData(name) : nullptr;
+            const LoadTable* t = name ? tables->GetTableData(name) : nullptr;
             if (!t) {
                 tableBox("can't find LoadTable name=%s", name);
                 return 0;
             }
+            c.pushInt(t->GetRowCount());
+            return 1;
         }
-        const int key = c.i32(3);
-        const TabEleData* row = fn.find == Find::WholeByLine ? t->GetFieldDataByLine(key) : t->GetFieldDataById(key);
-        if (!row) {
-            tableBox("can't find TabEleData id=%d", key);
+        case Find::WholeById:
+        case Find::WholeByName:
+        case Find::WholeByLine: {
+            const LoadTable* t = nullptr;
+            if (fn.find == Find::WholeById) {
+                t = tables->GetTableData(c.i32(2));
+                if (!t) {
+                    tableBox("can't find LoadTable typeID=%d", c.i32(2));
+                    return 0;
+                }
+            } else {
+                const char* name = c.text(2);
+                t = name ? tables->GetTableData(name) : nullptr;
+                if (!t) {
+                    tableBox("can't find LoadTable name=%s", name);
+                    return 0;
+                }
+            }
+            const int key = c.i32(3);
+            const TabEleData* row =
+                fn.find == Find::WholeByLine ? t->GetFieldDataByLine(key) : t->GetFieldDataById(key);
+            if (!row) {
+                tableBox("can't find TabEleData id=%d", key);
+                return 0;
+            }
+            return runProgram(c, fn.program, *t, row);
+        }
+        case Find::Line: {
+            const LoadTable* t = tables->GetTableData(fn.table);
+            const TabEleData* row = t ? t->GetFieldDataByLine(c.i32(2)) : nullptr;
+            return row ? runProgram(c, fn.program, *t, row) : 0;
+        }
+        case Find::SectionFirst: {
+            const char* section = c.text(2);
+            const LoadTable* t = tables->GetTableData(fn.table);
+            const TabEleData* row = t ? t->GetFieldDataById(c.i32(3)) : nullptr;
+            if (!row || !section) return 0;
+            for (const Section& s : fn.sections)
+                if (std::strcmp(s.name, section) == 0) return runProgram(c, s.program, *t, row);
+            return fn.hasOther ? runProgram(c, fn.other, *t, row) : 0;
+        }
+        case Find::Scan: {
+            for (const Match& m : fn.matches)
+                if (m.kind == 's' && (!c.text(m.arg) || !*c.text(m.arg))) return 0;  // no key reads nothing
+            const LoadTable* t = tables->GetTableData(fn.table);
+            if (!t) return 0;
+            for (int line = 0; line < t->GetRowCount(); ++line) {
+                const TabEleData* row = t->GetFieldDataByLine(line);
+                bool all = true;
+                for (const Match& m : fn.matches) {
+                    all = m.kind == 's' ? std::strcmp(t->GetText(row, m.column), c.text(m.arg)) == 0
+                                        : t->GetInt(row, m.column) == c.i32(m.arg);
+                    if (!all) break;
+                }
+                if (all) return runProgram(c, fn.program, *t, row);
+            }
             return 0;
         }
-        return runProgram(c, fn.program, *t, row);
-    }
-    case Find::Line: {
-        const LoadTable* t = tables->GetTableData(fn.table);
-        const TabEleData* row = t ? t->GetFieldDataByLine(c.i32(2)) : nullptr;
-        return row ? runProgram(c, fn.program, *t, row) : 0;
-    }
-    case Find::SectionFirst: {
-        const char* section = c.text(2);
-        const LoadTable* t = tables->GetTableData(fn.table);
-        const TabEleData* row = t ? t->GetFieldDataById(c.i32(3)) : nullptr;
-        if (!row || !section) return 0;
-        for (const Section& s : fn.sections)
-            if (std::strcmp(s.name, section) == 0) return runProgram(c, s.program, *t, row);
-        return fn.hasOther ? runProgram(c, fn.other, *t, row) : 0;
-    }
-    case Find::Scan: {
-        for (const Match& m : fn.matches)
-            if (m.kind == 's' && (!c.text(m.arg) || !*c.text(m.arg))) return 0;  // no key reads nothing
-        const LoadTable* t = tables->GetTableData(fn.table);
-        if (!t) return 0;
-        for (int line = 0; line < t->GetRowCount(); ++line) {
-            const TabEleData* row = t->GetFieldDataByLine(line);
-            bool all = true;
-            for (const Match& m : fn.matches) {
-                all = m.kind == 's' ? std::strcmp(t->GetText(row, m.column), c.text(m.arg)) == 0
-                                    : t->GetInt(row, m.column) == c.i32(m.arg);
-                if (!all) break;
+        case Find::PromptKey:
+        case Find::TextPicKey: {
+            const char* key = c.text(2);
+            if (!key) return 0;
+            const CGameTableDataPool* pool = CGameTableDataPool::SharedPool();
+            const int id = fn.find == Find::PromptKey ? pool->GetPromptDataIdByDic(key) : pool->GetTextPicIdByDic(key);
+            if (id < 0) return 0;
+            const LoadTable* t = tables->GetTableData(fn.table);
+            const TabEleData* row = t ? t->GetFieldDataById(id) : nullptr;
+            return row ? runProgram(c, fn.program, *t, row) : 0;
+        }
+        case Find::Row: {
+            const LoadTable* t = tables->GetTableData(fn.table);
+            const int id = c.i32(2);
+            const TabEleData* row = t && !(fn.nonNegative && id < 0) ? t->GetFieldDataById(id) : nullptr;
+            if (!row) {
+                if (fn.missing.empty()) return 0;
+                for (int i = 0; i < static_cast<int>(fn.missing.size()); ++i) c.pushNumber(0);
+                return static_cast<int>(fn.missing.size());
             }
-            if (all) return runProgram(c, fn.program, *t, row);
+            if (fn.sections.empty()) return runProgram(c, fn.program, *t, row);
+            const char* section = c.text(3);
+            if (!section) return fn.hasProgram ? runProgram(c, fn.program, *t, row) : 0;
+            for (const Section& s : fn.sections)
+                if (std::strcmp(s.name, section) == 0) return runProgram(c, s.program, *t, row);
+            return 0;
         }
-        return 0;
-    }
-    case Find::PromptKey:
-    case Find::TextPicKey: {
-        const char* key = c.text(2);
-        if (!key) return 0;
-        const CGameTableDataPool* pool = CGameTableDataPool::SharedPool();
-        const int id = fn.find == Find::PromptKey ? pool->GetPromptDataIdByDic(key) : pool->GetTextPicIdByDic(key);
-        if (id < 0) return 0;
-        const LoadTable* t = tables->GetTableData(fn.table);
-        const TabEleData* row = t ? t->GetFieldDataById(id) : nullptr;
-        return row ? runProgram(c, fn.program, *t, row) : 0;
-    }
-    case Find::Row: {
-        const LoadTable* t = tables->GetTableData(fn.table);
-        const int id = c.i32(2);
-        const TabEleData* row = t && !(fn.nonNegative && id < 0) ? t->GetFieldDataById(id) : nullptr;
-        if (!row) {
-            if (fn.missing.empty()) return 0;
-            for (int i = 0; i < static_cast<int>(fn.missing.size()); ++i) c.pushNumber(0);
-            return static_cast<int>(fn.missing.size());
-        }
-        if (fn.sections.empty()) return runProgram(c, fn.program, *t, row);
-        const char* section = c.text(3);
-        if (!section) return fn.hasProgram ? runProgram(c, fn.program, *t, row) : 0;
-        for (const Section& s : fn.sections)
-            if (std::strcmp(s.name, section) == 0) return runProgram(c, s.program, *t, row);
-        return 0;
-    }
     }
     return 0;
 }

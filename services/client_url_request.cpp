@@ -24,8 +24,8 @@ void CClientUrlRequest::purgeInstance() {
 }
 
 void CClientUrlRequest::RequestFile(const ClientUrlReq& request) {
-    const int id = CQVUrlRequestManager::sharedManager()->AddRequestByUrl(request.url.c_str(), &OnFinish, &OnFailed,
-                                                                          10, 10, CURL_REQUEST_GET);
+    const int id = CQVUrlRequestManager::sharedManager()->AddRequestByUrl(request.url.c_str(), &OnFinish, &OnFailed, 10,
+                                                                          10, CURL_REQUEST_GET);
     if (id >= 0) m_requests[id] = request;
 }
 

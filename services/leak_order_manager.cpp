@@ -73,8 +73,7 @@ std::string CLeakOrderManager::requestLeakOrder() {
                       "&Time=" + std::to_string(time) + "&Sign=" + sign;
     if (url.size() > MAX_URL) url.resize(MAX_URL);
     eng::logLine(">>>requestLeakOrder()>>> szFullUrl %s", url.c_str());
-    CQVUrlRequestManager::sharedManager()->AddRequestByUrl(url.c_str(), &OnFinish, &OnFailed, 10, 10,
-                                                           CURL_REQUEST_GET);
+    CQVUrlRequestManager::sharedManager()->AddRequestByUrl(url.c_str(), &OnFinish, &OnFailed, 10, 10, CURL_REQUEST_GET);
     return url;
 }
 

@@ -17,9 +17,9 @@ const char kWaitText[] = "RequestServerAddress";
 }  // namespace
 
 const char* const CQVPlatformServerInfo::kGameUrlKeys[MAX_GAME_URLS] = {
-    "Announcement", "ExchangeRateList", "DataDefault", "Help",    "Faq",           "Guide",
-    "GetAccount",   "Register",         "ForgetCode",  "ExCashier", "BankCard",    "MoreGame",
-    "AppReceipts",  "AppDownLoadLink",  "PhoneBindNumber", "ResUpdateAddress", "InReview", "Forum",
+    "Announcement",    "ExchangeRateList", "DataDefault", "Help",     "Faq",      "Guide",       "GetAccount",
+    "Register",        "ForgetCode",       "ExCashier",   "BankCard", "MoreGame", "AppReceipts", "AppDownLoadLink",
+    "PhoneBindNumber", "ResUpdateAddress", "InReview",    "Forum",
 };
 
 CQVPlatformServerInfo* CQVPlatformServerInfo::sharedInfo() {
@@ -42,10 +42,8 @@ void CQVPlatformServerInfo::clear() {
 
 void CQVPlatformServerInfo::RequestPlatformServerInfo() {
     clear();
-    const std::string url =
-        serviceSettings().serverListUrl + "&version=" + ServicesHooks::version() + "&channelid=0";
-    CQVUrlRequestManager::sharedManager()->AddRequestByUrl(url.c_str(), &OnFinish, &OnFailed, 10, 10,
-                                                           CURL_REQUEST_GET);
+    const std::string url = serviceSettings().serverListUrl + "&version=" + ServicesHooks::version() + "&channelid=0";
+    CQVUrlRequestManager::sharedManager()->AddRequestByUrl(url.c_str(), &OnFinish, &OnFailed, 10, 10, CURL_REQUEST_GET);
     ServicesHooks::push(GED_CONNECT_SHOW, {kWaitText});
 }
 

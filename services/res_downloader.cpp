@@ -193,15 +193,22 @@ void CResDownloader::Update() {
         case CHECK_VERSION: result = HandleResVersion(); break;
         case REQUEST_PATCH: result = RequestResPatch(); break;
         case INSTALL_PATCH: result = HandleResPatch(); break;
-        default:
-            push(GED_DOWNLOADER_STATE_CHANGED, {std::to_string(m_state)});
-            return;
+        default: push(GED_DOWNLOADER_STATE_CHANGED, {std::to_string(m_state)}); return;
     }
     int reported = m_state;
     switch (result) {
-        case 1: m_nextState = m_state + 1; reported = m_state + 1; break;
-        case 3: m_state = m_nextState = DONE; reported = DONE; break;
-        case 4: m_state = m_nextState = FAILED; reported = FAILED; break;
+        case 1:
+            m_nextState = m_state + 1;
+            reported = m_state + 1;
+            break;
+        case 3:
+            m_state = m_nextState = DONE;
+            reported = DONE;
+            break;
+        case 4:
+            m_state = m_nextState = FAILED;
+            reported = FAILED;
+            break;
         default: break;
     }
     push(GED_DOWNLOADER_STATE_CHANGED, {std::to_string(reported)});
@@ -319,7 +326,7 @@ bool CResDownloader::VerifySignature(const std::string& path) {
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
     if (!bio) return false;
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr),
-                                                           &EVP_PKEY_free);
+                                                            &EVP_PKEY_free);
     if (!key || EVP_PKEY_base_id(key.get()) != EVP_PKEY_RSA) {
         eng::logLine("the patch public key setting is not an RSA public key");
         return false;

@@ -21,8 +21,15 @@ class CThreadRequest;
 
 class CResDownloader {
 public:
-    enum State { IDLE = 0, REQUEST_VERSION = 1, CHECK_VERSION = 2, REQUEST_PATCH = 3, INSTALL_PATCH = 4, DONE = 5,
-                 FAILED = 6 };
+    enum State {
+        IDLE = 0,
+        REQUEST_VERSION = 1,
+        CHECK_VERSION = 2,
+        REQUEST_PATCH = 3,
+        INSTALL_PATCH = 4,
+        DONE = 5,
+        FAILED = 6
+    };
     // Failures of one transfer in a row after which the downloader gives up.
     static constexpr int MAX_RETRIES = 4;
 

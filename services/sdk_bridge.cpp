@@ -165,7 +165,9 @@ void LoginCallback(int code, const std::string&, const std::string& accountId, c
     if (ServicesHooks::inited()) ServicesHooks::push(kEventSdkLogin, {s.logined ? "1" : "0"});
 }
 
-void PayCallback(int code, const std::string& text) { ServicesHooks::push(kEventSdkPay, {code == 1 ? "1" : "0", text}); }
+void PayCallback(int code, const std::string& text) {
+    ServicesHooks::push(kEventSdkPay, {code == 1 ? "1" : "0", text});
+}
 
 void SwitchAccountCallback(int, const std::string&, const std::string&, const std::string&) {}
 

@@ -129,7 +129,8 @@ void CCurlRequest::runGet() {
         m_httpStatus = static_cast<int>(status);
     } else {
         long status = 0;
-        if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) m_httpStatus = static_cast<int>(status);
+        if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK)
+            m_httpStatus = static_cast<int>(status);
     }
     curl_easy_cleanup(curl);
 }

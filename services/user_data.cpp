@@ -23,7 +23,7 @@ int indexOfCode(const std::string& code) {
 }  // namespace
 
 const char* const CUserData::kLanguageCodes[kLanguageCount] = {"zh-Hans", "zh-Hant", "en", "jp", "kr",
-                                                                "fr",      "it",      "de", "es", "ru"};
+                                                               "fr",      "it",      "de", "es", "ru"};
 
 int getCurrentLanguage() {
     const std::string& code = plat::Device::shared().languageCode();
@@ -35,8 +35,10 @@ int getCurrentLanguage() {
 CUserData* CUserData::shared() {
     if (!g_user) {
         g_user = new CUserData();
-        if (store().getInt("IsFirstInit", 0) == 1) g_user->GetUserData();
-        else g_user->CreateNewUserData();
+        if (store().getInt("IsFirstInit", 0) == 1)
+            g_user->GetUserData();
+        else
+            g_user->CreateNewUserData();
         g_user->m_serverIp = store().getString("ServerIP", "");
         g_user->m_serverPort = store().getString("ServerPort", "");
     }

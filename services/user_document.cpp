@@ -101,8 +101,10 @@ void CUserDocument::InitDataWithFile(const std::string& fileName, const std::str
         const std::size_t end = lf ? static_cast<std::size_t>(lf - data) : size;
         const std::string line(data + at, end - at);
         const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos) doc.values.emplace(line, "");
-        else doc.values.emplace(line.substr(0, tab), line.substr(tab + 1));
+        if (tab == std::string::npos)
+            doc.values.emplace(line, "");
+        else
+            doc.values.emplace(line.substr(0, tab), line.substr(tab + 1));
         at = end + 1;
     }
 }

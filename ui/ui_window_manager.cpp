@@ -364,8 +364,8 @@ void CUIWindowManager::OnUIWindowEvent(const std::string& event, int tag) {
     if (!r) return;
     const std::string script = table->GetText(r, UI_COL_SCRIPT);
     if (!IsScriptName(script)) {
-        eng::logLine("ui: window %d: script name \"%s\" is not a Lua name; event %s not delivered", tag,
-                     script.c_str(), event.c_str());
+        eng::logLine("ui: window %d: script name \"%s\" is not a Lua name; event %s not delivered", tag, script.c_str(),
+                     event.c_str());
         return;
     }
     callHook(script, "_OnEvent", {event});

@@ -28,10 +28,26 @@ struct battle_tables {
         }
         row(TABLE_ROUNDCONFIG, {{0, "1"}, {1, "1"}, {2, "1"}, {3, "0"}, {4, "1"}, {5, "1"}, {6, "10"}});
         row(TABLE_ROUNDCONFIG, {{0, "2"}, {1, "1"}, {2, "2"}, {3, "0"}, {4, "0"}, {5, "0"}, {6, "10"}});
-        row(TABLE_CARD, {{0, "1001"}, {1, "Militia"}, {3, "0"}, {8, "1"}, {9, "10"}, {10, "10"}, {11, "1|2|3"},
-                         {18, "1"}, {24, "1"}, {26, "1"}});
-        row(TABLE_CARD, {{0, "1002"}, {1, "Archer"}, {3, "0"}, {8, "1"}, {9, "3"}, {10, "30"}, {11, "1|2|3"},
-                         {18, "1"}, {24, "1"}, {26, "1"}});
+        row(TABLE_CARD, {{0, "1001"},
+                         {1, "Militia"},
+                         {3, "0"},
+                         {8, "1"},
+                         {9, "10"},
+                         {10, "10"},
+                         {11, "1|2|3"},
+                         {18, "1"},
+                         {24, "1"},
+                         {26, "1"}});
+        row(TABLE_CARD, {{0, "1002"},
+                         {1, "Archer"},
+                         {3, "0"},
+                         {8, "1"},
+                         {9, "3"},
+                         {10, "30"},
+                         {11, "1|2|3"},
+                         {18, "1"},
+                         {24, "1"},
+                         {26, "1"}});
         row(TABLE_SKILL, {{0, "1"}, {1, "Attack"}, {11, "1"}, {12, "-attack"}, {15, "1"}, {24, "100"}});
         row(TABLE_SKILL, {{0, "61"}, {1, "Deal"}, {4, "61"}, {8, "2"}, {24, "100"}});
         row(TABLE_SKILL, {{0, "76"}, {1, "Enter"}, {4, "76"}, {8, "3"}, {24, "100"}});
@@ -97,8 +113,8 @@ void BM_LocalBattleComputerAgainstComputer(benchmark::State& state) {
     }
     if (decided != static_cast<int>(battles * state.iterations())) state.SkipWithError("a battle had no result");
     state.SetItemsProcessed(state.iterations() * battles);
-    state.counters["battles/s"] = benchmark::Counter(static_cast<double>(state.iterations() * battles),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["battles/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * battles), benchmark::Counter::kIsRate);
     state.SetComplexityN(battles);
 }
 BENCHMARK(BM_LocalBattleComputerAgainstComputer)->RangeMultiplier(10)->Range(1, 100)->Complexity(benchmark::oN);

@@ -27,7 +27,8 @@ using namespace battle;
 
 std::unique_ptr<memory_table> empty_table(int id) {
     std::vector<cell_type> types;
-    for (const char* s = combat_table_schema(id); *s; ++s) types.push_back(*s == 'I' ? cell_type::INT : cell_type::TEXT);
+    for (const char* s = combat_table_schema(id); *s; ++s)
+        types.push_back(*s == 'I' ? cell_type::INT : cell_type::TEXT);
     return std::make_unique<memory_table>(types);
 }
 

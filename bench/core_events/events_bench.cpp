@@ -19,7 +19,8 @@ void BM_DeliverToCppHandlers(benchmark::State& state) {
     bus.Init();
     long long sum = 0;
     for (int h = 0; h < state.range(0); ++h)
-        bus.CommandRegisterHandler("GED_LOGIN_STATE_NEXT", [&sum](const sCommand& c, int p) { sum += p + c.args.size(); }, h);
+        bus.CommandRegisterHandler(
+            "GED_LOGIN_STATE_NEXT", [&sum](const sCommand& c, int p) { sum += p + c.args.size(); }, h);
     const std::vector<std::string> args = {"1", "payload"};
     for (auto _ : state) {
         for (int i = 0; i < kEventsPerFrame; ++i) bus.PushCommand(GED_LOGIN_STATE_NEXT, args);
@@ -35,7 +36,8 @@ BENCHMARK(BM_DeliverToCppHandlers)->Arg(1)->Arg(8);
 void BM_DeliverNonRepeatableDistinct(benchmark::State& state) {
     CGameEventBus bus;
     bus.Init();
-    bus.CommandRegisterHandler("GED_SHOW_MAIL", [](const sCommand&, int) {}, 0);
+    bus.CommandRegisterHandler(
+        "GED_SHOW_MAIL", [](const sCommand&, int) {}, 0);
     std::vector<std::vector<std::string>> args;
     for (int i = 0; i < state.range(0); ++i) args.push_back({std::to_string(i)});
     for (auto _ : state) {
@@ -59,9 +61,9 @@ void BM_DeliverToLuaHandlers(benchmark::State& state) {
     auto rt = luaWithHandler();
     CGameEventBus bus;
     bus.Init();
-    bus.CommandRegisterHandler("GED_LOGIN_STATE_NEXT", [&rt](const sCommand& c, int) {
-        rt->callGlobal("Bench_OnEvent", &c.stub->name, 1);
-    }, 0);
+    bus.CommandRegisterHandler(
+        "GED_LOGIN_STATE_NEXT", [&rt](const sCommand& c, int) { rt->callGlobal("Bench_OnEvent", &c.stub->name, 1); },
+        0);
     const auto n = state.range(0);
     for (auto _ : state) {
         for (int64_t i = 0; i < n; ++i) bus.PushCommand(GED_LOGIN_STATE_NEXT, std::vector<std::string>{"1"});
@@ -79,9 +81,9 @@ void BM_DeliverToWindowScript(benchmark::State& state) {
     rt->runString("count = 0 function Bench_OnEvent(name) count = count + #name end");
     CGameEventBus bus;
     bus.Init();
-    bus.CommandRegisterHandler("GED_LOGIN_STATE_NEXT", [&rt](const sCommand& c, int) {
-        rt->callEventFunction("Bench", c.stub->name.c_str());
-    }, 0);
+    bus.CommandRegisterHandler(
+        "GED_LOGIN_STATE_NEXT", [&rt](const sCommand& c, int) { rt->callEventFunction("Bench", c.stub->name.c_str()); },
+        0);
     const auto n = state.range(0);
     for (auto _ : state) {
         for (int64_t i = 0; i < n; ++i) bus.PushCommand(GED_LOGIN_STATE_NEXT, std::vector<std::string>{"1"});

@@ -139,8 +139,8 @@ void directLzmaCompress(benchmark::State& state) {
         props.dictSize = 65536;
         props.numThreads = 1;
         SizeT n = out.size() - 5, ps = 5;
-        benchmark::DoNotOptimize(
-            LzmaEncode(out.data() + 5, &n, in.data(), in.size(), &props, out.data(), &ps, 0, nullptr, &gAlloc, &gAlloc));
+        benchmark::DoNotOptimize(LzmaEncode(out.data() + 5, &n, in.data(), in.size(), &props, out.data(), &ps, 0,
+                                            nullptr, &gAlloc, &gAlloc));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
 }
@@ -295,7 +295,12 @@ void lzmaDecodeSystemLibrary(benchmark::State& state) {
 
 BENCHMARK(lzmaDecodeBundled)->Arg(100000)->Arg(1000000)->Arg(10000000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(lzmaDecodeWrapper)->Arg(100000)->Arg(1000000)->Arg(10000000)->Complexity()->Unit(benchmark::kMillisecond);
-BENCHMARK(lzmaDecodeSystemLibrary)->Arg(100000)->Arg(1000000)->Arg(10000000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(lzmaDecodeSystemLibrary)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(wrapperCompress, qlz, 1);
 BENCHMARK(directQlzCompress);

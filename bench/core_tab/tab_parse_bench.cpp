@@ -120,8 +120,8 @@ void BM_MemchrScanBySize(benchmark::State& state) {
         while (p < end) {
             const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
             const char* lineEnd = nl ? nl : end;
-            for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\t', static_cast<std::size_t>(lineEnd - q))));
-                 ++q)
+            for (const char* q = p;
+                 (q = static_cast<const char*>(std::memchr(q, '\t', static_cast<std::size_t>(lineEnd - q)))); ++q)
                 ++separators;
             ++separators;
             p = lineEnd + 1;
@@ -162,8 +162,7 @@ void startup(benchmark::State& state, bool threaded) {
     TableFolder folder;
     eng::FileAccess::shared().setResourceRoot(folder.dir());
     eng::setLogSink([](const std::string&) {});
-    eng::ThreadLauncher::setMode(threaded ? eng::ThreadLauncher::Mode::THREADS
-                                          : eng::ThreadLauncher::Mode::MAIN_QUEUE);
+    eng::ThreadLauncher::setMode(threaded ? eng::ThreadLauncher::Mode::THREADS : eng::ThreadLauncher::Mode::MAIN_QUEUE);
     for (auto _ : state) {
         CGameTableManager tables;
         tables.Init();

@@ -66,7 +66,8 @@ void BM_PlainPass(benchmark::State& state) {
         long sum = 0;
         for (int i = 0; i < f.table->GetRowCount(); ++i) {
             const TabEleData* row = f.table->GetFieldDataByLine(i);
-            sum += f.table->GetInt(row, 1) + f.table->GetInt(row, 3) + f.table->GetInt(row, 7) + f.table->GetInt(row, 14);
+            sum +=
+                f.table->GetInt(row, 1) + f.table->GetInt(row, 3) + f.table->GetInt(row, 7) + f.table->GetInt(row, 14);
         }
         benchmark::DoNotOptimize(sum);
     }

@@ -68,7 +68,8 @@ void frames(benchmark::State& state, bool partly) {
         int frame = 0;
         for (auto _ : state) {
             ++frame;
-            for (eng::Sprite* s : moving) s->setPosition(s->position().x + ((frame & 1) ? 1.0f : -1.0f), s->position().y);
+            for (eng::Sprite* s : moving)
+                s->setPosition(s->position().x + ((frame & 1) ? 1.0f : -1.0f), s->position().y);
             step();
             glFinish();  // a quiet frame does not swap
         }

@@ -61,7 +61,13 @@ void BM_VisitTransformTree(benchmark::State& state) {
     state.SetComplexityN(made);
     engine.stage().setRenderer(nullptr);
 }
-BENCHMARK(BM_VisitTransformTree)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisitTransformTree)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Complexity()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The reference: the same maths on flat arrays, the nodes in visit order
 // with their parents' indexes and their kept local transforms; each world
@@ -102,7 +108,13 @@ void BM_VisitFlatArray(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * made);
     state.SetComplexityN(made);
 }
-BENCHMARK(BM_VisitFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisitFlatArray)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Complexity()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Sprites of one texture put into an atlas under their node transforms and
 // drawn with one call per frame on the real software rasteriser (the
@@ -137,7 +149,8 @@ void BM_BatchSprites(benchmark::State& state) {
     for (auto _ : state) {
         atlas->removeAllQuads();
         for (int i = 0; i < count; ++i)
-            atlas->updateQuad(sprites[static_cast<size_t>(i)]->quadIn(sprites[static_cast<size_t>(i)]->nodeToParentTransform()), i);
+            atlas->updateQuad(
+                sprites[static_cast<size_t>(i)]->quadIn(sprites[static_cast<size_t>(i)]->nodeToParentTransform()), i);
         renderer.clear(true, false);
         program->use();
         program->setUniformsForBuiltins();

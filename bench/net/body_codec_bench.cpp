@@ -34,7 +34,7 @@ void fillPage(PktSC_Mail_List& page, int seed) {
 
 struct Pages {
     std::vector<std::unique_ptr<PktSC_Mail_List>> pages;
-    std::string bytes;            // every page's body, back to back
+    std::string bytes;              // every page's body, back to back
     std::vector<std::size_t> ends;  // where each body ends in `bytes`
     explicit Pages(int n) {
         for (int i = 0; i < n; ++i) {

@@ -47,9 +47,9 @@ int bareRow(lua_State* L) {
     lua_checkstack(L, n);
     for (int c = 0; c < n; ++c) {
         switch (t->GetColumnType(c)) {
-        case TAB_ELE_INT: lua_pushnumber(L, t->GetInt(row, c)); break;
-        case TAB_ELE_FLOAT: lua_pushnumber(L, t->GetFloat(row, c)); break;
-        default: lua_pushstring(L, t->GetText(row, c)); break;
+            case TAB_ELE_INT: lua_pushnumber(L, t->GetInt(row, c)); break;
+            case TAB_ELE_FLOAT: lua_pushnumber(L, t->GetFloat(row, c)); break;
+            default: lua_pushstring(L, t->GetText(row, c)); break;
         }
     }
     return n;
@@ -126,4 +126,3 @@ BENCHMARK(Row45_Bare)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchm
 BENCHMARK(Row45_GetTableDataByType)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
 BENCHMARK(TwoNumbers_Bare)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
 BENCHMARK(TwoNumbers_ResetCopy)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
-

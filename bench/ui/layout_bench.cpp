@@ -23,7 +23,8 @@ std::string layoutText(int n) {
     std::string s = "<?xml version=\"1.0\"?><UIWindow PlatformSize=\"w:1136.000000 h:640.000000\">";
     for (int i = 0; i < n; ++i) {
         const char* type = i % 3 == 0 ? "UICustom" : i % 3 == 1 ? "UIText" : "UITexture";
-        s += std::string("<UINode Type=\"") + type + "\" Name=\"n" + std::to_string(i) + "\">"
+        s += std::string("<UINode Type=\"") + type + "\" Name=\"n" + std::to_string(i) +
+             "\">"
              "<Property Name=\"AbsolutePos\" Value=\"x:10.000000 y:20.000000\"/>"
              "<Property Name=\"AbsoluteSize\" Value=\"w:40.000000 h:30.000000\"/>"
              "<Property Name=\"ZOrder\" Value=\"1\"/></UINode>";

@@ -32,7 +32,8 @@
 namespace {
 
 std::string sdpText(int nodes, int frames) {
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SkeletonParts version=\"1.0\"><SkeletonTree version=\"1.0\">";
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SkeletonParts version=\"1.0\"><SkeletonTree version=\"1.0\">";
     for (int i = 0; i < nodes; ++i)
         s += "<NodeName Tag=\"" + std::to_string(i) + "\" Name=\"n" + std::to_string(i) + "\" Type=\"0\"/>";
     for (int i = 0; i < nodes; ++i)
@@ -45,7 +46,8 @@ std::string sdpText(int nodes, int frames) {
             s += "<FrameData Frame=\"" + std::to_string(f) + "\" PosX=\"" + std::to_string(f % 97) +
                  ".000000\" PosY=\"" + std::to_string(i % 31) +
                  ".500000\" ScaleX=\"1.000000\" ScaleY=\"1.000000\" SkewX=\"0.000000\" SkewY=\"0.000000\" "
-                 "Rot=\"" + std::to_string(f % 360) + ".000000\" Color=\"r=255; g=255; b=255\" Opacity=\"255\" Visible=\"1\"/>";
+                 "Rot=\"" +
+                 std::to_string(f % 360) + ".000000\" Color=\"r=255; g=255; b=255\" Opacity=\"255\" Visible=\"1\"/>";
         s += "</NodeData>";
     }
     s += "</SkeletonAction><SkeletonSkin version=\"1.0\">";
@@ -152,7 +154,13 @@ void BM_FramePlainSprites(benchmark::State& state) {
     state.SetLabel(rig.real ? "egl" : "recording");
     rig.stop();
 }
-BENCHMARK(BM_FramePlainSprites)->Arg(10)->Arg(100)->Arg(1000)->Complexity()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePlainSprites)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Complexity()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FramePlayingSkeletons(benchmark::State& state) {
     Rig rig;
@@ -177,6 +185,12 @@ void BM_FramePlayingSkeletons(benchmark::State& state) {
     rig.stop();
 }
 // Wall time: the drawing finishes on the rasteriser's threads.
-BENCHMARK(BM_FramePlayingSkeletons)->Arg(10)->Arg(100)->Arg(1000)->Complexity()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePlayingSkeletons)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Complexity()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -154,9 +154,7 @@ void installWindowHooks() {
     };
     w.removeUnusedFontConfs = &removeUnusedDynBMFontConfs;
     script::WindowHooks& sw = script::windowHooks();
-    sw.tagOf = [](void* window) {
-        return static_cast<CUIInterface*>(static_cast<eng::Object*>(window))->tag();
-    };
+    sw.tagOf = [](void* window) { return static_cast<CUIInterface*>(static_cast<eng::Object*>(window))->tag(); };
     sw.onWindowEvent = [](const sCommand& cmd, int tag) {
         if (CUIWindowManager* m = CUIWindowManager::existing()) m->OnUIWindowEvent(cmd.stub ? cmd.stub->name : "", tag);
     };

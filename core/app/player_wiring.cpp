@@ -17,7 +17,9 @@
 
 namespace {
 
-void pushToBus(int id, const std::vector<std::string>& args) { CGameEventSystem::SharedManager()->PushCommand(id, args); }
+void pushToBus(int id, const std::vector<std::string>& args) {
+    CGameEventSystem::SharedManager()->PushCommand(id, args);
+}
 
 // The online services' addresses and keys, when the user-default store has
 // them; otherwise the settings keep what they hold.
@@ -58,7 +60,9 @@ void InstallPlayerManagers(CGameStateHooks& h) {
     services.clientVersion = [] { return CPlayerData::SharedData()->GetVersion(); };
     services.playerId = [] { return static_cast<long long>(CPlayerData::SharedData()->GetPlayerId()); };
     services.serverTimeOffset = [] { return static_cast<int>(CPlayerData::SharedData()->GetServerTimeOffset()); };
-    services.sendOrderVerity = [](const std::string& orderId) { CPlayerData::SharedData()->SendMsgOrderVerity(orderId); };
+    services.sendOrderVerity = [](const std::string& orderId) {
+        CPlayerData::SharedData()->SendMsgOrderVerity(orderId);
+    };
 
     h.downloaderStart = [] { CResDownloader::shared()->Start(); };
     h.downloaderStop = [] { CResDownloader::shared()->Stop(); };

@@ -35,9 +35,7 @@ std::string CGameAudioPlayer::PathOf(const std::string& file) const {
     return m_resolver ? m_resolver(file) : eng::FileAccess::shared().fullPath(file);
 }
 
-void CGameAudioPlayer::StartTrack() {
-    audio().playBackgroundMusic(PathOf(m_musicName), true);
-}
+void CGameAudioPlayer::StartTrack() { audio().playBackgroundMusic(PathOf(m_musicName), true); }
 
 void CGameAudioPlayer::UpdateFade(float dt) {
     float& level = m_fadeLevel;
@@ -155,9 +153,7 @@ void CGameAudioPlayer::UnLoadEffectWithKey(const char* key) {
     if (const char* file = GetAudioResNameByKey(key)) UnLoadEffect(file);
 }
 
-void CGameAudioPlayer::StopEffectWithKey(const char* key) {
-    audio().stopEffectWithKey(key ? key : "");
-}
+void CGameAudioPlayer::StopEffectWithKey(const char* key) { audio().stopEffectWithKey(key ? key : ""); }
 
 void CGameAudioPlayer::SetBackgroundMusicVolume(float volume) { audio().setBackgroundMusicVolume(volume); }
 void CGameAudioPlayer::SetEffectsVolume(float volume) { audio().setEffectsVolume(volume); }

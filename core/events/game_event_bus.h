@@ -113,9 +113,7 @@ public:
     std::size_t QueuedCount() const { return m_commandQueue.size(); }
 
     // Called with every event as its delivery begins (the host's trace).
-    void SetDeliveryObserver(std::function<void(const sCommand&)> observer) {
-        m_observer = std::move(observer);
-    }
+    void SetDeliveryObserver(std::function<void(const sCommand&)> observer) { m_observer = std::move(observer); }
 
 private:
     sCommandStub* FindStub(const char* name);

@@ -115,8 +115,9 @@ bool CScriptSystem::DoFile(const char* name) {
     // Script names come from tables a patch package may replace: they name
     // resources, never a file elsewhere on disk.
     if (!eng::isResourceName(name)) {
-        eng::messageBox(std::string(name) + ".lua: script name is outside the resources (absolute names and '..' are refused)",
-                        "Lua Error");
+        eng::messageBox(
+            std::string(name) + ".lua: script name is outside the resources (absolute names and '..' are refused)",
+            "Lua Error");
         return false;
     }
     std::string path = eng::FileAccess::shared().fullPath(std::string(name) + ".lua");
@@ -140,8 +141,10 @@ bool CScriptSystem::DoString(const char* source) {
 bool CScriptSystem::DoFunction(const char* name, const char* arguments) {
     if (!name) return false;
     char source[512];
-    if (arguments) std::snprintf(source, sizeof source, "%s(%s)", name, arguments);
-    else std::snprintf(source, sizeof source, "%s()", name);
+    if (arguments)
+        std::snprintf(source, sizeof source, "%s(%s)", name, arguments);
+    else
+        std::snprintf(source, sizeof source, "%s()", name);
     return DoString(source);
 }
 

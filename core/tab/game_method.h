@@ -25,6 +25,5 @@ public:
     // Location is not available in this game: all three give 0.
     static double GetSelfLongitude();
     static double GetSelfLatitude();
-    static double DistanceBetweenOrderBy(double longitude1, double latitude1, double longitude2,
-                                         double latitude2);
+    static double DistanceBetweenOrderBy(double longitude1, double latitude1, double longitude2, double latitude2);
 };

@@ -91,8 +91,7 @@ void CGameTableDataPool::InitStrMap(std::map<std::string, int>& map, int tableId
 
 void CGameTableDataPool::InitCardSkill() {
     const LoadTable* t = tables().GetTableData(TABLE_CARD_SKILL);
-    if (!hasColumns(t, TABLE_CARD_SKILL,
-                    {{1, TAB_ELE_INT}, {2, TAB_ELE_INT}, {3, TAB_ELE_INT}, {4, TAB_ELE_STRING}}))
+    if (!hasColumns(t, TABLE_CARD_SKILL, {{1, TAB_ELE_INT}, {2, TAB_ELE_INT}, {3, TAB_ELE_INT}, {4, TAB_ELE_STRING}}))
         return;
     for (int i = 0; const TabEleData* row = t->GetFieldDataByLine(i); ++i)
         m_cardSkills[row[1].i].push_back({row[2].i, row[3].i, row[4].str()});

@@ -14,17 +14,82 @@
 namespace {
 
 const char* const kTableNames[] = {
-    "ui", "logicScript", "audio", "str", "card_str", "story_str", "strFont", "prompt", "roundconfig",
-    "buff", "skill", "card", "select", "aitarget", "aideploy", "targetselect", "TextPic", "talk",
-    "cardSkill", "countcard", "skilltarget", "itemskill", "level", "selectlogic", "skillShow",
-    "buffShow", "playercombat", "filterword", "itemhero", "taskmain", "taskaward", "copy",
-    "reset_copy", "copyaward", "cardrace", "signin", "copyplan", "face", "tips", "carddeployai",
-    "strength", "vip", "shop", "name", "gold_hand", "rank", "rankawardmonth", "rankawardweek",
-    "draftbull", "itemdialogue", "itembackground", "itemcardback", "itembase", "combatSceneShow",
-    "item_gift_box", "item_skill_show", "arenaaward", "newplayer_sign", "card_bubbling", "copytalk",
-    "cardaction", "random_name", "charge", "card_voice", "celebrate", "championaward", "language",
-    "product", "sgmatch", "sgmatch_reward", "itemticket", "deck_intro", "pvp_group", "pvp_reward",
-    "pvprobot", "guild_sound",
+    "ui",
+    "logicScript",
+    "audio",
+    "str",
+    "card_str",
+    "story_str",
+    "strFont",
+    "prompt",
+    "roundconfig",
+    "buff",
+    "skill",
+    "card",
+    "select",
+    "aitarget",
+    "aideploy",
+    "targetselect",
+    "TextPic",
+    "talk",
+    "cardSkill",
+    "countcard",
+    "skilltarget",
+    "itemskill",
+    "level",
+    "selectlogic",
+    "skillShow",
+    "buffShow",
+    "playercombat",
+    "filterword",
+    "itemhero",
+    "taskmain",
+    "taskaward",
+    "copy",
+    "reset_copy",
+    "copyaward",
+    "cardrace",
+    "signin",
+    "copyplan",
+    "face",
+    "tips",
+    "carddeployai",
+    "strength",
+    "vip",
+    "shop",
+    "name",
+    "gold_hand",
+    "rank",
+    "rankawardmonth",
+    "rankawardweek",
+    "draftbull",
+    "itemdialogue",
+    "itembackground",
+    "itemcardback",
+    "itembase",
+    "combatSceneShow",
+    "item_gift_box",
+    "item_skill_show",
+    "arenaaward",
+    "newplayer_sign",
+    "card_bubbling",
+    "copytalk",
+    "cardaction",
+    "random_name",
+    "charge",
+    "card_voice",
+    "celebrate",
+    "championaward",
+    "language",
+    "product",
+    "sgmatch",
+    "sgmatch_reward",
+    "itemticket",
+    "deck_intro",
+    "pvp_group",
+    "pvp_reward",
+    "pvprobot",
+    "guild_sound",
 };
 static_assert(sizeof kTableNames / sizeof kTableNames[0] == 76, "the game has 76 tables");
 
@@ -170,8 +235,8 @@ void CGameTableManager::runLoader(const std::shared_ptr<LoaderState>& state) {
         auto table = std::make_unique<LoadTable>();
         table->SetDeferBoxes(true);
         std::size_t length = pending.text.empty() ? 0 : pending.text.size() - 1;
-        bool ok = table->ReadFileFromText(pending.name.c_str(),
-                                          reinterpret_cast<const char*>(pending.text.data()), length);
+        bool ok =
+            table->ReadFileFromText(pending.name.c_str(), reinterpret_cast<const char*>(pending.text.data()), length);
         for (auto& box : table->TakeDeferredBoxes()) state->boxes.push_back(std::move(box));
         if (!ok) state->boxes.push_back(openErrorBox(pending.name));
         state->loaderTables.emplace(id, std::move(table));
@@ -192,9 +257,7 @@ void CGameTableManager::AsyncInit() {
     if (!eng::ThreadLauncher::start([state] { runLoader(state); })) runLoader(state);
 }
 
-bool CGameTableManager::IsTablesLoaded() const {
-    return m_loader->tablesLoaded.load(std::memory_order_acquire);
-}
+bool CGameTableManager::IsTablesLoaded() const { return m_loader->tablesLoaded.load(std::memory_order_acquire); }
 
 bool CGameTableManager::JoinLoadedTables() {
     if (m_joined) return true;

@@ -331,4 +331,4 @@ const char kPinyinInitials[kPinyinInitialCount + 1] =
     "znfhhjgtthhkhslnchhyqdxtmmqdcydyxyqmyqylddcyyydazdcymzydlzfffmmy"  // U+9EC0
     "cqcwzzmabtbyctdmndzggdftypcgqyttssffwbdtzqssystwjjhjytsxxylbyqhw"  // U+9F00
     "whxezxwznnqzjzjjqjccchyyxbzxccyjtllcqxknjycyycynzzqyyoewyczdcjyc"  // U+9F40
-    "chyjlbtzkycqwlpgpyllgkdldlgkgqbgychjxy";  // U+9F80
+    "chyjlbtzkycqwlpgpyllgkdldlgkgqbgychjxy";                           // U+9F80

@@ -54,8 +54,8 @@ private:
             const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
             for (; i < 64; i += 16) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
-                const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr)),
-                                                 _mm_cmpeq_epi8(v, lf));
+                const __m128i hit =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf));
                 m_mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
             }
             return;
@@ -145,8 +145,14 @@ inline const char* skipToLineEnd(const char* p, const char* end) {
 
 bool matchType(const char* s, std::size_t n, EnumTabEleType& out) {
     auto is = [&](const char* w) { return std::strlen(w) == n && std::memcmp(s, w, n) == 0; };
-    if (is("INT") || is("int")) { out = TAB_ELE_INT; return true; }
-    if (is("FLOAT") || is("float")) { out = TAB_ELE_FLOAT; return true; }
+    if (is("INT") || is("int")) {
+        out = TAB_ELE_INT;
+        return true;
+    }
+    if (is("FLOAT") || is("float")) {
+        out = TAB_ELE_FLOAT;
+        return true;
+    }
     if (is("STRING") || is("string") || is("ARRAY") || is("array")) {
         out = TAB_ELE_STRING;
         return true;
@@ -154,9 +160,7 @@ bool matchType(const char* s, std::size_t n, EnumTabEleType& out) {
     return false;
 }
 
-inline bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // atoi's reading (leading blanks, optional sign, digits up to the first other
 // character, 0 without digits), saturating instead of overflowing. `clean` is
@@ -353,17 +357,15 @@ inline void TabParser::storeField(char* s, char* e) {
     TabEleData& cell = m_row[column];
     bool clean = true;
     switch (m_t.m_types[column]) {
-    case TAB_ELE_INT:
-        cell.i = parseInt(s, clean);
-        if (!clean) warn(m_line, "column %zu: '%.32s' is not an integer (read as %d)", column + 1, s, cell.i);
-        break;
-    case TAB_ELE_FLOAT:
-        cell.f = parseFloat(s, clean);
-        if (!clean) warn(m_line, "column %zu: '%.32s' is not a number (read as %g)", column + 1, s, cell.f);
-        break;
-    case TAB_ELE_STRING:
-        cell.textOffset = static_cast<int32_t>(s - reinterpret_cast<char*>(&cell));
-        break;
+        case TAB_ELE_INT:
+            cell.i = parseInt(s, clean);
+            if (!clean) warn(m_line, "column %zu: '%.32s' is not an integer (read as %d)", column + 1, s, cell.i);
+            break;
+        case TAB_ELE_FLOAT:
+            cell.f = parseFloat(s, clean);
+            if (!clean) warn(m_line, "column %zu: '%.32s' is not a number (read as %g)", column + 1, s, cell.f);
+            break;
+        case TAB_ELE_STRING: cell.textOffset = static_cast<int32_t>(s - reinterpret_cast<char*>(&cell)); break;
     }
     m_content = true;
 }
@@ -374,8 +376,7 @@ void TabParser::closeRow() {
         // Dropped; its cells are reused (and cleared) by the next row.
     } else {
         if (!m_comment && m_fields < columns)
-            warn(m_line, "%zu fields, the type line has %zu columns (missing cells read as empty)",
-                 m_fields, columns);
+            warn(m_line, "%zu fields, the type line has %zu columns (missing cells read as empty)", m_fields, columns);
         int index = static_cast<int>(m_t.m_rowCount);
         int32_t id = m_row[0].i;
         LoadTable::IdSlot& slot = m_t.idSlot(id);
@@ -428,8 +429,8 @@ void TabParser::parseRows(char* p, char* end) {
 
 bool TabParser::run(const char* text, std::size_t length) {
     std::size_t start = 0;
-    if (length >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
+    if (length >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+        static_cast<unsigned char>(text[2]) == 0xBF)
         start = 3;
 
     findTypeLine(text + start, text + length);
@@ -451,8 +452,8 @@ bool TabParser::run(const char* text, std::size_t length) {
     if (tooLarge(guess)) guess = 0;
     std::unique_ptr<char[]> block(new char[textBytes + guess * columns * sizeof(TabEleData)]);
     std::memcpy(block.get(), text, m_dataOffset);
-    std::size_t lines = 1 + copyCountingLineEnds(block.get() + m_dataOffset, text + m_dataOffset,
-                                                 length - m_dataOffset);
+    std::size_t lines =
+        1 + copyCountingLineEnds(block.get() + m_dataOffset, text + m_dataOffset, length - m_dataOffset);
     if (columns == 0) lines = 0;
     std::memset(block.get() + length, 0, textBytes - length);
     if (tooLarge(lines)) {
@@ -609,8 +610,8 @@ std::vector<TabBox> LoadTable::TakeDeferredBoxes() {
     return out;
 }
 
-bool LoadTable::cutline(const char* text, std::size_t length, std::size_t& position, std::string& out,
-                        char separator1, char separator2) {
+bool LoadTable::cutline(const char* text, std::size_t length, std::size_t& position, std::string& out, char separator1,
+                        char separator2) {
     if (!text) return false;
     std::size_t p = position;
     while (p < length && (text[p] == separator1 || text[p] == separator2)) ++p;

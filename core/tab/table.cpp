@@ -77,11 +77,11 @@ bool checkReal(const std::string& s) {
 
 bool checkField(table::field_type type, const std::string& s) {
     switch (type) {
-    case table::INT: return checkInteger(s, INT32_MIN, INT32_MAX);
-    case table::INT64: return checkInteger(s, LLONG_MIN, LLONG_MAX);
-    case table::FLOAT:
-    case table::DOUBLE: return checkReal(s);
-    default: return true;
+        case table::INT: return checkInteger(s, INT32_MIN, INT32_MAX);
+        case table::INT64: return checkInteger(s, LLONG_MIN, LLONG_MAX);
+        case table::FLOAT:
+        case table::DOUBLE: return checkReal(s);
+        default: return true;
     }
 }
 
@@ -119,13 +119,13 @@ std::vector<T> convertArray(const table::value& v, table::field_type element, T 
 
 const char* table::type_name(field_type type) {
     switch (type) {
-    case INT: return "INT";
-    case INT64: return "INT64";
-    case FLOAT: return "FLOAT";
-    case DOUBLE: return "DOUBLE";
-    case STRING: return "STRING";
-    case ARRAY: return "ARRAY";
-    default: return "INVALID";
+        case INT: return "INT";
+        case INT64: return "INT64";
+        case FLOAT: return "FLOAT";
+        case DOUBLE: return "DOUBLE";
+        case STRING: return "STRING";
+        case ARRAY: return "ARRAY";
+        default: return "INVALID";
     }
 }
 
@@ -218,8 +218,7 @@ table::value table::record::at(int index) const {
     if (!*this) return value();
     const auto& row = m_table->m_rows[static_cast<std::size_t>(m_row)];
     if (index < 0 || static_cast<std::size_t>(index) >= row.size()) {
-        std::cout << "table::record::at(" << index << ") error, the row has " << row.size() << " fields"
-                  << std::endl;
+        std::cout << "table::record::at(" << index << ") error, the row has " << row.size() << " fields" << std::endl;
         return value();
     }
     return value(m_table->get_column_type(index), row[static_cast<std::size_t>(index)]);
@@ -307,8 +306,7 @@ int table::do_load(const char* path) {
             std::size_t tab = line.find('\t', start);
             std::string field = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
             if (!checkField(m_types[fields.size()], field)) {
-                std::cout << "CheckField [" << m_rows.size() << ":" << fields.size() << "] return false!"
-                          << std::endl;
+                std::cout << "CheckField [" << m_rows.size() << ":" << fields.size() << "] return false!" << std::endl;
                 return 3;
             }
             fields.push_back(std::move(field));
@@ -330,28 +328,28 @@ int table::do_load(const char* path) {
 
 int table::add_line(const std::vector<std::string>& fields) {
     switch (m_key.kind) {
-    case key::SINGLE: {
-        std::size_t c = static_cast<std::size_t>(m_key.single.column);
-        int id = std::atoi(fields[c].c_str());
-        if (!m_rows.empty() && id < std::atoi(m_rows.back()[c].c_str())) {
-            std::cout << "id column must be ascending order! id = " << id << std::endl;
-            return 6;
+        case key::SINGLE: {
+            std::size_t c = static_cast<std::size_t>(m_key.single.column);
+            int id = std::atoi(fields[c].c_str());
+            if (!m_rows.empty() && id < std::atoi(m_rows.back()[c].c_str())) {
+                std::cout << "id column must be ascending order! id = " << id << std::endl;
+                return 6;
+            }
+            break;
         }
-        break;
-    }
-    case key::COMBO: {
-        if (fields.size() < 2) {
-            std::cout << "combo key table column num must greater than 1!" << std::endl;
-            return 7;
+        case key::COMBO: {
+            if (fields.size() < 2) {
+                std::cout << "combo key table column num must greater than 1!" << std::endl;
+                return 7;
+            }
+            std::string ckey = create_ckey(fields);
+            if (!m_ckeys.emplace(ckey, static_cast<int>(m_rows.size())).second) {
+                std::cout << "combo key table same ckey!" << std::endl;
+                return 8;
+            }
+            break;
         }
-        std::string ckey = create_ckey(fields);
-        if (!m_ckeys.emplace(ckey, static_cast<int>(m_rows.size())).second) {
-            std::cout << "combo key table same ckey!" << std::endl;
-            return 8;
-        }
-        break;
-    }
-    default: return 9;
+        default: return 9;
     }
     m_rows.push_back(fields);
     return 0;

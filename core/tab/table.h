@@ -72,7 +72,9 @@ public:
         operator const char*() const { return CStr(); }
         operator std::string() const { return String(); }
         template <class T>
-        operator std::vector<T>() const { return Array<T>(); }
+        operator std::vector<T>() const {
+            return Array<T>();
+        }
 
     private:
         field_type m_type = INVALID;
@@ -146,8 +148,13 @@ private:
     key m_key;
 };
 
-template <> std::vector<std::string> table::value::Array<std::string>() const;
-template <> std::vector<int> table::value::Array<int>() const;
-template <> std::vector<long long> table::value::Array<long long>() const;
-template <> std::vector<float> table::value::Array<float>() const;
-template <> std::vector<double> table::value::Array<double>() const;
+template <>
+std::vector<std::string> table::value::Array<std::string>() const;
+template <>
+std::vector<int> table::value::Array<int>() const;
+template <>
+std::vector<long long> table::value::Array<long long>() const;
+template <>
+std::vector<float> table::value::Array<float>() const;
+template <>
+std::vector<double> table::value::Array<double>() const;

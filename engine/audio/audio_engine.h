@@ -76,7 +76,10 @@ public:
     const std::vector<float>& musicVolumes() const { return m_volumes; }
     const std::map<unsigned, std::string>& playingEffects() const { return m_effects; }
     const std::vector<std::string>& calls() const { return m_calls; }
-    void clearCalls() { m_calls.clear(); m_volumes.clear(); }
+    void clearCalls() {
+        m_calls.clear();
+        m_volumes.clear();
+    }
 
 private:
     void log(std::string line) { m_calls.push_back(std::move(line)); }

@@ -38,7 +38,10 @@ void logLineV(const char* fmt, va_list args) {
         std::lock_guard<std::mutex> lock(g_sinkMutex);
         sink = g_logSink;
     }
-    if (sink) sink(line); else defaultLog(line);
+    if (sink)
+        sink(line);
+    else
+        defaultLog(line);
 }
 
 void logLine(const char* fmt, ...) {
@@ -55,8 +58,10 @@ void messageBox(const std::string& text, const std::string& title) {
         std::lock_guard<std::mutex> lock(g_sinkMutex);
         sink = g_boxSink;
     }
-    if (sink) sink(box);
-    else defaultLog("BOX " + title + "\t" + text);
+    if (sink)
+        sink(box);
+    else
+        defaultLog("BOX " + title + "\t" + text);
 }
 
 void assertBox(const char* file, const char* func, int line) {
@@ -100,7 +105,8 @@ std::string withoutSecrets(const std::string& line) {
     std::lock_guard<std::mutex> lock(secretLock());
     std::string out = line;
     for (const std::string& s : secrets()) {
-        for (std::size_t at = out.find(s); at != std::string::npos; at = out.find(s, at + 3)) out.replace(at, s.size(), "***");
+        for (std::size_t at = out.find(s); at != std::string::npos; at = out.find(s, at + 3))
+            out.replace(at, s.size(), "***");
     }
     return out;
 }

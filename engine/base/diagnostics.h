@@ -48,7 +48,7 @@ std::string withoutSecrets(const std::string& line);
 }  // namespace eng
 
 // Shows the assertion box when `cond` is false and carries on.
-#define ENG_ASSERT_BOX(cond)                                            \
-    do {                                                                \
-        if (!(cond)) ::eng::assertBox(__FILE__, __func__, __LINE__);    \
+#define ENG_ASSERT_BOX(cond)                                         \
+    do {                                                             \
+        if (!(cond)) ::eng::assertBox(__FILE__, __func__, __LINE__); \
     } while (0)

@@ -60,15 +60,19 @@ struct AffineTransform {
     static AffineTransform identity() { return {}; }
     static AffineTransform make(float a, float b, float c, float d, float tx, float ty) {
         AffineTransform t;
-        t.a = a; t.b = b; t.c = c; t.d = d; t.tx = tx; t.ty = ty;
+        t.a = a;
+        t.b = b;
+        t.c = c;
+        t.d = d;
+        t.tx = tx;
+        t.ty = ty;
         return t;
     }
     Point apply(const Point& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // The transform that applies `first`, then this one.
     AffineTransform after(const AffineTransform& first) const {
-        return make(a * first.a + c * first.b, b * first.a + d * first.b,
-                    a * first.c + c * first.d, b * first.c + d * first.d,
-                    a * first.tx + c * first.ty + tx, b * first.tx + d * first.ty + ty);
+        return make(a * first.a + c * first.b, b * first.a + d * first.b, a * first.c + c * first.d,
+                    b * first.c + d * first.d, a * first.tx + c * first.ty + tx, b * first.tx + d * first.ty + ty);
     }
     // A singular transform (a zero scale) inverts to the identity, so that
     // converting a touch into a collapsed node cannot produce NaN.
@@ -84,8 +88,10 @@ struct AffineTransform {
                       apply(Point(r.minX(), r.maxY())), apply(Point(r.maxX(), r.maxY()))};
         float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
         for (const Point& q : p) {
-            x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
-            y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
         }
         return Rect(x0, y0, x1 - x0, y1 - y0);
     }

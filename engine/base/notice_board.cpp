@@ -21,9 +21,9 @@ void NoticeBoard::removeObserver(const void* owner, const std::string& name) {
 }
 
 void NoticeBoard::removeAllObservers(const void* owner) {
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                   [&](const Entry& e) { return e.owner == owner; }),
-                    m_entries.end());
+    m_entries.erase(
+        std::remove_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.owner == owner; }),
+        m_entries.end());
 }
 
 const NoticeBoard::Entry* NoticeBoard::find(std::uint64_t id) const {

@@ -50,13 +50,24 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(T* p) : m_p(p) { if (m_p) m_p->retain(); }  // NOLINT: implicit by design
+    Ref(T* p) : m_p(p) {
+        if (m_p) m_p->retain();
+    }  // NOLINT: implicit by design
     Ref(const Ref& o) : Ref(o.m_p) {}
     Ref(Ref&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
-    ~Ref() { if (m_p) m_p->release(); }
-    Ref& operator=(Ref o) noexcept { std::swap(m_p, o.m_p); return *this; }
+    ~Ref() {
+        if (m_p) m_p->release();
+    }
+    Ref& operator=(Ref o) noexcept {
+        std::swap(m_p, o.m_p);
+        return *this;
+    }
 
-    static Ref adopt(T* p) { Ref r; r.m_p = p; return r; }
+    static Ref adopt(T* p) {
+        Ref r;
+        r.m_p = p;
+        return r;
+    }
 
     T* get() const { return m_p; }
     T* operator->() const { return m_p; }

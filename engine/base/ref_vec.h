@@ -15,7 +15,9 @@ namespace eng {
 template <class T>
 class RefVec {
 public:
-    void add(T* item) { if (item) m_items.emplace_back(item); }
+    void add(T* item) {
+        if (item) m_items.emplace_back(item);
+    }
     void insert(std::size_t index, T* item) {
         if (!item) return;
         if (index > m_items.size()) index = m_items.size();
@@ -34,7 +36,10 @@ public:
         m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
     }
     void removeFirst() { removeAt(0); }
-    void clear() { std::vector<Ref<T>> keep; keep.swap(m_items); }
+    void clear() {
+        std::vector<Ref<T>> keep;
+        keep.swap(m_items);
+    }
     long indexOf(const T* item) const {
         for (std::size_t i = 0; i < m_items.size(); ++i)
             if (m_items[i].get() == item) return static_cast<long>(i);

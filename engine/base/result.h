@@ -28,12 +28,12 @@ enum class Result {
 // The enumerator's name ("OK", "NOT_FOUND", ...), for log lines.
 constexpr const char* resultName(Result r) {
     switch (r) {
-    case Result::OK: return "OK";
-    case Result::NOT_FOUND: return "NOT_FOUND";
-    case Result::BAD_INPUT: return "BAD_INPUT";
-    case Result::UNAVAILABLE: return "UNAVAILABLE";
-    case Result::IO_ERROR: return "IO_ERROR";
-    case Result::COUNT: break;
+        case Result::OK: return "OK";
+        case Result::NOT_FOUND: return "NOT_FOUND";
+        case Result::BAD_INPUT: return "BAD_INPUT";
+        case Result::UNAVAILABLE: return "UNAVAILABLE";
+        case Result::IO_ERROR: return "IO_ERROR";
+        case Result::COUNT: break;
     }
     return "?";
 }

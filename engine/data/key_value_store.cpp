@@ -76,8 +76,8 @@ void KeyValueStore::load() {
         if (line.empty()) continue;
         std::size_t tab = line.find('\t');
         std::string key, value;
-        if (tab == std::string::npos || !unescape(line.substr(0, tab), key) ||
-            !unescape(line.substr(tab + 1), value) || key.empty()) {
+        if (tab == std::string::npos || !unescape(line.substr(0, tab), key) || !unescape(line.substr(tab + 1), value) ||
+            key.empty()) {
             logLine("[data] Failed to read user defaults '%s': line %d is malformed, skipped.", m_path.c_str(), lineNo);
             continue;
         }

@@ -65,9 +65,9 @@ void TouchRouter::markRemoved(Entry& entry) {
 }
 
 void TouchRouter::sweep() {
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                   [](const std::unique_ptr<Entry>& e) { return e->removed; }),
-                    m_entries.end());
+    m_entries.erase(
+        std::remove_if(m_entries.begin(), m_entries.end(), [](const std::unique_ptr<Entry>& e) { return e->removed; }),
+        m_entries.end());
 }
 
 void TouchRouter::add(Entry entry) {
@@ -134,20 +134,20 @@ void TouchRouter::setPriority(int priority, TouchHandler* handler) {
 
 void TouchRouter::apply(Op op) {
     switch (op.kind) {
-    case OpKind::ADD:
-        if (!live(op.entry.handler)) insert(std::move(op.entry));
-        break;
-    case OpKind::PRIORITY: {
-        auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const std::unique_ptr<Entry>& e) {
-            return e->handler == op.entry.handler && !e->removed;
-        });
-        if (it == m_entries.end() || (*it)->priority == op.entry.priority) break;
-        Entry moved = std::move(**it);
-        m_entries.erase(it);
-        moved.priority = op.entry.priority;
-        insert(std::move(moved));
-        break;
-    }
+        case OpKind::ADD:
+            if (!live(op.entry.handler)) insert(std::move(op.entry));
+            break;
+        case OpKind::PRIORITY: {
+            auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const std::unique_ptr<Entry>& e) {
+                return e->handler == op.entry.handler && !e->removed;
+            });
+            if (it == m_entries.end() || (*it)->priority == op.entry.priority) break;
+            Entry moved = std::move(**it);
+            m_entries.erase(it);
+            moved.priority = op.entry.priority;
+            insert(std::move(moved));
+            break;
+        }
     }
 }
 
@@ -186,8 +186,10 @@ void TouchRouter::dispatch(TouchPhase phase, std::vector<Touch*>& touches) {
                         e->handler->touchMoved(*t);
                     } else {
                         e->claimed.erase(held);
-                        if (phase == TouchPhase::ENDED) e->handler->touchEnded(*t);
-                        else e->handler->touchCancelled(*t);
+                        if (phase == TouchPhase::ENDED)
+                            e->handler->touchEnded(*t);
+                        else
+                            e->handler->touchCancelled(*t);
                     }
                 }
                 if (swallow) {
@@ -201,10 +203,10 @@ void TouchRouter::dispatch(TouchPhase phase, std::vector<Touch*>& touches) {
         for (Entry* e : standard) {
             if (e->removed || !offered(e->handler)) continue;
             switch (phase) {
-            case TouchPhase::BEGAN: e->handler->touchesBegan(rest); break;
-            case TouchPhase::MOVED: e->handler->touchesMoved(rest); break;
-            case TouchPhase::ENDED: e->handler->touchesEnded(rest); break;
-            case TouchPhase::CANCELLED: e->handler->touchesCancelled(rest); break;
+                case TouchPhase::BEGAN: e->handler->touchesBegan(rest); break;
+                case TouchPhase::MOVED: e->handler->touchesMoved(rest); break;
+                case TouchPhase::ENDED: e->handler->touchesEnded(rest); break;
+                case TouchPhase::CANCELLED: e->handler->touchesCancelled(rest); break;
             }
         }
     }

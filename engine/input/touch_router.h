@@ -89,7 +89,7 @@ private:
         bool targeted = true;
         bool swallows = false;
         bool removed = false;
-        std::uint64_t order = 0;  // registration order, for ties
+        std::uint64_t order = 0;   // registration order, for ties
         std::vector<int> claimed;  // ids of touches it holds
     };
     enum class OpKind { ADD, PRIORITY };

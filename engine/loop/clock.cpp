@@ -29,7 +29,10 @@ WallTime ManualClock::wall() const {
     double whole = std::floor(m_now);
     auto micros = static_cast<std::int64_t>(std::llround((m_now - whole) * 1e6));
     auto seconds = m_startEpoch + static_cast<std::int64_t>(whole);
-    if (micros >= 1000000) { seconds += 1; micros -= 1000000; }
+    if (micros >= 1000000) {
+        seconds += 1;
+        micros -= 1000000;
+    }
     return WallTime{seconds, micros};
 }
 

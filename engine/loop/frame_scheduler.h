@@ -109,10 +109,10 @@ private:
     // target and callback already let go when outside a pass) until the
     // next settle or compaction, which keeps schedule and unschedule O(1)
     // amortised (the index finds an entry; nothing is searched or shifted).
-    std::vector<std::unique_ptr<UpdateEntry>> m_updates;  // sorted by (priority, order)
+    std::vector<std::unique_ptr<UpdateEntry>> m_updates;         // sorted by (priority, order)
     std::vector<std::unique_ptr<UpdateEntry>> m_pendingUpdates;  // scheduling order
-    std::size_t m_removedUpdates = 0;    // marked entries in both update lists
-    std::size_t m_removedSelectors = 0;  // marked entries in both selector lists
+    std::size_t m_removedUpdates = 0;                            // marked entries in both update lists
+    std::size_t m_removedSelectors = 0;                          // marked entries in both selector lists
     std::unordered_map<const Object*, UpdateEntry*> m_updateIndex;
     std::vector<std::unique_ptr<Selector>> m_selectors;  // scheduling order
     std::vector<std::unique_ptr<Selector>> m_pendingSelectors;

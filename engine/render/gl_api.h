@@ -65,8 +65,8 @@ public:
     virtual void stencilFunc(GLenum func, GLint ref, GLuint mask) = 0;
     virtual void stencilMask(GLuint mask) = 0;
     virtual void stencilOp(GLenum fail, GLenum zfail, GLenum zpass) = 0;
-    virtual void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h,
-                            GLint border, GLenum format, GLenum type, const void* pixels) = 0;
+    virtual void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border,
+                            GLenum format, GLenum type, const void* pixels) = 0;
     virtual void texParameteri(GLenum target, GLenum pname, GLint param) = 0;
     virtual void uniform1i(GLint loc, GLint v0) = 0;
     virtual void uniform2i(GLint loc, GLint v0, GLint v1) = 0;
@@ -78,8 +78,8 @@ public:
     virtual void uniform4f(GLint loc, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3) = 0;
     virtual void uniformMatrix4fv(GLint loc, GLsizei count, GLboolean transpose, const GLfloat* value) = 0;
     virtual void useProgram(GLuint program) = 0;
-    virtual void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
-                                     GLsizei stride, const void* pointer) = 0;
+    virtual void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                                     const void* pointer) = 0;
     virtual void viewport(GLint x, GLint y, GLsizei w, GLsizei h) = 0;
 
     // Framebuffer objects, for offscreen targets.

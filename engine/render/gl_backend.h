@@ -11,7 +11,6 @@
 
 namespace eng {
 
-std::unique_ptr<GlApi> makeGlBackend(const std::string& name, int width, int height, bool fallback,
-                                     std::string* error);
+std::unique_ptr<GlApi> makeGlBackend(const std::string& name, int width, int height, bool fallback, std::string* error);
 
 }  // namespace eng

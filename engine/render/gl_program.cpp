@@ -196,18 +196,16 @@ bool GlProgram::changed(GLint loc, const std::vector<float>& v) {
 // GL writes uniforms into the program in use, so each setter makes this
 // program current first (a cached no-op when it already is); the value then
 // lands where the cache says it is.
-#define GAME_UNIFORM_SETTER(CALL, ...)                  \
-    do {                                                \
-        if (!changed(loc, {__VA_ARGS__})) return;       \
-        if (Renderer* r = Renderer::current()) {        \
-            r->useProgram(m_program);                   \
-            r->gl().CALL;                               \
-        }                                               \
+#define GAME_UNIFORM_SETTER(CALL, ...)            \
+    do {                                          \
+        if (!changed(loc, {__VA_ARGS__})) return; \
+        if (Renderer* r = Renderer::current()) {  \
+            r->useProgram(m_program);             \
+            r->gl().CALL;                         \
+        }                                         \
     } while (0)
 
-void GlProgram::setUniformLocationWith1i(GLint loc, GLint v0) {
-    GAME_UNIFORM_SETTER(uniform1i(loc, v0), float(v0));
-}
+void GlProgram::setUniformLocationWith1i(GLint loc, GLint v0) { GAME_UNIFORM_SETTER(uniform1i(loc, v0), float(v0)); }
 void GlProgram::setUniformLocationWith2i(GLint loc, GLint v0, GLint v1) {
     GAME_UNIFORM_SETTER(uniform2i(loc, v0, v1), float(v0), float(v1));
 }

@@ -244,9 +244,9 @@ bool Image::initWithFile(const std::string& name) {
 
 bool Image::initWithData(const unsigned char* data, std::size_t size) {
     switch (detectFormat(data, size)) {
-    case Format::PNG: return decodePng(data, size);
-    case Format::JPEG: return decodeJpeg(data, size);
-    default: logLine("[render] Failed to decode image: unknown format."); return false;
+        case Format::PNG: return decodePng(data, size);
+        case Format::JPEG: return decodeJpeg(data, size);
+        default: logLine("[render] Failed to decode image: unknown format."); return false;
     }
 }
 

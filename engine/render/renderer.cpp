@@ -125,8 +125,10 @@ void Renderer::enableVertexAttribs(unsigned flags) {
         bool want = (flags >> bit) & 1u;
         bool have = (m_attribs >> bit) & 1u;
         if (m_attribsKnown && want == have) continue;
-        if (want) m_gl->enableVertexAttribArray(bit);
-        else m_gl->disableVertexAttribArray(bit);
+        if (want)
+            m_gl->enableVertexAttribArray(bit);
+        else
+            m_gl->disableVertexAttribArray(bit);
     }
     m_attribs = flags & 7u;
     m_attribsKnown = true;
@@ -270,8 +272,10 @@ void Renderer::popScissor() {
 }
 
 void Renderer::enableStencilTest(bool on) {
-    if (on) m_gl->enable(GL_STENCIL_TEST);
-    else m_gl->disable(GL_STENCIL_TEST);
+    if (on)
+        m_gl->enable(GL_STENCIL_TEST);
+    else
+        m_gl->disable(GL_STENCIL_TEST);
 }
 
 void Renderer::stencilFunc(GLenum func, GLint ref, GLuint mask) { m_gl->stencilFunc(func, ref, mask); }

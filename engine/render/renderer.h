@@ -59,8 +59,13 @@ struct Quad {
 
 class Renderer {
 public:
-    enum VertexAttribFlags : unsigned { ATTRIB_FLAG_NONE = 0, ATTRIB_FLAG_POSITION = 1, ATTRIB_FLAG_COLOR = 2,
-                                        ATTRIB_FLAG_TEXCOORDS = 4, ATTRIB_FLAG_POS_COLOR_TEX = 7 };
+    enum VertexAttribFlags : unsigned {
+        ATTRIB_FLAG_NONE = 0,
+        ATTRIB_FLAG_POSITION = 1,
+        ATTRIB_FLAG_COLOR = 2,
+        ATTRIB_FLAG_TEXCOORDS = 4,
+        ATTRIB_FLAG_POS_COLOR_TEX = 7
+    };
 
     explicit Renderer(std::unique_ptr<GlApi> gl);
     ~Renderer();

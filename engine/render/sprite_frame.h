@@ -27,8 +27,14 @@ public:
     float offsetY() const { return m_offsetY; }
     float originalWidth() const { return m_originalW; }
     float originalHeight() const { return m_originalH; }
-    void setOffset(float x, float y) { m_offsetX = x; m_offsetY = y; }
-    void setOriginalSize(float w, float h) { m_originalW = w; m_originalH = h; }
+    void setOffset(float x, float y) {
+        m_offsetX = x;
+        m_offsetY = y;
+    }
+    void setOriginalSize(float w, float h) {
+        m_originalW = w;
+        m_originalH = h;
+    }
 
 private:
     Ref<Texture> m_texture;

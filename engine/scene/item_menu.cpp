@@ -40,8 +40,10 @@ bool ImageItem::init(Node* normal, Node* selected, Node* disabled, std::function
 void ImageItem::updateImages() {
     // The state's image when there is one, else the normal image.
     Node* shown = m_normal;
-    if (!m_enabled && m_disabled) shown = m_disabled;
-    else if (m_enabled && m_selected && m_selectedImage) shown = m_selectedImage;
+    if (!m_enabled && m_disabled)
+        shown = m_disabled;
+    else if (m_enabled && m_selected && m_selectedImage)
+        shown = m_selectedImage;
     for (Node* n : {m_normal, m_selectedImage, m_disabled})
         if (n) n->setVisible(n == shown);
 }
@@ -94,7 +96,8 @@ void ItemMenu::setHandlerPriority(int priority) {
 void ItemMenu::registerWithDelayTimeManager() {
     m_longPressFired = false;
     if (SceneContext::installed())
-        if (CCDelayTimeManager* t = SceneContext::current().delayTimer()) t->addDelegateWithDelay(LONG_PRESS_DELAY, this);
+        if (CCDelayTimeManager* t = SceneContext::current().delayTimer())
+            t->addDelegateWithDelay(LONG_PRESS_DELAY, this);
 }
 
 void ItemMenu::unregisterWithDelayTimeManager() {

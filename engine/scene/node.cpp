@@ -218,11 +218,9 @@ AffineTransform Node::nodeToParentTransform() const {
     const AffineTransform toAnchor =
         AffineTransform::make(1, 0, 0, 1, -m_anchor.x * size.width, -m_anchor.y * size.height);
     const AffineTransform scale = AffineTransform::make(m_scaleX, 0, 0, m_scaleY, 0, 0);
-    const AffineTransform skew =
-        AffineTransform::make(1, std::tan(m_skewY * DEG), std::tan(m_skewX * DEG), 1, 0, 0);
+    const AffineTransform skew = AffineTransform::make(1, std::tan(m_skewY * DEG), std::tan(m_skewX * DEG), 1, 0, 0);
     const float r = -m_rotation * DEG;
-    const AffineTransform rotate =
-        AffineTransform::make(std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0);
+    const AffineTransform rotate = AffineTransform::make(std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0);
     const AffineTransform move = AffineTransform::make(1, 0, 0, 1, m_position.x, m_position.y);
     m_localTransform = move.after(rotate.after(skew.after(scale.after(toAnchor))));
     m_transformDirty = false;

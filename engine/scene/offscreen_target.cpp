@@ -38,7 +38,8 @@ OffscreenTarget* OffscreenTarget::create(int width, int height) {
 bool OffscreenTarget::init(int width, int height) {
     Renderer* r = Renderer::current();
     if (!r || width <= 0 || height <= 0 || width > 4096 || height > 4096) {
-        logLine("[scene] An offscreen target of %dx%d cannot be made%s.", width, height, r ? "" : " without a renderer");
+        logLine("[scene] An offscreen target of %dx%d cannot be made%s.", width, height,
+                r ? "" : " without a renderer");
         return false;
     }
     m_width = width;

@@ -36,7 +36,7 @@ bool base64Decode(const std::string& in, std::vector<unsigned char>& out) {
     unsigned buffer = 0;
     int bits = 0;
     for (char c : in) {
-        if (c == '=' ) break;
+        if (c == '=') break;
         if (c == '\n' || c == '\r' || c == ' ' || c == '\t') continue;
         const auto pos = alphabet.find(c);
         if (pos == std::string::npos) return false;
@@ -203,8 +203,7 @@ bool ParticleEmitter::initWithConfig(const ParticleConfig& config, const std::st
     Texture* tex = nullptr;
     if (!config.textureFileName.empty()) {
         if (!FileAccess::isContainedPath(config.textureFileName)) {
-            logLine("[scene] particle texture %s leaves the resource tree; not loaded",
-                    config.textureFileName.c_str());
+            logLine("[scene] particle texture %s leaves the resource tree; not loaded", config.textureFileName.c_str());
         } else if (r) {
             tex = r->textures().load(folderOf(file) + config.textureFileName);
         }
@@ -240,9 +239,9 @@ void ParticleEmitter::setDisturbScene(bool on) {
     m_disturbScene = on;
     Renderer* r = Renderer::current();
     if (on) {
-        GlProgram* p = r ? r->programs().loadShaderFromFile("PosTexcScene.vsh", "SceneDisturb.psh",
-                                                             ProgramStore::MASK_POSITION | ProgramStore::MASK_COLOR |
-                                                                 ProgramStore::MASK_TEXCOORD)
+        GlProgram* p = r ? r->programs().loadShaderFromFile(
+                               "PosTexcScene.vsh", "SceneDisturb.psh",
+                               ProgramStore::MASK_POSITION | ProgramStore::MASK_COLOR | ProgramStore::MASK_TEXCOORD)
                          : nullptr;
         if (p) {
             m_program = p;
@@ -308,8 +307,8 @@ void ParticleEmitter::addParticle() {
                 clamp01(c.finishColor.a + c.finishColorVariance.a * randomMinus1To1())};
     const float life = p.timeToLive > 0 ? p.timeToLive : 1.0f;
     p.color = start;
-    p.deltaColor = Color4F{(end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life,
-                           (end.a - start.a) / life};
+    p.deltaColor =
+        Color4F{(end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life, (end.a - start.a) / life};
     p.size = std::max(0.0f, c.startParticleSize + c.startParticleSizeVariance * randomMinus1To1());
     // A finishing size of -1 keeps the starting size.
     const float endSize = c.finishParticleSize == -1
@@ -319,8 +318,10 @@ void ParticleEmitter::addParticle() {
     p.rotation = c.rotationStart + c.rotationStartVariance * randomMinus1To1();
     const float endRotation = c.rotationEnd + c.rotationEndVariance * randomMinus1To1();
     p.deltaRotation = (endRotation - p.rotation) / life;
-    if (m_positionType == FREE) p.startPos = convertToWorldSpace(Point(0, 0));
-    else if (m_positionType == RELATIVE) p.startPos = position();
+    if (m_positionType == FREE)
+        p.startPos = convertToWorldSpace(Point(0, 0));
+    else if (m_positionType == RELATIVE)
+        p.startPos = position();
     const float a = (c.angle + c.angleVariance * randomMinus1To1()) * static_cast<float>(M_PI) / 180.0f;
     if (m_mode == GRAVITY) {
         const float s = c.speed + c.speedVariance * randomMinus1To1();
@@ -385,8 +386,10 @@ void ParticleEmitter::buildQuads() {
     if (!m_atlas) return;
     const bool premultiplied = texture() && texture()->hasPremultipliedAlpha();
     Point now;
-    if (m_positionType == FREE) now = convertToWorldSpace(Point(0, 0));
-    else if (m_positionType == RELATIVE) now = position();
+    if (m_positionType == FREE)
+        now = convertToWorldSpace(Point(0, 0));
+    else if (m_positionType == RELATIVE)
+        now = position();
     int n = 0;
     for (const Particle& p : m_particles) {
         Point at = p.pos;

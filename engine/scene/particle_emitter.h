@@ -36,14 +36,13 @@ struct ParticleConfig {
     int blendFuncSource = 0, blendFuncDestination = 0;
     Color4F startColor{0, 0, 0, 0}, startColorVariance{0, 0, 0, 0};
     Color4F finishColor{0, 0, 0, 0}, finishColorVariance{0, 0, 0, 0};
-    float startParticleSize = 0, startParticleSizeVariance = 0, finishParticleSize = 0,
-          finishParticleSizeVariance = 0;
+    float startParticleSize = 0, startParticleSizeVariance = 0, finishParticleSize = 0, finishParticleSizeVariance = 0;
     Point sourcePosition, sourcePositionVariance;
     float rotationStart = 0, rotationStartVariance = 0, rotationEnd = 0, rotationEndVariance = 0;
     int emitterType = 0;
     Point gravity;
-    float speed = 0, speedVariance = 0, radialAcceleration = 0, radialAccelVariance = 0,
-          tangentialAcceleration = 0, tangentialAccelVariance = 0;
+    float speed = 0, speedVariance = 0, radialAcceleration = 0, radialAccelVariance = 0, tangentialAcceleration = 0,
+          tangentialAccelVariance = 0;
     float maxRadius = 0, maxRadiusVariance = 0, minRadius = 0;
     float rotatePerSecond = 0, rotatePerSecondVariance = 0;
     float particleLifespan = 0, particleLifespanVariance = 0;
@@ -97,7 +96,10 @@ public:
 
     void setTexture(Texture* texture);
     Texture* texture() const;
-    void setBlendFunc(GLenum src, GLenum dst) { m_blendSrc = src; m_blendDst = dst; }
+    void setBlendFunc(GLenum src, GLenum dst) {
+        m_blendSrc = src;
+        m_blendDst = dst;
+    }
     GLenum blendSrc() const { return m_blendSrc; }
     GLenum blendDst() const { return m_blendDst; }
     void setShaderProgram(GlProgram* program);

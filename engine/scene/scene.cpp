@@ -30,8 +30,10 @@ void Layer::setTouchEnabled(bool on) {
     if (m_touchEnabled == on) return;
     m_touchEnabled = on;
     if (!m_running) return;
-    if (on) registerWithRouter();
-    else unregisterWithRouter();
+    if (on)
+        registerWithRouter();
+    else
+        unregisterWithRouter();
 }
 
 void Layer::registerWithRouter() {

@@ -164,10 +164,14 @@ void Sprite::updateQuadPositions() {
     float y1 = m_offset.y + (untrimmed.height - m_rect.size.height) / 2;
     float x2 = x1 + m_rect.size.width;
     float y2 = y1 + m_rect.size.height;
-    m_quad.bl.x = x1; m_quad.bl.y = y1;
-    m_quad.br.x = x2; m_quad.br.y = y1;
-    m_quad.tl.x = x1; m_quad.tl.y = y2;
-    m_quad.tr.x = x2; m_quad.tr.y = y2;
+    m_quad.bl.x = x1;
+    m_quad.bl.y = y1;
+    m_quad.br.x = x2;
+    m_quad.br.y = y1;
+    m_quad.tl.x = x1;
+    m_quad.tl.y = y2;
+    m_quad.tr.x = x2;
+    m_quad.tr.y = y2;
     m_quad.bl.z = m_quad.br.z = m_quad.tl.z = m_quad.tr.z = 0;
 }
 
@@ -188,18 +192,26 @@ void Sprite::updateQuadTexCoords() {
         float left = rx / w, right = (rx + rh) / w, top = ry / h, bottom = (ry + rw) / h;
         if (m_flipX) std::swap(top, bottom);
         if (m_flipY) std::swap(left, right);
-        m_quad.bl.u = left;  m_quad.bl.v = top;
-        m_quad.br.u = left;  m_quad.br.v = bottom;
-        m_quad.tl.u = right; m_quad.tl.v = top;
-        m_quad.tr.u = right; m_quad.tr.v = bottom;
+        m_quad.bl.u = left;
+        m_quad.bl.v = top;
+        m_quad.br.u = left;
+        m_quad.br.v = bottom;
+        m_quad.tl.u = right;
+        m_quad.tl.v = top;
+        m_quad.tr.u = right;
+        m_quad.tr.v = bottom;
     } else {
         float left = rx / w, right = (rx + rw) / w, top = ry / h, bottom = (ry + rh) / h;
         if (m_flipX) std::swap(left, right);
         if (m_flipY) std::swap(top, bottom);
-        m_quad.bl.u = left;  m_quad.bl.v = bottom;
-        m_quad.br.u = right; m_quad.br.v = bottom;
-        m_quad.tl.u = left;  m_quad.tl.v = top;
-        m_quad.tr.u = right; m_quad.tr.v = top;
+        m_quad.bl.u = left;
+        m_quad.bl.v = bottom;
+        m_quad.br.u = right;
+        m_quad.br.v = bottom;
+        m_quad.tl.u = left;
+        m_quad.tl.v = top;
+        m_quad.tr.u = right;
+        m_quad.tr.v = top;
     }
 }
 

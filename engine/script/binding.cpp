@@ -38,9 +38,12 @@ int addChild(ScriptCall& c) {
     Node* node = c.object<Node>(1);
     Node* child = c.object<Node>(2);
     if (!node || !child || child == node || child->parent()) return 0;
-    if (c.given(4)) node->addChild(child, c.i32(3), c.i32(4));
-    else if (c.given(3)) node->addChild(child, c.i32(3));
-    else node->addChild(child);
+    if (c.given(4))
+        node->addChild(child, c.i32(3), c.i32(4));
+    else if (c.given(3))
+        node->addChild(child, c.i32(3));
+    else
+        node->addChild(child);
     return 0;
 }
 

@@ -344,7 +344,7 @@ std::unique_ptr<LuaRuntime> LuaRuntime::create(LuaHooks hooks) {
     rt->m_hooks = std::move(hooks);
     const char* setting = std::getenv("GAME_SCRIPT_INSTRUCTION_LIMIT");
     rt->setInstructionLimit(rt->m_hooks.instructionLimit > 0 ? rt->m_hooks.instructionLimit
-                                                            : (setting ? std::atoll(setting) : 0));
+                                                             : (setting ? std::atoll(setting) : 0));
     lua_pushlightuserdata(L, const_cast<char*>(&kRuntimeKey));
     lua_pushlightuserdata(L, rt.get());
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -411,8 +411,10 @@ void LuaRuntime::countHook(lua_State* L, lua_Debug* ar) {
     if (step != 1) lua_sethook(L, &LuaRuntime::countHook, LUA_MASKCOUNT, 1);
     const bool where = lua_getinfo(L, "Sl", ar) != 0 && ar->currentline > 0;
     char limit[32];
-    if (rt->m_limit >= 1000000) std::snprintf(limit, sizeof limit, "%lld million", rt->m_limit / 1000000);
-    else std::snprintf(limit, sizeof limit, "%lld", rt->m_limit);
+    if (rt->m_limit >= 1000000)
+        std::snprintf(limit, sizeof limit, "%lld million", rt->m_limit / 1000000);
+    else
+        std::snprintf(limit, sizeof limit, "%lld", rt->m_limit);
     luaL_error(L, "%s:%d: script stopped: it ran past its limit of %s instructions in one call",
                where ? ar->short_src : "?", where ? ar->currentline : 0, limit);
 }
@@ -513,9 +515,7 @@ bool isResourceName(const std::string& name) {
     return name.find('\0') == std::string::npos && FileAccess::isContainedPath(name);
 }
 
-bool isPrecompiledChunk(const char* data, std::size_t size) {
-    return data && size > 0 && data[0] == LUA_SIGNATURE[0];
-}
+bool isPrecompiledChunk(const char* data, std::size_t size) { return data && size > 0 && data[0] == LUA_SIGNATURE[0]; }
 
 int LuaRuntime::callHook(const char* scriptName, const char* hook) {
     if (!scriptName || !hook) return LUA_ERRRUN;
@@ -532,14 +532,12 @@ int LuaRuntime::callEventFunction(const char* scriptName, const char* eventName)
     std::string spill;
     const char* name = joinName(scriptName, "_OnEvent", buffer, spill);
     if (g_callObserver) observeCall(name, {eventName}, false);
-    return callNamed(name, 1,
-                     [](lua_State* L, const void* a, std::size_t) { lua_pushstring(L, static_cast<const char*>(a)); },
-                     eventName);
+    return callNamed(
+        name, 1, [](lua_State* L, const void* a, std::size_t) { lua_pushstring(L, static_cast<const char*>(a)); },
+        eventName);
 }
 
-void LuaRuntime::collectMemory() {
-    lua_gc(m_L, LUA_GCCOLLECT, 0);
-}
+void LuaRuntime::collectMemory() { lua_gc(m_L, LUA_GCCOLLECT, 0); }
 
 bool ScriptEngineSlot::has() { return slot() != nullptr; }
 LuaRuntime* ScriptEngineSlot::current() { return slot().get(); }

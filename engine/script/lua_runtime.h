@@ -99,7 +99,8 @@ public:
     // Sees every call from native code into the interpreter: a function by
     // name with its arguments, or (empty args, `isText`) a text run. For the
     // desktop host's capture; one observer per process, empty for none.
-    using CallObserver = std::function<void(const std::string& what, const std::vector<std::string>& args, bool isText)>;
+    using CallObserver =
+        std::function<void(const std::string& what, const std::vector<std::string>& args, bool isText)>;
     static void setCallObserver(CallObserver observer);
 
     // Native code that calls into Lua with its own lua_pcall holds one of

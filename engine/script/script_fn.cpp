@@ -86,33 +86,33 @@ bool ScriptCall::checkArguments() {
         const char* word = "";
         char type[64];
         switch (kind) {
-        case 'n':
-            ok = tolua_isnumber(m_L, pos, 0, &err) != 0;
-            word = "Number";
-            break;
-        case 's':
-            ok = tolua_isstring(m_L, pos, 0, &err) != 0;
-            word = "String";
-            break;
-        case 'b':
-            ok = tolua_isboolean(m_L, pos, 0, &err) != 0;
-            word = "Bool";
-            break;
-        case 'u': {
-            std::size_t n = 0;
-            if (*s == '(') {
-                ++s;
-                while (*s && *s != ')' && n + 1 < sizeof type) type[n++] = *s++;
-                while (*s && *s != ')') ++s;
-                if (*s == ')') ++s;
+            case 'n':
+                ok = tolua_isnumber(m_L, pos, 0, &err) != 0;
+                word = "Number";
+                break;
+            case 's':
+                ok = tolua_isstring(m_L, pos, 0, &err) != 0;
+                word = "String";
+                break;
+            case 'b':
+                ok = tolua_isboolean(m_L, pos, 0, &err) != 0;
+                word = "Bool";
+                break;
+            case 'u': {
+                std::size_t n = 0;
+                if (*s == '(') {
+                    ++s;
+                    while (*s && *s != ')' && n + 1 < sizeof type) type[n++] = *s++;
+                    while (*s && *s != ')') ++s;
+                    if (*s == ')') ++s;
+                }
+                type[n] = '\0';
+                ok = tolua_isusertype(m_L, pos, type, 0, &err) != 0;
+                word = type;
+                break;
             }
-            type[n] = '\0';
-            ok = tolua_isusertype(m_L, pos, type, 0, &err) != 0;
-            word = type;
-            break;
-        }
-        default:  // '~': read as it comes
-            break;
+            default:  // '~': read as it comes
+                break;
         }
         if (!ok && !optional) {
             argumentError(pos, word);
@@ -126,27 +126,26 @@ bool ScriptCall::checkArguments() {
 void ScriptCall::argumentError(int pos, const char* type) {
     if (m_failed) return;
     m_failed = true;
-    std::snprintf(m_message, sizeof m_message, "ToLua Error '%s::%s' Param %d is not %s.", m_fn->cls, m_fn->method,
-                  pos, type);
+    std::snprintf(m_message, sizeof m_message, "ToLua Error '%s::%s' Param %d is not %s.", m_fn->cls, m_fn->method, pos,
+                  type);
 }
 
 bool ScriptCall::require(int pos, char kind) {
     tolua_Error err;
     switch (kind) {
-    case 'n':
-        if (tolua_isnumber(m_L, pos, 0, &err)) return true;
-        argumentError(pos, "Number");
-        return false;
-    case 's':
-        if (tolua_isstring(m_L, pos, 0, &err)) return true;
-        argumentError(pos, "String");
-        return false;
-    case 'b':
-        if (tolua_isboolean(m_L, pos, 0, &err)) return true;
-        argumentError(pos, "Bool");
-        return false;
-    default:
-        return true;
+        case 'n':
+            if (tolua_isnumber(m_L, pos, 0, &err)) return true;
+            argumentError(pos, "Number");
+            return false;
+        case 's':
+            if (tolua_isstring(m_L, pos, 0, &err)) return true;
+            argumentError(pos, "String");
+            return false;
+        case 'b':
+            if (tolua_isboolean(m_L, pos, 0, &err)) return true;
+            argumentError(pos, "Bool");
+            return false;
+        default: return true;
     }
 }
 
@@ -220,8 +219,10 @@ void ScriptCall::pushBool(bool v) {
 
 void ScriptCall::pushText(const char* s) {
     if (!reserve(1)) return;
-    if (s) lua_pushstring(m_L, s);
-    else lua_pushnil(m_L);
+    if (s)
+        lua_pushstring(m_L, s);
+    else
+        lua_pushnil(m_L);
 }
 
 void ScriptCall::pushText(const std::string& s) {

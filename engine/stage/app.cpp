@@ -14,8 +14,10 @@ App* g_app = nullptr;
 }
 
 App::App() {
-    if (g_app) logLine("[stage] A second application object was made; the first stays the shared one.");
-    else g_app = this;
+    if (g_app)
+        logLine("[stage] A second application object was made; the first stays the shared one.");
+    else
+        g_app = this;
 }
 
 App::~App() {

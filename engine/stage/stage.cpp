@@ -34,8 +34,7 @@ Stage::Stage(Clock& clock, KeyValueStore* userDefaults)
 
 void Stage::scheduleDelayTimer() {
     CCDelayTimeManager* timer = m_delayTimer.get();
-    m_scheduler.scheduleUpdate(timer, FrameScheduler::SYSTEM_PRIORITY, false,
-                               [timer](float dt) { timer->update(dt); });
+    m_scheduler.scheduleUpdate(timer, FrameScheduler::SYSTEM_PRIORITY, false, [timer](float dt) { timer->update(dt); });
 }
 
 void Stage::setDelayTimeManager(CCDelayTimeManager* manager) {
@@ -116,8 +115,9 @@ Point centre(const Rect& r) { return Point(r.minX() + r.size.width / 2, r.minY()
 
 void Stage::setPartlyDrawEnabled(bool on) {
     if (on && m_renderer && !m_renderer->supportsStencil()) {
-        logLine("Sorry. Your device does NOT support stencil buffer required by partly draw technique. Partly draw "
-                "can not be enabled.");
+        logLine(
+            "Sorry. Your device does NOT support stencil buffer required by partly draw technique. Partly draw "
+            "can not be enabled.");
         return;
     }
     m_partlyDrawEnabled = on;
@@ -129,8 +129,7 @@ void Stage::setPartlyDrawEnabled(bool on) {
     }
 }
 
-int Stage::findMinAddedArea(const Rect& rect, float& added, bool intersectingOnly, bool sameLifeOnly,
-                            int life) const {
+int Stage::findMinAddedArea(const Rect& rect, float& added, bool intersectingOnly, bool sameLifeOnly, int life) const {
     added = std::numeric_limits<float>::infinity();
     int best = -1;
     for (int i = 0; i < DIRTY_SLOTS; ++i) {

@@ -20,8 +20,10 @@ void StageRenderer::beginFrame() {
 bool StageRenderer::supportsStencil() { return m_renderer.hasExtension("GL_OES_packed_depth_stencil"); }
 
 void StageRenderer::partialRedrawSwitched(bool on) {
-    if (on) m_renderer.setClearStencil(0);
-    else m_renderer.enableStencilTest(false);
+    if (on)
+        m_renderer.setClearStencil(0);
+    else
+        m_renderer.enableStencilTest(false);
 }
 
 void StageRenderer::drawDirtyRects(const std::vector<Rect>& rects) {

@@ -6,8 +6,10 @@
 namespace eng::testing {
 
 void FramePump::step(double dt) {
-    if (ManualClock* c = m_engine.manualClock()) c->advance(dt);
-    else logLine("[testing] The engine has no manual clock; the frame uses the real time.");
+    if (ManualClock* c = m_engine.manualClock())
+        c->advance(dt);
+    else
+        logLine("[testing] The engine has no manual clock; the frame uses the real time.");
     m_engine.stage().mainLoopStep();
 }
 

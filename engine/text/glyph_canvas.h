@@ -54,8 +54,7 @@ inline int alignY(TextVAlign a, int boxHeight, int blockHeight) {
 
 // The image size for `lines` of `lineHeight`: the dimensions where given,
 // else the widest line rounded up and the lines stacked, plus `pad` on each side.
-inline void boxSize(const FontSpec& spec, const std::vector<TextLine>& lines, int lineHeight, int pad, int& w,
-                    int& h) {
+inline void boxSize(const FontSpec& spec, const std::vector<TextLine>& lines, int lineHeight, int pad, int& w, int& h) {
     double widest = 0;
     for (const auto& l : lines) widest = std::max(widest, l.width);
     w = spec.width > 0 ? spec.width : static_cast<int>(std::ceil(widest)) + 2 * pad;

@@ -34,7 +34,7 @@ struct FontSpec {
     int height = 0;    // 0: fit the text
     TextHAlign hAlign = TextHAlign::CENTER;
     TextVAlign vAlign = TextVAlign::TOP;
-    float strokeWidth = 0;             // outline, in pixels; 0 for none
+    float strokeWidth = 0;                 // outline, in pixels; 0 for none
     std::uint32_t strokeColor = 0xFFFFFF;  // 0xRRGGBB
     std::uint32_t fillColor = 0xFFFFFF;    // 0xRRGGBB
 };

@@ -12,13 +12,13 @@ std::unique_ptr<PktCS_Combat_All_Info> newCombatResyncRequest(const XNetProto::s
 
 bool combatReplyAsksResync(int message_id, std::int32_t result) {
     switch (static_cast<MsgId>(message_id)) {
-    case MsgId::PktSC_Combat_Skill_End:
-    case MsgId::PktSC_Combat_Operation_Done: return result == 29 || result == 30;
-    case MsgId::PktSC_Combat_Deploy_Card:
-    case MsgId::PktSC_Combat_Redeploy_Card:
-    case MsgId::PktSC_Combat_Cancel_Deploy_Card:
-    case MsgId::PktSC_Combat_Blink_Card: return result != 0;
-    default: return false;
+        case MsgId::PktSC_Combat_Skill_End:
+        case MsgId::PktSC_Combat_Operation_Done: return result == 29 || result == 30;
+        case MsgId::PktSC_Combat_Deploy_Card:
+        case MsgId::PktSC_Combat_Redeploy_Card:
+        case MsgId::PktSC_Combat_Cancel_Deploy_Card:
+        case MsgId::PktSC_Combat_Blink_Card: return result != 0;
+        default: return false;
     }
 }
 

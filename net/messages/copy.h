@@ -29,7 +29,7 @@ struct CopyAward {
     std::int32_t base_2;
     std::int32_t base_3;
     std::int32_t base_4;
-    std::int32_t levelup;  // above 0: the player gained a level
+    std::int32_t levelup;                // above 0: the player gained a level
     xlist<std::int32_t, 8> item_keys;    // item kind << 16 | item id
     xlist<std::int32_t, 8> item_counts;  // parallel to item_keys
 };

@@ -15,7 +15,7 @@ namespace XNetProto {
 
 // One invitation.
 struct FriendInviteItem {
-    std::int64_t guid = -1;        // the inviting player
+    std::int64_t guid = -1;  // the inviting player
     xstring name;
     std::int32_t info_1 = -1;
     std::int32_t info_2 = -1;

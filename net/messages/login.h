@@ -38,7 +38,7 @@ NET_RECORD_DECL(SC_Error);
 // 4 PktCS_Login_Account: login through the platform SDK's session.
 struct CS_Login_Account {
     std::int32_t login_type = -1;
-    xstring account;               // UTF-8
+    xstring account;  // UTF-8
     xstring password;
     xstring platform_session_key;
     xstring device_id;
@@ -87,7 +87,7 @@ NET_RECORD_DECL(SC_Logout);
 // 10 PktCS_Reg_User
 struct CS_Reg_User {
     std::int32_t login_type = -1;
-    xstring account;               // UTF-8
+    xstring account;  // UTF-8
     xstring password;
     xstring channel_id;
 };
@@ -105,8 +105,8 @@ struct CS_Create_Role {
     xstring account;
     xstring password;
     xstring channel_id;
-    xstring role_name;             // UTF-8
-    std::int32_t choice = -1;      // the starting choice
+    xstring role_name;         // UTF-8
+    std::int32_t choice = -1;  // the starting choice
 };
 NET_RECORD_DECL(CS_Create_Role);
 

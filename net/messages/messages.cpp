@@ -11,9 +11,8 @@ namespace {
 const CatalogueEntry kCatalogue[] = {
 #define NET_DIR_CS Direction::CLIENT_TO_SERVER
 #define NET_DIR_SC Direction::SERVER_TO_CLIENT
-#define NET_MSG(id, dir, name, reply, resend, nowait, size, group)                                       \
-    {id, "Pkt" #dir "_" #name, NET_DIR_##dir, reply, resend != 0, nowait != 0, size, #group,               \
-     &Pkt##dir##_##name::desc},
+#define NET_MSG(id, dir, name, reply, resend, nowait, size, group) \
+    {id, "Pkt" #dir "_" #name, NET_DIR_##dir, reply, resend != 0, nowait != 0, size, #group, &Pkt##dir##_##name::desc},
 #include "net/messages/message_list.def"
 #undef NET_MSG
 #undef NET_DIR_CS
@@ -45,10 +44,11 @@ const CatalogueEntry* catalogueEntry(int id) {
 std::unique_ptr<PacketInterface> newPacket(int id) {
     switch (id) {
 #define NET_MSG(id, dir, name, reply, resend, nowait, size, group) \
-    case id: return std::make_unique<Pkt##dir##_##name>();
+    case id:                                                       \
+        return std::make_unique<Pkt##dir##_##name>();
 #include "net/messages/message_list.def"
 #undef NET_MSG
-    default: return nullptr;
+        default: return nullptr;
     }
 }
 

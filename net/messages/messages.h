@@ -20,11 +20,11 @@
 
 #define NET_FACTORY_SC(name) using PktSC_##name##IPktFactory = ::net::PacketFactory<PktSC_##name>;
 #define NET_FACTORY_CS(name)
-#define NET_MSG(id, dir, name, reply, resend, nowait, size, group)                                    \
+#define NET_MSG(id, dir, name, reply, resend, nowait, size, group)                                         \
     class Pkt##dir##_##name final : public ::net::Packet<Pkt##dir##_##name, XNetProto::dir##_##name, id> { \
-    public:                                                                                          \
-        static constexpr const char* kClassName = "Pkt" #dir "_" #name;                              \
-    };                                                                                               \
+    public:                                                                                                \
+        static constexpr const char* kClassName = "Pkt" #dir "_" #name;                                    \
+    };                                                                                                     \
     NET_FACTORY_##dir(name)
 #include "net/messages/message_list.def"
 #undef NET_MSG

@@ -25,14 +25,14 @@ NET_RECORD_DECL(DialogueGroup);
 
 // One skill's show effect.
 struct SkillShowItem {
-    std::uint16_t skill_id = 0;    // 0 to 99
+    std::uint16_t skill_id = 0;  // 0 to 99
     std::int32_t skill_show_id = -1;
 };
 NET_RECORD_DECL(SkillShowItem);
 
 // One background group's background.
 struct BackgroundItem {
-    std::int32_t group = -1;       // 0 to 2 are kept
+    std::int32_t group = -1;  // 0 to 2 are kept
     std::int32_t background_id = -1;
 };
 NET_RECORD_DECL(BackgroundItem);
@@ -110,7 +110,7 @@ NET_RECORD_DECL(SC_Setting_Request_Dialogue_List);
 // 145 PktCS_Setting_Rolename
 struct CS_Setting_Rolename {
     session_t session;
-    xstring role_name;             // UTF-8
+    xstring role_name;  // UTF-8
 };
 NET_RECORD_DECL(CS_Setting_Rolename);
 
@@ -138,7 +138,7 @@ NET_RECORD_DECL(SC_Setting_Portrait);
 struct CS_Setting_Skillshow {
     session_t session;
     std::int32_t skill_show_id = -1;
-    std::uint8_t enabled = 0;      // 1 use it, 0 stop using it
+    std::uint8_t enabled = 0;  // 1 use it, 0 stop using it
 };
 NET_RECORD_DECL(CS_Setting_Skillshow);
 
@@ -146,7 +146,7 @@ NET_RECORD_DECL(CS_Setting_Skillshow);
 struct SC_Setting_Skillshow {
     std::int32_t result = -1;
     std::int32_t skill_show_id = -1;
-    std::int32_t skill_id = -1;    // 0 to 99
+    std::int32_t skill_id = -1;  // 0 to 99
     std::uint8_t enabled = 0;
 };
 NET_RECORD_DECL(SC_Setting_Skillshow);

@@ -15,7 +15,7 @@ namespace XNetProto {
 
 // One goods of a shop (8 bytes).
 struct ShopItem {
-    std::int32_t goods_id = -1;    // a row id of data table 42
+    std::int32_t goods_id = -1;  // a row id of data table 42
     std::int32_t goods_extra = -1;
 };
 NET_RECORD_DECL(ShopItem);

@@ -24,7 +24,7 @@ NET_RECORD_DECL(TaskInfo);
 // 51 PktCS_SignIn
 struct CS_SignIn {
     session_t session;
-    std::uint8_t kind = 0;         // SIGNIN_CMD
+    std::uint8_t kind = 0;  // SIGNIN_CMD
 };
 NET_RECORD_DECL(CS_SignIn);
 

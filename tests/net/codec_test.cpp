@@ -268,4 +268,3 @@ TEST(CodecDescribe, SecretFieldsAreNeverWritten) {
     m.encode_body(sink);
     EXPECT_NE(wire.find("hunter2pw"), std::string::npos);
 }
-

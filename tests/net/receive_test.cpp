@@ -366,7 +366,8 @@ TEST_F(ReceiveLoop, EveryListCountedOneTooHighIsRefused) {
                          static_cast<std::uint32_t>(bytes.size() - net::kFrameHeaderSize));
                 PacketInterface* p = registry.BuildPacket(id);
                 {
-                    zun_recv_buffer::ReadLimit limit(r, static_cast<std::uint32_t>(bytes.size() - net::kFrameHeaderSize));
+                    zun_recv_buffer::ReadLimit limit(r,
+                                                     static_cast<std::uint32_t>(bytes.size() - net::kFrameHeaderSize));
                     p->rcv(r);
                 }
                 std::string again;

@@ -178,8 +178,8 @@ TEST(Ring, PartialAndWrappedWriteOutKeepsTheOrder) {
     }
     ASSERT_GE(ring.read_pos(), 70000u);
     ASSERT_EQ(ring.commit(second.data(), 60000), 60000);
-    EXPECT_EQ(ring.size(), kRingInitialSize);           // room enough: no growth
-    EXPECT_LT(ring.write_pos(), ring.read_pos());       // the new bytes wrapped
+    EXPECT_EQ(ring.size(), kRingInitialSize);      // room enough: no growth
+    EXPECT_LT(ring.write_pos(), ring.read_pos());  // the new bytes wrapped
     for (int i = 0; i < 100000 && ring.length() > 0; ++i) {
         ASSERT_GE(ring.transmit(pair.fd[0]), 0);
         got += pair.drain();

@@ -44,9 +44,10 @@ TEST(TestServerScenario, BadLinesAreRefusedWithTheirLine) {
     }
     testserver::Scenario ok;
     std::string error;
-    EXPECT_TRUE(testserver::parseScenario("on 55 reply 56 result=0 mail_type=2 # a comment\n"
-                                          "push 0 2 error_code=1\nexpect 55\nfault split 3\n",
-                                          ok, error))
+    EXPECT_TRUE(
+        testserver::parseScenario("on 55 reply 56 result=0 mail_type=2 # a comment\n"
+                                  "push 0 2 error_code=1\nexpect 55\nfault split 3\n",
+                                  ok, error))
         << error;
     ASSERT_EQ(ok.replies.size(), 1u);
     EXPECT_EQ(ok.replies[0].fields.size(), 2u);
@@ -133,7 +134,8 @@ TEST(TestServerScenario, ClientThatNeverReadsCannotHoldTheServer) {
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     const auto start = std::chrono::steady_clock::now();
     // The connection ends by the limit while this client reads nothing.
-    for (int i = 0; i < 400 && server.connections() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 400 && server.connections() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto took = std::chrono::steady_clock::now() - start;
     const int served = server.connections();
     ::close(fd);  // releases a server stuck in a send, so the test itself ends
@@ -151,24 +153,36 @@ void fillBody(const net::RecordDesc& d, void* body, int& seed);
 void fillValue(net::FieldType t, net::DescFn sub, const net::FieldRow* listRow, void* f, int& seed) {
     ++seed;
     switch (t) {
-    case net::FieldType::TEXT: static_cast<xstring*>(f)->copy_from(("t" + std::to_string(seed)).c_str()); return;
-    case net::FieldType::SESSION: *static_cast<XNetProto::session_t*>(f) = {seed * 1000LL, seed}; return;
-    case net::FieldType::RECORD: fillBody(sub(), f, seed); return;
-    case net::FieldType::LIST: {
-        for (std::uint16_t k = 0; k < listRow->capacity; ++k)
-            fillValue(listRow->item_type, listRow->sub, nullptr,
-                      static_cast<std::uint8_t*>(f) + listRow->items_offset + k * listRow->stride, seed);
-        std::memcpy(f, &listRow->capacity, 2);
-        return;
-    }
-    case net::FieldType::I8:
-    case net::FieldType::U8: *static_cast<std::uint8_t*>(f) = static_cast<std::uint8_t>(seed); return;
-    case net::FieldType::I16:
-    case net::FieldType::U16: { const auto v = static_cast<std::int16_t>(seed * 7); std::memcpy(f, &v, 2); return; }
-    case net::FieldType::I32:
-    case net::FieldType::U32: { const std::int32_t v = -seed * 65599; std::memcpy(f, &v, 4); return; }
-    case net::FieldType::I64: { const std::int64_t v = -seed * 4294967311LL; std::memcpy(f, &v, 8); return; }
-    default: return;
+        case net::FieldType::TEXT: static_cast<xstring*>(f)->copy_from(("t" + std::to_string(seed)).c_str()); return;
+        case net::FieldType::SESSION: *static_cast<XNetProto::session_t*>(f) = {seed * 1000LL, seed}; return;
+        case net::FieldType::RECORD: fillBody(sub(), f, seed); return;
+        case net::FieldType::LIST: {
+            for (std::uint16_t k = 0; k < listRow->capacity; ++k)
+                fillValue(listRow->item_type, listRow->sub, nullptr,
+                          static_cast<std::uint8_t*>(f) + listRow->items_offset + k * listRow->stride, seed);
+            std::memcpy(f, &listRow->capacity, 2);
+            return;
+        }
+        case net::FieldType::I8:
+        case net::FieldType::U8: *static_cast<std::uint8_t*>(f) = static_cast<std::uint8_t>(seed); return;
+        case net::FieldType::I16:
+        case net::FieldType::U16: {
+            const auto v = static_cast<std::int16_t>(seed * 7);
+            std::memcpy(f, &v, 2);
+            return;
+        }
+        case net::FieldType::I32:
+        case net::FieldType::U32: {
+            const std::int32_t v = -seed * 65599;
+            std::memcpy(f, &v, 4);
+            return;
+        }
+        case net::FieldType::I64: {
+            const std::int64_t v = -seed * 4294967311LL;
+            std::memcpy(f, &v, 8);
+            return;
+        }
+        default: return;
     }
 }
 
@@ -183,7 +197,8 @@ bool hasCustom(const net::RecordDesc& d) {
     for (std::size_t i = 0; i < d.count; ++i) {
         const net::FieldRow& r = d.rows[i];
         if (r.type == net::FieldType::CUSTOM) return true;
-        if ((r.type == net::FieldType::RECORD || (r.type == net::FieldType::LIST && r.item_type == net::FieldType::RECORD)) &&
+        if ((r.type == net::FieldType::RECORD ||
+             (r.type == net::FieldType::LIST && r.item_type == net::FieldType::RECORD)) &&
             hasCustom(r.sub()))
             return true;
     }
@@ -208,9 +223,12 @@ std::vector<testserver::Field> topFields(const std::string& text) {
             ++i;
             continue;
         }
-        if (c == '"') quoted = !quoted;
-        else if (!quoted && (c == '[' || c == '{')) ++depth;
-        else if (!quoted && (c == ']' || c == '}')) --depth;
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '[' || c == '{'))
+            ++depth;
+        else if (!quoted && (c == ']' || c == '}'))
+            --depth;
         cur += c;
     }
     if (!cur.empty()) flush();
@@ -277,11 +295,12 @@ TEST(TestServerScenario, RulesOfOneIdTakeTurnsThenAddsFramesAfterDelays) {
     std::string error;
     ASSERT_FALSE(testserver::parseScenario("on 55 reply 56 then\n", s, error));
     ASSERT_FALSE(testserver::parseScenario("on 55 after x reply 56\n", s, error));
-    ASSERT_TRUE(testserver::parseScenario("limit time 10\n"
-                                          "on 55 reply 56 result=0 mail_type=1\n"
-                                          "on 55 reply 56 result=0 mail_type=2 then 56 result=0 mail_type=3\n"
-                                          "on 55 reply 56 result=0 mail_type=4 after 300\n",
-                                          s, error))
+    ASSERT_TRUE(
+        testserver::parseScenario("limit time 10\n"
+                                  "on 55 reply 56 result=0 mail_type=1\n"
+                                  "on 55 reply 56 result=0 mail_type=2 then 56 result=0 mail_type=3\n"
+                                  "on 55 reply 56 result=0 mail_type=4 after 300\n",
+                                  s, error))
         << error;
     ASSERT_EQ(s.replies.size(), 3u);
     EXPECT_EQ(s.replies[1].more.size(), 1u);

@@ -17,15 +17,16 @@ using Coverage = PlayerTest;
 // connection: only the login flow's replies may lack one.
 TEST_F(Coverage, OnlyTheLoginFlowsRepliesLackAHandler) {
     InstallPlayerHandlers();
-    const std::set<std::string> loginFlow = {"Debug", "Error", "Login_Account", "Login", "Logout", "Reg_User",
-                                             "Create_Role", "Get_Player_Data", "Update_Player_Data", "Sync_Time"};
+    const std::set<std::string> loginFlow = {
+        "Debug",       "Error",           "Login_Account",      "Login",    "Logout", "Reg_User",
+        "Create_Role", "Get_Player_Data", "Update_Player_Data", "Sync_Time"};
     int handled = 0;
-#define NET_MSG(id, dir, name, reply, resend, nowait, size, group)                                        \
-    if (std::string_view(#dir) == "SC") {                                                                 \
-        const std::string_view g(#group);                                                                 \
-        const bool has = Pkt##dir##_##name::s_OpHandler != nullptr;                                       \
-        handled += has;                                                                                   \
-        EXPECT_EQ(!has, g == "login" && loginFlow.count(#name) == 1) << #name;                            \
+#define NET_MSG(id, dir, name, reply, resend, nowait, size, group)             \
+    if (std::string_view(#dir) == "SC") {                                      \
+        const std::string_view g(#group);                                      \
+        const bool has = Pkt##dir##_##name::s_OpHandler != nullptr;            \
+        handled += has;                                                        \
+        EXPECT_EQ(!has, g == "login" && loginFlow.count(#name) == 1) << #name; \
     }
 #include "net/messages/message_list.def"
 #undef NET_MSG
@@ -42,15 +43,42 @@ void setResult(Body&, int, long) {}
 // Every event name the feature replies may queue, as the standard table
 // spells them (misspellings and the one without the usual prefix included).
 const std::set<std::string> kFeatureEvents = {
-    "GED_FRIEND_OP_RESULT", "GED_FRIEND_MESSAGE", "GED_FRIEND_CHALLENGE_RESULT", "GED_NOTIFY_FRIEND_CHALLENGE_INFO",
-    "GED_RESPONSE_CHALLENGE_RESULT", "GED_FRIEND_CHALLENGE_ENQUEUE_RESULT", "GED_SHOW_MAIL", "GED_SHOW_NEW_MAIL",
-    "GED_SEND_MAIL_SUCESS", "GED_DELETE_MAIL_SUCESS", "GED_UPDATE_RANKLIST", "GED_SHOW_ARENA_TICKET",
-    "GET_ARENA_INFO_SUCCESS", "GED_SHOW_RAND_CARDS", "GED_ARENA_SKILL_END", "GED_ARENA_GIVEUP_SUCESS",
-    "GED_SHOW_PROMPT", "GED_SHOW_ARENA_PRIZE", "GED_BUY_TICKET_SUCESS", "GED_SHOW_CHAMPIONSHIP",
-    "GED_GIVEUP_RACE_SUCCESS", "GED_SHOP_RESULT", "GED_USEPROP_SUCCESS", "GED_PROP_RESULT",
-    "GED_USE_GOLDHAND_SUCCESS", "GED_EXCHANGE_GIFT_RESULT", "GED_QVSDK_REQCHARGEORDER", "GED_TASK_REFRESH",
-    "GED_GET_REWARD_SUCCESS", "GED_UPDATE_SIGNIN", "GED_SHOW_ACTIVITY", "GED_MAINNEW_SWITCH",
-    "GED_SHOW_DAILY_UPDATE", "GED_SHOP_UPDATE", "GED_SETTING_ERROR", "GED_SETTING_SUCCESS",
+    "GED_FRIEND_OP_RESULT",
+    "GED_FRIEND_MESSAGE",
+    "GED_FRIEND_CHALLENGE_RESULT",
+    "GED_NOTIFY_FRIEND_CHALLENGE_INFO",
+    "GED_RESPONSE_CHALLENGE_RESULT",
+    "GED_FRIEND_CHALLENGE_ENQUEUE_RESULT",
+    "GED_SHOW_MAIL",
+    "GED_SHOW_NEW_MAIL",
+    "GED_SEND_MAIL_SUCESS",
+    "GED_DELETE_MAIL_SUCESS",
+    "GED_UPDATE_RANKLIST",
+    "GED_SHOW_ARENA_TICKET",
+    "GET_ARENA_INFO_SUCCESS",
+    "GED_SHOW_RAND_CARDS",
+    "GED_ARENA_SKILL_END",
+    "GED_ARENA_GIVEUP_SUCESS",
+    "GED_SHOW_PROMPT",
+    "GED_SHOW_ARENA_PRIZE",
+    "GED_BUY_TICKET_SUCESS",
+    "GED_SHOW_CHAMPIONSHIP",
+    "GED_GIVEUP_RACE_SUCCESS",
+    "GED_SHOP_RESULT",
+    "GED_USEPROP_SUCCESS",
+    "GED_PROP_RESULT",
+    "GED_USE_GOLDHAND_SUCCESS",
+    "GED_EXCHANGE_GIFT_RESULT",
+    "GED_QVSDK_REQCHARGEORDER",
+    "GED_TASK_REFRESH",
+    "GED_GET_REWARD_SUCCESS",
+    "GED_UPDATE_SIGNIN",
+    "GED_SHOW_ACTIVITY",
+    "GED_MAINNEW_SWITCH",
+    "GED_SHOW_DAILY_UPDATE",
+    "GED_SHOP_UPDATE",
+    "GED_SETTING_ERROR",
+    "GED_SETTING_SUCCESS",
 };
 
 // Guards against a handler queueing a neighbouring or misspelt event: every
@@ -64,11 +92,11 @@ TEST_F(Coverage, FeatureEventsAreTheStandardTablesSpelling) {
     for (int result : {0, 1, 23}) {
         events.clear();
         ::testing::internal::CaptureStdout();
-#define PLAYER_TEST_RUN(name)                           \
-    {                                                   \
-        PktSC_##name m;                                 \
-        setResult(m.body, result, 0);                   \
-        PktSC_##name::s_OpHandler(&m, nullptr);         \
+#define PLAYER_TEST_RUN(name)                   \
+    {                                           \
+        PktSC_##name m;                         \
+        setResult(m.body, result, 0);           \
+        PktSC_##name::s_OpHandler(&m, nullptr); \
     }
         PLAYER_FEATURE_REPLY_HANDLERS(PLAYER_TEST_RUN)
 #define PLAYER_TEST_RUN_ROW(name, event, trace) PLAYER_TEST_RUN(name)

@@ -33,9 +33,9 @@ std::string copyTableText(bool withRow13 = true) {
     if (withRow13) text += copyRow(13, 1, 0, 2, 12);
     text += copyRow(14, 2, 0, 2, 13);
     text += copyRow(15, 2, 0, 2, 13);
-    text += copyRow(16, 2, 0, 3, -1);  // star 3: an enemy entry, no stage list
-    text += copyRow(40, 1, 1, 1, -1);  // type 1: enemy slot 1
-    text += copyRow(41, 3, 9, 1, -1);  // type 9: enemy slot 2
+    text += copyRow(16, 2, 0, 3, -1);   // star 3: an enemy entry, no stage list
+    text += copyRow(40, 1, 1, 1, -1);   // type 1: enemy slot 1
+    text += copyRow(41, 3, 9, 1, -1);   // type 9: enemy slot 2
     text += copyRow(42, 99, 0, 1, -1);  // beyond the stage list
     return text;
 }
@@ -85,14 +85,9 @@ TEST_F(Dungeon, StageListIsReadAsItIsFilled) {
         unsigned stage, type;
         int star1, star2, star3;
     } slots[] = {
-        {0, 0, 10, 11, 0},
-        {1, 0, 12, 13, 0},
-        {1, 1, 40, 0, 0},
-        {1, 8, 40, 0, 0},  // type 8 is slot 1 as well
-        {2, 0, 0, 15, 16},  // the later row of a star level wins
-        {3, 9, 41, 0, 0},
-        {3, 2, 41, 0, 0},
-        {3, 0, 0, 0, 0},  // created on the way to slot 2
+        {0, 0, 10, 11, 0}, {1, 0, 12, 13, 0}, {1, 1, 40, 0, 0}, {1, 8, 40, 0, 0},  // type 8 is slot 1 as well
+        {2, 0, 0, 15, 16},                                                         // the later row of a star level wins
+        {3, 9, 41, 0, 0},  {3, 2, 41, 0, 0},  {3, 0, 0, 0, 0},                     // created on the way to slot 2
     };
     for (const auto& s : slots) {
         SCOPED_TRACE(std::to_string(s.stage) + "/" + std::to_string(s.type));
@@ -306,7 +301,10 @@ TEST_F(Dungeon, DeckResetSweepAndTowerReplies) {
         {"deck refused", deck(1), {{GED_COPY_REFRESH, {"10"}}}, ""},
         {"deck", deck(0), {{GED_COPY_REFRESH, {"10"}}}, ""},
         // The line names the result, the body's second field.
-        {"reset", reset(0), {prompt("CopyResetSuc"), {GED_RESET_COPY_SUC, {}}, refresh3}, "REC [PktSC_Copy_Reset] result = 0\n"},
+        {"reset",
+         reset(0),
+         {prompt("CopyResetSuc"), {GED_RESET_COPY_SUC, {}}, refresh3},
+         "REC [PktSC_Copy_Reset] result = 0\n"},
         {"reset no diamonds", reset(21), {prompt("NoDiamond")}, "REC [PktSC_Copy_Reset] result = 21\n"},
         {"reset refused", reset(3), {prompt("OptionFailed")}, "REC [PktSC_Copy_Reset] result = 3\n"},
         {"sweep refused", sweep(5), {wipe}, "REC [PktSC_Copy_Wipeout] result = 5\n"},

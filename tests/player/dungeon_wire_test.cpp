@@ -55,7 +55,8 @@ TEST_F(DungeonWire, CopyCommandsAsTheServerDecodesThem) {
     net->SetServerAddress("127.0.0.1", std::to_string(server.port()));
 
     const std::string session = "session={user_id=5, session_key=<hidden>}";
-    const std::string record = "record={killed_cards=[], cmd_skills=[], cmd_damage=0, owner={user_id=-1, session_key=<hidden>}, extra=-1}";
+    const std::string record =
+        "record={killed_cards=[], cmd_skills=[], cmd_damage=0, owner={user_id=-1, session_key=<hidden>}, extra=-1}";
     const struct {
         const char* name;
         std::function<int()> send;
@@ -75,7 +76,8 @@ TEST_F(DungeonWire, CopyCommandsAsTheServerDecodesThem) {
         {"info", [&] { return player().SendMsgCopyOperate(COPY_CMD_INFO, 5, 0); }, 33, session},
         {"command 5 sends nothing", [&] { return player().SendMsgCopyOperate(static_cast<COPY_CMD>(5), 1, 1); }, 0, ""},
         {"reset", [&] { return player().SendMsgCopyOperate(COPY_CMD_RESET, 6, 0); }, 41, session + ", copy_id=6"},
-        {"deck", [&] { return player().SendMsgSaveCopyOperate(COPY_CMD_START, 0x30004) - 1; }, 47, session + ", card_group=196612"},
+        {"deck", [&] { return player().SendMsgSaveCopyOperate(COPY_CMD_START, 0x30004) - 1; }, 47,
+         session + ", card_group=196612"},
         {"tower", [&] { return player().SendMsgGetCopyTowerInfo(1) - 1; }, 45, session + ", refresh=1"},
     };
     std::vector<std::size_t> sent;

@@ -225,7 +225,11 @@ TEST_F(Handlers, DeleteLikeRecommendAndCopyReplies) {
         int likes;  // afterwards, -1 when no record
     } likes[] = {
         {"like a known deck", 1, 0, {{GED_SHOW_PROMPT, {"PraisedSuccess"}}, {GED_SMILE_CARDGROUP_SUCCESS, {"1"}}}, 11},
-        {"like an unknown deck", 5, 0, {{GED_SHOW_PROMPT, {"PraisedSuccess"}}, {GED_SMILE_CARDGROUP_SUCCESS, {"5"}}}, 1},
+        {"like an unknown deck",
+         5,
+         0,
+         {{GED_SHOW_PROMPT, {"PraisedSuccess"}}, {GED_SMILE_CARDGROUP_SUCCESS, {"5"}}},
+         1},
         {"already liked", 2, 24, {{GED_SHOW_PROMPT, {"HavePraised"}}}, 20},
         {"other refusal", 6, 3, {}, -1},
     };

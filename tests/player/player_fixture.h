@@ -36,7 +36,9 @@ protected:
         CGameTableManager::purgeShared();
         CPlayerData::PurgeShared();
         CPlayerCardData::PurgeShared();
-        CPlayerData::SetEventSink([this](int id, const std::vector<std::string>& args) { events.push_back({id, args}); });
+        CPlayerData::SetEventSink([this](int id, const std::vector<std::string>& args) {
+            events.push_back({id, args});
+        });
         // Skill 11 is free (negative tenth cell), 12 is paid.
         table("itemskill",
               "INT\tINT\tINT\tINT\tINT\tINT\tINT\tINT\tINT\tINT\n"

@@ -138,7 +138,13 @@ TEST_F(Shop, PropGoldHandGiftAndOrderReplies) {
          },
          {{GED_QVSDK_REQCHARGEORDER, {"3", "ORD-77"}}}},
     };
-    const std::string lines[] = {"", "", "", "", "", "REC [PktSC_Exchange_Giftbag] result = 12\n", ">>>PktSC_Rsp_Charge_Order>>> ret=3, order=ORD-77\nresult = 3\n"};
+    const std::string lines[] = {"",
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 "REC [PktSC_Exchange_Giftbag] result = 12\n",
+                                 ">>>PktSC_Rsp_Charge_Order>>> ret=3, order=ORD-77\nresult = 3\n"};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
         events.clear();

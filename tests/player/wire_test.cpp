@@ -137,10 +137,14 @@ TEST_F(Wire, EveryCommandRowAsTheServerDecodesIt) {
         {"invitation list", [&] { return player().SendMsgFriendCmd(5, 0, 0, 20); }, 80, "range_begin=0, range_size=20"},
         {"friend command 0", [&] { return player().SendMsgFriendCmd(0, 1, 0, 0); }, -1, ""},
         {"friend command 6", [&] { return player().SendMsgFriendCmd(6, 1, 0, 0); }, -1, ""},
-        {"friend page getter", [&] { return player().SendMsgGetFriendList(0, 20); }, 82, "range_begin=0, range_size=20"},
-        {"invitation getter", [&] { return player().SendMsgGetFriendMailList(20, 20); }, 80, "range_begin=20, range_size=20"},
-        {"invite gbk", [&] { return player().SendMsgFriendInvite(0, 5, "\xC4\xE3", false); }, 76, "name=\"\xE4\xBD\xA0\""},
-        {"invite utf8", [&] { return player().SendMsgFriendInvite(0, 5, "\xE4\xBD\xA0", true); }, 76, "name=\"\xE4\xBD\xA0\""},
+        {"friend page getter", [&] { return player().SendMsgGetFriendList(0, 20); }, 82,
+         "range_begin=0, range_size=20"},
+        {"invitation getter", [&] { return player().SendMsgGetFriendMailList(20, 20); }, 80,
+         "range_begin=20, range_size=20"},
+        {"invite gbk", [&] { return player().SendMsgFriendInvite(0, 5, "\xC4\xE3", false); }, 76,
+         "name=\"\xE4\xBD\xA0\""},
+        {"invite utf8", [&] { return player().SendMsgFriendInvite(0, 5, "\xE4\xBD\xA0", true); }, 76,
+         "name=\"\xE4\xBD\xA0\""},
         {"challenge", [&] { return player().SendMsgFriendChallenge(big); }, 187, "friendid=9007199254740993"},
         {"challenge cancel", [&] { return player().SendMsgFriendChallengeCancel(4); }, 189, "serino=4"},
         {"challenge answer", [&] { return player().SendMsgFriendAgreeChallenge(4, 0x101); }, 193, "serino=4, answer=1"},
@@ -149,7 +153,8 @@ TEST_F(Wire, EveryCommandRowAsTheServerDecodesIt) {
         {"mail list", [&] { return player().SendMsgMailOtherOperate(0, 0, 0x102, 50, 0x10032); }, 55,
          "mail_type=2, range_begin=50, range_size=50"},
         {"mail command 1", [&] { return player().SendMsgMailOtherOperate(1, big, 0, 0, 0); }, -1, ""},
-        {"mail read", [&] { return player().SendMsgMailOtherOperate(2, big, 0, 0, 0); }, 60, "mail_id=9007199254740993"},
+        {"mail read", [&] { return player().SendMsgMailOtherOperate(2, big, 0, 0, 0); }, 60,
+         "mail_id=9007199254740993"},
         {"mail delete", [&] { return player().SendMsgMailOtherOperate(3, -5, 0, 0, 0); }, 62, "mail_id=-5"},
         {"mail command 4", [&] { return player().SendMsgMailOtherOperate(4, 1, 0, 0, 0); }, -1, ""},
         {"mail write", [&] { return player().SendMsgMailWriteOperate(1, big, "\xC4\xE3", "ab"); }, 57,
@@ -259,10 +264,11 @@ TEST_F(Wire, FullListsFromTheServerReachTheModel) {
         return "{item_key=" + std::to_string((2 << 16) | k) + ", count=1, info_values=[" + std::to_string(k) + ", 7]}";
     });
     const std::string groups = list(10, [](int g) {
-        return "{slot=" + std::to_string(g) + ", name=\"d" + std::to_string(g) + "\", items=" +
-               list(50, [g](int k) { return std::to_string(100 * g + k % 25); }) + "}";
+        return "{slot=" + std::to_string(g) + ", name=\"d" + std::to_string(g) +
+               "\", items=" + list(50, [g](int k) { return std::to_string(100 * g + k % 25); }) + "}";
     });
-    const std::string recommended = list(64, [](int k) { return "{group_id=" + std::to_string(k) + ", smile_count=3}"; });
+    const std::string recommended =
+        list(64, [](int k) { return "{group_id=" + std::to_string(k) + ", smile_count=3}"; });
     const std::string smiled = list(64, [](int k) { return std::to_string(2 * k); });
     auto server = serve("on 17 reply 18 result=0 item_kind=2 items=" + items + "\n" +
                         "on 19 reply 20 result=0 group_type=0 groups=" + groups + "\n" +

@@ -213,9 +213,11 @@ TEST_F(ScriptHarness, DownloaderFunctionsDriveTheDownloader) {
 // The results of a script expression, each shown by tostring and joined by
 // blanks (nil as "nil").
 std::string results(const std::string& expr) {
-    const std::string code = "local function show(...) local out = {} for i = 1, select('#', ...) do "
-                             "out[#out + 1] = tostring((select(i, ...))) end return table.concat(out, ' ') end "
-                             "Harness.out = show(" + expr + ")";
+    const std::string code =
+        "local function show(...) local out = {} for i = 1, select('#', ...) do "
+        "out[#out + 1] = tostring((select(i, ...))) end return table.concat(out, ' ') end "
+        "Harness.out = show(" +
+        expr + ")";
     if (!CScriptSystem::SharedManager()->DoString(code.c_str())) return "<error>";
     lua_State* L = CScriptSystem::LuaState();
     lua_getglobal(L, "Harness");

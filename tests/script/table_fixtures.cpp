@@ -16,7 +16,8 @@ void mark(std::string& types, const char* list, char kind) {
         const long from = std::strtol(s, &end, 10);
         long to = from;
         if (*end == '-') to = std::strtol(end + 1, &end, 10);
-        for (long c = from; c <= to && c < static_cast<long>(types.size()); ++c) types[static_cast<std::size_t>(c)] = kind;
+        for (long c = from; c <= to && c < static_cast<long>(types.size()); ++c)
+            types[static_cast<std::size_t>(c)] = kind;
         s = *end == ',' ? end + 1 : end;
         if (end == s && *s) break;
     }
@@ -24,9 +25,12 @@ void mark(std::string& types, const char* list, char kind) {
 
 std::string cell(char type, int row, int column) {
     char buf[32];
-    if (type == 'I') std::snprintf(buf, sizeof buf, "%d", row * 1000 + column);
-    else if (type == 'F') std::snprintf(buf, sizeof buf, "%d.%02d", row, column);
-    else std::snprintf(buf, sizeof buf, "r%dc%d", row, column);
+    if (type == 'I')
+        std::snprintf(buf, sizeof buf, "%d", row * 1000 + column);
+    else if (type == 'F')
+        std::snprintf(buf, sizeof buf, "%d.%02d", row, column);
+    else
+        std::snprintf(buf, sizeof buf, "r%dc%d", row, column);
     return buf;
 }
 
@@ -41,7 +45,9 @@ std::string columnTypes(int width, const char* texts, const char* floats) {
 
 const std::vector<FixtureTable>& scriptFixtures() {
     static const std::vector<FixtureTable> tables = {
-        {"card", columnTypes(40, "1,2,11,26-36"), 3,
+        {"card",
+         columnTypes(40, "1,2,11,26-36"),
+         3,
          {{91, 11, "1|4|"}, {91, 26, ""}, {92, 11, ""}, {93, 11, "3;5|7"}, {93, 26, "|2||"}}},
         {"skill", columnTypes(33, "1,32"), 2, {}},
         {"skillShow", columnTypes(40, "1,4,8,9,11,13,16,19,22,24,27,30,32,34", "7,14,15,23,31,33,37,38"), 2, {}},

@@ -23,7 +23,7 @@ struct FixtureTable {
     const char* name;
     // One letter per column: I integer, F float, S text.
     std::string types;
-    int rows;  // generated rows 1..rows
+    int rows;                    // generated rows 1..rows
     std::vector<HandCell> hand;  // rows beyond `rows` are generated too
 };
 

@@ -22,8 +22,9 @@
 
 namespace {
 
-const char* const kTable = "INT\tSTRING\tSTRING\tSTRING\tINT\tINT\tINT\tSTRING\tINT\tINT\n"
-                           "1\tA.uii\tA.uii\tWinA\t10\t-1\t0\t\t0\t0\n";
+const char* const kTable =
+    "INT\tSTRING\tSTRING\tSTRING\tINT\tINT\tINT\tSTRING\tINT\tINT\n"
+    "1\tA.uii\tA.uii\tWinA\t10\t-1\t0\t\t0\t0\n";
 
 // The window functions of Global and the window usertype on a real
 // interpreter, with one window from a layout in a scratch folder.
@@ -38,9 +39,10 @@ struct UIScriptFunctions : ::testing::Test {
         char tmpl[] = "/tmp/ui_script_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
-        std::ofstream(dir + "/A.uii") << "<UIWindow PlatformSize=\"w:100 h:100\"><UINode Type=\"UICustom\" Name=\"area\">"
-                                         "<Property Name=\"AbsoluteSize\" Value=\"w:50 h:50\"/></UINode>"
-                                         "<UINode Type=\"UIHeatDisturbSprite\" Name=\"heat\"/></UIWindow>";
+        std::ofstream(dir + "/A.uii")
+            << "<UIWindow PlatformSize=\"w:100 h:100\"><UINode Type=\"UICustom\" Name=\"area\">"
+               "<Property Name=\"AbsoluteSize\" Value=\"w:50 h:50\"/></UINode>"
+               "<UINode Type=\"UIHeatDisturbSprite\" Name=\"heat\"/></UIWindow>";
         std::ofstream(dir + "/WinA.lua") << "shows = 0\nfunction WinA_Init() inited = true end\n"
                                             "function WinA_OnShow() shows = shows + 1 end\n"
                                             "function WinA_OnEvent(name) heard = name end\n";
@@ -68,9 +70,9 @@ struct UIScriptFunctions : ::testing::Test {
     static std::string global(const char* name) {
         lua_State* L = CScriptSystem::LuaState();
         lua_getglobal(L, name);
-        std::string v = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
-                        : lua_tostring(L, -1)  ? lua_tostring(L, -1)
-                                               : "<nil>";
+        std::string v = lua_isboolean(L, -1)  ? (lua_toboolean(L, -1) ? "true" : "false")
+                        : lua_tostring(L, -1) ? lua_tostring(L, -1)
+                                              : "<nil>";
         lua_pop(L, 1);
         return v;
     }
@@ -79,15 +81,16 @@ struct UIScriptFunctions : ::testing::Test {
 TEST_F(UIScriptFunctions, WindowsFromScripts) {
     eng::testing::BoxCapture boxes;
     EXPECT_EQ(global("inited"), "true");
-    ASSERT_TRUE(run("w = Global:GetUIInterface('A'); name = w:GetName()"
-                    "; okMissing, missing = pcall(function() return Global:GetUIInterface('Nope') end)"
-                    "; heat = w:GetUINodeByName('heat'); heatType = type(heat)"
-                    "; okNode, noNode = pcall(function() return w:GetUINodeByName('zzz') end)"
-                    "; w:SetOpacity(300); opacity = w:GetOpacity()"
-                    "; w:SetExclusiveLevel(3); level = w:GetExclusiveLevel(); w:SetExclusiveLevel(0)"
-                    "; w:SetDragLock(true); locked = w:IsDragLocked()"
-                    "; copy = CUIInterface:CreateNewInterface('A.uii'); distinct = copy ~= nil and copy:GetName() == 'A'"
-                    "; none = CUIInterface:CreateNewInterface('Missing.uii') == nil"));
+    ASSERT_TRUE(
+        run("w = Global:GetUIInterface('A'); name = w:GetName()"
+            "; okMissing, missing = pcall(function() return Global:GetUIInterface('Nope') end)"
+            "; heat = w:GetUINodeByName('heat'); heatType = type(heat)"
+            "; okNode, noNode = pcall(function() return w:GetUINodeByName('zzz') end)"
+            "; w:SetOpacity(300); opacity = w:GetOpacity()"
+            "; w:SetExclusiveLevel(3); level = w:GetExclusiveLevel(); w:SetExclusiveLevel(0)"
+            "; w:SetDragLock(true); locked = w:IsDragLocked()"
+            "; copy = CUIInterface:CreateNewInterface('A.uii'); distinct = copy ~= nil and copy:GetName() == 'A'"
+            "; none = CUIInterface:CreateNewInterface('Missing.uii') == nil"));
     EXPECT_EQ(global("name"), "A");
     EXPECT_EQ(global("okMissing"), "false");
     EXPECT_NE(global("missing").find("Not Found UIInterface = Nope"), std::string::npos);
@@ -122,7 +125,8 @@ TEST_F(UIScriptFunctions, WindowsFromScripts) {
 
     // A touch area's handler set from a script runs on the interpreter.
     ASSERT_TRUE(run("w:GetUINodeByName('area'):SetEvent('TouchEnd', 'hit = 7')"));
-    auto* area = dynamic_cast<CUICustom*>(CUIInterfaceManager::sharedManager()->GetUIInterface("A")->GetUINodeByName("area"));
+    auto* area =
+        dynamic_cast<CUICustom*>(CUIInterfaceManager::sharedManager()->GetUIInterface("A")->GetUINodeByName("area"));
     ASSERT_NE(area, nullptr);
     EXPECT_TRUE(area->IsNodeInited());  // the first script use builds it
     area->ccTouchEnded(eng::Point(1, 1));

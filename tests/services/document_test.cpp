@@ -64,8 +64,8 @@ TEST_F(Documents, PairsTheFormatCannotHoldAreRefused) {
         const char* value;
         bool stored;
     } cases[] = {
-        {"a\tb", "v", false}, {"a\nb", "v", false}, {"k", "v\nw", false}, {nullptr, "v", false},
-        {"k", nullptr, false}, {"k", "v\tw", true}, {"k", "v\r", true}, {"", "", true},
+        {"a\tb", "v", false},  {"a\nb", "v", false}, {"k", "v\nw", false}, {nullptr, "v", false},
+        {"k", nullptr, false}, {"k", "v\tw", true},  {"k", "v\r", true},   {"", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key ? c.key : "null");

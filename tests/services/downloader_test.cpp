@@ -100,8 +100,7 @@ protected:
         writeFile(served + "patch.dat", patch);
         writeFile(served + "version.txt", versionJson);
     }
-    std::string versionFile(int resVersion, const std::string& digest, int limit = 0,
-                            const std::string& extra = "") {
+    std::string versionFile(int resVersion, const std::string& digest, int limit = 0, const std::string& extra = "") {
         std::ostringstream os;
         os << "{\"ver\":1,\"ResVersion\":" << resVersion << ",\"ResVersionLimit\":" << limit << ",\"MD5\":\"" << digest
            << "\",\"EnforceUpdate\":1" << extra << "}";
@@ -115,8 +114,7 @@ protected:
         runUntil(
             [&] {
                 d->Update();
-                if (agree && d->GetState() == CResDownloader::CHECK_VERSION && !events.empty() &&
-                    events.back() == "S2")
+                if (agree && d->GetState() == CResDownloader::CHECK_VERSION && !events.empty() && events.back() == "S2")
                     d->ResDownloadAgreed();
                 const bool end = d->GetState() == CResDownloader::DONE || d->GetState() == CResDownloader::FAILED;
                 if (end) settle++;
@@ -160,8 +158,8 @@ TEST_F(DownloaderTest, VersionAndPatchCases) {
         {"not json", "ResVersion=11", "/files/", "S1 S6", "HTTPERROR_VERSIONERROR", false},
         {"lower-case md5", versionFile(11, lower), "/files/", "S1 N1 S2 S3 S6", "HTTPERROR_PatchMD5Error", false},
         {"integers as texts",
-         "{\"ResVersion\":\"11\",\"ResVersionLimit\":\"0\",\"MD5\":\"" + good + "\",\"EnforceUpdate\":\"2\"}", "/files/",
-         "S1 N2 S2 S3 S5 S5", "", true},
+         "{\"ResVersion\":\"11\",\"ResVersionLimit\":\"0\",\"MD5\":\"" + good + "\",\"EnforceUpdate\":\"2\"}",
+         "/files/", "S1 N2 S2 S3 S5 S5", "", true},
         {"integer as a fraction", "{\"ResVersion\":11.5,\"MD5\":\"" + good + "\"}", "/files/", "S1 S6",
          "HTTPERROR_VERSIONERROR", false},
         {"integer text with letters", "{\"ResVersion\":\"11a\",\"MD5\":\"" + good + "\"}", "/files/", "S1 S6",
@@ -310,9 +308,14 @@ TEST_F(DownloaderTest, ConsentStartAndStopRules) {
         d->Update();
         return d->GetState() == CResDownloader::CHECK_VERSION;
     }));
-    runUntil([&] { d->Update(); return false; }, 0.3);
+    runUntil(
+        [&] {
+            d->Update();
+            return false;
+        },
+        0.3);
     EXPECT_EQ(d->GetState(), CResDownloader::CHECK_VERSION);  // waits for consent
-    d->Start();  // running: no change
+    d->Start();                                               // running: no change
     EXPECT_EQ(d->GetState(), CResDownloader::CHECK_VERSION);
     d->Stop();
     d->ResDownloadAgreed();

@@ -58,8 +58,10 @@ TEST_F(LeakOrderTest, SignedQueryToTheBillingServerSendsTheOrders) {
     // The server id is encoded in the query and signed raw; the player id
     // is written in full; the time is the device's plus the offset.
     const std::string signing = std::string(kKey) + "311" + "s1&x=2" + "5000000000" + "1767225660";
-    EXPECT_EQ(url, peer.url("/open/GetLostOrders.ashx?GameId=311&ServerId=s1%26x%3D2&RoleId=5000000000&Time=1767225660&Sign=") +
-                       eng::CMethod::GetBufferMD5(signing.data(), signing.size()));
+    EXPECT_EQ(
+        url,
+        peer.url("/open/GetLostOrders.ashx?GameId=311&ServerId=s1%26x%3D2&RoleId=5000000000&Time=1767225660&Sign=") +
+            eng::CMethod::GetBufferMD5(signing.data(), signing.size()));
     ASSERT_TRUE(runUntil([&] { return sent.size() == 2; }));
     EXPECT_EQ(sent, (std::vector<std::string>{"A-1", "B-2"}));
     EXPECT_TRUE(log.contains(">>>CLeakOrderManager::_FinishCallBack()>>>"));
@@ -85,17 +87,29 @@ TEST_F(LeakOrderTest, ReplyCases) {
         std::vector<std::string> sent;
         const char* logged;
     } cases[] = {
-        {"two", R"({"Code":"0","Count":"2","Orders":[{"OrderId":"a"},{"OrderId":"b"}]})", {"a", "b"}, {"a", "b"},
+        {"two",
+         R"({"Code":"0","Count":"2","Orders":[{"OrderId":"a"},{"OrderId":"b"}]})",
+         {"a", "b"},
+         {"a", "b"},
          nullptr},
-        {"count differs", R"({"Count":"3","Orders":[{"OrderId":"a"},{"OrderId":"b"}]})", {"a", "b"}, {"a", "b"},
+        {"count differs",
+         R"({"Count":"3","Orders":[{"OrderId":"a"},{"OrderId":"b"}]})",
+         {"a", "b"},
+         {"a", "b"},
          "Order Size Error!"},
         {"empty", R"({"Count":"0","Orders":[]})", {}, {}, nullptr},
         {"not json", "Orders: a", {"kept"}, {}, "Order Json Error : !reader.parse(buff, root)"},
         {"array", R"([{"OrderId":"a"}])", {"kept"}, {}, "Order Json Error : !root.isObject()"},
-        {"numbers as texts", R"({"Code":0,"Count":2,"Orders":[{"OrderId":12345678901},{"OrderId":"x"}]})",
-         {"12345678901", "x"}, {"12345678901", "x"}, nullptr},
-        {"other types skipped", R"({"Count":"3","Orders":[{"OrderId":{"a":1}},{"OrderId":1.5},{"OrderId":"y"}]})",
-         {"y"}, {"y"}, "skipped"},
+        {"numbers as texts",
+         R"({"Code":0,"Count":2,"Orders":[{"OrderId":12345678901},{"OrderId":"x"}]})",
+         {"12345678901", "x"},
+         {"12345678901", "x"},
+         nullptr},
+        {"other types skipped",
+         R"({"Count":"3","Orders":[{"OrderId":{"a":1}},{"OrderId":1.5},{"OrderId":"y"}]})",
+         {"y"},
+         {"y"},
+         "skipped"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

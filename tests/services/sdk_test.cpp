@@ -39,10 +39,9 @@ TEST_F(Sdk, CallbacksByCodeBeforeAndAfterTheGameIsUp) {
     plat::sdk::PayCallback(1, "order 7");
     gameInited = false;
     plat::sdk::PayCallback(0, "x");  // pay reports whatever the state
-    EXPECT_EQ(events, (std::vector<Event>{{kLoginEvent, {"0"}},
-                                          {kLoginEvent, {"1"}},
-                                          {kPayEvent, {"1", "order 7"}},
-                                          {kPayEvent, {"0", "x"}}}));
+    EXPECT_EQ(events,
+              (std::vector<Event>{
+                  {kLoginEvent, {"0"}}, {kLoginEvent, {"1"}}, {kPayEvent, {"1", "order 7"}}, {kPayEvent, {"0", "x"}}}));
     plat::sdk::SwitchAccountCallback(1, "a", "b", "c");
     EXPECT_EQ(CUserData::shared()->GetUin(), "acc-3");
 }
@@ -105,9 +104,14 @@ TEST_F(Sdk, TextsReachJavaAsUtf8) {
         std::string in, out;
     } cases[] = {
         {"abc", "abc"},
-        {"\xFF\xFE" "a", "\xEF\xBF\xBD\xEF\xBF\xBD" "a"},   // neither UTF-8 nor GBK
-        {std::string("a\0b", 3), "a\xC0\x80" "b"},           // NUL as Java keeps it
-        {"\xF0\x9F\x98\x80", "\xED\xA0\xBD\xED\xB8\x80"},   // above U+FFFF: a surrogate pair
+        {"\xFF\xFE"
+         "a",
+         "\xEF\xBF\xBD\xEF\xBF\xBD"
+         "a"},  // neither UTF-8 nor GBK
+        {std::string("a\0b", 3),
+         "a\xC0\x80"
+         "b"},                                             // NUL as Java keeps it
+        {"\xF0\x9F\x98\x80", "\xED\xA0\xBD\xED\xB8\x80"},  // above U+FFFF: a surrogate pair
     };
     for (std::size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(JavaText(cases[k].in), cases[k].out) << k;
     // A text cut in the middle of a character comes out valid either way.

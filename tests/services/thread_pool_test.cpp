@@ -191,8 +191,9 @@ TEST_F(PoolTest, UrlManagerQueuesAGetWithWholeSecondTimeouts) {
     EXPECT_EQ(m->AddRequestByUrl(nullptr, onFinish, onFailed, 10, 10, CURL_REQUEST_GET), -1);
     EXPECT_EQ(CThreadPool::existing(), nullptr);  // nothing queued, no pool made
     const int next = CThreadRequest::PeekNextRequestId();
-    EXPECT_EQ(m->AddRequestByUrl(peer.url("/status/200?body=x").c_str(), onFinish, onFailed, 10.9f, 10, CURL_REQUEST_GET),
-              next);
+    EXPECT_EQ(
+        m->AddRequestByUrl(peer.url("/status/200?body=x").c_str(), onFinish, onFailed, 10.9f, 10, CURL_REQUEST_GET),
+        next);
     EXPECT_EQ(m->AddRequestByUrl(peer.url("/status/200?body=y").c_str(), onFinish, onFailed, 10, 10, CURL_REQUEST_POST),
               next + 1);
     ASSERT_TRUE(waitFor(2));
@@ -225,10 +226,8 @@ TEST_F(PoolTest, FileJobWritesOnlyAReceivedSuccessfulBody) {
         std::string save;
         bool written;
     } cases[] = {
-        {"/status/200?body=content", dir + "ok.bin", true},
-        {"/status/200?body=content", "", false},
-        {"/status/404?body=content", dir + "missing.bin", false},
-        {"/status/200", dir + "empty.bin", false},
+        {"/status/200?body=content", dir + "ok.bin", true},        {"/status/200?body=content", "", false},
+        {"/status/404?body=content", dir + "missing.bin", false},  {"/status/200", dir + "empty.bin", false},
         {"/status/200?body=x", dir + "no/such/folder.bin", false},
     };
     for (const Case& c : cases) {

@@ -158,7 +158,8 @@ TEST_F(UrlServicesTest, ScriptUrlRequestsAnswerByTag) {
     eng::testing::BoxCapture boxes;
     eng::Ref<CCurlRequest> stranger = CCurlRequest::Create();
     CClientUrlRequest::OnFinish(stranger.get());
-    EXPECT_TRUE(boxes.has("url request error", "Can't find url request id=" + std::to_string(stranger->GetRequestId())));
+    EXPECT_TRUE(
+        boxes.has("url request error", "Can't find url request id=" + std::to_string(stranger->GetRequestId())));
     EXPECT_EQ(events.size(), 4u);
 }
 

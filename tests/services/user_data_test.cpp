@@ -36,8 +36,10 @@ TEST_F(UserData, FirstRunLaterRunAndPatchRestart) {
     };
     for (const char* how : {"later run", "patch restart"}) {
         SCOPED_TRACE(how);
-        if (std::string(how) == "later run") nextRun();
-        else CUserData::purgeShared();
+        if (std::string(how) == "later run")
+            nextRun();
+        else
+            CUserData::purgeShared();
         u = CUserData::shared();
         EXPECT_EQ(u->GetPassWd(), "");
         EXPECT_EQ(u->GetUin(), "");
@@ -57,7 +59,7 @@ TEST_F(UserData, InitLanguageFromTheDeviceOrTheStore) {
         const char* code;
         int index;
     } cases[] = {
-        {"jp", nullptr, "jp", 3}, {"en", nullptr, "en", 2}, {"pt", nullptr, "en", 2},
+        {"jp", nullptr, "jp", 3},      {"en", nullptr, "en", 2}, {"pt", nullptr, "en", 2},
         {"zh", nullptr, "zh-Hans", 0}, {"ru", nullptr, "ru", 9}, {"en", "kr", "kr", 4},
     };
     for (const auto& c : cases) {
@@ -101,8 +103,7 @@ TEST_F(UserData, DefaultAccountStaysAfterTheDeviceIdChanges) {
     EXPECT_EQ(CUserData::shared()->GetDeviceId(), "device-A");
     EXPECT_EQ(CUserData::shared()->GetDefaultAccount(), "device-A");
     EXPECT_EQ(CUserData::shared()->GetClientIP(), "10.0.0.5");
-    EXPECT_EQ(readFile(dir + "AA878C37C30756EFA66EA39601CF9930"),
-              "USER_DOC_DEFAULT_ACCOUNT_DATA\tdevice-A\n");
+    EXPECT_EQ(readFile(dir + "AA878C37C30756EFA66EA39601CF9930"), "USER_DOC_DEFAULT_ACCOUNT_DATA\tdevice-A\n");
     setDeviceId("device-B");
     nextRun();
     EXPECT_EQ(CUserData::shared()->GetDeviceId(), "device-B");

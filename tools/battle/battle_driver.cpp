@@ -28,9 +28,8 @@ namespace {
 
 constexpr float kFrame = 1.0f / 38.0f;
 
-const int kCombatTables[] = {TABLE_ROUNDCONFIG, TABLE_BUFF,         TABLE_SKILL,       TABLE_CARD,
-                             TABLE_SELECT,      TABLE_AITARGET,     TABLE_AIDEPLOY,    TABLE_TARGETSELECT,
-                             TABLE_COUNTCARD,   TABLE_SKILLTARGET};
+const int kCombatTables[] = {TABLE_ROUNDCONFIG, TABLE_BUFF,     TABLE_SKILL,        TABLE_CARD,      TABLE_SELECT,
+                             TABLE_AITARGET,    TABLE_AIDEPLOY, TABLE_TARGETSELECT, TABLE_COUNTCARD, TABLE_SKILLTARGET};
 
 bool parse_long(const std::string& s, long& v) {
     if (s.empty()) return false;
@@ -131,20 +130,20 @@ void print_records(std::ostream& out, const skill_agent* agent) {
                 out << "  queue " << id << " group " << g << " batch " << b << "\n";
                 for (const record_ptr& e : group.batches[b].entries) {
                     switch (e->record_type()) {
-                    case RECORD_SKILL: {
-                        const auto& s = static_cast<const record_skill&>(*e);
-                        out << "    skill " << s.skill_id << " user " << s.user_id << " pos " << s.user_pos
-                            << " target " << s.main_target_id << " sp " << s.sp << " hp " << s.hp << "\n";
-                        for (const auto& bf : s.buffs) print_buff(out, *bf, "      ");
-                        break;
-                    }
-                    case RECORD_BUFF: print_buff(out, static_cast<const record_buff&>(*e), "    "); break;
-                    case RECORD_VICTIM: {
-                        const auto& v = static_cast<const record_victim&>(*e);
-                        out << "    victim " << v.object_id << " camp " << v.camp << " pos " << v.pos << "\n";
-                        break;
-                    }
-                    default: break;
+                        case RECORD_SKILL: {
+                            const auto& s = static_cast<const record_skill&>(*e);
+                            out << "    skill " << s.skill_id << " user " << s.user_id << " pos " << s.user_pos
+                                << " target " << s.main_target_id << " sp " << s.sp << " hp " << s.hp << "\n";
+                            for (const auto& bf : s.buffs) print_buff(out, *bf, "      ");
+                            break;
+                        }
+                        case RECORD_BUFF: print_buff(out, static_cast<const record_buff&>(*e), "    "); break;
+                        case RECORD_VICTIM: {
+                            const auto& v = static_cast<const record_victim&>(*e);
+                            out << "    victim " << v.object_id << " camp " << v.camp << " pos " << v.pos << "\n";
+                            break;
+                        }
+                        default: break;
                     }
                 }
             }
@@ -313,7 +312,10 @@ XNetProto::SC_Combat_Begin capture_begin(const combat& b) {
 
 // ---- the run ----
 
-struct stage { int state; int phase; };
+struct stage {
+    int state;
+    int phase;
+};
 
 class session {
 public:
@@ -343,12 +345,12 @@ void session::on_game_event(int id, const std::vector<std::string>& args) {
     stage s{std::atoi(args[0].c_str()), std::atoi(args[1].c_str())};
     m_stages.push_back(s);
     if (!m_replaying && !m_opt.record.empty())
-        if (combat* b = combat::current()) put_frame(m_record, static_cast<int>(net::MsgId::PktSC_Combat_State_Changed),
-                                                     [&] {
-                                                         XNetProto::SC_Combat_State_Changed m;
-                                                         *m.add_items() = capture_step(*b);
-                                                         return m;
-                                                     }());
+        if (combat* b = combat::current())
+            put_frame(m_record, static_cast<int>(net::MsgId::PktSC_Combat_State_Changed), [&] {
+                XNetProto::SC_Combat_State_Changed m;
+                *m.add_items() = capture_step(*b);
+                return m;
+            }());
 }
 
 bool session::set_up_local() {
@@ -420,7 +422,8 @@ bool session::set_up_replay() {
 void session::on_stage(combat& b, const stage& s) {
     m_out << "STAGE " << s.state << " " << s.phase << "\n";
     print_records(m_out, b.agent());
-    if (!m_replaying && s.phase == 2 && (s.state == COMBAT_STATE_ROUND_DEPLOY || s.state == COMBAT_STATE_ROUND_SKILL_SELECT)) {
+    if (!m_replaying && s.phase == 2 &&
+        (s.state == COMBAT_STATE_ROUND_DEPLOY || s.state == COMBAT_STATE_ROUND_SKILL_SELECT)) {
         auto& p = static_cast<pve&>(b);
         if (s.state == COMBAT_STATE_ROUND_DEPLOY) {
             if (m_opt.camp0_computer) {
@@ -491,8 +494,8 @@ run_report session::run() {
             std::vector<stage> stages;
             stages.swap(m_stages);
             for (const stage& s : stages) on_stage(*b, s);
-            if (m_replaying && !m_end_fed && b->is_pvp() && static_cast<pvp*>(b)->pending_count() == 0 &&
-                b->agent() && b->agent()->status() == skill_agent::STATUS_IDLE) {
+            if (m_replaying && !m_end_fed && b->is_pvp() && static_cast<pvp*>(b)->pending_count() == 0 && b->agent() &&
+                b->agent()->status() == skill_agent::STATUS_IDLE) {
                 m_end_fed = true;
                 for (const auto& [id, body] : m_frames) {
                     if (id != static_cast<int>(net::MsgId::PktSC_Combat_End)) continue;

@@ -14,16 +14,16 @@
 namespace battle_tool {
 
 struct options {
-    std::string data;          // the data folder; its tables/ holds the tab tables
+    std::string data;  // the data folder; its tables/ holds the tab tables
     bool camp0_computer = false;
     bool seeded = false;
     long seed = 0;
-    std::string record;        // write the frames a server would send
-    std::string replay;        // play such a file through the server flow
+    std::string record;  // write the frames a server would send
+    std::string replay;  // play such a file through the server flow
     int frame_limit = 20000;
     // The battle's values.
-    int32_t player_card = 1001;   // the player's pool card; 0 for an empty pool
-    int32_t computer_card = 0;    // a pool card for the computer, 0 for none
+    int32_t player_card = 1001;  // the player's pool card; 0 for an empty pool
+    int32_t computer_card = 0;   // a pool card for the computer, 0 for none
     int cmd_hp = 30;
     int cmd_sp = 10;
     // A freeze: camp, round, state mask (camp -1: none).

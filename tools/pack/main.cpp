@@ -88,8 +88,10 @@ void collect(const std::string& root, const std::string& rel, std::vector<std::s
         std::string r = rel.empty() ? n : rel + "/" + n;
         struct stat st;
         if (stat((root + "/" + r).c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) collect(root, r, out);
-        else if (S_ISREG(st.st_mode)) out.push_back(r);
+        if (S_ISDIR(st.st_mode))
+            collect(root, r, out);
+        else if (S_ISREG(st.st_mode))
+            out.push_back(r);
     }
 }
 
@@ -201,8 +203,9 @@ bool extractEntity(int root, NPK_ENTITY e, const std::string& name) {
     }
     const int fd = openEntityFile(root, name);
     if (fd < 0) {
-        std::fprintf(stderr, "game_pack: %s: cannot write it here (%s)\n", name.c_str(),
-                     errno == ELOOP || errno == ENOTDIR ? "a symbolic link or file is in its way" : std::strerror(errno));
+        std::fprintf(
+            stderr, "game_pack: %s: cannot write it here (%s)\n", name.c_str(),
+            errno == ELOOP || errno == ENOTDIR ? "a symbolic link or file is in its way" : std::strerror(errno));
         return false;
     }
     std::size_t done = 0;
@@ -210,8 +213,10 @@ bool extractEntity(int root, NPK_ENTITY e, const std::string& name) {
     while (ok && done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
     }
     struct timespec times[2];
     times[0].tv_sec = 0;
@@ -263,7 +268,7 @@ int sign(const std::string& keyPath, const std::string& file) {
         return 1;
     }
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_PrivateKey(kf, nullptr, nullptr, nullptr),
-                                                           &EVP_PKEY_free);
+                                                            &EVP_PKEY_free);
     std::fclose(kf);
     if (!key || EVP_PKEY_base_id(key.get()) != EVP_PKEY_RSA) {
         std::fprintf(stderr, "game_pack: %s: not an RSA private key\n", keyPath.c_str());
@@ -329,9 +334,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (cmd == "add" && args.size() == 4)
-        return packageAddFile(args[1].c_str(), args[2].c_str(), args[3].c_str(), o.compress, o.encipher, o.keyId) ? 0
-                                                                                                                 : report(args[2].c_str(), npk_last_error());
+        return packageAddFile(args[1].c_str(), args[2].c_str(), args[3].c_str(), o.compress, o.encipher, o.keyId)
+                   ? 0
+                   : report(args[2].c_str(), npk_last_error());
     if (cmd == "remove" && args.size() == 3)
-        return packageRemoveFile(args[1].c_str(), args[2].c_str(), o.keyId) ? 0 : report(args[2].c_str(), npk_last_error());
+        return packageRemoveFile(args[1].c_str(), args[2].c_str(), o.keyId) ? 0
+                                                                            : report(args[2].c_str(), npk_last_error());
     return usage();
 }

@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (ref.getWidth() != shot.getWidth() || ref.getHeight() != shot.getHeight()) {
-        std::fprintf(stderr, "game_shot_compare: %s is %dx%d, the reference %dx%d\n", shotPath.c_str(),
-                     shot.getWidth(), shot.getHeight(), ref.getWidth(), ref.getHeight());
+        std::fprintf(stderr, "game_shot_compare: %s is %dx%d, the reference %dx%d\n", shotPath.c_str(), shot.getWidth(),
+                     shot.getHeight(), ref.getWidth(), ref.getHeight());
         return 2;
     }
     const int w = ref.getWidth(), h = ref.getHeight();

@@ -73,7 +73,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             std::size_t start = 0;
             while (start <= v.size()) {
                 const std::size_t comma = v.find(',', start);
-                const std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                const std::string item =
+                    v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                 char* end = nullptr;
                 const long f = std::strtol(item.c_str(), &end, 10);
                 if (item.empty() || *end || f <= 0) return error = "--screenshot-at wants frame numbers from 1", false;
@@ -106,8 +107,8 @@ void build(eng::Scene* scene) {
         n->setPosition(x, y);
         scene->addChild(n);
     };
-    CCFlowBallSprite* ball = CCFlowBallSprite::create("ball_base.png", "ball_flow.png", "ball_fifth.png",
-                                                      "ball_mask.png");
+    CCFlowBallSprite* ball =
+        CCFlowBallSprite::create("ball_base.png", "ball_flow.png", "ball_fifth.png", "ball_mask.png");
     if (ball) ball->setFlowPercent(0.6f);
     place(ball, 80, 250);
     CCHeatDisturbSprite* heat = CCHeatDisturbSprite::create("heat.png");

@@ -65,9 +65,12 @@ std::vector<std::string> tokens(std::istringstream& in) {
             if (c == '"') quoted = false;
             continue;
         }
-        if (c == '"') quoted = true;
-        else if (c == '[' || c == '{') ++depth;
-        else if ((c == ']' || c == '}') && depth > 0) --depth;
+        if (c == '"')
+            quoted = true;
+        else if (c == '[' || c == '{')
+            ++depth;
+        else if ((c == ']' || c == '}') && depth > 0)
+            --depth;
         if (depth == 0 && (c == ' ' || c == '\t')) {
             if (!cur.empty()) out.push_back(cur);
             cur.clear();
@@ -116,7 +119,10 @@ bool parseValue(const std::string& s, std::size_t& i, Value& v, int depth) {
             if (!parseValue(s, i, item, depth + 1)) return false;
             v.items.push_back(std::move(item));
             skipSpace(s, i);
-            if (i < s.size() && s[i] == ',') { ++i; continue; }
+            if (i < s.size() && s[i] == ',') {
+                ++i;
+                continue;
+            }
             if (i < s.size() && s[i] == ']') return ++i, true;
             return false;
         }
@@ -137,7 +143,10 @@ bool parseValue(const std::string& s, std::size_t& i, Value& v, int depth) {
             if (name.empty() || !parseValue(s, i, item, depth + 1)) return false;
             v.fields.emplace_back(name, std::move(item));
             skipSpace(s, i);
-            if (i < s.size() && s[i] == ',') { ++i; continue; }
+            if (i < s.size() && s[i] == ',') {
+                ++i;
+                continue;
+            }
             if (i < s.size() && s[i] == '}') return ++i, true;
             return false;
         }
@@ -188,52 +197,52 @@ bool putInt(void* f, const Value& v) {
 
 bool applyValue(net::FieldType type, net::DescFn sub, const net::FieldRow* listRow, void* f, const Value& v) {
     switch (type) {
-    case net::FieldType::TEXT:
-        if (v.kind != Value::SCALAR && v.kind != Value::TEXT) return false;
-        if (v.text.size() > xstring::kMaxLength) return false;
-        static_cast<xstring*>(f)->copy_from(v.text.c_str());
-        return true;
-    case net::FieldType::SESSION: {
-        auto* s = static_cast<XNetProto::session_t*>(f);
-        long long id = 0, key = 0;
-        if (v.kind == Value::SCALAR) {
-            const auto colon = v.text.find(':');
-            if (colon == std::string::npos || !parseInt(v.text.substr(0, colon), id) ||
-                !parseInt(v.text.substr(colon + 1), key))
-                return false;
-        } else if (v.kind == Value::RECORD) {
-            for (const auto& [name, item] : v.fields) {
-                if (item.kind != Value::SCALAR) return false;
-                if (name == "user_id" && parseInt(item.text, id)) continue;
-                if (name == "session_key" && parseInt(item.text, key)) continue;
+        case net::FieldType::TEXT:
+            if (v.kind != Value::SCALAR && v.kind != Value::TEXT) return false;
+            if (v.text.size() > xstring::kMaxLength) return false;
+            static_cast<xstring*>(f)->copy_from(v.text.c_str());
+            return true;
+        case net::FieldType::SESSION: {
+            auto* s = static_cast<XNetProto::session_t*>(f);
+            long long id = 0, key = 0;
+            if (v.kind == Value::SCALAR) {
+                const auto colon = v.text.find(':');
+                if (colon == std::string::npos || !parseInt(v.text.substr(0, colon), id) ||
+                    !parseInt(v.text.substr(colon + 1), key))
+                    return false;
+            } else if (v.kind == Value::RECORD) {
+                for (const auto& [name, item] : v.fields) {
+                    if (item.kind != Value::SCALAR) return false;
+                    if (name == "user_id" && parseInt(item.text, id)) continue;
+                    if (name == "session_key" && parseInt(item.text, key)) continue;
+                    return false;
+                }
+            } else {
                 return false;
             }
-        } else {
-            return false;
+            s->user_id = id;
+            s->session_key = static_cast<std::int32_t>(key);
+            return true;
         }
-        s->user_id = id;
-        s->session_key = static_cast<std::int32_t>(key);
-        return true;
-    }
-    case net::FieldType::RECORD: return applyRecord(sub(), f, v);
-    case net::FieldType::LIST: {
-        if (!listRow || v.kind != Value::LIST || v.items.size() > listRow->capacity) return false;
-        for (std::size_t k = 0; k < v.items.size(); ++k) {
-            void* item = static_cast<std::uint8_t*>(f) + listRow->items_offset + k * listRow->stride;
-            if (!applyValue(listRow->item_type, listRow->sub, nullptr, item, v.items[k])) return false;
+        case net::FieldType::RECORD: return applyRecord(sub(), f, v);
+        case net::FieldType::LIST: {
+            if (!listRow || v.kind != Value::LIST || v.items.size() > listRow->capacity) return false;
+            for (std::size_t k = 0; k < v.items.size(); ++k) {
+                void* item = static_cast<std::uint8_t*>(f) + listRow->items_offset + k * listRow->stride;
+                if (!applyValue(listRow->item_type, listRow->sub, nullptr, item, v.items[k])) return false;
+            }
+            const std::uint16_t n = static_cast<std::uint16_t>(v.items.size());
+            std::memcpy(f, &n, sizeof n);
+            return true;
         }
-        const std::uint16_t n = static_cast<std::uint16_t>(v.items.size());
-        std::memcpy(f, &n, sizeof n);
-        return true;
-    }
-    case net::FieldType::I8: return putInt<std::int8_t>(f, v);
-    case net::FieldType::U8: return putInt<std::uint8_t>(f, v);
-    case net::FieldType::I16: return putInt<std::int16_t>(f, v);
-    case net::FieldType::U16: return putInt<std::uint16_t>(f, v);
-    case net::FieldType::I32: return putInt<std::int32_t>(f, v);
-    case net::FieldType::U32: return putInt<std::uint32_t>(f, v);
-    case net::FieldType::I64: return putInt<std::int64_t>(f, v);
-    default: return false;  // hand-coded fields are not set from the scenario
+        case net::FieldType::I8: return putInt<std::int8_t>(f, v);
+        case net::FieldType::U8: return putInt<std::uint8_t>(f, v);
+        case net::FieldType::I16: return putInt<std::int16_t>(f, v);
+        case net::FieldType::U16: return putInt<std::uint16_t>(f, v);
+        case net::FieldType::I32: return putInt<std::int32_t>(f, v);
+        case net::FieldType::U32: return putInt<std::uint32_t>(f, v);
+        case net::FieldType::I64: return putInt<std::int64_t>(f, v);
+        default: return false;  // hand-coded fields are not set from the scenario
     }
 }
 
@@ -318,11 +327,16 @@ bool parseScenario(const std::string& text, Scenario& out, std::string& error) {
             if (!(in >> s1) || !parseInt(s1, a) || a < 0 || a > 65535) return fail("port must be 0 to 65535");
             out.port = static_cast<int>(a);
         } else if (word == "limit") {
-            if (!(in >> s1 >> s2) || !parseInt(s2, a) || a <= 0 || a > 3600000) return fail("limit needs a positive value");
-            if (s1 == "time") out.limitSeconds = static_cast<int>(a > 600 ? 600 : a);
-            else if (s1 == "requests") out.limitRequests = static_cast<int>(a);
-            else if (s1 == "connections") out.limitConnections = static_cast<int>(a);
-            else return fail("unknown limit");
+            if (!(in >> s1 >> s2) || !parseInt(s2, a) || a <= 0 || a > 3600000)
+                return fail("limit needs a positive value");
+            if (s1 == "time")
+                out.limitSeconds = static_cast<int>(a > 600 ? 600 : a);
+            else if (s1 == "requests")
+                out.limitRequests = static_cast<int>(a);
+            else if (s1 == "connections")
+                out.limitConnections = static_cast<int>(a);
+            else
+                return fail("unknown limit");
         } else if (word == "on") {
             Reply r;
             if (!(in >> s1) || !parseInt(s1, a)) return fail("on needs a request id");
@@ -386,7 +400,8 @@ bool parseScenario(const std::string& text, Scenario& out, std::string& error) {
             out.replies.push_back(std::move(r));
         } else if (word == "push") {
             Push p;
-            if (!(in >> s1 >> s2) || !parseInt(s1, a) || a < 0 || !parseInt(s2, b) || !validServerId(static_cast<int>(b)))
+            if (!(in >> s1 >> s2) || !parseInt(s1, a) || a < 0 || !parseInt(s2, b) ||
+                !validServerId(static_cast<int>(b)))
                 return fail("push needs a delay and a server message id");
             p.delayMs = static_cast<int>(a);
             p.id = static_cast<int>(b);
@@ -413,13 +428,20 @@ bool parseScenario(const std::string& text, Scenario& out, std::string& error) {
                 return fail("unknown fault");
             }
             const int v = static_cast<int>(a);
-            if (s1 == "split") out.split = v;
-            else if (s1 == "coalesce") out.coalesce = v;
-            else if (s1 == "delay") out.delayMs = v;
-            else if (s1 == "close_after") out.closeAfter = v;
-            else if (s1 == "reset_after") out.resetAfter = v;
-            else if (s1 == "stop_reading") out.stopReadingMs = v;
-            else out.rcvbuf = v;
+            if (s1 == "split")
+                out.split = v;
+            else if (s1 == "coalesce")
+                out.coalesce = v;
+            else if (s1 == "delay")
+                out.delayMs = v;
+            else if (s1 == "close_after")
+                out.closeAfter = v;
+            else if (s1 == "reset_after")
+                out.resetAfter = v;
+            else if (s1 == "stop_reading")
+                out.stopReadingMs = v;
+            else
+                out.rcvbuf = v;
         } else {
             return fail("unknown directive");
         }
@@ -458,7 +480,8 @@ bool TestGameServer::start(std::string& error) {
     }
     const int on = 1;
     ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (m_scenario.rcvbuf > 0) ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &m_scenario.rcvbuf, sizeof m_scenario.rcvbuf);
+    if (m_scenario.rcvbuf > 0)
+        ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &m_scenario.rcvbuf, sizeof m_scenario.rcvbuf);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -583,7 +606,8 @@ void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
         }
         if (m_scenario.split > 0) {
             for (std::size_t at = 0; at < bytes.size() && open; at += static_cast<std::size_t>(m_scenario.split)) {
-                if (!writeAll(fd, bytes.substr(at, static_cast<std::size_t>(m_scenario.split)), deadline, m_stop)) open = false;
+                if (!writeAll(fd, bytes.substr(at, static_cast<std::size_t>(m_scenario.split)), deadline, m_stop))
+                    open = false;
                 // Pieces far enough apart to arrive in separate reads.
                 std::this_thread::sleep_for(std::chrono::milliseconds(15));
             }
@@ -646,7 +670,8 @@ void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
             auto m = net::newPacket(h.id);
             net::SpanSource src(body.data(), body.size());
             const int taken = net::decodeBody(m->body_desc(), m->body_ptr(), src);
-            if (src.isShort() || taken != static_cast<int>(body.size()) || m->get_size() != static_cast<int>(body.size()))
+            if (src.isShort() || taken != static_cast<int>(body.size()) ||
+                m->get_size() != static_cast<int>(body.size()))
                 note(std::string("body does not decode: ") + e->name);
             Received r{h.id, e->name, body, ""};
             net::describeBody(m->body_desc(), m->body_ptr(), r.fields);
@@ -671,8 +696,8 @@ void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
                 ++turn;
                 if (!rule.recorded.empty()) {
                     if (rule.nextRecorded < rule.recorded.size())
-                        queue.push_back({msSince(opened) + m_scenario.delayMs + rule.afterMs,
-                                         rule.recorded[rule.nextRecorded++]});
+                        queue.push_back(
+                            {msSince(opened) + m_scenario.delayMs + rule.afterMs, rule.recorded[rule.nextRecorded++]});
                 } else if (!rule.silence) {
                     const int due = msSince(opened) + m_scenario.delayMs + rule.afterMs;
                     queue.push_back({due, rule.id >= 0 ? frameOf(rule.id, rule.fields) : rule.raw});

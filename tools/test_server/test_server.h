@@ -65,12 +65,12 @@ struct Frame {
 struct Reply {
     int request = -1;
     bool silence = false;
-    int id = -1;             // message to send, or -1 for raw bytes
+    int id = -1;  // message to send, or -1 for raw bytes
     std::vector<Field> fields;
     std::string raw;
     std::vector<Frame> more;  // frames added with `then`
     int afterMs = 0;
-    std::vector<std::string> recorded;    // `frames FILE`: whole frames, in order
+    std::vector<std::string> recorded;     // `frames FILE`: whole frames, in order
     mutable std::size_t nextRecorded = 0;  // the connection thread's place in them
 };
 

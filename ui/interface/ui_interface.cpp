@@ -55,8 +55,10 @@ void CUIInterface::AddUINode(CUINode* node, int parentTag) {
     node->SetUIInterface(this);
     node->setAnchorPoint(eng::Point(0, 0));
     CUINode* parentNode = parentTag == -1 ? nullptr : GetUINodeByTag(parentTag);
-    if (!parentNode) AddRootUINode(node);
-    else parentNode->AddUINodeChild(node);
+    if (!parentNode)
+        AddRootUINode(node);
+    else
+        parentNode->AddUINodeChild(node);
     node->UpdateRelativePos();
     node->UpdateRelativeSize();
 }
@@ -221,8 +223,10 @@ void CUIInterface::onEnter() {
 void CUIInterface::onExit() {
     m_topDrawNode = nullptr;
     eng::Node::onExit();
-    if (m_purgeOnHide) FreeAllUINodeRes();
-    else FreeSpecialUINodeRes();
+    if (m_purgeOnHide)
+        FreeAllUINodeRes();
+    else
+        FreeSpecialUINodeRes();
 }
 
 void CUIInterface::DrawTopNode() {

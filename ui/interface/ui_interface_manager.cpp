@@ -111,7 +111,8 @@ bool CUIInterfaceManager::RegisterUINode(CUINode* node) {
     m_interfacesInited = true;
     if (!node) return false;
     if (m_nodeRegistry.contains(node->tag())) {
-        eng::logLine("%s : %s", "RegisterUINode", ("tag " + std::to_string(node->tag()) + " of CUINode already exist").c_str());
+        eng::logLine("%s : %s", "RegisterUINode",
+                     ("tag " + std::to_string(node->tag()) + " of CUINode already exist").c_str());
         return false;
     }
     m_nodeRegistry.set(node->tag(), node);

@@ -100,12 +100,12 @@ void CCDynBMFontConf::FontPage::drawCell(CCDynBMFontConf* conf, int i, std::uint
             image->fillWithImage(&g, x, y);
         }
     }
-    if (glyph) *glyph = eng::Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
-                                  static_cast<float>(h));
+    if (glyph)
+        *glyph = eng::Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
 }
 
-std::unique_ptr<CCDynBMFontConf::FontDef> CCDynBMFontConf::FontPage::createFontDefAtIndex(CCDynBMFontConf* conf,
-                                                                                           int i, std::uint16_t c) {
+std::unique_ptr<CCDynBMFontConf::FontDef> CCDynBMFontConf::FontPage::createFontDefAtIndex(CCDynBMFontConf* conf, int i,
+                                                                                          std::uint16_t c) {
     if (i < 0 || i >= static_cast<int>(rects.size())) {
         eng::assertBox(__FILE__, "CCDynBMFontConf::FontPage::createFontDefAtIndex", __LINE__);
         return nullptr;
@@ -165,9 +165,10 @@ bool CCDynBMFontConf::init(int pageWidth, int pageHeight, const std::string& fon
     const int cell = std::max(m_realFontSize, a.getHeight()) + 2;
     m_cellWidth = m_cellHeight = cell;
     if (cell > pageWidth || cell > pageHeight)
-        eng::logLine("[CCDynBMFontConf::init] font size too big! fontName: %s; fontSize: %d; realFontSize: %d; "
-                     "fontImageSize: %d",
-                     m_fontName.c_str(), m_fontSize, m_realFontSize, a.getHeight());
+        eng::logLine(
+            "[CCDynBMFontConf::init] font size too big! fontName: %s; fontSize: %d; realFontSize: %d; "
+            "fontImageSize: %d",
+            m_fontName.c_str(), m_fontSize, m_realFontSize, a.getHeight());
     m_rows = cell > 0 ? pageHeight / cell : 0;
     m_columns = cell > 0 ? pageWidth / cell : 0;
     m_glyphs.clear();

@@ -73,12 +73,10 @@ CCLabelDynBMFont* CCLabelDynBMFont::create(const char* text, const char* fontNam
     return l;
 }
 
-CCLabelDynBMFont::~CCLabelDynBMFont() {
-    destroyFontChars();
-}
+CCLabelDynBMFont::~CCLabelDynBMFont() { destroyFontChars(); }
 
-bool CCLabelDynBMFont::initWithString(const char* text, const char* fontName, int fontSize, float width,
-                                      float height, int, const eng::Point&) {
+bool CCLabelDynBMFont::initWithString(const char* text, const char* fontName, int fontSize, float width, float height,
+                                      int, const eng::Point&) {
     if ((text == nullptr) != (fontName == nullptr))
         eng::assertBox(__FILE__, "CCLabelDynBMFont::initWithString", __LINE__);
     m_colorRanges.clear();
@@ -220,8 +218,7 @@ void CCLabelDynBMFont::destroyFontChars() {
 
 int CCLabelDynBMFont::glyphQuad(int g, CCFontBatchNode** batch) const {
     *batch = nullptr;
-    if (g < 0 || g >= static_cast<int>(m_glyphs.size()) || m_glyphs[static_cast<std::size_t>(g)].page < 0)
-        return -1;
+    if (g < 0 || g >= static_cast<int>(m_glyphs.size()) || m_glyphs[static_cast<std::size_t>(g)].page < 0) return -1;
     *batch = getFontBatchNode(m_glyphs[static_cast<std::size_t>(g)].page);
     if (!*batch) {
         eng::assertBox(__FILE__, "CCLabelDynBMFont::glyphQuad", __LINE__);
@@ -547,7 +544,8 @@ bool CCLabelDynBMFont::calCharIntPos(int n, int& x, int& y) const {
             y -= H;
             continue;
         }
-        const CCDynBMFontConf::FontDef* def = g < static_cast<int>(m_glyphs.size()) ? m_glyphs[static_cast<std::size_t>(g)].def : nullptr;
+        const CCDynBMFontConf::FontDef* def =
+            g < static_cast<int>(m_glyphs.size()) ? m_glyphs[static_cast<std::size_t>(g)].def : nullptr;
         if (def) x += def->xAdvance;
         ++g;
     }

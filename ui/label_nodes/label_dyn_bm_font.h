@@ -29,9 +29,7 @@ public:
         eng::Color3B color{0, 0, 0};
         bool isGlobal() const { return start == -1 && count == -1; }
         bool contains(int g) const { return g >= start && g < start + count; }
-        bool operator==(const EffectRange& o) const {
-            return start == o.start && count == o.count && color == o.color;
-        }
+        bool operator==(const EffectRange& o) const { return start == o.start && count == o.count && color == o.color; }
     };
     using RangeList = std::vector<EffectRange>;
 
@@ -42,8 +40,8 @@ public:
     ~CCLabelDynBMFont() override;
 
     // Text and font name both given or both null (the assertion box otherwise).
-    bool initWithString(const char* text, const char* fontName, int fontSize, float width, float height,
-                        int alignment, const eng::Point& offset);
+    bool initWithString(const char* text, const char* fontName, int fontSize, float width, float height, int alignment,
+                        const eng::Point& offset);
     virtual bool initWithString(const char* text, const eng::Size& dimensions, int hAlign, int vAlign,
                                 const char* fontName, float fontSize);
 
@@ -125,7 +123,8 @@ public:
     eng::Point calFirstPosForChar(std::uint16_t c) const;
     eng::Point calLastPosForChar(std::uint16_t c) const;
     virtual CCDynChar* createDynChar(std::uint16_t c, CCDynBMFontConf::FontDef** def = nullptr);
-    virtual CCDynChar* createDynChar(std::uint16_t c, float penX, float lineY, CCDynBMFontConf::FontDef** def = nullptr);
+    virtual CCDynChar* createDynChar(std::uint16_t c, float penX, float lineY,
+                                     CCDynBMFontConf::FontDef** def = nullptr);
 
     // --- batch nodes
     virtual CCFontBatchNode* getFontBatchNode(int page) const;

@@ -9,9 +9,24 @@
 #include "core/resources/codec/method.h"
 
 const char* const UINodeTypeName[UI_NODE_TYPE_COUNT] = {
-    "UICustom",   "UITexture",     "UISpriteButton",      "UIText",     "UIList",     "UISkeleton",
-    "UIEffect",   "UIActionBtn",   "UINotePad",           "UIFloatPad", "UISliderBar", "UIMapLayer",
-    "UIUVAnimation", "UIHeatDisturbSprite", "UISceneDisturbSprite", "UIFlowBall", "UISpine", "UIBMFont",
+    "UICustom",
+    "UITexture",
+    "UISpriteButton",
+    "UIText",
+    "UIList",
+    "UISkeleton",
+    "UIEffect",
+    "UIActionBtn",
+    "UINotePad",
+    "UIFloatPad",
+    "UISliderBar",
+    "UIMapLayer",
+    "UIUVAnimation",
+    "UIHeatDisturbSprite",
+    "UISceneDisturbSprite",
+    "UIFlowBall",
+    "UISpine",
+    "UIBMFont",
 };
 
 namespace {
@@ -32,14 +47,17 @@ const UIEnumNames kEnums[UI_ENUM_TABLE_COUNT] = {
 };
 
 const char* const kAttrNames[UIA_COUNT] = {
-    "AnchorType", "DockType", "Visible", "Enable", "AbsolutePos", "AbsoluteSize", "RelativePos", "RelativeSize",
-    "Image", "FlipX", "FlipY", "NormalImage", "SelelctImage", "DisableImage", "Text", "Font", "FontSize",
-    "ReadOnly", "TextDockType", "TextColor", "TextRim", "TextShadow", "ItemDist", "MatrixItemDist",
-    "ItemDockType", "UIListType", "UIFile", "SideBarFile", "SideBarBaseFile", "SideBarWidth", "SkeletonFile",
-    "EffectFile", "NoteOffset", "PushUp", "PushAlignment", "TextAlignment", "FloatSpeed", "CapImage", "BtnImage",
-    "BtnWidth", "BtnHeight", "Progress", "TextEditType", "MaskImage", "ZOrder", "SpeedU", "SpeedV", "SpeedX",
-    "SpeedY", "Intensity", "Steps", "Frequency", "Angle", "Delta", "Intence", "Emboss", "DisturbScale",
-    "BaseImage", "FlowImage", "FifthImage", "BaseMaskImage", "JosnFile", "AtlasFile",
+    "AnchorType",    "DockType",     "Visible",      "Enable",      "AbsolutePos",     "AbsoluteSize",
+    "RelativePos",   "RelativeSize", "Image",        "FlipX",       "FlipY",           "NormalImage",
+    "SelelctImage",  "DisableImage", "Text",         "Font",        "FontSize",        "ReadOnly",
+    "TextDockType",  "TextColor",    "TextRim",      "TextShadow",  "ItemDist",        "MatrixItemDist",
+    "ItemDockType",  "UIListType",   "UIFile",       "SideBarFile", "SideBarBaseFile", "SideBarWidth",
+    "SkeletonFile",  "EffectFile",   "NoteOffset",   "PushUp",      "PushAlignment",   "TextAlignment",
+    "FloatSpeed",    "CapImage",     "BtnImage",     "BtnWidth",    "BtnHeight",       "Progress",
+    "TextEditType",  "MaskImage",    "ZOrder",       "SpeedU",      "SpeedV",          "SpeedX",
+    "SpeedY",        "Intensity",    "Steps",        "Frequency",   "Angle",           "Delta",
+    "Intence",       "Emboss",       "DisturbScale", "BaseImage",   "FlowImage",       "FifthImage",
+    "BaseMaskImage", "JosnFile",     "AtlasFile",
 };
 
 struct StrLess {
@@ -52,11 +70,13 @@ constexpr int N = UI_ENUM_NONE;
 
 // Files named by layouts were once stored as read; they are converted both
 // ways now, so a non-ASCII name survives a save.
-const UIPropSpec kTexture[] = {{UIA_Image, E::TextConverted, N, ""}, {UIA_FlipX, E::Bool, N, "False"},
-                               {UIA_FlipY, E::Bool, N, "False"}};
-const UIPropSpec kSpriteButton[] = {
-    {UIA_NormalImage, E::TextConverted, N, ""}, {UIA_SelelctImage, E::TextConverted, N, ""},
-    {UIA_DisableImage, E::TextConverted, N, ""}, {UIA_FlipX, E::Bool, N, "False"}, {UIA_FlipY, E::Bool, N, "False"}};
+const UIPropSpec kTexture[] = {
+    {UIA_Image, E::TextConverted, N, ""}, {UIA_FlipX, E::Bool, N, "False"}, {UIA_FlipY, E::Bool, N, "False"}};
+const UIPropSpec kSpriteButton[] = {{UIA_NormalImage, E::TextConverted, N, ""},
+                                    {UIA_SelelctImage, E::TextConverted, N, ""},
+                                    {UIA_DisableImage, E::TextConverted, N, ""},
+                                    {UIA_FlipX, E::Bool, N, "False"},
+                                    {UIA_FlipY, E::Bool, N, "False"}};
 const UIPropSpec kText[] = {
     {UIA_Text, E::TextKept, N, ""},
     {UIA_Font, E::TextConverted, N, "Arial"},
@@ -100,23 +120,28 @@ const UIPropSpec kFloatPad[] = {{UIA_Font, E::TextConverted, N, "Arial"},
                                 {UIA_FontSize, E::Float, N, "30.000000"},
                                 {UIA_NoteOffset, E::Float, N, "0.000000"},
                                 {UIA_FloatSpeed, E::Float, N, "50.000000"}};
-const UIPropSpec kSliderBar[] = {{UIA_CapImage, E::TextConverted, N, ""}, {UIA_BtnImage, E::TextConverted, N, ""},
-                                 {UIA_BtnWidth, E::Float, N, "50.000000"}, {UIA_BtnHeight, E::Float, N, "50.000000"},
+const UIPropSpec kSliderBar[] = {{UIA_CapImage, E::TextConverted, N, ""},
+                                 {UIA_BtnImage, E::TextConverted, N, ""},
+                                 {UIA_BtnWidth, E::Float, N, "50.000000"},
+                                 {UIA_BtnHeight, E::Float, N, "50.000000"},
                                  {UIA_Progress, E::Float, N, "1.000000"}};
-const UIPropSpec kUVAnimation[] = {{UIA_Image, E::TextConverted, N, ""}, {UIA_MaskImage, E::TextConverted, N, ""},
-                                   {UIA_SpeedU, E::Float, N, "0.000000"}, {UIA_SpeedV, E::Float, N, "0.000000"}};
+const UIPropSpec kUVAnimation[] = {{UIA_Image, E::TextConverted, N, ""},
+                                   {UIA_MaskImage, E::TextConverted, N, ""},
+                                   {UIA_SpeedU, E::Float, N, "0.000000"},
+                                   {UIA_SpeedV, E::Float, N, "0.000000"}};
 const UIPropSpec kHeatDisturb[] = {
-    {UIA_Image, E::TextConverted, N, ""},    {UIA_FloatSpeed, E::Float, N, "0.200000"},
-    {UIA_SpeedX, E::Float, N, "0.300000"},   {UIA_SpeedY, E::Float, N, "0.300000"},
+    {UIA_Image, E::TextConverted, N, ""},     {UIA_FloatSpeed, E::Float, N, "0.200000"},
+    {UIA_SpeedX, E::Float, N, "0.300000"},    {UIA_SpeedY, E::Float, N, "0.300000"},
     {UIA_Intensity, E::Float, N, "3.000000"}, {UIA_Steps, E::Int, N, "8"},
     {UIA_Frequency, E::Float, N, "4.000000"}, {UIA_Angle, E::Int, N, "7"},
-    {UIA_Delta, E::Float, N, "20.000000"},   {UIA_Intence, E::Float, N, "400.000000"},
+    {UIA_Delta, E::Float, N, "20.000000"},    {UIA_Intence, E::Float, N, "400.000000"},
     {UIA_Emboss, E::Float, N, "0.300000"},
 };
-const UIPropSpec kSceneDisturb[] = {{UIA_Image, E::TextConverted, N, ""},
-                                    {UIA_DisturbScale, E::Float, N, "0.020000"}};
-const UIPropSpec kFlowBall[] = {{UIA_BaseImage, E::TextConverted, N, ""},  {UIA_FlowImage, E::TextConverted, N, ""},
-                                {UIA_FifthImage, E::TextConverted, N, ""}, {UIA_BaseMaskImage, E::TextConverted, N, ""},
+const UIPropSpec kSceneDisturb[] = {{UIA_Image, E::TextConverted, N, ""}, {UIA_DisturbScale, E::Float, N, "0.020000"}};
+const UIPropSpec kFlowBall[] = {{UIA_BaseImage, E::TextConverted, N, ""},
+                                {UIA_FlowImage, E::TextConverted, N, ""},
+                                {UIA_FifthImage, E::TextConverted, N, ""},
+                                {UIA_BaseMaskImage, E::TextConverted, N, ""},
                                 {UIA_FlowBallFactor, E::Float, N, "1.000000"}};
 const UIPropSpec kSpine[] = {{UIA_JosnFile, E::TextConverted, N, ""}, {UIA_AtlasFile, E::TextConverted, N, ""}};
 // The bitmap-font name is a UTF-8 file name both ways.
@@ -132,11 +157,10 @@ constexpr UIPropTable tableOf(const UIPropSpec (&s)[K]) {
     return {s, K};
 }
 const UIPropTable kTables[UI_NODE_TYPE_COUNT] = {
-    {nullptr, 0},          tableOf(kTexture),    tableOf(kSpriteButton), tableOf(kText),
-    tableOf(kList),        tableOf(kSkeleton),   tableOf(kEffect),       tableOf(kActionBtn),
-    tableOf(kNotePad),     tableOf(kFloatPad),   tableOf(kSliderBar),    {nullptr, 0},
-    tableOf(kUVAnimation), tableOf(kHeatDisturb), tableOf(kSceneDisturb), tableOf(kFlowBall),
-    tableOf(kSpine),       tableOf(kBMFont),
+    {nullptr, 0},        tableOf(kTexture), tableOf(kSpriteButton), tableOf(kText),        tableOf(kList),
+    tableOf(kSkeleton),  tableOf(kEffect),  tableOf(kActionBtn),    tableOf(kNotePad),     tableOf(kFloatPad),
+    tableOf(kSliderBar), {nullptr, 0},      tableOf(kUVAnimation),  tableOf(kHeatDisturb), tableOf(kSceneDisturb),
+    tableOf(kFlowBall),  tableOf(kSpine),   tableOf(kBMFont),
 };
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -241,23 +265,23 @@ std::string UIToUtf8(const std::string& multibyte) {
 
 std::string UIEncodeValue(const UIPropSpec& s, const UIPropValue& v) {
     switch (s.enc) {
-    case E::Int: return format("%d", v.i);
-    case E::Float: return format("%f", static_cast<double>(v.x));
-    case E::Bool: return v.i ? "True" : "False";
-    case E::Enum: {
-        const char* n = GetUIEnumName(s.enumTable, v.i);
-        return n ? n : "";
-    }
-    case E::Point: return format("x:%f y:%f", static_cast<double>(v.x), static_cast<double>(v.y));
-    case E::Size: return format("w:%f h:%f", static_cast<double>(v.x), static_cast<double>(v.y));
-    case E::Color: return format("r=%d, g=%d, b=%d", v.color.r, v.color.g, v.color.b);
-    case E::Rim:
-        return format("r=%d, g=%d, b=%d, width=%f", v.color.r, v.color.g, v.color.b, static_cast<double>(v.width));
-    case E::Shadow:
-        return format("r=%d, g=%d, b=%d, width=%f, angle=%f", v.color.r, v.color.g, v.color.b,
-                      static_cast<double>(v.width), static_cast<double>(v.angle));
-    case E::TextKept: return v.text;
-    case E::TextConverted: return UIToUtf8(v.text);
+        case E::Int: return format("%d", v.i);
+        case E::Float: return format("%f", static_cast<double>(v.x));
+        case E::Bool: return v.i ? "True" : "False";
+        case E::Enum: {
+            const char* n = GetUIEnumName(s.enumTable, v.i);
+            return n ? n : "";
+        }
+        case E::Point: return format("x:%f y:%f", static_cast<double>(v.x), static_cast<double>(v.y));
+        case E::Size: return format("w:%f h:%f", static_cast<double>(v.x), static_cast<double>(v.y));
+        case E::Color: return format("r=%d, g=%d, b=%d", v.color.r, v.color.g, v.color.b);
+        case E::Rim:
+            return format("r=%d, g=%d, b=%d, width=%f", v.color.r, v.color.g, v.color.b, static_cast<double>(v.width));
+        case E::Shadow:
+            return format("r=%d, g=%d, b=%d, width=%f, angle=%f", v.color.r, v.color.g, v.color.b,
+                          static_cast<double>(v.width), static_cast<double>(v.angle));
+        case E::TextKept: return v.text;
+        case E::TextConverted: return UIToUtf8(v.text);
     }
     return "";
 }
@@ -265,26 +289,26 @@ std::string UIEncodeValue(const UIPropSpec& s, const UIPropValue& v) {
 void UIDecodeValue(const UIPropSpec& s, const std::string& text, UIPropValue& v) {
     double d = 0;
     switch (s.enc) {
-    case E::Int: v.i = static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); break;
-    case E::Float: v.x = static_cast<float>(std::strtod(text.c_str(), nullptr)); break;
-    case E::Bool: v.i = text == "True" ? 1 : 0; break;
-    case E::Enum: v.i = GetUIEnumByName(s.enumTable, text.c_str()); break;
-    case E::Point:
-    case E::Size:
-        v.x = numberAfter(text, s.enc == E::Point ? "x:" : "w:", d) ? static_cast<float>(d) : 0.0f;
-        v.y = numberAfter(text, s.enc == E::Point ? "y:" : "h:", d) ? static_cast<float>(d) : 0.0f;
-        break;
-    case E::Color:
-    case E::Rim:
-    case E::Shadow:
-        v.color.r = numberAfter(text, "r=", d) ? byteOf(d) : 0;
-        v.color.g = numberAfter(text, "g=", d) ? byteOf(d) : 0;
-        v.color.b = numberAfter(text, "b=", d) ? byteOf(d) : 0;
-        if (s.enc != E::Color && numberAfter(text, "width=", d)) v.width = static_cast<float>(d);
-        if (s.enc == E::Shadow && numberAfter(text, "angle=", d)) v.angle = static_cast<float>(d);
-        break;
-    case E::TextKept: v.text = text; break;
-    case E::TextConverted: v.text = UIToMultibyte(text); break;
+        case E::Int: v.i = static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); break;
+        case E::Float: v.x = static_cast<float>(std::strtod(text.c_str(), nullptr)); break;
+        case E::Bool: v.i = text == "True" ? 1 : 0; break;
+        case E::Enum: v.i = GetUIEnumByName(s.enumTable, text.c_str()); break;
+        case E::Point:
+        case E::Size:
+            v.x = numberAfter(text, s.enc == E::Point ? "x:" : "w:", d) ? static_cast<float>(d) : 0.0f;
+            v.y = numberAfter(text, s.enc == E::Point ? "y:" : "h:", d) ? static_cast<float>(d) : 0.0f;
+            break;
+        case E::Color:
+        case E::Rim:
+        case E::Shadow:
+            v.color.r = numberAfter(text, "r=", d) ? byteOf(d) : 0;
+            v.color.g = numberAfter(text, "g=", d) ? byteOf(d) : 0;
+            v.color.b = numberAfter(text, "b=", d) ? byteOf(d) : 0;
+            if (s.enc != E::Color && numberAfter(text, "width=", d)) v.width = static_cast<float>(d);
+            if (s.enc == E::Shadow && numberAfter(text, "angle=", d)) v.angle = static_cast<float>(d);
+            break;
+        case E::TextKept: v.text = text; break;
+        case E::TextConverted: v.text = UIToMultibyte(text); break;
     }
 }
 
@@ -320,25 +344,26 @@ void CUIBaseData::InputData(const CUIDataInput& in) {
     const std::string& v = in.GetValue_StringUtf8();
     UIPropValue pv;
     switch (in.GetNameType()) {
-    case UIA_AnchorType: anchorType = GetUIAnchorTypeByName(v.c_str()); break;
-    case UIA_DockType: dockType = GetUIDockTypeByName(v.c_str()); break;
-    case UIA_Visible: visible = in.GetValue_Bool(); break;
-    case UIA_Enable: enable = in.GetValue_Bool(); break;
-    case UIA_AbsolutePos:
-        UIDecodeValue({UIA_AbsolutePos, E::Point, N, ""}, v, pv);
-        rect.origin = eng::Point(pv.x, pv.y);
-        break;
-    case UIA_AbsoluteSize:
-        UIDecodeValue({UIA_AbsoluteSize, E::Size, N, ""}, v, pv);
-        rect.size = eng::Size(pv.x, pv.y);
-        break;
-    case UIA_ZOrder: zOrder = in.GetValue_Int(); break;
-    default: break;
+        case UIA_AnchorType: anchorType = GetUIAnchorTypeByName(v.c_str()); break;
+        case UIA_DockType: dockType = GetUIDockTypeByName(v.c_str()); break;
+        case UIA_Visible: visible = in.GetValue_Bool(); break;
+        case UIA_Enable: enable = in.GetValue_Bool(); break;
+        case UIA_AbsolutePos:
+            UIDecodeValue({UIA_AbsolutePos, E::Point, N, ""}, v, pv);
+            rect.origin = eng::Point(pv.x, pv.y);
+            break;
+        case UIA_AbsoluteSize:
+            UIDecodeValue({UIA_AbsoluteSize, E::Size, N, ""}, v, pv);
+            rect.size = eng::Size(pv.x, pv.y);
+            break;
+        case UIA_ZOrder: zOrder = in.GetValue_Int(); break;
+        default: break;
     }
 }
 
 void CUIBaseData::OutputData(CUIDataOutput& out) const {
-    out.PushText(UIA_AnchorType, GetUIEnumName(UI_ENUM_ANCHOR, anchorType) ? GetUIEnumName(UI_ENUM_ANCHOR, anchorType) : "");
+    out.PushText(UIA_AnchorType,
+                 GetUIEnumName(UI_ENUM_ANCHOR, anchorType) ? GetUIEnumName(UI_ENUM_ANCHOR, anchorType) : "");
     out.PushText(UIA_DockType, GetUIEnumName(UI_ENUM_DOCK, dockType) ? GetUIEnumName(UI_ENUM_DOCK, dockType) : "");
     out.PushValue_Bool(UIA_Visible, visible);
     out.PushValue_Bool(UIA_Enable, enable);
@@ -418,14 +443,14 @@ void CUIBaseData::SetColor(int attr, UIColor3 c) {
     if (UIPropValue* v = Value(attr)) v->color = c;
 }
 
-#define UI_DATA_PLAIN(Class, Kind, InBase)                                         \
-    void Class::InputData(const CUIDataInput& in) {                                \
-        InBase::InputData(in);                                                     \
-        InputOwn(Kind, in);                                                        \
-    }                                                                              \
-    void Class::OutputData(CUIDataOutput& out) const {                             \
-        InBase::OutputData(out);                                                   \
-        OutputOwn(Kind, out);                                                      \
+#define UI_DATA_PLAIN(Class, Kind, InBase)             \
+    void Class::InputData(const CUIDataInput& in) {    \
+        InBase::InputData(in);                         \
+        InputOwn(Kind, in);                            \
+    }                                                  \
+    void Class::OutputData(CUIDataOutput& out) const { \
+        InBase::OutputData(out);                       \
+        OutputOwn(Kind, out);                          \
     }
 
 UI_DATA_PLAIN(CUIData_Custom, UI_NODE_CUSTOM, CUIBaseData)

@@ -46,10 +46,22 @@ extern const char* const UINodeTypeName[UI_NODE_TYPE_COUNT];
 // ---- enumerations of property values --------------------------------------
 
 enum UIAnchorType : int { UI_ANCHOR_LEFT_BOTTOM = 0, UI_ANCHOR_CENTER = 1 };
-enum UIDockType : int { UI_DOCK_LEFT_TOP = 0, UI_DOCK_LEFT_BOTTOM = 1, UI_DOCK_RIGHT_TOP = 2, UI_DOCK_RIGHT_BOTTOM = 3 };
+enum UIDockType : int {
+    UI_DOCK_LEFT_TOP = 0,
+    UI_DOCK_LEFT_BOTTOM = 1,
+    UI_DOCK_RIGHT_TOP = 2,
+    UI_DOCK_RIGHT_BOTTOM = 3
+};
 enum TextDockType : int {
-    TEXT_DOCK_CENTER = 0, TEXT_DOCK_LEFT_TOP, TEXT_DOCK_LEFT_BOTTOM, TEXT_DOCK_RIGHT_TOP, TEXT_DOCK_RIGHT_BOTTOM,
-    TEXT_DOCK_LEFT, TEXT_DOCK_RIGHT, TEXT_DOCK_TOP, TEXT_DOCK_BOTTOM
+    TEXT_DOCK_CENTER = 0,
+    TEXT_DOCK_LEFT_TOP,
+    TEXT_DOCK_LEFT_BOTTOM,
+    TEXT_DOCK_RIGHT_TOP,
+    TEXT_DOCK_RIGHT_BOTTOM,
+    TEXT_DOCK_LEFT,
+    TEXT_DOCK_RIGHT,
+    TEXT_DOCK_TOP,
+    TEXT_DOCK_BOTTOM
 };
 enum TextAlignment : int { TEXT_ALIGN_LEFT = 0, TEXT_ALIGN_CENTER = 1, TEXT_ALIGN_RIGHT = 2 };
 enum PushAlignment : int { PUSH_ALIGN_UP = 0, PUSH_ALIGN_CENTER = 1, PUSH_ALIGN_DOWN = 2 };
@@ -59,8 +71,16 @@ enum EnumUITextEditType : int { UI_TEXT_EDIT_SINGLE_LINE = 0, UI_TEXT_EDIT_MULTI
 
 // The name tables (the index is the value).
 enum UIEnumTable : int {
-    UI_ENUM_ANCHOR = 0, UI_ENUM_DOCK, UI_ENUM_TEXT_DOCK, UI_ENUM_TEXT_ALIGNMENT, UI_ENUM_PUSH_ALIGNMENT,
-    UI_ENUM_MENU_ITEM_DOCK, UI_ENUM_LIST_TYPE, UI_ENUM_TEXT_EDIT, UI_ENUM_TABLE_COUNT, UI_ENUM_NONE = -1
+    UI_ENUM_ANCHOR = 0,
+    UI_ENUM_DOCK,
+    UI_ENUM_TEXT_DOCK,
+    UI_ENUM_TEXT_ALIGNMENT,
+    UI_ENUM_PUSH_ALIGNMENT,
+    UI_ENUM_MENU_ITEM_DOCK,
+    UI_ENUM_LIST_TYPE,
+    UI_ENUM_TEXT_EDIT,
+    UI_ENUM_TABLE_COUNT,
+    UI_ENUM_NONE = -1
 };
 struct UIEnumNames {
     const char* const* names;
@@ -88,18 +108,75 @@ int GetUINodeTypeByName(const char* name);
 // ---- attribute ids ---------------------------------------------------------
 
 enum UINodeAttrType : int {
-    UIA_AnchorType = 0, UIA_DockType, UIA_Visible, UIA_Enable, UIA_AbsolutePos, UIA_AbsoluteSize, UIA_RelativePos,
-    UIA_RelativeSize, UIA_Image, UIA_FlipX, UIA_FlipY, UIA_NormalImage, UIA_SelelctImage, UIA_DisableImage, UIA_Text,
-    UIA_Font, UIA_FontSize, UIA_ReadOnly, UIA_TextDockType, UIA_TextColor, UIA_TextRim, UIA_TextShadow, UIA_ItemDist,
-    UIA_MatrixItemDist, UIA_ItemDockType, UIA_UIListType, UIA_UIFile, UIA_SideBarFile, UIA_SideBarBaseFile,
-    UIA_SideBarWidth, UIA_SkeletonFile, UIA_EffectFile, UIA_NoteOffset, UIA_PushUp, UIA_PushAlignment,
-    UIA_TextAlignment, UIA_FloatSpeed, UIA_CapImage, UIA_BtnImage, UIA_BtnWidth, UIA_BtnHeight, UIA_Progress,
-    UIA_TextEditType, UIA_MaskImage, UIA_ZOrder, UIA_SpeedU, UIA_SpeedV, UIA_SpeedX, UIA_SpeedY, UIA_Intensity,
-    UIA_Steps, UIA_Frequency, UIA_Angle, UIA_Delta, UIA_Intence, UIA_Emboss, UIA_DisturbScale, UIA_BaseImage,
-    UIA_FlowImage, UIA_FifthImage, UIA_BaseMaskImage, UIA_JosnFile, UIA_AtlasFile,
+    UIA_AnchorType = 0,
+    UIA_DockType,
+    UIA_Visible,
+    UIA_Enable,
+    UIA_AbsolutePos,
+    UIA_AbsoluteSize,
+    UIA_RelativePos,
+    UIA_RelativeSize,
+    UIA_Image,
+    UIA_FlipX,
+    UIA_FlipY,
+    UIA_NormalImage,
+    UIA_SelelctImage,
+    UIA_DisableImage,
+    UIA_Text,
+    UIA_Font,
+    UIA_FontSize,
+    UIA_ReadOnly,
+    UIA_TextDockType,
+    UIA_TextColor,
+    UIA_TextRim,
+    UIA_TextShadow,
+    UIA_ItemDist,
+    UIA_MatrixItemDist,
+    UIA_ItemDockType,
+    UIA_UIListType,
+    UIA_UIFile,
+    UIA_SideBarFile,
+    UIA_SideBarBaseFile,
+    UIA_SideBarWidth,
+    UIA_SkeletonFile,
+    UIA_EffectFile,
+    UIA_NoteOffset,
+    UIA_PushUp,
+    UIA_PushAlignment,
+    UIA_TextAlignment,
+    UIA_FloatSpeed,
+    UIA_CapImage,
+    UIA_BtnImage,
+    UIA_BtnWidth,
+    UIA_BtnHeight,
+    UIA_Progress,
+    UIA_TextEditType,
+    UIA_MaskImage,
+    UIA_ZOrder,
+    UIA_SpeedU,
+    UIA_SpeedV,
+    UIA_SpeedX,
+    UIA_SpeedY,
+    UIA_Intensity,
+    UIA_Steps,
+    UIA_Frequency,
+    UIA_Angle,
+    UIA_Delta,
+    UIA_Intence,
+    UIA_Emboss,
+    UIA_DisturbScale,
+    UIA_BaseImage,
+    UIA_FlowImage,
+    UIA_FifthImage,
+    UIA_BaseMaskImage,
+    UIA_JosnFile,
+    UIA_AtlasFile,
     UIA_COUNT,
     // Record values that no property reads or writes.
-    UIA_NoteLineColor = -1, UIA_NoteLineWidth = -2, UIA_NoteShadowColor = -3, UIA_FlowBallFactor = -4,
+    UIA_NoteLineColor = -1,
+    UIA_NoteLineWidth = -2,
+    UIA_NoteShadowColor = -3,
+    UIA_FlowBallFactor = -4,
 };
 // -1 for an unknown name or null.
 int GetUINodeAttrTypeByName(const char* name);
@@ -128,20 +205,20 @@ enum class UIPropEnc {
 };
 
 struct UIPropValue {
-    int i = 0;          // Int, Bool, Enum
-    float x = 0, y = 0; // Float (x), Point, Size
-    UIColor3 color;     // Color, Rim, Shadow
-    float width = 0;    // Rim, Shadow
-    float angle = 0;    // Shadow
-    std::string text;   // texts
+    int i = 0;           // Int, Bool, Enum
+    float x = 0, y = 0;  // Float (x), Point, Size
+    UIColor3 color;      // Color, Rim, Shadow
+    float width = 0;     // Rim, Shadow
+    float angle = 0;     // Shadow
+    std::string text;    // texts
 };
 
 // One row of a kind's property table.
 struct UIPropSpec {
-    int attr;            // attribute id; negative: a value no property touches
+    int attr;  // attribute id; negative: a value no property touches
     UIPropEnc enc;
-    int enumTable;       // UI_ENUM_NONE unless enc is Enum
-    const char* def;     // the default, encoded as in a file
+    int enumTable;    // UI_ENUM_NONE unless enc is Enum
+    const char* def;  // the default, encoded as in a file
 };
 struct UIPropTable {
     const UIPropSpec* specs;
@@ -258,13 +335,13 @@ protected:
     UIPropTable m_table{nullptr, 0};
 };
 
-#define UI_DATA_RECORD(Class, Kind, Base)                                                         \
-    class Class : public Base {                                                                    \
-    public:                                                                                        \
-        Class() { ResetValues(Kind); }                                                             \
-        int GetType() const override { return Kind; }                                              \
-        void OutputData(CUIDataOutput& out) const override;                                        \
-        void InputData(const CUIDataInput& in) override;                                           \
+#define UI_DATA_RECORD(Class, Kind, Base)                   \
+    class Class : public Base {                             \
+    public:                                                 \
+        Class() { ResetValues(Kind); }                      \
+        int GetType() const override { return Kind; }       \
+        void OutputData(CUIDataOutput& out) const override; \
+        void InputData(const CUIDataInput& in) override;    \
     };
 
 UI_DATA_RECORD(CUIData_Custom, UI_NODE_CUSTOM, CUIBaseData)

@@ -98,8 +98,10 @@ bool CUIDataCache::WriteUIInterfaceData(CUIInterfaceData* layout, const std::str
     const std::string folder = fa.writableFolder();
     std::string rel = path;
     if (eng::FileAccess::isAbsolute(path)) {
-        if (path.compare(0, folder.size(), folder) != 0) rel.clear();
-        else rel = path.substr(folder.size());
+        if (path.compare(0, folder.size(), folder) != 0)
+            rel.clear();
+        else
+            rel = path.substr(folder.size());
     }
     if (rel.empty() || !eng::FileAccess::isContainedPath(rel)) {
         eng::logLine("ui: layout %s not written: layouts are written only inside the writable folder", path.c_str());
@@ -116,25 +118,25 @@ int CUIDataCache::ApplyUITag() { return ++g_recordTags; }
 CUIBaseData* CUIDataCache::NewUIDataByType(int type) {
     CUIBaseData* r = nullptr;
     switch (type) {
-    case UI_NODE_CUSTOM: r = new CUIData_Custom(); break;
-    case UI_NODE_TEXTURE: r = new CUIData_Texture(); break;
-    case UI_NODE_SPRITE_BUTTON: r = new CUIData_SpriteButton(); break;
-    case UI_NODE_TEXT: r = new CUIData_Text(); break;
-    case UI_NODE_LIST: r = new CUIData_List(); break;
-    case UI_NODE_SKELETON: r = new CUIData_Skeleton(); break;
-    case UI_NODE_EFFECT: r = new CUIData_Effect(); break;
-    case UI_NODE_ACTION_BTN: r = new CUIData_ActionBtn(); break;
-    case UI_NODE_NOTE_PAD: r = new CUIData_NotePad(); break;
-    case UI_NODE_FLOAT_PAD: r = new CUIData_FloatPad(); break;
-    case UI_NODE_SLIDER_BAR: r = new CUIData_SliderBar(); break;
-    case UI_NODE_MAP_LAYER: r = new CUIData_MapLayer(); break;
-    case UI_NODE_UV_ANIMATION: r = new CUIData_UVAnimation(); break;
-    case UI_NODE_HEAT_DISTURB_SPRITE: r = new CUIData_HeatDisturbSprite(); break;
-    case UI_NODE_SCENE_DISTURB_SPRITE: r = new CUIData_SceneDisturbSprite(); break;
-    case UI_NODE_FLOW_BALL: r = new CUIData_FlowBall(); break;
-    case UI_NODE_SPINE: r = new CUIData_Spine(); break;
-    case UI_NODE_BMFONT: r = new CUIData_BMFont(); break;
-    default: return nullptr;
+        case UI_NODE_CUSTOM: r = new CUIData_Custom(); break;
+        case UI_NODE_TEXTURE: r = new CUIData_Texture(); break;
+        case UI_NODE_SPRITE_BUTTON: r = new CUIData_SpriteButton(); break;
+        case UI_NODE_TEXT: r = new CUIData_Text(); break;
+        case UI_NODE_LIST: r = new CUIData_List(); break;
+        case UI_NODE_SKELETON: r = new CUIData_Skeleton(); break;
+        case UI_NODE_EFFECT: r = new CUIData_Effect(); break;
+        case UI_NODE_ACTION_BTN: r = new CUIData_ActionBtn(); break;
+        case UI_NODE_NOTE_PAD: r = new CUIData_NotePad(); break;
+        case UI_NODE_FLOAT_PAD: r = new CUIData_FloatPad(); break;
+        case UI_NODE_SLIDER_BAR: r = new CUIData_SliderBar(); break;
+        case UI_NODE_MAP_LAYER: r = new CUIData_MapLayer(); break;
+        case UI_NODE_UV_ANIMATION: r = new CUIData_UVAnimation(); break;
+        case UI_NODE_HEAT_DISTURB_SPRITE: r = new CUIData_HeatDisturbSprite(); break;
+        case UI_NODE_SCENE_DISTURB_SPRITE: r = new CUIData_SceneDisturbSprite(); break;
+        case UI_NODE_FLOW_BALL: r = new CUIData_FlowBall(); break;
+        case UI_NODE_SPINE: r = new CUIData_Spine(); break;
+        case UI_NODE_BMFONT: r = new CUIData_BMFont(); break;
+        default: return nullptr;
     }
     r->tag = ApplyUITag();
     return r;
@@ -185,7 +187,8 @@ void CUIDataSerializerImpl::startElement(const std::string& element, const resxm
     if (!layout) return;
     resxml::OrderedAttributes known;
     for (const auto& a : attributes) {
-        if (isKeyword(a.first)) known.push_back(a);
+        if (isKeyword(a.first))
+            known.push_back(a);
         else
             eng::logLine("undefined keyword %s in node %s, ui file: %s", a.first.c_str(), element.c_str(),
                          layout->name.c_str());

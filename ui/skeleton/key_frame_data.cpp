@@ -204,8 +204,7 @@ CKeyFrameAnimation* CSpriteKeyFrameData::GetKeyFrameAnimationByFrame(const std::
     return a ? keytrack::GetKeyFrame(a->keys, frame) : nullptr;
 }
 
-CKeyFrameAnimation* CSpriteKeyFrameData::GetKeyFrameAnimationByIndex(const std::string& skin,
-                                                                     std::size_t index) const {
+CKeyFrameAnimation* CSpriteKeyFrameData::GetKeyFrameAnimationByIndex(const std::string& skin, std::size_t index) const {
     CKeyFrameAnimationArray* a = GetKeyFrameAnimationArray(skin);
     return a ? a->keys.at(index) : nullptr;
 }

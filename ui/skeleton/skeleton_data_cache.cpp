@@ -211,8 +211,9 @@ void SkeletonDataPreParser::startElement(const std::string& name) {
         m_skinFrames.assign(m_nodeCount, 0);
         m_index = 0;
     } else if (name == "FrameData") {
-        std::vector<std::size_t>* counts =
-            m_section == Section::ACTION ? &m_keyFrames : m_section == Section::SKIN ? &m_skinFrames : nullptr;
+        std::vector<std::size_t>* counts = m_section == Section::ACTION ? &m_keyFrames
+                                           : m_section == Section::SKIN ? &m_skinFrames
+                                                                        : nullptr;
         // More "NodeData" than "NodeName" elements: the surplus is not counted.
         if (counts && m_index < counts->size()) ++(*counts)[m_index];
     }
@@ -519,8 +520,7 @@ int CSkeletonDataCache::SaveSkeletonExtra(const std::string& name, const std::st
 }
 int CSkeletonDataCache::SaveSkeletonSkin(const std::string& name, const std::string& path) {
     CSkeletonKeyFrameData* s = GetSkeletonData(name);
-    return s ? CSkeletonDataSerializerImpl::sharedSkeletonDataSerializerImpl()->WriteSkeletonSkin(s, s->name, path)
-             : 0;
+    return s ? CSkeletonDataSerializerImpl::sharedSkeletonDataSerializerImpl()->WriteSkeletonSkin(s, s->name, path) : 0;
 }
 int CSkeletonDataCache::SaveSkeletonParts(const std::string& name, const std::string& path) {
     CSkeletonKeyFrameData* s = GetSkeletonData(name);

@@ -140,8 +140,8 @@ void CSkeletonNodeAction::UpdateFrameAnim(float frame) {
     if (!m_node || !m_target || !m_skinFrames || m_relative) return;
     auto* sprite = dynamic_cast<eng::Sprite*>(m_target);
     if (!sprite) return;
-    CKeyFrameAnimation* key =
-        CSpriteKeyFrameData::GetKeyFrameAnimation(m_skinFrames.get(), static_cast<std::uint32_t>(frame < 0 ? 0 : frame));
+    CKeyFrameAnimation* key = CSpriteKeyFrameData::GetKeyFrameAnimation(
+        m_skinFrames.get(), static_cast<std::uint32_t>(frame < 0 ? 0 : frame));
     if (key && key->GetSpriteFrame()) {
         if (!sprite->isFrameDisplayed(key->GetSpriteFrame())) sprite->setDisplayFrame(key->GetSpriteFrame());
         return;

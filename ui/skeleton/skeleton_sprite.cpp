@@ -39,28 +39,26 @@ T* plainSprite() {
 // texture unit and their program. Null for an unknown type when `strict`.
 eng::Sprite* makePart(int type, const std::string& unit, bool strict) {
     switch (type) {
-    case 1: {
-        auto* s = plainSprite<CCMaskSprite>();
-        s->setMaskImage(unit);
-        s->setShaders();
-        return s;
-    }
-    case 2: {
-        auto* s = plainSprite<CCSceneDisturbSprite>();
-        s->setDisturbTextureName(unit);
-        s->setShaders();
-        return s;
-    }
-    case 3: {
-        auto* s = plainSprite<CCHeatDisturbSprite>();
-        s->setImage(unit);
-        s->setShaders();
-        return s;
-    }
-    case 0:
-        return plainSprite<eng::Sprite>();
-    default:
-        return strict ? nullptr : plainSprite<eng::Sprite>();
+        case 1: {
+            auto* s = plainSprite<CCMaskSprite>();
+            s->setMaskImage(unit);
+            s->setShaders();
+            return s;
+        }
+        case 2: {
+            auto* s = plainSprite<CCSceneDisturbSprite>();
+            s->setDisturbTextureName(unit);
+            s->setShaders();
+            return s;
+        }
+        case 3: {
+            auto* s = plainSprite<CCHeatDisturbSprite>();
+            s->setImage(unit);
+            s->setShaders();
+            return s;
+        }
+        case 0: return plainSprite<eng::Sprite>();
+        default: return strict ? nullptr : plainSprite<eng::Sprite>();
     }
 }
 
@@ -234,8 +232,10 @@ void CSkeletonSprite::ChangeSkin(int tag, const std::string& skin) {
 
 void CSkeletonSprite::UpdateActionPlayState(eng::Node* node) {
     if (!node || !eng::SceneContext::installed()) return;
-    if (m_playing) runner().resumeTarget(node);
-    else runner().pauseTarget(node);
+    if (m_playing)
+        runner().resumeTarget(node);
+    else
+        runner().pauseTarget(node);
     eng::RefVec<eng::Node> children = node->children();
     for (const auto& c : children) UpdateActionPlayState(c.get());
 }
@@ -313,33 +313,30 @@ void CSkeletonSprite::ChangeDrawList(std::size_t from, std::size_t to) {
 eng::Sprite* CSkeletonSprite::CreateSpriteNode(int tag, int type, int parentTag) {
     eng::Sprite* part = nullptr;
     switch (type) {
-    case 0:
-        part = plainSprite<eng::Sprite>();
-        break;
-    case 1: {
-        auto* s = plainSprite<CCMaskSprite>();
-        s->setNormalImage("bigcard_0000.png");
-        s->setMaskImage("card_mask.png");
-        s->setShaders();
-        part = s;
-        break;
-    }
-    case 2: {
-        auto* s = plainSprite<CCSceneDisturbSprite>();
-        s->setShaders();
-        s->setDisturbTextureName("card_mask.png");
-        part = s;
-        break;
-    }
-    case 3: {
-        auto* s = plainSprite<CCHeatDisturbSprite>();
-        s->setShaders();
-        s->setImage("card_mask.png");
-        part = s;
-        break;
-    }
-    default:
-        return nullptr;
+        case 0: part = plainSprite<eng::Sprite>(); break;
+        case 1: {
+            auto* s = plainSprite<CCMaskSprite>();
+            s->setNormalImage("bigcard_0000.png");
+            s->setMaskImage("card_mask.png");
+            s->setShaders();
+            part = s;
+            break;
+        }
+        case 2: {
+            auto* s = plainSprite<CCSceneDisturbSprite>();
+            s->setShaders();
+            s->setDisturbTextureName("card_mask.png");
+            part = s;
+            break;
+        }
+        case 3: {
+            auto* s = plainSprite<CCHeatDisturbSprite>();
+            s->setShaders();
+            s->setImage("card_mask.png");
+            part = s;
+            break;
+        }
+        default: return nullptr;
     }
     eng::Node* parent = GetChildNodeByTag(parentTag);
     (parent ? parent : this)->addChild(part, 0, tag);

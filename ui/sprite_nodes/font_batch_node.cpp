@@ -52,8 +52,7 @@ void CCFontBatchNode::setFontColor(const eng::Color3B& color, std::uint8_t opaci
 }
 
 void CCFontBatchNode::setShadowColor(const eng::Color3B& color, std::uint8_t opacity) {
-    for (auto it = m_tags.begin(); it != m_tags.end() && it->first < 0; ++it)
-        setQuadColor(it->second, color, opacity);
+    for (auto it = m_tags.begin(); it != m_tags.end() && it->first < 0; ++it) setQuadColor(it->second, color, opacity);
 }
 
 void CCFontBatchNode::visit() {

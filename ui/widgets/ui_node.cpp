@@ -46,11 +46,14 @@ void CUINode::InitData(CUIBaseData* record) {
     setPosition(m_layoutRect.origin);
     setContentSize(m_layoutRect.size);
     if (record->zOrder < -9999)
-        eng::logLine("Warning: the z-order of CUINode %s in UI %s is too small: %d. Please set a value greater than %d. "
-                     "Otherwise, it may be masked and cannot be seen.",
-                     m_name.c_str(), m_owner ? m_owner->GetName().c_str() : "", record->zOrder, -10000);
-    if (!parent()) m_z = record->zOrder;
-    else if (record->zOrder != zOrder()) parent()->reorderChild(this, record->zOrder);
+        eng::logLine(
+            "Warning: the z-order of CUINode %s in UI %s is too small: %d. Please set a value greater than %d. "
+            "Otherwise, it may be masked and cannot be seen.",
+            m_name.c_str(), m_owner ? m_owner->GetName().c_str() : "", record->zOrder, -10000);
+    if (!parent())
+        m_z = record->zOrder;
+    else if (record->zOrder != zOrder())
+        parent()->reorderChild(this, record->zOrder);
 }
 
 void CUINode::InitNode(bool createNow) {
@@ -178,17 +181,19 @@ void CUINode::UpdateRelativePos() {
     }
     const float fx = m_layoutRect.origin.x / p.width, fy = m_layoutRect.origin.y / p.height;
     switch (m_dockType) {
-    case UI_DOCK_LEFT_TOP: m_relativeRect.origin = eng::Point(fx, 1 - fy); break;
-    case UI_DOCK_RIGHT_TOP: m_relativeRect.origin = eng::Point(1 - fx, 1 - fy); break;
-    case UI_DOCK_RIGHT_BOTTOM: m_relativeRect.origin = eng::Point(1 - fx, fy); break;
-    default: m_relativeRect.origin = eng::Point(fx, fy); break;
+        case UI_DOCK_LEFT_TOP: m_relativeRect.origin = eng::Point(fx, 1 - fy); break;
+        case UI_DOCK_RIGHT_TOP: m_relativeRect.origin = eng::Point(1 - fx, 1 - fy); break;
+        case UI_DOCK_RIGHT_BOTTOM: m_relativeRect.origin = eng::Point(1 - fx, fy); break;
+        default: m_relativeRect.origin = eng::Point(fx, fy); break;
     }
 }
 
 void CUINode::UpdateRelativeSize() {
     const eng::Size p = GetParentUISize();
-    if (p.width == 0 || p.height == 0) m_relativeRect.size = eng::Size(0, 0);
-    else m_relativeRect.size = eng::Size(m_layoutRect.size.width / p.width, m_layoutRect.size.height / p.height);
+    if (p.width == 0 || p.height == 0)
+        m_relativeRect.size = eng::Size(0, 0);
+    else
+        m_relativeRect.size = eng::Size(m_layoutRect.size.width / p.width, m_layoutRect.size.height / p.height);
 }
 
 void CUINode::updateUI() {
@@ -200,8 +205,10 @@ void CUINode::updateUI() {
 }
 
 void CUINode::RequestUpdate() {
-    if (m_delayUpdateEnabled) m_delayUpdatePending = true;
-    else updateUI();
+    if (m_delayUpdateEnabled)
+        m_delayUpdatePending = true;
+    else
+        updateUI();
 }
 
 // ---- hit tests ----------------------------------------------------------------------
@@ -257,8 +264,10 @@ bool CUINode::UnregisterTouch() {
 }
 
 void CUINode::UpdateTouch() {
-    if (IsCanTounch()) RegisterTouch();
-    else UnregisterTouch();
+    if (IsCanTounch())
+        RegisterTouch();
+    else
+        UnregisterTouch();
 }
 
 void CUINode::SetForbidTouch(bool forbid) {
@@ -327,7 +336,8 @@ void CUINode::SetViewCut(bool on) {
 }
 
 void CUINode::SetViewCutRect(int x, int y, int w, int h) {
-    m_viewCutRect = eng::Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+    m_viewCutRect =
+        eng::Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
 }
 
 // Each component is truncated, scaled to pixels and truncated again; the
@@ -424,9 +434,12 @@ CUICustom::~CUICustom() {
 }
 
 void CUICustom::SetScriptFunction(const std::string& name, const std::string& source) {
-    if (name == "TouchBegin") m_handlers[0] = source;
-    else if (name == "TonchMove") m_handlers[1] = source;
-    else if (name == "TouchEnd") m_handlers[2] = source;
+    if (name == "TouchBegin")
+        m_handlers[0] = source;
+    else if (name == "TonchMove")
+        m_handlers[1] = source;
+    else if (name == "TouchEnd")
+        m_handlers[2] = source;
 }
 
 bool CUICustom::RegisterTouch() {
@@ -519,10 +532,10 @@ void CUIPlaceholder::draw() {
     eng::Renderer* r = eng::Renderer::current();
     if (!r || !canDraw() || m_layoutRect.size.width <= 0 || m_layoutRect.size.height <= 0) return;
     static const float kShades[UI_NODE_TYPE_COUNT][3] = {
-        {0.5f, 0.5f, 0.5f},  {0.16f, 0.2f, 0.28f}, {0.85f, 0.55f, 0.2f}, {0.3f, 0.55f, 0.8f},  {0.35f, 0.7f, 0.45f},
-        {0.6f, 0.4f, 0.7f},  {0.8f, 0.35f, 0.3f},  {0.7f, 0.7f, 0.3f},   {0.9f, 0.88f, 0.8f},  {0.4f, 0.75f, 0.75f},
-        {0.55f, 0.45f, 0.8f}, {0.3f, 0.45f, 0.3f}, {0.65f, 0.5f, 0.35f}, {0.75f, 0.5f, 0.6f},  {0.5f, 0.6f, 0.7f},
-        {0.45f, 0.65f, 0.9f}, {0.6f, 0.75f, 0.4f}, {0.9f, 0.75f, 0.45f}};
+        {0.5f, 0.5f, 0.5f},   {0.16f, 0.2f, 0.28f}, {0.85f, 0.55f, 0.2f}, {0.3f, 0.55f, 0.8f}, {0.35f, 0.7f, 0.45f},
+        {0.6f, 0.4f, 0.7f},   {0.8f, 0.35f, 0.3f},  {0.7f, 0.7f, 0.3f},   {0.9f, 0.88f, 0.8f}, {0.4f, 0.75f, 0.75f},
+        {0.55f, 0.45f, 0.8f}, {0.3f, 0.45f, 0.3f},  {0.65f, 0.5f, 0.35f}, {0.75f, 0.5f, 0.6f}, {0.5f, 0.6f, 0.7f},
+        {0.45f, 0.65f, 0.9f}, {0.6f, 0.75f, 0.4f},  {0.9f, 0.75f, 0.45f}};
     const float* k = kShades[m_type >= 0 && m_type < UI_NODE_TYPE_COUNT ? m_type : 0];
     const float a = static_cast<float>(m_opacity) / 255.0f;
     eng::Color4F c{k[0] * m_color.r / 255.0f, k[1] * m_color.g / 255.0f, k[2] * m_color.b / 255.0f, a};

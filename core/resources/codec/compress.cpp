@@ -33,7 +33,8 @@ int QVQlzCompress::compressBuffer(const unsigned char* in, std::size_t inLen, un
     return 1;
 }
 
-int QVQlzCompress::decompressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out, std::size_t* outLen) {
+int QVQlzCompress::decompressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out,
+                                    std::size_t* outLen) {
     if (!outLen || (inLen && !in)) return 0;
     bool ok = false;
     std::size_t n = qlz::decompress(in, inLen, out, out ? *outLen : 0, &ok);
@@ -60,7 +61,8 @@ std::size_t QVLzmaCompress::getMaxCompressBufferSize(const unsigned char*, std::
     return inLen + inLen / 3 + 133;
 }
 
-int QVLzmaCompress::compressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out, std::size_t* outLen) {
+int QVLzmaCompress::compressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out,
+                                   std::size_t* outLen) {
     if (!outLen || !out || (inLen && !in) || *outLen < kLzmaProps) return 0;
     CLzmaEncProps props;
     LzmaEncProps_Init(&props);
@@ -71,14 +73,15 @@ int QVLzmaCompress::compressBuffer(const unsigned char* in, std::size_t inLen, u
     SizeT destLen = *outLen - kLzmaProps;
     SizeT propsSize = kLzmaProps;
     static const unsigned char kEmpty = 0;
-    SRes res = LzmaEncode(out + kLzmaProps, &destLen, inLen ? in : &kEmpty, inLen, &props, out, &propsSize, 0,
-                          nullptr, &gLzmaAlloc, &gLzmaAlloc);
+    SRes res = LzmaEncode(out + kLzmaProps, &destLen, inLen ? in : &kEmpty, inLen, &props, out, &propsSize, 0, nullptr,
+                          &gLzmaAlloc, &gLzmaAlloc);
     if (res != SZ_OK || propsSize != kLzmaProps) return 0;
     *outLen = destLen + kLzmaProps;
     return 1;
 }
 
-int QVLzmaCompress::decompressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out, std::size_t* outLen) {
+int QVLzmaCompress::decompressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out,
+                                     std::size_t* outLen) {
     if (!outLen || !in || inLen < kLzmaProps) return 0;
     const std::size_t capacity = out ? *outLen : 0;
     if (capacity == 0) {
@@ -132,7 +135,9 @@ std::vector<unsigned char>& lzoWork() {
 void QVLzoCompress::init() {
     if (lzo_init() != LZO_E_OK) {
         eng::logLine("internal error - lzo_init() failed !!!");
-        eng::logLine("(this usually indicates a compiler bug - try recompiling\nwithout optimizations, and enable '-DLZO_DEBUG' for diagnostics)");
+        eng::logLine(
+            "(this usually indicates a compiler bug - try recompiling\nwithout optimizations, and enable '-DLZO_DEBUG' "
+            "for diagnostics)");
         return;
     }
     m_ready = true;
@@ -159,7 +164,8 @@ int QVLzoCompress::compressBuffer(const unsigned char* in, std::size_t inLen, un
     return 1;
 }
 
-int QVLzoCompress::decompressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out, std::size_t* outLen) {
+int QVLzoCompress::decompressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out,
+                                    std::size_t* outLen) {
     if (!m_ready || !outLen || !in || inLen < 4) return 0;
     const unsigned char* t = in + inLen - 4;
     const uint32_t stated = uint32_t(t[0]) | uint32_t(t[1]) << 8 | uint32_t(t[2]) << 16 | uint32_t(t[3]) << 24;
@@ -186,7 +192,8 @@ std::size_t QVZlibCompress::getMaxCompressBufferSize(const unsigned char*, std::
     return compressBound(static_cast<uLong>(inLen));
 }
 
-int QVZlibCompress::compressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out, std::size_t* outLen) {
+int QVZlibCompress::compressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out,
+                                   std::size_t* outLen) {
     if (!outLen || !out || (inLen && !in)) return 0;
     uLongf dest = static_cast<uLongf>(*outLen);
     static const unsigned char kEmpty = 0;
@@ -195,7 +202,8 @@ int QVZlibCompress::compressBuffer(const unsigned char* in, std::size_t inLen, u
     return 1;
 }
 
-int QVZlibCompress::decompressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out, std::size_t* outLen) {
+int QVZlibCompress::decompressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out,
+                                     std::size_t* outLen) {
     if (!outLen || !in) return 0;
     static unsigned char kSink = 0;
     uLongf dest = static_cast<uLongf>(out ? *outLen : 0);
@@ -217,21 +225,23 @@ int QVBz2Compress::compressBuffer(const unsigned char* in, std::size_t inLen, un
     unsigned dest = static_cast<unsigned>(*outLen);
     static char kEmpty = 0;
     char* src = inLen ? reinterpret_cast<char*>(const_cast<unsigned char*>(in)) : &kEmpty;
-    if (BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out), &dest, src, static_cast<unsigned>(inLen), 9, 0, 0) != BZ_OK)
+    if (BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out), &dest, src, static_cast<unsigned>(inLen), 9, 0, 0) !=
+        BZ_OK)
         return 0;
     *outLen = dest;
     return 1;
 }
 
-int QVBz2Compress::decompressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out, std::size_t* outLen) {
+int QVBz2Compress::decompressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out,
+                                    std::size_t* outLen) {
     if (!outLen || !in || inLen > std::numeric_limits<unsigned>::max()) return 0;
     static char kSink = 0;
     std::size_t capacity = out ? *outLen : 0;
     if (capacity > std::numeric_limits<unsigned>::max()) capacity = std::numeric_limits<unsigned>::max();
     unsigned dest = static_cast<unsigned>(capacity);
     if (BZ2_bzBuffToBuffDecompress(out ? reinterpret_cast<char*>(out) : &kSink, &dest,
-                                   reinterpret_cast<char*>(const_cast<unsigned char*>(in)), static_cast<unsigned>(inLen), 0,
-                                   0) != BZ_OK)
+                                   reinterpret_cast<char*>(const_cast<unsigned char*>(in)),
+                                   static_cast<unsigned>(inLen), 0, 0) != BZ_OK)
         return 0;
     *outLen = dest;
     return 1;
@@ -240,12 +250,12 @@ int QVBz2Compress::decompressBuffer(const unsigned char* in, std::size_t inLen, 
 QVCompress* createCompressAlgorithm(int number) {
     QVCompress* c = nullptr;
     switch (number) {
-    case 1: c = new QVQlzCompress(); break;
-    case 2: c = new QVLzmaCompress(); break;
-    case 3: c = new QVLzoCompress(); break;
-    case 4: c = new QVZlibCompress(); break;
-    case 5: c = new QVBz2Compress(); break;
-    default: return nullptr;
+        case 1: c = new QVQlzCompress(); break;
+        case 2: c = new QVLzmaCompress(); break;
+        case 3: c = new QVLzoCompress(); break;
+        case 4: c = new QVZlibCompress(); break;
+        case 5: c = new QVBz2Compress(); break;
+        default: return nullptr;
     }
     c->init();
     return c;

@@ -17,7 +17,8 @@ public:
     // Output bound for `inLen` input bytes (the input itself is not read).
     virtual std::size_t getMaxCompressBufferSize(const unsigned char* in, std::size_t inLen) = 0;
     virtual int compressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out, std::size_t* outLen) = 0;
-    virtual int decompressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out, std::size_t* outLen) = 0;
+    virtual int decompressBuffer(const unsigned char* in, std::size_t inLen, unsigned char* out,
+                                 std::size_t* outLen) = 0;
 };
 
 // QuickLZ 1.5.0 level 1 block (header included); bound n + 400.

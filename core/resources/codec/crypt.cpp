@@ -440,12 +440,12 @@ QVCryptModule::~QVCryptModule() {
 QVCrypt* QVCryptModule::createCryptAlgorithm(int algorithm, int compression) {
     QVCrypt* c = nullptr;
     switch (algorithm) {
-    case DES: c = new QVDesCrypt(compression); break;
-    case AES: c = new QVAesCrypt(compression); break;
-    case RC4: c = new QVRc4Crypt(compression); break;
-    case RSA: c = new QVRsaCrypt(compression); break;
-    case MD5: c = new QVMd5Crypt(); break;
-    default: return nullptr;
+        case DES: c = new QVDesCrypt(compression); break;
+        case AES: c = new QVAesCrypt(compression); break;
+        case RC4: c = new QVRc4Crypt(compression); break;
+        case RSA: c = new QVRsaCrypt(compression); break;
+        case MD5: c = new QVMd5Crypt(); break;
+        default: return nullptr;
     }
     c->init();
     return c;

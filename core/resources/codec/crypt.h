@@ -152,7 +152,9 @@ public:
 protected:
     std::size_t cipherBound(std::size_t) const override { return 16; }
     bool encipher(const unsigned char*, std::size_t, unsigned char*, std::size_t*) override { return false; }
-    bool decipher(const unsigned char*, std::size_t, unsigned char*, std::size_t, std::size_t*) override { return false; }
+    bool decipher(const unsigned char*, std::size_t, unsigned char*, std::size_t, std::size_t*) override {
+        return false;
+    }
 };
 
 class QVCryptModule {

@@ -43,7 +43,8 @@ bool isHex(const std::string& s, std::size_t minLen, std::size_t maxLen) {
 
 bool hexBytes(const std::string& s, unsigned char* out, std::size_t n) {
     if (s.size() != 2 * n || !isHex(s, 2 * n, 2 * n)) return false;
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(hexValue(s[2 * i]) << 4 | hexValue(s[2 * i + 1]));
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<unsigned char>(hexValue(s[2 * i]) << 4 | hexValue(s[2 * i + 1]));
     return true;
 }
 
@@ -242,7 +243,8 @@ std::string formatKeyText(const KeyTables& t) {
         s += "rsa " + std::to_string(i) + " " + r.n + " " + r.d + " " + r.p + " " + r.q + "\n";
     }
     for (int k = 0; k < kPackageTables; ++k)
-        for (int i = 0; i < kEntries; ++i) s += "pkg " + std::to_string(k) + " " + std::to_string(i) + " " + t.pkg[k][i] + "\n";
+        for (int i = 0; i < kEntries; ++i)
+            s += "pkg " + std::to_string(k) + " " + std::to_string(i) + " " + t.pkg[k][i] + "\n";
     return s;
 }
 
@@ -273,7 +275,8 @@ bool generateRsa(KeyTables& t) {
                 return s;
             };
             t.rsa[i] = RsaKey{hex(n, 256), hex(d, 256), hex(p, 128), hex(q, 128)};
-            ok = t.rsa[i].n.size() == 256 && t.rsa[i].d.size() <= 256 && t.rsa[i].p.size() <= 128 && t.rsa[i].q.size() <= 128;
+            ok = t.rsa[i].n.size() == 256 && t.rsa[i].d.size() <= 256 && t.rsa[i].p.size() <= 128 &&
+                 t.rsa[i].q.size() <= 128;
         }
         RSA_free(rsa);
     }

@@ -39,7 +39,8 @@ void convert(const char* to, const char* from, const std::string& in, std::strin
     char* dst = outBuf.data();
     std::size_t dstLeft = outBuf.size() - 1;
     if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1))
-        logLine("Failed to convert text from %s to %s: cut at byte %zu of %zu.", from, to, in.size() - srcLeft, in.size());
+        logLine("Failed to convert text from %s to %s: cut at byte %zu of %zu.", from, to, in.size() - srcLeft,
+                in.size());
     iconv_close(cd);
     out.assign(outBuf.data());  // up to the first zero byte
 }
@@ -295,9 +296,7 @@ unsigned int CValueCast::strToUint(const std::string& s) {
     unsigned int v = 0;
     return std::sscanf(s.c_str(), "%u", &v) == 1 ? v : 0;
 }
-long long CValueCast::strToInt64(const std::string& s) {
-    return static_cast<long long>(strToUint64(s));
-}
+long long CValueCast::strToInt64(const std::string& s) { return static_cast<long long>(strToUint64(s)); }
 unsigned long long CValueCast::strToUint64(const std::string& s) {
     // "%llu" takes a leading minus sign and negates the value.
     unsigned long long v = 0;

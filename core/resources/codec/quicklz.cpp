@@ -48,9 +48,7 @@ struct DecompressState {
 inline uint32_t read32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-inline uint32_t read24(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-}
+inline uint32_t read24(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
 inline void writeN(uint32_t v, unsigned char* p, int n) {
     for (int i = 0; i < n; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
@@ -93,8 +91,7 @@ std::size_t compressCore(const unsigned char* src, std::size_t size, unsigned ch
         // literal. That is where the published algorithm draws the line, and
         // a looser test gives other bytes than its compressor for the same
         // input. s <= lastMatchStart keeps src[s+3] inside the block.
-        bool runCase = have && s == o + 1 && lits >= 3 && s > 3 &&
-                       std::memcmp(src + s - 3, src + s - 2, 6) == 0;
+        bool runCase = have && s == o + 1 && lits >= 3 && s > 3 && std::memcmp(src + s - 3, src + s - 2, 6) == 0;
         if (cached == 0 && have && (s - o > kMinOffset || runCase)) {
             hash <<= 4;
             cword = (cword >> 1) | (1U << 31);
@@ -200,8 +197,8 @@ bool decompressCore(const unsigned char* src, std::size_t srcLen, unsigned char*
             // The source of a back reference lies at least 3 bytes behind.
             if (oRaw == 0 || d < kMinOffset + 1 || oRaw - 1 > d - kMinOffset - 1) return false;
             std::size_t o = oRaw - 1;
-            if (static_cast<long long>(matchLen) >
-                static_cast<long long>(lastDst) - static_cast<long long>(d) - static_cast<long long>(kUncompressedEnd) + 1)
+            if (static_cast<long long>(matchLen) > static_cast<long long>(lastDst) - static_cast<long long>(d) -
+                                                       static_cast<long long>(kUncompressedEnd) + 1)
                 return false;
             for (std::size_t i = 0; i < matchLen; ++i) dst[d + i] = dst[o + i];
             d += matchLen;
@@ -303,21 +300,19 @@ extern "C" {
 
 int qlz_get_setting(int setting) {
     switch (setting) {
-    case 0: return 1;
-    case 1: return static_cast<int>(sizeof(qlz::CompressState));
-    case 2: return static_cast<int>(sizeof(qlz::DecompressState));
-    case 3: return 0;
-    case 6: return 1;
-    case 7: return 1;
-    case 8: return 5;
-    case 9: return 0;
-    default: return -1;
+        case 0: return 1;
+        case 1: return static_cast<int>(sizeof(qlz::CompressState));
+        case 2: return static_cast<int>(sizeof(qlz::DecompressState));
+        case 3: return 0;
+        case 6: return 1;
+        case 7: return 1;
+        case 8: return 5;
+        case 9: return 0;
+        default: return -1;
     }
 }
 
-std::size_t qlz_size_header(const char* source) {
-    return (static_cast<unsigned char>(source[0]) & 2) ? 9 : 3;
-}
+std::size_t qlz_size_header(const char* source) { return (static_cast<unsigned char>(source[0]) & 2) ? 9 : 3; }
 
 std::size_t qlz_size_compressed(const char* source) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(source);

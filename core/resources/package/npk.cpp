@@ -188,31 +188,45 @@ void link(NpkPackage* p, NpkEntity* e) {
     e->owner = p;
     e->prev = p->last;
     e->next = nullptr;
-    if (p->last) p->last->next = e;
-    else p->first = e;
+    if (p->last)
+        p->last->next = e;
+    else
+        p->first = e;
     p->last = e;
     int h = bucketOf(e->name);
     e->prevInBucket = p->bucketLast[h];
     e->nextInBucket = nullptr;
-    if (p->bucketLast[h]) p->bucketLast[h]->nextInBucket = e;
-    else p->bucketFirst[h] = e;
+    if (p->bucketLast[h])
+        p->bucketLast[h]->nextInBucket = e;
+    else
+        p->bucketFirst[h] = e;
     p->bucketLast[h] = e;
     const uint64_t hash = nameHash(e->name);
-    if (findNamed(p, e->name, hash)) ++p->sharedNames;
-    else addNamed(p, hash, e);
+    if (findNamed(p, e->name, hash))
+        ++p->sharedNames;
+    else
+        addNamed(p, hash, e);
     ++p->count;
 }
 
 void unlink(NpkPackage* p, NpkEntity* e) {
-    if (e->prev) e->prev->next = e->next;
-    else p->first = e->next;
-    if (e->next) e->next->prev = e->prev;
-    else p->last = e->prev;
+    if (e->prev)
+        e->prev->next = e->next;
+    else
+        p->first = e->next;
+    if (e->next)
+        e->next->prev = e->prev;
+    else
+        p->last = e->prev;
     int h = bucketOf(e->name);
-    if (e->prevInBucket) e->prevInBucket->nextInBucket = e->nextInBucket;
-    else p->bucketFirst[h] = e->nextInBucket;
-    if (e->nextInBucket) e->nextInBucket->prevInBucket = e->prevInBucket;
-    else p->bucketLast[h] = e->prevInBucket;
+    if (e->prevInBucket)
+        e->prevInBucket->nextInBucket = e->nextInBucket;
+    else
+        p->bucketFirst[h] = e->nextInBucket;
+    if (e->nextInBucket)
+        e->nextInBucket->prevInBucket = e->prevInBucket;
+    else
+        p->bucketLast[h] = e->prevInBucket;
     const uint64_t hash = nameHash(e->name);
     if (removeNamed(p, hash, e)) {
         // Another entity of the same name, if any, takes over: the first one
@@ -234,9 +248,7 @@ void unlink(NpkPackage* p, NpkEntity* e) {
     if (p->count) --p->count;
 }
 
-NpkEntity* find(NpkPackage* p, const std::string& name) {
-    return findNamed(p, name, nameHash(name));
-}
+NpkEntity* find(NpkPackage* p, const std::string& name) { return findNamed(p, name, nameHash(name)); }
 
 // ---- ciphers ----
 
@@ -325,8 +337,10 @@ void cipher(unsigned char* data, std::size_t size, const int key[4], bool tail, 
     uint32_t k[4];
     for (int i = 0; i < 4; ++i) k[i] = static_cast<uint32_t>(key[i]);
     for (std::size_t i = 0; i + 8 <= size; i += 8) {
-        if (tea) teaBlock(data + i, k, encrypt);
-        else xxteaBlock(data + i, k, encrypt);
+        if (tea)
+            teaBlock(data + i, k, encrypt);
+        else
+            xxteaBlock(data + i, k, encrypt);
     }
     if (tail) mixTail(data, size, key, tea ? kTeaTail : kXxteaTail);
 }
@@ -420,7 +434,8 @@ int parseTable(NpkPackage* p, const unsigned char* t, std::size_t len, uint32_t 
         uint16_t nameLen;
         if (oldRecords) {
             uint64_t ft = uint64_t(get32(r + 16)) | uint64_t(get32(r + 20)) << 32;
-            e->modified = ft > 116444736000000000ULL ? static_cast<int64_t>((ft - 116444736000000000ULL) / 10000000ULL) : 0;
+            e->modified =
+                ft > 116444736000000000ULL ? static_cast<int64_t>((ft - 116444736000000000ULL) / 10000000ULL) : 0;
         } else {
             e->modified = get32(r + 16);
         }
@@ -567,51 +582,51 @@ int npk_last_error() { return g_lastError; }
 
 NPK_CSTR npk_error_to_str(int code) {
     switch (code) {
-    case 1: return "SUCCESS";
-    case -1: return "ERROR: File not found.";
-    case -2: return "ERROR: File open error.";
-    case -3: return "ERROR: File save error.";
-    case -4: return "ERROR: File read error.";
-    case -5: return "ERROR: Permission denied.";
-    case -6: return "ERROR: Read only file.";
-    case -7: return "ERROR: Fail to get filetime.";
-    case -8: return "ERROR: Not valid filename.";
-    case -9: return "ERROR: Not valid package.";
-    case -10: return "ERROR: Cannot find an entity.";
-    case -11: return "ERROR: Cannot create a file.";
-    case -12: return "ERROR: Package has no name.";
-    case -13: return "ERROR: Package has no version.";
-    case -14: return "ERROR: File size is zero.";
-    case -15: return "ERROR: Same entity name.";
-    case -17: return "ERROR: Fail to set filetime.";
-    case -18: return "ERROR: Not valid entity.";
-    case -20: return "ERROR: Not valid entity name.";
-    case -25: return "ERROR: Package is already opened.";
-    case -26: return "ERROR: Package is not opened.";
-    case -27: return "ERROR: Same package exists.";
-    case -28: return "ERROR: Buffer is not allocated.";
-    case -29: return "ERROR: Buffer is null pointer.";
-    case -30: return "ERROR: Fail to decompress.";
-    case -31: return "ERROR: Buffer is already allocated.";
-    case -32: return "ERROR: This is non-static package.";
-    case -33: return "ERROR: Need teakey.";
-    case -40: return "ERROR: Entity pointer is null.";
-    case -41: return "ERROR: Package pointer is null.";
-    case -42: return "ERROR: Entity is not in the package.";
-    case -43: return "ERROR: Cannot read compressed entity partially.";
-    case -44: return "ERROR: Cannot copy string. Source pointer is null.";
-    case -45: return "ERROR: Cannot copy string to itself.";
-    case -46: return "ERROR: File already exists.";
-    case -47: return "ERROR: No entity in the package.";
-    case -48: return "ERROR: Offset and size must be aligned by 8 bytes.";
-    case -50: return "ERROR: Invalid tea key.";
-    case -51: return "ERROR: Entity is not ready.";
-    case -52: return "ERROR: Package is not ready.";
-    case -100: return "ERROR: Not enough memory.";
-    case -101: return "ERROR: Not enough disk space.";
-    case -103: return "ERROR: Cannot find the package.";
-    case -200: return "ERROR: Canceled by user input.";
-    default: return "ERROR: Unrecognized error number.";
+        case 1: return "SUCCESS";
+        case -1: return "ERROR: File not found.";
+        case -2: return "ERROR: File open error.";
+        case -3: return "ERROR: File save error.";
+        case -4: return "ERROR: File read error.";
+        case -5: return "ERROR: Permission denied.";
+        case -6: return "ERROR: Read only file.";
+        case -7: return "ERROR: Fail to get filetime.";
+        case -8: return "ERROR: Not valid filename.";
+        case -9: return "ERROR: Not valid package.";
+        case -10: return "ERROR: Cannot find an entity.";
+        case -11: return "ERROR: Cannot create a file.";
+        case -12: return "ERROR: Package has no name.";
+        case -13: return "ERROR: Package has no version.";
+        case -14: return "ERROR: File size is zero.";
+        case -15: return "ERROR: Same entity name.";
+        case -17: return "ERROR: Fail to set filetime.";
+        case -18: return "ERROR: Not valid entity.";
+        case -20: return "ERROR: Not valid entity name.";
+        case -25: return "ERROR: Package is already opened.";
+        case -26: return "ERROR: Package is not opened.";
+        case -27: return "ERROR: Same package exists.";
+        case -28: return "ERROR: Buffer is not allocated.";
+        case -29: return "ERROR: Buffer is null pointer.";
+        case -30: return "ERROR: Fail to decompress.";
+        case -31: return "ERROR: Buffer is already allocated.";
+        case -32: return "ERROR: This is non-static package.";
+        case -33: return "ERROR: Need teakey.";
+        case -40: return "ERROR: Entity pointer is null.";
+        case -41: return "ERROR: Package pointer is null.";
+        case -42: return "ERROR: Entity is not in the package.";
+        case -43: return "ERROR: Cannot read compressed entity partially.";
+        case -44: return "ERROR: Cannot copy string. Source pointer is null.";
+        case -45: return "ERROR: Cannot copy string to itself.";
+        case -46: return "ERROR: File already exists.";
+        case -47: return "ERROR: No entity in the package.";
+        case -48: return "ERROR: Offset and size must be aligned by 8 bytes.";
+        case -50: return "ERROR: Invalid tea key.";
+        case -51: return "ERROR: Entity is not ready.";
+        case -52: return "ERROR: Package is not ready.";
+        case -100: return "ERROR: Not enough memory.";
+        case -101: return "ERROR: Not enough disk space.";
+        case -103: return "ERROR: Cannot find the package.";
+        case -200: return "ERROR: Canceled by user input.";
+        default: return "ERROR: Unrecognized error number.";
     }
 }
 
@@ -627,8 +642,12 @@ void npk_log(NPK_CSTR format, ...) {
 namespace npk {
 void teaEncrypt(unsigned char* d, std::size_t n, const int key[4], bool tail) { cipher(d, n, key, tail, true, true); }
 void teaDecrypt(unsigned char* d, std::size_t n, const int key[4], bool tail) { cipher(d, n, key, tail, true, false); }
-void xxteaEncrypt(unsigned char* d, std::size_t n, const int key[4], bool tail) { cipher(d, n, key, tail, false, true); }
-void xxteaDecrypt(unsigned char* d, std::size_t n, const int key[4], bool tail) { cipher(d, n, key, tail, false, false); }
+void xxteaEncrypt(unsigned char* d, std::size_t n, const int key[4], bool tail) {
+    cipher(d, n, key, tail, false, true);
+}
+void xxteaDecrypt(unsigned char* d, std::size_t n, const int key[4], bool tail) {
+    cipher(d, n, key, tail, false, false);
+}
 }  // namespace npk
 
 // ---- packages ----
@@ -833,7 +852,9 @@ NPK_ENTITY npk_package_get_first_entity(NPK_PACKAGE p) {
     return p->first;
 }
 
-int npk_package_get_entity_count(NPK_PACKAGE p) { return p ? static_cast<int>(p->count) : fail(NPK_ERROR_PackageIsNull); }
+int npk_package_get_entity_count(NPK_PACKAGE p) {
+    return p ? static_cast<int>(p->count) : fail(NPK_ERROR_PackageIsNull);
+}
 int npk_package_get_version(NPK_PACKAGE p) { return p ? p->version : fail(NPK_ERROR_PackageIsNull); }
 bool npk_package_is_modified(NPK_PACKAGE p) { return p && p->modified; }
 
@@ -1113,7 +1134,8 @@ int npk_entity_read(NPK_ENTITY e, void* buffer) {
         if (uncompress(out, &dest, temp.data(), e->size) != Z_OK || dest != e->originalSize)
             return fail(NPK_ERROR_FailToDecompress);
     }
-    if ((f & NPK_ENTITY_ENCRYPT_TEA) && !(f & NPK_ENTITY_REVERSE)) cipher(out, e->originalSize, p->key, false, true, false);
+    if ((f & NPK_ENTITY_ENCRYPT_TEA) && !(f & NPK_ENTITY_REVERSE))
+        cipher(out, e->originalSize, p->key, false, true, false);
     return NPK_SUCCESS;
 }
 
@@ -1123,7 +1145,8 @@ int npk_entity_read_partial(NPK_ENTITY e, void* buffer, std::size_t offset, std:
     if (!p) return fail(NPK_ERROR_PackageIsNull);
     if (!buffer) return fail(NPK_ERROR_BufferIsNull);
     const uint32_t f = e->flag;
-    if (f & (NPK_ENTITY_COMPRESS_ZLIB | NPK_ENTITY_COMPRESS_OTHER)) return fail(NPK_ERROR_CantReadCompressedFileByPartial);
+    if (f & (NPK_ENTITY_COMPRESS_ZLIB | NPK_ENTITY_COMPRESS_OTHER))
+        return fail(NPK_ERROR_CantReadCompressedFileByPartial);
     if (offset > e->size || size > e->size - offset) return fail(NPK_ERROR_NotValidEntity);
     const bool toEnd = offset + size == e->size;
     if ((f & (NPK_ENTITY_ENCRYPT_XXTEA | NPK_ENTITY_ENCRYPT_TEA)) && (offset % 8 != 0 || (size % 8 != 0 && !toEnd)))
@@ -1180,14 +1203,16 @@ int npk_entity_write(NPK_ENTITY e, int fd, bool force) {
     } else if (!force && e->flag == e->newFlag) {
         if (!e->owner || !npk_entity_is_ready(e)) return fail(NPK_ERROR_EntityIsNotReady);
         data.resize(e->size);
-        int r = e->size ? readAt(e->owner->fd, e->owner->base + e->offset, data.data(), e->size, 2, e->name) : NPK_SUCCESS;
+        int r =
+            e->size ? readAt(e->owner->fd, e->owner->base + e->offset, data.data(), e->size, 2, e->name) : NPK_SUCCESS;
         if (r != NPK_SUCCESS) return fail(r);
         goto store;
     } else {
         int r = readPlain(e, data);
         if (r != NPK_SUCCESS) return fail(r);
     }
-    if ((newFlag & NPK_ENTITY_ENCRYPT_TEA) && !(newFlag & NPK_ENTITY_REVERSE)) cipher(data.data(), data.size(), key, false, true, true);
+    if ((newFlag & NPK_ENTITY_ENCRYPT_TEA) && !(newFlag & NPK_ENTITY_REVERSE))
+        cipher(data.data(), data.size(), key, false, true, true);
     if ((newFlag & NPK_ENTITY_COMPRESS_ZLIB) && data.size() >= 256) {
         std::vector<unsigned char> packed(static_cast<std::size_t>(static_cast<double>(data.size()) * 1.1 + 12));
         uLongf n = packed.size();
@@ -1199,7 +1224,8 @@ int npk_entity_write(NPK_ENTITY e, int fd, bool force) {
         }
     }
     newFlag &= ~NPK_ENTITY_COMPRESS_OTHER;  // written only as zlib
-    if ((newFlag & NPK_ENTITY_ENCRYPT_TEA) && (newFlag & NPK_ENTITY_REVERSE)) cipher(data.data(), data.size(), key, true, true, true);
+    if ((newFlag & NPK_ENTITY_ENCRYPT_TEA) && (newFlag & NPK_ENTITY_REVERSE))
+        cipher(data.data(), data.size(), key, true, true, true);
     if (newFlag & NPK_ENTITY_ENCRYPT_XXTEA) cipher(data.data(), data.size(), key, true, false, true);
 store : {
     off_t at = lseek(fd, 0, SEEK_CUR);

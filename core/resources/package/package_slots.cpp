@@ -28,7 +28,9 @@ PackageSlot* slotAt(int slot) {
 }
 
 // Twelve decimal digits can exceed 32 bits: read wide, keep the low word.
-int keyWord(const std::string& text) { return static_cast<int>(static_cast<uint32_t>(std::strtoull(text.c_str(), nullptr, 10))); }
+int keyWord(const std::string& text) {
+    return static_cast<int>(static_cast<uint32_t>(std::strtoull(text.c_str(), nullptr, 10)));
+}
 
 NPK_PACKAGE openWithKey(const char* path, int keyId) {
     int key[4];
@@ -174,7 +176,8 @@ int packageRemoveFile(const char* path, const char* name, int keyId) {
     return ok;
 }
 
-int packageAddFile(const char* path, const char* name, const char* sourcePath, bool compress, bool encipher, int keyId) {
+int packageAddFile(const char* path, const char* name, const char* sourcePath, bool compress, bool encipher,
+                   int keyId) {
     if (!path || !name || !sourcePath) return 0;
     NPK_PACKAGE p = openWithKey(path, keyId);
     if (!p) return 0;
@@ -182,9 +185,12 @@ int packageAddFile(const char* path, const char* name, const char* sourcePath, b
     NPK_ENTITY e = nullptr;
     if (!npk_package_get_entity(p, name) && npk_package_add_file(p, sourcePath, name, &e) == NPK_SUCCESS) {
         uint32_t flag = 0;
-        if (compress && encipher) flag = 0x101010;
-        else if (compress) flag = 0x101000;
-        else if (encipher) flag = 0x100010;
+        if (compress && encipher)
+            flag = 0x101010;
+        else if (compress)
+            flag = 0x101000;
+        else if (encipher)
+            flag = 0x100010;
         npk_entity_set_flag(e, flag);
         ok = npk_package_save(p, path, true) == NPK_SUCCESS;
     }

@@ -16,10 +16,10 @@ constexpr int kPackageSlots = 20;
 constexpr std::size_t kPackagePathMax = 1024;
 
 struct PackageSlot {
-    int32_t index;            // -1 while free
-    int32_t keyId;            // -1 while free
+    int32_t index;  // -1 while free
+    int32_t keyId;  // -1 while free
     char path[kPackagePathMax];
-    NPK_PACKAGE handle;       // null while free or when the open failed
+    NPK_PACKAGE handle;  // null while free or when the open failed
 };
 
 extern PackageSlot gPackageInfo[kPackageSlots];

@@ -22,7 +22,9 @@ CCFileData::CCFileData(const char* name, bool terminate) {
 }
 
 CCFileData::CCFileData(CCFileData&& o) noexcept
-    : m_buffer(std::exchange(o.m_buffer, nullptr)), m_size(std::exchange(o.m_size, 0)), m_autoRelease(o.m_autoRelease) {}
+    : m_buffer(std::exchange(o.m_buffer, nullptr)),
+      m_size(std::exchange(o.m_size, 0)),
+      m_autoRelease(o.m_autoRelease) {}
 
 CCFileData& CCFileData::operator=(CCFileData&& o) noexcept {
     if (this != &o) {
@@ -44,7 +46,8 @@ CCPackageFileData::CCPackageFileData(const char* file, const char* package, bool
     eng::Bytes b;
     bool ok;
     if (ResFileAccess* fa = ResFileAccess::current())
-        ok = fa->getFileDataFromPackage(package, bare, CCResPathManager::sharedManager()->GetPackageKeyId(), terminate, b);
+        ok = fa->getFileDataFromPackage(package, bare, CCResPathManager::sharedManager()->GetPackageKeyId(), terminate,
+                                        b);
     else
         ok = eng::FileAccess::shared().getFileDataFromPackage(package, bare, b);
     if (!ok) return;

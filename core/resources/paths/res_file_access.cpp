@@ -171,8 +171,8 @@ bool ResFileAccess::getFileDataFromPackage(const std::string& package, const std
     return getFileDataFromPackage(package, name, CCResPathManager::sharedManager()->GetPackageKeyId(), false, out);
 }
 
-bool ResFileAccess::getFileDataFromPackage(const std::string& package, const std::string& name, int keyId, bool terminate,
-                                           eng::Bytes& out) {
+bool ResFileAccess::getFileDataFromPackage(const std::string& package, const std::string& name, int keyId,
+                                           bool terminate, eng::Bytes& out) {
     out.clear();
     std::lock_guard<std::recursive_mutex> lock(m_packageLock);
     const std::string full = packagePath(package);
@@ -224,6 +224,7 @@ void ResFileAccess::closePackage(const std::string& package) {
     const std::string full = packagePath(package);
     auto it = m_openedPackages.find(full);
     if (it == m_openedPackages.end()) return;
-    if (full != packagePath(CCResPathManager::sharedManager()->GetPackageName()) && it->second >= 0) packageClose(it->second);
+    if (full != packagePath(CCResPathManager::sharedManager()->GetPackageName()) && it->second >= 0)
+        packageClose(it->second);
     m_openedPackages.erase(it);
 }

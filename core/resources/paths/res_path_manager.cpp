@@ -42,7 +42,6 @@ CCResPathManager::FolderLister& lister() {
     return l;
 }
 
-
 // The leading decimal integer of a text (0 when none).
 int leadingInt(const eng::Bytes& b) {
     std::string s(b.begin(), b.end());
@@ -55,8 +54,10 @@ eng::Bytes generalRead(const std::string& name, bool terminate = false) {
     return b;
 }
 
-bool readPackageEntry(const std::string& package, const std::string& entry, int keyId, bool terminate, eng::Bytes& out) {
-    if (ResFileAccess* fa = ResFileAccess::current()) return fa->getFileDataFromPackage(package, entry, keyId, terminate, out);
+bool readPackageEntry(const std::string& package, const std::string& entry, int keyId, bool terminate,
+                      eng::Bytes& out) {
+    if (ResFileAccess* fa = ResFileAccess::current())
+        return fa->getFileDataFromPackage(package, entry, keyId, terminate, out);
     return eng::FileAccess::shared().getFileDataFromPackage(package, entry, out);
 }
 
@@ -140,8 +141,10 @@ int CCResPathManager::LoadMultilingualConfig(const char* file) {
         const TabEleData* row = table.GetFieldDataByLine(i);
         const char* code = table.GetText(row, 1);
         if (!code) continue;
-        if (i == 0) m_defaultLanguage = code;
-        else m_languages.insert(code);
+        if (i == 0)
+            m_defaultLanguage = code;
+        else
+            m_languages.insert(code);
     }
     return 1;
 }
@@ -228,8 +231,10 @@ std::string CCResPathManager::GetPackageNameByFileName(const char* name) const {
 void CCResPathManager::AddResPath(const char* name, const char* folder, const char* language) {
     if (!name && !folder) return;
     const std::string n = name ? name : "", f = folder ? folder : "";
-    if (!language || !*language) m_fileMap.emplace(n, f);
-    else m_languageMaps[language].emplace(n, f);
+    if (!language || !*language)
+        m_fileMap.emplace(n, f);
+    else
+        m_languageMaps[language].emplace(n, f);
 }
 
 void CCResPathManager::AddResPath(const char* folder, const char* language) {
@@ -265,15 +270,19 @@ void CCResPathManager::GetResourceMap() {
         // its folders inside the resource tree.
         if (name.empty() || name.find_first_of("/\\") != std::string::npos ||
             (!folder.empty() && !ResFileAccess::isContainedPath(folder))) {
-            eng::logLine("Failed to register resource '%s': folder '%s' leaves the resource tree.", name.c_str(), folder.c_str());
+            eng::logLine("Failed to register resource '%s': folder '%s' leaves the resource tree.", name.c_str(),
+                         folder.c_str());
             continue;
         }
         m_fileMap[name] = folder;
         if (name.find(".plist") != std::string::npos) {
             const char* lang = nullptr;
-            if (folder.find("font/chs") != std::string::npos) lang = "zh-Hans";
-            else if (folder.find("font/cht") != std::string::npos) lang = "zh-Hant";
-            else if (folder.find("font/en") != std::string::npos) lang = "en";
+            if (folder.find("font/chs") != std::string::npos)
+                lang = "zh-Hans";
+            else if (folder.find("font/cht") != std::string::npos)
+                lang = "zh-Hant";
+            else if (folder.find("font/en") != std::string::npos)
+                lang = "en";
             CCTextrueSetManager::sharedManager()->AnalysisTextrueSet((folder + name).c_str(), false, lang);
         }
     }
@@ -369,8 +378,10 @@ CCFileData runCipher(const unsigned char* data, std::size_t len, int id, bool en
     CCFileData result;
     if (slot >= 0 && setCrypt(c->cryptAlgorithm, c->compressAlgorithm, c->seed, slot)) {
         std::size_t bound = 0;
-        if (encrypt) getEncryptedBufferSize(data, len, &bound, slot);
-        else getDecryptedBufferSize(data, len, &bound, slot);
+        if (encrypt)
+            getEncryptedBufferSize(data, len, &bound, slot);
+        else
+            getDecryptedBufferSize(data, len, &bound, slot);
         if (bound > 0 && bound <= 0xfffffffeULL) {
             unsigned char* buf = new unsigned char[bound + (terminate ? 1 : 0)];
             std::size_t n = bound;
@@ -393,7 +404,8 @@ CCFileData CCResPathManager::GetEncryptedFileData(const unsigned char* data, std
     return runCipher(data, len, id, true, false);
 }
 
-CCFileData CCResPathManager::GetDecryptedFileData(const unsigned char* data, std::size_t len, int id, bool terminate) const {
+CCFileData CCResPathManager::GetDecryptedFileData(const unsigned char* data, std::size_t len, int id,
+                                                  bool terminate) const {
     return runCipher(data, len, id, false, terminate);
 }
 

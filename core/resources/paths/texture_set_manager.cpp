@@ -60,8 +60,10 @@ void CCTextrueSetManager::AnalysisTextrueSet(const char* file, bool, const char*
 
 void CCTextrueSetManager::AddTexturePList(const char* frame, const char* sheet, const char* language) {
     if (!frame || !sheet) return;
-    if (language && *language) m_languages[language][frame] = sheet;
-    else m_global[frame] = sheet;
+    if (language && *language)
+        m_languages[language][frame] = sheet;
+    else
+        m_global[frame] = sheet;
 }
 
 std::string CCTextrueSetManager::GetTextrueSet(const char* frame) const {
@@ -126,7 +128,8 @@ void CCTextrueSetManager::startElement(const std::string& name, const std::map<s
         return it == a.end() ? std::string() : it->second;
     };
     if (name == "PListSet") {
-        AddTexturePList(attr("TextureName").c_str(), attr("PlistName").c_str(), m_section.empty() ? nullptr : m_section.c_str());
+        AddTexturePList(attr("TextureName").c_str(), attr("PlistName").c_str(),
+                        m_section.empty() ? nullptr : m_section.c_str());
     } else if (name == "Language") {
         m_section = attr("Name");
     } else if (name == "Global") {

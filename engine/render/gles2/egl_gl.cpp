@@ -23,8 +23,7 @@ std::unique_ptr<EglGl> EglGl::create(int width, int height, std::string* error) 
         if (error) *error = why;
         return nullptr;
     };
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
-        return fail("invalid frame size");
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return fail("invalid frame size");
 
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -37,9 +36,23 @@ std::unique_ptr<EglGl> EglGl::create(int width, int height, std::string* error) 
     std::unique_ptr<EglGl> gl(new EglGl());
     gl->m_display = display;  // from here on the destructor terminates the display
 
-    const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                    EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                    EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
+    const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                    EGL_PBUFFER_BIT,
+                                    EGL_RENDERABLE_TYPE,
+                                    EGL_OPENGL_ES2_BIT,
+                                    EGL_RED_SIZE,
+                                    8,
+                                    EGL_GREEN_SIZE,
+                                    8,
+                                    EGL_BLUE_SIZE,
+                                    8,
+                                    EGL_ALPHA_SIZE,
+                                    8,
+                                    EGL_DEPTH_SIZE,
+                                    24,
+                                    EGL_STENCIL_SIZE,
+                                    8,
+                                    EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1)
@@ -156,9 +169,7 @@ void EglGl::uniform4i(GLint loc, GLint v0, GLint v1, GLint v2, GLint v3) { glUni
 void EglGl::uniform1f(GLint loc, GLfloat v0) { glUniform1f(loc, v0); }
 void EglGl::uniform2f(GLint loc, GLfloat v0, GLfloat v1) { glUniform2f(loc, v0, v1); }
 void EglGl::uniform3f(GLint loc, GLfloat v0, GLfloat v1, GLfloat v2) { glUniform3f(loc, v0, v1, v2); }
-void EglGl::uniform4f(GLint loc, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3) {
-    glUniform4f(loc, v0, v1, v2, v3);
-}
+void EglGl::uniform4f(GLint loc, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3) { glUniform4f(loc, v0, v1, v2, v3); }
 void EglGl::uniformMatrix4fv(GLint loc, GLsizei count, GLboolean transpose, const GLfloat* value) {
     glUniformMatrix4fv(loc, count, transpose, value);
 }

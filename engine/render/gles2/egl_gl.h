@@ -63,8 +63,8 @@ public:
     void stencilFunc(GLenum func, GLint ref, GLuint mask) override;
     void stencilMask(GLuint mask) override;
     void stencilOp(GLenum fail, GLenum zfail, GLenum zpass) override;
-    void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border,
-                    GLenum format, GLenum type, const void* pixels) override;
+    void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border, GLenum format,
+                    GLenum type, const void* pixels) override;
     void texParameteri(GLenum target, GLenum pname, GLint param) override;
     void uniform1i(GLint loc, GLint v0) override;
     void uniform2i(GLint loc, GLint v0, GLint v1) override;
@@ -82,8 +82,7 @@ public:
     void genFramebuffers(GLsizei n, GLuint* framebuffers) override;
     void deleteFramebuffers(GLsizei n, const GLuint* framebuffers) override;
     void bindFramebuffer(GLenum target, GLuint framebuffer) override;
-    void framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture,
-                              GLint level) override;
+    void framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level) override;
     GLenum checkFramebufferStatus(GLenum target) override;
     void genRenderbuffers(GLsizei n, GLuint* renderbuffers) override;
     void deleteRenderbuffers(GLsizei n, const GLuint* renderbuffers) override;

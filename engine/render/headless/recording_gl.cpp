@@ -76,9 +76,7 @@ int RecordingGl::countCalls(const std::string& name) const {
     return n;
 }
 
-GLuint RecordingGl::boundTexture(int unit) const {
-    return unit >= 0 && unit < UNITS ? m_bound[unit] : 0;
-}
+GLuint RecordingGl::boundTexture(int unit) const { return unit >= 0 && unit < UNITS ? m_bound[unit] : 0; }
 
 const RecordingGl::Program* RecordingGl::program(GLuint id) const {
     auto it = m_programs.find(id);
@@ -113,21 +111,29 @@ void RecordingGl::swapBuffers() {
 
 void RecordingGl::activeTexture(GLenum unit) {
     log("activeTexture", hex(unit));
-    if (unit >= GL_TEXTURE0 && unit < GL_TEXTURE0 + UNITS) m_activeUnit = unit - GL_TEXTURE0;
-    else m_errors.push_back(GL_INVALID_ENUM);
+    if (unit >= GL_TEXTURE0 && unit < GL_TEXTURE0 + UNITS)
+        m_activeUnit = unit - GL_TEXTURE0;
+    else
+        m_errors.push_back(GL_INVALID_ENUM);
 }
 
 void RecordingGl::attachShader(GLuint program, GLuint shader) {
     log("attachShader", join({double(program), double(shader)}));
     auto it = m_programs.find(program);
-    if (it == m_programs.end() || !m_shaders.count(shader)) { m_errors.push_back(GL_INVALID_VALUE); return; }
+    if (it == m_programs.end() || !m_shaders.count(shader)) {
+        m_errors.push_back(GL_INVALID_VALUE);
+        return;
+    }
     it->second.shaders.push_back(shader);
 }
 
 void RecordingGl::bindAttribLocation(GLuint program, GLuint index, const char* name) {
     log("bindAttribLocation", join({double(program), double(index)}) + ", " + (name ? name : ""));
     auto it = m_programs.find(program);
-    if (it == m_programs.end() || !name) { m_errors.push_back(GL_INVALID_VALUE); return; }
+    if (it == m_programs.end() || !name) {
+        m_errors.push_back(GL_INVALID_VALUE);
+        return;
+    }
     it->second.attributes[name] = index;
 }
 
@@ -153,7 +159,10 @@ void RecordingGl::colorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) 
 void RecordingGl::compileShader(GLuint shader) {
     log("compileShader", std::to_string(shader));
     auto it = m_shaders.find(shader);
-    if (it == m_shaders.end()) { m_errors.push_back(GL_INVALID_VALUE); return; }
+    if (it == m_shaders.end()) {
+        m_errors.push_back(GL_INVALID_VALUE);
+        return;
+    }
     it->second.compiled = !m_failCompile;
 }
 
@@ -276,22 +285,24 @@ GLenum RecordingGl::getError() {
 
 void RecordingGl::getIntegerv(GLenum pname, GLint* data) {
     switch (pname) {
-    case GL_CURRENT_PROGRAM: data[0] = static_cast<GLint>(m_program); break;
-    case GL_TEXTURE_BINDING_2D: data[0] = static_cast<GLint>(m_bound[m_activeUnit]); break;
-    case GL_ACTIVE_TEXTURE: data[0] = static_cast<GLint>(GL_TEXTURE0 + m_activeUnit); break;
-    case GL_SCISSOR_BOX: std::memcpy(data, m_scissorBox, sizeof m_scissorBox); break;
-    case GL_VIEWPORT: std::memcpy(data, m_viewport, sizeof m_viewport); break;
-    case GL_FRAMEBUFFER_BINDING: data[0] = static_cast<GLint>(m_framebuffer); break;
-    case GL_STENCIL_BITS: data[0] = 8; break;
-    case GL_MAX_TEXTURE_SIZE: data[0] = 4096; break;
-    default: data[0] = 0; break;
+        case GL_CURRENT_PROGRAM: data[0] = static_cast<GLint>(m_program); break;
+        case GL_TEXTURE_BINDING_2D: data[0] = static_cast<GLint>(m_bound[m_activeUnit]); break;
+        case GL_ACTIVE_TEXTURE: data[0] = static_cast<GLint>(GL_TEXTURE0 + m_activeUnit); break;
+        case GL_SCISSOR_BOX: std::memcpy(data, m_scissorBox, sizeof m_scissorBox); break;
+        case GL_VIEWPORT: std::memcpy(data, m_viewport, sizeof m_viewport); break;
+        case GL_FRAMEBUFFER_BINDING: data[0] = static_cast<GLint>(m_framebuffer); break;
+        case GL_STENCIL_BITS: data[0] = 8; break;
+        case GL_MAX_TEXTURE_SIZE: data[0] = 4096; break;
+        default: data[0] = 0; break;
     }
 }
 
 void RecordingGl::getProgramiv(GLuint program, GLenum pname, GLint* value) {
     const Program* p = this->program(program);
-    if (pname == GL_LINK_STATUS) *value = p && p->linked ? GL_TRUE : GL_FALSE;
-    else *value = 0;
+    if (pname == GL_LINK_STATUS)
+        *value = p && p->linked ? GL_TRUE : GL_FALSE;
+    else
+        *value = 0;
 }
 
 std::string RecordingGl::getProgramInfoLog(GLuint program) {
@@ -301,8 +312,10 @@ std::string RecordingGl::getProgramInfoLog(GLuint program) {
 
 void RecordingGl::getShaderiv(GLuint shader, GLenum pname, GLint* value) {
     auto it = m_shaders.find(shader);
-    if (pname == GL_COMPILE_STATUS) *value = it != m_shaders.end() && it->second.compiled ? GL_TRUE : GL_FALSE;
-    else *value = 0;
+    if (pname == GL_COMPILE_STATUS)
+        *value = it != m_shaders.end() && it->second.compiled ? GL_TRUE : GL_FALSE;
+    else
+        *value = 0;
 }
 
 std::string RecordingGl::getShaderInfoLog(GLuint shader) {
@@ -312,11 +325,11 @@ std::string RecordingGl::getShaderInfoLog(GLuint shader) {
 
 std::string RecordingGl::getString(GLenum name) {
     switch (name) {
-    case GL_VENDOR: return "game";
-    case GL_RENDERER: return "recording";
-    case GL_VERSION: return "OpenGL ES 2.0 recording";
-    case GL_EXTENSIONS: return m_extensions;
-    default: return "";
+        case GL_VENDOR: return "game";
+        case GL_RENDERER: return "recording";
+        case GL_VERSION: return "OpenGL ES 2.0 recording";
+        case GL_EXTENSIONS: return m_extensions;
+        default: return "";
     }
 }
 
@@ -331,7 +344,10 @@ GLint RecordingGl::getUniformLocation(GLuint program, const char* name) {
 void RecordingGl::linkProgram(GLuint program) {
     log("linkProgram", std::to_string(program));
     auto it = m_programs.find(program);
-    if (it == m_programs.end()) { m_errors.push_back(GL_INVALID_VALUE); return; }
+    if (it == m_programs.end()) {
+        m_errors.push_back(GL_INVALID_VALUE);
+        return;
+    }
     Program& p = it->second;
     bool ok = !m_failLink;
     bool vertex = false, fragment = false;
@@ -340,7 +356,10 @@ void RecordingGl::linkProgram(GLuint program) {
     GLint next = 0;
     for (GLuint s : p.shaders) {
         auto sh = m_shaders.find(s);
-        if (sh == m_shaders.end() || !sh->second.compiled) { ok = false; continue; }
+        if (sh == m_shaders.end() || !sh->second.compiled) {
+            ok = false;
+            continue;
+        }
         vertex |= sh->second.type == GL_VERTEX_SHADER;
         fragment |= sh->second.type == GL_FRAGMENT_SHADER;
         for (const std::string& n : uniformNames(sh->second.source))
@@ -349,7 +368,9 @@ void RecordingGl::linkProgram(GLuint program) {
     p.linked = ok && vertex && fragment;
 }
 
-void RecordingGl::pixelStorei(GLenum pname, GLint param) { log("pixelStorei", hex(pname) + ", " + std::to_string(param)); }
+void RecordingGl::pixelStorei(GLenum pname, GLint param) {
+    log("pixelStorei", hex(pname) + ", " + std::to_string(param));
+}
 
 void RecordingGl::readPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels) {
     log("readPixels", join({double(x), double(y), double(w), double(h)}));
@@ -395,7 +416,10 @@ void RecordingGl::texImage2D(GLenum target, GLint level, GLint internalFormat, G
     (void)type;
     (void)pixels;
     GLuint t = m_bound[m_activeUnit];
-    if (!t) { m_errors.push_back(GL_INVALID_OPERATION); return; }
+    if (!t) {
+        m_errors.push_back(GL_INVALID_OPERATION);
+        return;
+    }
     m_textures[t].width = w;
     m_textures[t].height = h;
 }
@@ -403,7 +427,10 @@ void RecordingGl::texImage2D(GLenum target, GLint level, GLint internalFormat, G
 void RecordingGl::texParameteri(GLenum target, GLenum pname, GLint param) {
     log("texParameteri", hex(target) + ", " + hex(pname) + ", " + hex(static_cast<unsigned>(param)));
     GLuint t = m_bound[m_activeUnit];
-    if (!t) { m_errors.push_back(GL_INVALID_OPERATION); return; }
+    if (!t) {
+        m_errors.push_back(GL_INVALID_OPERATION);
+        return;
+    }
     m_textures[t].params[pname] = param;
 }
 
@@ -411,7 +438,10 @@ void RecordingGl::setUniform(GLint loc, std::vector<float> v) {
     // Location -1 is silently ignored, as GL does.
     if (loc == -1) return;
     auto it = m_programs.find(m_program);
-    if (it == m_programs.end()) { m_errors.push_back(GL_INVALID_OPERATION); return; }
+    if (it == m_programs.end()) {
+        m_errors.push_back(GL_INVALID_OPERATION);
+        return;
+    }
     it->second.values[loc] = std::move(v);
 }
 
@@ -456,7 +486,10 @@ void RecordingGl::uniformMatrix4fv(GLint loc, GLsizei count, GLboolean transpose
 
 void RecordingGl::useProgram(GLuint program) {
     log("useProgram", std::to_string(program));
-    if (program && !m_programs.count(program)) { m_errors.push_back(GL_INVALID_VALUE); return; }
+    if (program && !m_programs.count(program)) {
+        m_errors.push_back(GL_INVALID_VALUE);
+        return;
+    }
     m_program = program;
 }
 
@@ -464,7 +497,10 @@ void RecordingGl::vertexAttribPointer(GLuint index, GLint size, GLenum type, GLb
                                       const void* pointer) {
     log("vertexAttribPointer", join({double(index), double(size), double(stride)}));
     (void)normalized;
-    if (index >= 8) { m_errors.push_back(GL_INVALID_VALUE); return; }
+    if (index >= 8) {
+        m_errors.push_back(GL_INVALID_VALUE);
+        return;
+    }
     m_attribs[index].size = size;
     m_attribs[index].type = type;
     m_attribs[index].stride = stride;
@@ -513,8 +549,8 @@ void RecordingGl::renderbufferStorage(GLenum target, GLenum format, GLsizei w, G
     log("renderbufferStorage", hex(target) + ", " + hex(format) + ", " + std::to_string(w) + ", " + std::to_string(h));
 }
 void RecordingGl::framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum rbtarget, GLuint r) {
-    log("framebufferRenderbuffer", hex(target) + ", " + hex(attachment) + ", " + hex(rbtarget) + ", " +
-                                       std::to_string(r));
+    log("framebufferRenderbuffer",
+        hex(target) + ", " + hex(attachment) + ", " + hex(rbtarget) + ", " + std::to_string(r));
 }
 
 }  // namespace eng

@@ -43,8 +43,10 @@ void ActionRunner::dropAction(TargetEntry* e, std::size_t index) {
     Ref<Action> a = std::move(e->actions[index]);
     e->actions[index] = Ref<Action>();
     if (a->target()) a->stop();
-    if (m_inPass) m_graveyardActions.push_back(std::move(a));
-    else e->actions.erase(e->actions.begin() + static_cast<std::ptrdiff_t>(index));
+    if (m_inPass)
+        m_graveyardActions.push_back(std::move(a));
+    else
+        e->actions.erase(e->actions.begin() + static_cast<std::ptrdiff_t>(index));
     // `a` goes here outside a pass, with the list already consistent.
 }
 
@@ -132,8 +134,7 @@ void ActionRunner::sweep() {
     std::vector<std::unique_ptr<TargetEntry>> dead;
     for (auto it = m_targets.begin(); it != m_targets.end();) {
         TargetEntry* e = it->get();
-        e->actions.erase(std::remove_if(e->actions.begin(), e->actions.end(),
-                                        [](const Ref<Action>& a) { return !a; }),
+        e->actions.erase(std::remove_if(e->actions.begin(), e->actions.end(), [](const Ref<Action>& a) { return !a; }),
                          e->actions.end());
         if (!e->removed && e->actions.empty()) {
             m_index.erase(e->target.get());

@@ -2,8 +2,7 @@
 
 namespace plat {
 
-void DesktopJava::define(const std::string& cls, const std::string& method, const std::string& sig,
-                         Handler handler) {
+void DesktopJava::define(const std::string& cls, const std::string& method, const std::string& sig, Handler handler) {
     if (handler) m_handlers[Key(cls, method, sig)] = std::move(handler);
 }
 
@@ -94,8 +93,8 @@ int RecordingJava::callStaticInt(const std::string& cls, const std::string& meth
     return record(cls, method, sig, args, a) ? a.intValue : 0;
 }
 
-std::string RecordingJava::callStaticString(const std::string& cls, const std::string& method,
-                                            const std::string& sig, const JavaArgs& args) {
+std::string RecordingJava::callStaticString(const std::string& cls, const std::string& method, const std::string& sig,
+                                            const JavaArgs& args) {
     JavaAnswer a;
     return record(cls, method, sig, args, a) ? a.text : std::string();
 }

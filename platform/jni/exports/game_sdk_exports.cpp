@@ -75,7 +75,7 @@ JNIEXPORT void JNICALL Java_com_quilvex_sdk_GameSDK_initCb(JNIEnv* env, jclass, 
 }
 
 JNIEXPORT void JNICALL Java_com_quilvex_sdk_GameSDK_loginCb(JNIEnv* env, jclass, jint code, jstring message,
-                                                           jstring accountId, jstring session) {
+                                                            jstring accountId, jstring session) {
     plat::sdk::LoginCallback(static_cast<int>(code), text(env, message), text(env, accountId), text(env, session));
 }
 
@@ -84,7 +84,7 @@ JNIEXPORT void JNICALL Java_com_quilvex_sdk_GameSDK_payCb(JNIEnv* env, jclass, j
 }
 
 JNIEXPORT void JNICALL Java_com_quilvex_sdk_GameSDK_switchAccountCb(JNIEnv* env, jclass, jint code, jstring a,
-                                                                   jstring b, jstring c) {
+                                                                    jstring b, jstring c) {
     plat::sdk::SwitchAccountCallback(static_cast<int>(code), text(env, a), text(env, b), text(env, c));
 }
 

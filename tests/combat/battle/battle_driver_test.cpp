@@ -124,17 +124,41 @@ struct variation {
 TEST(CombatBattleDriver, Variations) {
     const variation cases[] = {
         // The camps' cards meet at position 1 and kill each other.
-        {"computer card", [](options& o) { o.computer_card = 1001; o.frame_limit = 3000; }, EXIT_NO_RESULT,
-         "victim 101 camp 0 pos 1"},
+        {"computer card",
+         [](options& o) {
+             o.computer_card = 1001;
+             o.frame_limit = 3000;
+         },
+         EXIT_NO_RESULT, "victim 101 camp 0 pos 1"},
         // Camp 0 frozen in the fight of round 1: its card first strikes in
         // round 2, and the commander falls in round 4.
-        {"freeze", [](options& o) { o.freeze_camp = 0; o.freeze_round = 1; o.freeze_mask = 1 << 10; },
+        {"freeze",
+         [](options& o) {
+             o.freeze_camp = 0;
+             o.freeze_round = 1;
+             o.freeze_mask = 1 << 10;
+         },
          EXIT_RESULT, "STAGE 10 2\nSTAGE 10 3"},
-        {"freeze, last blow", [](options& o) { o.freeze_camp = 0; o.freeze_round = 1; o.freeze_mask = 1 << 10; },
+        {"freeze, last blow",
+         [](options& o) {
+             o.freeze_camp = 0;
+             o.freeze_round = 1;
+             o.freeze_mask = 1 << 10;
+         },
          EXIT_RESULT, "queue 264706 group 1 batch 0"},
-        {"surrender round 2 state 5", [](options& o) { o.surrender_camp = 0; o.surrender_round = 2; o.surrender_state = 5; },
+        {"surrender round 2 state 5",
+         [](options& o) {
+             o.surrender_camp = 0;
+             o.surrender_round = 2;
+             o.surrender_state = 5;
+         },
          EXIT_RESULT, "RESULT 2\nTALLY damage 10"},
-        {"empty pool", [](options& o) { o.player_card = 0; o.frame_limit = 3000; }, EXIT_NO_RESULT, "NO RESULT"},
+        {"empty pool",
+         [](options& o) {
+             o.player_card = 0;
+             o.frame_limit = 3000;
+         },
+         EXIT_NO_RESULT, "NO RESULT"},
     };
     for (const variation& v : cases) {
         options opt = seeded(1);

@@ -213,7 +213,7 @@ TEST(CombatServerFlow, BadItemsAreSkippedOrResynchronised) {
     bed.sent.clear();
     scripted_server server;
     server.step(COMBAT_STATE_ROUND_BEGIN, 2, 1);  // no current state: nothing
-    server.step(13, 1, 1);                         // no such state: dropped
+    server.step(13, 1, 1);                        // no such state: dropped
     server.step(COMBAT_STATE_ROUND_BEGIN, 1, 1);
     server.update({{OD_ID, 501}, {200, 9}, {OD_ATTACK, 42}});  // index 200 skipped
     server.send();

@@ -33,8 +33,8 @@ std::vector<int32_t> ids_of(const object_list& list) {
 // Guards against a kind accepted or refused wrongly: the mask of valid kinds.
 TEST(CombatInstance, ValidKinds) {
     for (int k = -2; k <= 40; ++k) {
-        bool expected = k == 0 || k == 1 || k == 2 || k == 3 || k == 4 || k == 10 || k == 11 || k == 20 ||
-                        k == 30 || k == 31;
+        bool expected =
+            k == 0 || k == 1 || k == 2 || k == 3 || k == 4 || k == 10 || k == 11 || k == 20 || k == 30 || k == 31;
         EXPECT_EQ(combat::valid_combat_type(k), expected) << k;
         EXPECT_EQ(combat::server_combat_type(k), expected && k != 0) << k;
     }
@@ -155,7 +155,7 @@ TEST(CombatObjectIds, CreateAllObjectsPlacesEveryArea) {
     object* field_card = b.field_object(1, 2);
     ASSERT_NE(field_card, nullptr);
     EXPECT_EQ(field_card->get_id(), 102);
-    EXPECT_TRUE(b.events.empty());               // quiet: no move event
+    EXPECT_TRUE(b.events.empty());                    // quiet: no move event
     EXPECT_TRUE(fixture::queued_entries(b).empty());  // quiet: no born skills
     auto* cmd1 = static_cast<object_cmd*>(b.cmd(1));
     EXPECT_EQ((V{cmd1->get_hp(), cmd1->get_maxhp(), cmd1->get_sp(), cmd1->get_maxsp()}), (V{40, 30, 4, 10}));
@@ -167,7 +167,7 @@ TEST(CombatObjectIds, CreateAllObjectsPlacesEveryArea) {
     recording_battle bad;
     bad.add_init_card(0, COMBAT_AREA_POOL, -1, 999);  // no such card
     EXPECT_FALSE(bad.create_all_objects());
-    EXPECT_NE(bad.cmd(1), nullptr);                   // what was made stays
+    EXPECT_NE(bad.cmd(1), nullptr);  // what was made stays
 }
 
 // Guards against an object created under an id already in use leaving the

@@ -25,7 +25,10 @@ struct probe_buff : buff {
         buff::on_detach(o);
     }
     bool test_target(object*, bool) override { return admits; }
-    void mark_activated() { m_activations = 1; m_active = true; }
+    void mark_activated() {
+        m_activations = 1;
+        m_active = true;
+    }
     int attaches = 0;
     int detaches = 0;
     bool admits = true;
@@ -73,7 +76,7 @@ TEST_F(buff_battle, BuffsToAddAreOrdered) {
     b.move(target, COMBAT_AREA_FIELD, 2);
     auto late = make(1);
     late->order = 2;
-    auto hostile = make(2);             // the user is camp 0, the target camp 1
+    auto hostile = make(2);  // the user is camp 0, the target camp 1
     auto friendly_low = make(3);
     friendly_low->user_id = target->get_id();
     friendly_low->tpl = buff_tpl(51);

@@ -143,8 +143,8 @@ TEST(CombatBuff, EventKinds) {
         EXPECT_EQ(bb.held->get_active_type(), BUFF_TRIGGER_LEAVE_STATE);
     }
     {  // a hit naming the owner second, first, or not at all
-        const std::pair<int, int> parties[] = {{2, BUFF_TRIGGER_HIT_ON_OWNER}, {1, BUFF_TRIGGER_HIT_BY_OWNER},
-                                               {0, BUFF_TRIGGER_OTHER_HIT}};
+        const std::pair<int, int> parties[] = {
+            {2, BUFF_TRIGGER_HIT_ON_OWNER}, {1, BUFF_TRIGGER_HIT_BY_OWNER}, {0, BUFF_TRIGGER_OTHER_HIT}};
         for (const auto& [who, bit] : parties) {
             buff_battle bb({{18, "1"}, {19, "1"}, {20, "1"}});
             skill_event e = event(SKILL_EVENT_HIT);

@@ -31,13 +31,12 @@ combat_tables card_tables() {
     t.add(TABLE_SKILL, {{0, "511"}, {25, "1|2|3|4|5|6"}});
     t.add(TABLE_SKILL, {{0, "74"}});
     t.add(TABLE_SKILL, {{0, "3"}});
-    t.add(TABLE_SKILL, {{0, "900"}, {2, "0"}, {3, "1"}});   // passive, at the battle's begin
-    t.add(TABLE_SKILL, {{0, "901"}, {2, "0"}, {3, "8"}});   // passive, at skill fire
-    t.add(TABLE_SKILL, {{0, "902"}, {2, "1"}, {21, "-4"}}); // active; negative cost column
+    t.add(TABLE_SKILL, {{0, "900"}, {2, "0"}, {3, "1"}});    // passive, at the battle's begin
+    t.add(TABLE_SKILL, {{0, "901"}, {2, "0"}, {3, "8"}});    // passive, at skill fire
+    t.add(TABLE_SKILL, {{0, "902"}, {2, "1"}, {21, "-4"}});  // active; negative cost column
     t.add(TABLE_SKILL, {{0, "60205"}, {2, "1"}, {21, "2"}});
     return t;
 }
-
 
 struct card_battle : ::testing::Test {
     card_battle() : store(card_tables()) {
@@ -121,8 +120,7 @@ TEST_F(card_battle, FightSkills) {
     ASSERT_TRUE(c->on_state_roundfight());
     EXPECT_EQ(queued(), (std::vector<V>{{507, 7}, {508, 8}}));
     int fight_queue = b.current_queueid();
-    for (const auto& e : queued_entries(b))
-        EXPECT_EQ(e->queue_id, e->skill_id == 508 ? fight_queue + 1 : fight_queue);
+    for (const auto& e : queued_entries(b)) EXPECT_EQ(e->queue_id, e->skill_id == 508 ? fight_queue + 1 : fight_queue);
 
     struct Case {
         int disabled_group;

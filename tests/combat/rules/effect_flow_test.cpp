@@ -290,8 +290,8 @@ TEST(CombatEffectFlow, FollowUpEntries) {
     fb.run(101, c, {611, 5, 6});
     entries = fixture::queued_entries(fb.b);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ((V{entries[0]->skill_id, entries[0]->target_id, entries[0]->run_group, entries[0]->enemy_params[0][0].value,
-                 entries[0]->enemy_params[0][1].value}),
+    EXPECT_EQ((V{entries[0]->skill_id, entries[0]->target_id, entries[0]->run_group,
+                 entries[0]->enemy_params[0][0].value, entries[0]->enemy_params[0][1].value}),
               (V{611, foe->get_id(), 3, 5, 6}));
     fb.b.agent()->clear_queue();
     c->set_attacker(4242);

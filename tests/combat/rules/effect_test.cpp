@@ -21,8 +21,8 @@ using fixture::combat_tables;
 using fixture::store_scope;
 using V = std::vector<int32_t>;
 
-const int kKinds[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 20, 30, 31, 32,
-                      40, 41, 42, 43, 44, 50, 51, 52, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71,
+const int kKinds[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 20,  30, 31, 32,
+                      40, 41, 42, 43, 44, 50, 51, 52, 60, 61, 62, 63, 64, 65, 66, 67, 68,  69, 70, 71,
                       74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 90, 91, 92, 100, 101};
 
 // Guards against a kind missing from the registry or made as another class.
@@ -118,7 +118,7 @@ TEST(CombatEffect, AttributeKindsActivateDeactivateAndRecord) {
         reader read;
         int32_t after_activate;
         int32_t after_deactivate;
-        V act;    // {-99}: nothing recorded
+        V act;  // {-99}: nothing recorded
         V deact;
         std::function<void(effect_battle&, object&)> setup;
     };
@@ -141,7 +141,15 @@ TEST(CombatEffect, AttributeKindsActivateDeactivateAndRecord) {
         {"raise maxhp heals", 2, {5}, false, attr(OD_HP), 15, 10, {15, 5, 5, 15}, {10, -5, -5, 10}, nullptr},
         {"cut maxhp cuts hp", 2, {-4}, false, attr(OD_HP), 6, 6, {6, -4, -4, 6}, {10, 0, 0, 6}, nullptr},
         {"attack with hp", 15, {}, false, attr(OD_ATTACK), 20, 10, {10, 20}, {-10, 10}, nullptr},
-        {"restore hp", 20, {}, false, attr(OD_HP), 10, 10, {6, 6, 10}, none,
+        {"restore hp",
+         20,
+         {},
+         false,
+         attr(OD_HP),
+         10,
+         10,
+         {6, 6, 10},
+         none,
          [](effect_battle&, object& o) { o.set_hp(4); }},
         {"set sp", 31, {3}, true, attr(OD_SP), 3, 3, {3, -7}, none, nullptr},
         {"damaged limit", 32, {5}, false, attr(OD_DAMAGEDLIMIT), 5, -1, {6}, {-6}, nullptr},
@@ -163,7 +171,15 @@ TEST(CombatEffect, AttributeKindsActivateDeactivateAndRecord) {
         {"kill", 60, {}, false, attr(OD_HP), 0, 0, {-10, 0}, none, nullptr},
         {"taunt", 63, {}, false, attr(OD_TAUNT), 1, 0, none, none, nullptr},
         {"transformation", 65, {2002}, false, attr(OD_TRANSFORMATION), 2002, 0, {1, 2002}, {0, 1001}, nullptr},
-        {"silence", 70, {}, false, attr(OD_SILENT), 1, 0, {10, 10, 10}, {10, 10, 10},
+        {"silence",
+         70,
+         {},
+         false,
+         attr(OD_SILENT),
+         1,
+         0,
+         {10, 10, 10},
+         {10, 10, 10},
          [](effect_battle&, object& o) { o.set_attack(30); }},
         {"dispel group", 50, {}, false, attr(OD_ATTACK), 10, 10, none, none, nullptr},
         {"dispel buff", 51, {}, false, attr(OD_ATTACK), 10, 10, none, none, nullptr},
@@ -316,8 +332,7 @@ TEST(CombatEffect, SkillValidCountBySelection) {
         auto* cmd = static_cast<object_cmd*>(eb.cmd());
         buff_ptr x = eb.make(16, cmd, c.params);
         x->activate(cmd);
-        EXPECT_EQ((V{cmd->get_skill_valid_count(60001), cmd->get_skill_valid_count(60002)}), c.counts)
-            << c.params[2];
+        EXPECT_EQ((V{cmd->get_skill_valid_count(60001), cmd->get_skill_valid_count(60002)}), c.counts) << c.params[2];
     }
 }
 

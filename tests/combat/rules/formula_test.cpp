@@ -58,23 +58,13 @@ TEST_F(formula_battle, ExpressionTreeCases) {
         int32_t value;
     };
     const Case cases[] = {
-        {"10-2-3", true, 11},     // 10 - (2 - 3)
-        {"2*3+4", true, 14},      // 2 * (3 + 4)
-        {"2+3*4", true, 14},
-        {"   ", false, 0},
-        {"3+-2", false, 0},
-        {"2**3", false, 0},
-        {"-5", true, -5},
-        {"7-", true, 7},
-        {"attack", true, 7},
-        {"attack*2", true, 14},
-        {"peer_attack", true, 4},
-        {"abc", true, 0},
-        {"12abc", true, 12},
-        {"peer_attack2", true, 0},   // a digit makes a constant
-        {"hp/0", true, 0},
-        {"hp/2", true, 4},
-        {" hp - attack ", true, 2},
+        {"10-2-3", true, 11},  // 10 - (2 - 3)
+        {"2*3+4", true, 14},   // 2 * (3 + 4)
+        {"2+3*4", true, 14},  {"   ", false, 0},      {"3+-2", false, 0},
+        {"2**3", false, 0},   {"-5", true, -5},       {"7-", true, 7},
+        {"attack", true, 7},  {"attack*2", true, 14}, {"peer_attack", true, 4},
+        {"abc", true, 0},     {"12abc", true, 12},    {"peer_attack2", true, 0},  // a digit makes a constant
+        {"hp/0", true, 0},    {"hp/2", true, 4},      {" hp - attack ", true, 2},
     };
     for (const Case& c : cases) {
         std::string text = c.text;
@@ -103,11 +93,11 @@ TEST_F(formula_battle, ExprEvaluationCases) {
         {"2+3*4", 14},
         {"(2+3)*4", 20},
         {"-attack", -7},
-        {"attack-3", 0},       // a difference must be negative
+        {"attack-3", 0},  // a difference must be negative
         {"3-attack", -4},
-        {"2-5+1", 0},          // -3 + 1 is not above 0
-        {"hp*1.5", 13},        // 13.5 truncated
-        {"hp / 2", 0},         // "hp " is not a name
+        {"2-5+1", 0},    // -3 + 1 is not above 0
+        {"hp*1.5", 13},  // 13.5 truncated
+        {"hp / 2", 0},   // "hp " is not a name
         {"hp/2", 4},
         {"attack*-1", -7},
         {"1234567*10", 12345700},  // 1.23457e+07 after the six-digit round trip
@@ -151,22 +141,14 @@ TEST_F(formula_battle, ComparisonConditions) {
     struct Case {
         const char* text;
         bool built;
-        bool on_card;      // the card: hp 9, attack 7
+        bool on_card;  // the card: hp 9, attack 7
         bool on_commander;
     };
     const Case cases[] = {
-        {"hp < 10", true, true, true},
-        {"hp<=maxhp", true, true, true},
-        {"hp > 10", true, false, true},
-        {"attack==7", true, true, true},
-        {"attack!=7", true, false, true},
-        {"hp>=9", true, true, true},
-        {"hp = 10", false, false, false},
-        {"hp <> 10", false, false, false},
-        {"hp <", false, false, false},
-        {"< 10", false, false, false},
-        {"hp < 3+-2", false, false, false},
-        {"  ", false, false, false},
+        {"hp < 10", true, true, true},    {"hp<=maxhp", true, true, true},    {"hp > 10", true, false, true},
+        {"attack==7", true, true, true},  {"attack!=7", true, false, true},   {"hp>=9", true, true, true},
+        {"hp = 10", false, false, false}, {"hp <> 10", false, false, false},  {"hp <", false, false, false},
+        {"< 10", false, false, false},    {"hp < 3+-2", false, false, false}, {"  ", false, false, false},
     };
     for (const Case& c : cases) {
         auto cond = condition_compare::create(c.text);

@@ -141,9 +141,9 @@ TEST(CombatObject, ImmunityCounts) {
     o.update_immune_card(false);
     o.update_immune_card(true);
     EXPECT_TRUE(o.test_immune());
-    EXPECT_TRUE(o.test_immune_skill_use(101, 1));   // a card's skill
-    EXPECT_FALSE(o.test_immune_skill_use(1, 1));    // a commander's
-    o.update_immune_class(0, true);                  // skill 1 has class 0
+    EXPECT_TRUE(o.test_immune_skill_use(101, 1));  // a card's skill
+    EXPECT_FALSE(o.test_immune_skill_use(1, 1));   // a commander's
+    o.update_immune_class(0, true);                // skill 1 has class 0
     EXPECT_TRUE(o.test_immune_skill_use(1, 1));
     o.disable_immune();
     EXPECT_FALSE(o.test_immune());
@@ -158,8 +158,8 @@ TEST(CombatObject, Geometry) {
         int direction;
         int expected;
     };
-    const Rel rel[] = {{4, 1, 1}, {1, 1, -1}, {2, 2, 5}, {5, 2, -1}, {4, 3, -1}, {5, 3, 4},
-                       {6, 4, -1}, {2, 4, 3}, {2, 5, 1}, {2, 6, 3}, {2, 7, -1}, {0, 3, -1}};
+    const Rel rel[] = {{4, 1, 1},  {1, 1, -1}, {2, 2, 5}, {5, 2, -1}, {4, 3, -1}, {5, 3, 4},
+                       {6, 4, -1}, {2, 4, 3},  {2, 5, 1}, {2, 6, 3},  {2, 7, -1}, {0, 3, -1}};
     for (const Rel& r : rel) {
         probe o;
         o.set_area(COMBAT_AREA_FIELD);
@@ -181,10 +181,8 @@ TEST(CombatObject, Geometry) {
         int type;
     };
     const Leave leave[] = {
-        {COMBAT_AREA_FIELD, 2, COMBAT_AREA_GRAVEYARD, -1, 3},
-        {COMBAT_AREA_FIELD, 2, COMBAT_AREA_FIELD, 5, 1},
-        {COMBAT_AREA_FIELD, 6, COMBAT_AREA_FIELD, 3, 2},
-        {COMBAT_AREA_FIELD, 1, COMBAT_AREA_FIELD, 3, 0},
+        {COMBAT_AREA_FIELD, 2, COMBAT_AREA_GRAVEYARD, -1, 3}, {COMBAT_AREA_FIELD, 2, COMBAT_AREA_FIELD, 5, 1},
+        {COMBAT_AREA_FIELD, 6, COMBAT_AREA_FIELD, 3, 2},      {COMBAT_AREA_FIELD, 1, COMBAT_AREA_FIELD, 3, 0},
         {COMBAT_AREA_HAND, -1, COMBAT_AREA_FIELD, 3, 0},
     };
     for (const Leave& l : leave) {
@@ -267,7 +265,7 @@ TEST(CombatObject, UpdateRecordApplies) {
     object_update none;
     none.put(OD_HP, 1);
     none.update(&b);
-    b.exec_move_objects();  // the server flow applies the collected moves
+    b.exec_move_objects();   // the server flow applies the collected moves
     b.clear_move_objects();  // no id: nothing
     EXPECT_EQ(o->get_hp(), 3);
     b.cmd(0)->set_hp(12);
@@ -283,8 +281,8 @@ TEST(CombatObject, UpdateRecordApplies) {
 TEST(CombatObject, UpdateRecordChangingTheCampMovesTheObjectAcross) {
     struct change {
         const char* name;
-        bool area, pos;         // which placement values the update carries
-        int to_area, to_pos;    // where the object ends, in camp 1
+        bool area, pos;       // which placement values the update carries
+        int to_area, to_pos;  // where the object ends, in camp 1
     };
     const change cases[] = {
         {"camp only", false, false, COMBAT_AREA_FIELD, 2},

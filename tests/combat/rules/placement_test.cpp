@@ -19,7 +19,7 @@ using V = std::vector<int32_t>;
 
 combat_tables placement_tables() {
     combat_tables t = combat_tables::minimal_local_battle();
-    t.add(TABLE_CARD, {{0, "2001"}, {3, "1"}, {9, "4"}, {10, "6"}});          // goes outside
+    t.add(TABLE_CARD, {{0, "2001"}, {3, "1"}, {9, "4"}, {10, "6"}});             // goes outside
     t.add(TABLE_CARD, {{0, "3001"}, {5, "7"}, {7, "40"}, {9, "1"}, {10, "2"}});  // race 7, corename 40
     return t;
 }
@@ -236,21 +236,15 @@ TEST_F(placed_battle, FreePositions) {
         bool expected;
     };
     const Case cases[] = {
-        {1, 1, false},  // nothing in front of the front line
-        {5, 1, false},  // position 2 is deployed
-        {6, 1, true},   // position 3
-        {4, 1, false},  // position 1 is taken
-        {2, 2, true},   // position 5
-        {4, 2, false},
-        {3, 3, false},  // position 2
-        {1, 3, false},
-        {2, 4, true},   // position 3
-        {3, 4, false},
-        {6, 4, false},
-        {4, 5, true},   // any of 1, 2, 3: 3 is free
-        {4, 6, true},
-        {4, 0, false},
-        {4, 7, false},
+        {1, 1, false},                               // nothing in front of the front line
+        {5, 1, false},                               // position 2 is deployed
+        {6, 1, true},                                // position 3
+        {4, 1, false},                               // position 1 is taken
+        {2, 2, true},                                // position 5
+        {4, 2, false}, {3, 3, false},                // position 2
+        {1, 3, false}, {2, 4, true},                 // position 3
+        {3, 4, false}, {6, 4, false}, {4, 5, true},  // any of 1, 2, 3: 3 is free
+        {4, 6, true},  {4, 0, false}, {4, 7, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(b.test_pos_free(0, c.pos, c.direction), c.expected) << c.pos << " dir " << c.direction;

@@ -135,7 +135,7 @@ TEST(CombatSkill, ManualTargets) {
     EXPECT_FALSE(probe()->test_select_target(0));
     EXPECT_FALSE(probe()->test_select_target(9999));
     cmd->add_cmdskilltarget(102);
-    EXPECT_TRUE(probe()->test_select_target(104));  // the second one is taken without a search
+    EXPECT_TRUE(probe()->test_select_target(104));   // the second one is taken without a search
     EXPECT_FALSE(probe()->test_select_target(102));  // already chosen
     cmd->add_cmdskilltarget(104);
     EXPECT_FALSE(probe()->test_select_target(sb.user->get_id()));  // the list is full

@@ -60,8 +60,7 @@ TEST(CombatStates, TableOfStates) {
     EXPECT_EQ(next_combat_state(12), 0);
     for (int id = 1; id <= 12; ++id)
         for (int phase = 1; phase <= 3; ++phase)
-            EXPECT_EQ(combat_state_base::get(id)->skip_send_change(phase),
-                      !(phase == 2 && (id == 5 || id == 7)))
+            EXPECT_EQ(combat_state_base::get(id)->skip_send_change(phase), !(phase == 2 && (id == 5 || id == 7)))
                 << id << "/" << phase;
 }
 
@@ -364,8 +363,8 @@ TEST(CombatRounds, CommandSkillSelection) {
     b.set_current_state(COMBAT_STATE_ROUND_DEPLOY, 2);
     EXPECT_FALSE(b.set_cmd_skill_selected(0, 801));  // wrong state
     b.set_current_state(COMBAT_STATE_ROUND_SKILL_SELECT, 2);
-    EXPECT_FALSE(b.set_cmd_skill_selected(0, 802));  // passive
-    EXPECT_FALSE(b.set_cmd_skill_selected(0, 61));   // not held
+    EXPECT_FALSE(b.set_cmd_skill_selected(0, 802));    // passive
+    EXPECT_FALSE(b.set_cmd_skill_selected(0, 61));     // not held
     EXPECT_FALSE(b.set_cmd_skill_selected(0, 60205));  // every front position empty
     EXPECT_FALSE(b.add_cmd_skill_target(0, 5));        // nothing selected
     EXPECT_TRUE(b.set_cmd_skill_selected(0, 801));
@@ -465,7 +464,8 @@ TEST(CombatStatistics, FillRecord) {
     EXPECT_EQ(r.killed_cards[4].id, 1005);
     EXPECT_EQ(r.killed_cards[4].count, 2);
     EXPECT_EQ(r.cmd_skills.size(), 3);
-    EXPECT_EQ((V{r.cmd_skills[0].id, r.cmd_skills[0].count, r.cmd_skills[1].id, r.cmd_skills[2].id}), (V{10, 2, 20, 30}));
+    EXPECT_EQ((V{r.cmd_skills[0].id, r.cmd_skills[0].count, r.cmd_skills[1].id, r.cmd_skills[2].id}),
+              (V{10, 2, 20, 30}));
 
     b.init();
     ASSERT_TRUE(b.create_all_objects());

@@ -81,11 +81,11 @@ TEST(CombatTemplateStore, RoundBuffAndSkillRowsMapTheirColumns) {
     buff[16] = "4,0";
     buff[17] = "5";
     t.add(TABLE_BUFF, buff);
-    t.add(TABLE_SKILL, {{0, "7"}, {1, "Slash"}, {2, "1"}, {3, "8"}, {4, "0|-1|21|22"}, {5, "attack*2|,hp"},
-                        {6, "3"}, {7, ""}, {8, "31"}, {9, "32"}, {10, "33"}, {11, "0|-1"}, {12, "never"},
-                        {15, "41"}, {18, "99"}, {19, "6"}, {21, "3"}, {22, "2"}, {23, "4"}, {24, "75"},
-                        {25, "1|2|-1"}, {26, "-1"}, {27, "1"}, {28, "2"}, {29, "hp<10"}, {30, "-1|5"},
-                        {31, "2"}});
+    t.add(TABLE_SKILL, {{0, "7"},      {1, "Slash"}, {2, "1"},       {3, "8"},   {4, "0|-1|21|22"}, {5, "attack*2|,hp"},
+                        {6, "3"},      {7, ""},      {8, "31"},      {9, "32"},  {10, "33"},        {11, "0|-1"},
+                        {12, "never"}, {15, "41"},   {18, "99"},     {19, "6"},  {21, "3"},         {22, "2"},
+                        {23, "4"},     {24, "75"},   {25, "1|2|-1"}, {26, "-1"}, {27, "1"},         {28, "2"},
+                        {29, "hp<10"}, {30, "-1|5"}, {31, "2"}});
     store_scope s(t);
     const auto* r = s.store().find_round_config_template(4);
     ASSERT_NE(r, nullptr);
@@ -117,8 +117,8 @@ TEST(CombatTemplateStore, RoundBuffAndSkillRowsMapTheirColumns) {
     const skill_template* k = s.store().find_skill_template(7);
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->name, "Slash");
-    EXPECT_EQ((V{k->active, k->trigger_state, k->skill_class, k->group, k->sp_cost, k->hp_cost, k->level,
-                 k->hit_rate, k->manual_select_count}),
+    EXPECT_EQ((V{k->active, k->trigger_state, k->skill_class, k->group, k->sp_cost, k->hp_cost, k->level, k->hit_rate,
+                 k->manual_select_count}),
               (V{1, 8, 99, 6, 3, 2, 4, 75, 2}));
     EXPECT_EQ(k->friend_buffs, (V{21, 22}));
     EXPECT_EQ((V{k->friend_target_rows.begin(), k->friend_target_rows.end()}), (V{31, 32, 33}));
@@ -187,19 +187,62 @@ TEST(CombatTemplateStore, CardRowMapsItsColumns) {
 // Guards against the targeting rows' column maps and their drop rules.
 TEST(CombatTemplateStore, TargetingRowsMapTheirColumns) {
     combat_tables t;
-    t.add(TABLE_SKILLTARGET, {{0, "5"}, {1, "1"}, {2, "-1|0|4"}, {3, "0|-1|2"}, {4, "1"}, {5, "-1|2"},
-                              {6, "3|0"}, {7, "1"}, {8, "1"}, {9, "2"}, {10, "3"}, {11, "4"}, {12, "5"},
-                              {13, "0|1"}, {14, "2"}, {15, "3"}, {16, "4"}, {17, "5"}, {18, "6"}, {19, "1"},
-                              {20, "hp>0"}, {21, "hp"}, {22, "attack"}});
-    t.add(TABLE_SELECT, {{0, "6"}, {1, "3"}, {2, "260"}, {3, "-1"}, {4, "0|2"}, {5, "-1"}, {6, "7"},
-                         {7, "0"}, {8, "hp<=maxhp"}, {9, "2"}, {10, "4"}, {11, "5"}, {12, "1"}, {13, "1"},
+    t.add(TABLE_SKILLTARGET,
+          {{0, "5"},  {1, "1"},  {2, "-1|0|4"}, {3, "0|-1|2"}, {4, "1"},     {5, "-1|2"}, {6, "3|0"},    {7, "1"},
+           {8, "1"},  {9, "2"},  {10, "3"},     {11, "4"},     {12, "5"},    {13, "0|1"}, {14, "2"},     {15, "3"},
+           {16, "4"}, {17, "5"}, {18, "6"},     {19, "1"},     {20, "hp>0"}, {21, "hp"},  {22, "attack"}});
+    t.add(TABLE_SELECT, {{0, "6"},
+                         {1, "3"},
+                         {2, "260"},
+                         {3, "-1"},
+                         {4, "0|2"},
+                         {5, "-1"},
+                         {6, "7"},
+                         {7, "0"},
+                         {8, "hp<=maxhp"},
+                         {9, "2"},
+                         {10, "4"},
+                         {11, "5"},
+                         {12, "1"},
+                         {13, "1"},
                          {14, "3"}});
-    t.add(TABLE_AITARGET, {{0, "7"}, {1, "2"}, {2, "1"}, {3, "hp>1"}, {5, "1"}, {6, "1"}, {7, "1"}, {8, "1"},
-                           {9, "0|5"}, {10, "6"}, {11, "-1|7"}, {12, "8"}, {13, "2"}, {14, "attack"}});
-    t.add(TABLE_AIDEPLOY, {{0, "8"}, {1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}, {6, "6"}, {7, "7"},
-                           {8, "9"}, {9, "2"}, {10, "10"}, {11, "1"}});
-    t.add(TABLE_TARGETSELECT, {{0, "9"}, {1, "race==2"}, {2, "0|1"}, {3, "-1"}, {4, "3"}, {5, "4"},
-                               {6, "11"}, {7, "12"}, {8, "13"}, {9, "14"}, {10, "1"}});
+    t.add(TABLE_AITARGET, {{0, "7"},
+                           {1, "2"},
+                           {2, "1"},
+                           {3, "hp>1"},
+                           {5, "1"},
+                           {6, "1"},
+                           {7, "1"},
+                           {8, "1"},
+                           {9, "0|5"},
+                           {10, "6"},
+                           {11, "-1|7"},
+                           {12, "8"},
+                           {13, "2"},
+                           {14, "attack"}});
+    t.add(TABLE_AIDEPLOY, {{0, "8"},
+                           {1, "1"},
+                           {2, "2"},
+                           {3, "3"},
+                           {4, "4"},
+                           {5, "5"},
+                           {6, "6"},
+                           {7, "7"},
+                           {8, "9"},
+                           {9, "2"},
+                           {10, "10"},
+                           {11, "1"}});
+    t.add(TABLE_TARGETSELECT, {{0, "9"},
+                               {1, "race==2"},
+                               {2, "0|1"},
+                               {3, "-1"},
+                               {4, "3"},
+                               {5, "4"},
+                               {6, "11"},
+                               {7, "12"},
+                               {8, "13"},
+                               {9, "14"},
+                               {10, "1"}});
     t.add(TABLE_COUNTCARD, {{1, "cardCountAll"}, {2, "1"}, {3, "2"}, {4, "-1"}, {5, "-1"}, {6, "-1"}, {7, "-1"}});
     store_scope s(t);
 
@@ -210,12 +253,12 @@ TEST(CombatTemplateStore, TargetingRowsMapTheirColumns) {
     EXPECT_EQ(st->friend_directions, V{2});
     EXPECT_EQ(st->enemy_positions, V{2});
     EXPECT_EQ(st->enemy_directions, V{3});
-    EXPECT_EQ((V{st->include_self, st->enemy_cmd_fallback, st->enemy_peer_front, st->enemy_peer_back,
-                 st->neighbours, st->random_keep_friend, st->random_keep_enemy, st->exclude_self}),
+    EXPECT_EQ((V{st->include_self, st->enemy_cmd_fallback, st->enemy_peer_front, st->enemy_peer_back, st->neighbours,
+                 st->random_keep_friend, st->random_keep_enemy, st->exclude_self}),
               (V{1, 1, 1, 2, 3, 4, 5, 1}));
     EXPECT_EQ(st->allowed_races, (V{0, 1}));
-    EXPECT_EQ((V{st->barred_races[0], st->allowed_corenames[0], st->barred_corenames[0],
-                 st->allowed_cardcamps[0], st->barred_cardcamps[0]}),
+    EXPECT_EQ((V{st->barred_races[0], st->allowed_corenames[0], st->barred_corenames[0], st->allowed_cardcamps[0],
+                 st->barred_cardcamps[0]}),
               (V{2, 3, 4, 5, 6}));
     EXPECT_EQ(st->target_condition, "hp>0");
     EXPECT_EQ(st->pick_lowest_by, "hp");
@@ -229,9 +272,9 @@ TEST(CombatTemplateStore, TargetingRowsMapTheirColumns) {
     EXPECT_EQ(se->cardcamps, V{7});
     EXPECT_TRUE(se->cardids.empty());
     EXPECT_NE(dynamic_cast<const condition_less_equal*>(se->filter.get()), nullptr);
-    EXPECT_EQ((V{se->dest_area, se->dest_pos, se->dest_direction, se->any_front, se->any_back, se->count,
-                 se->current_index}),
-              (V{2, 4, 5, 1, 1, 3, 0}));
+    EXPECT_EQ(
+        (V{se->dest_area, se->dest_pos, se->dest_direction, se->any_front, se->any_back, se->count, se->current_index}),
+        (V{2, 4, 5, 1, 1, 3, 0}));
 
     const aitarget_template* ai = s.store().find_aitarget_template(7);
     ASSERT_NE(ai, nullptr);
@@ -292,10 +335,10 @@ TEST(CombatTemplateStore, ShortOrMistypedTableReadsAsEmpty) {
     });
     const buff_template* b = store.find_buff_template(12);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->name, "");          // wrong type: empty text
+    EXPECT_EQ(b->name, "");  // wrong type: empty text
     EXPECT_EQ(b->role, 7);
     EXPECT_EQ(b->effect_kind, 9);
-    EXPECT_EQ(b->params[0], 0);      // beyond the table: 0
+    EXPECT_EQ(b->params[0], 0);  // beyond the table: 0
     EXPECT_TRUE(b->card_skills.empty());
     EXPECT_EQ(store.card_count(), 1u);
     EXPECT_NE(store.find_card_template(0), nullptr);

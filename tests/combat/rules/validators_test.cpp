@@ -62,13 +62,12 @@ TEST_F(validator_battle, DeployAndOperationCodes) {
         int expected;
     };
     const Case cases[] = {
-        {3000, 1, 5, 1, 33},  // not a player
-        {1000, 2, 5, 1, 29},  // other round
-        {1000, 1, 4, 1, 3},   // not a deploy state
-        {1000, 1, 7, 1, 30},  // not the current state
-        {1000, 1, 5, 5, 1},   // the commander's test fails (nothing in front)
-        {1000, 1, 5, 1, 0},
-        {1000, 1, 5, 2, 1},   // already deployed this round
+        {3000, 1, 5, 1, 33},                      // not a player
+        {1000, 2, 5, 1, 29},                      // other round
+        {1000, 1, 4, 1, 3},                       // not a deploy state
+        {1000, 1, 7, 1, 30},                      // not the current state
+        {1000, 1, 5, 5, 1},                       // the commander's test fails (nothing in front)
+        {1000, 1, 5, 1, 0},  {1000, 1, 5, 2, 1},  // already deployed this round
     };
     for (const Case& c : cases)
         EXPECT_EQ(b.cs_deploy_card(c.player, c.round, c.state, card, c.pos), c.expected) << c.pos;

@@ -7,7 +7,7 @@ namespace battle::fixture {
 
 namespace {
 
-const int kTables[] = {TABLE_ROUNDCONFIG, TABLE_BUFF,     TABLE_SKILL,    TABLE_SKILLTARGET, TABLE_CARD,
+const int kTables[] = {TABLE_ROUNDCONFIG, TABLE_BUFF,     TABLE_SKILL,    TABLE_SKILLTARGET,  TABLE_CARD,
                        TABLE_SELECT,      TABLE_AITARGET, TABLE_AIDEPLOY, TABLE_TARGETSELECT, TABLE_COUNTCARD};
 
 std::vector<cell_type> memory_types(int table_id) {
@@ -93,13 +93,20 @@ combat_tables combat_tables::minimal_local_battle() {
     t.add(TABLE_ROUNDCONFIG, {{0, "1"}, {1, "1"}, {2, "1"}, {3, "0"}, {4, "1"}, {5, "1"}, {6, "10"}});
     t.add(TABLE_ROUNDCONFIG, {{0, "2"}, {1, "1"}, {2, "2"}, {3, "0"}, {4, "0"}, {5, "0"}, {6, "10"}});
     t.add(TABLE_ROUNDCONFIG, {{0, "3"}, {1, "2"}, {2, "1"}});
-    t.add(TABLE_CARD, {{0, "1001"}, {1, "Militia"}, {3, "0"}, {8, "1"}, {9, "10"}, {10, "10"},
-                       {11, "1|2|3"}, {18, "1"}, {24, "1"}, {26, "1"}});
+    t.add(TABLE_CARD, {{0, "1001"},
+                       {1, "Militia"},
+                       {3, "0"},
+                       {8, "1"},
+                       {9, "10"},
+                       {10, "10"},
+                       {11, "1|2|3"},
+                       {18, "1"},
+                       {24, "1"},
+                       {26, "1"}});
     t.add(TABLE_SKILL, {{0, "1"}, {1, "Attack"}, {11, "1"}, {12, "-attack"}, {15, "1"}, {24, "100"}});
     t.add(TABLE_SKILL, {{0, "61"}, {1, "Deal"}, {4, "61"}, {8, "2"}, {24, "100"}});
     t.add(TABLE_SKILL, {{0, "76"}, {1, "Enter"}, {4, "76"}, {8, "3"}, {24, "100"}});
-    for (const char* id : {"1", "61", "76"})
-        t.add(TABLE_BUFF, {{0, id}, {3, id}, {13, "1"}, {28, "1"}});
+    for (const char* id : {"1", "61", "76"}) t.add(TABLE_BUFF, {{0, id}, {3, id}, {13, "1"}, {28, "1"}});
     t.add(TABLE_SKILLTARGET, {{0, "1"}, {7, "1"}, {8, "1"}});
     t.add(TABLE_SKILLTARGET, {{0, "2"}, {4, "1"}});
     t.add(TABLE_SKILLTARGET, {{0, "3"}});

@@ -135,7 +135,10 @@ public:
         return m_sent.empty() ? nullptr : get<Msg>(m_sent.size() - 1);
     }
     std::size_t count(int message_id) const;
-    void clear() { m_sent.clear(); m_shown.clear(); }
+    void clear() {
+        m_sent.clear();
+        m_shown.clear();
+    }
 
 private:
     std::vector<eng::Ref<CMsgCache>> m_sent;

@@ -48,9 +48,7 @@ struct LaunchedGame : ::testing::Test {
         Java_org_gamecore_lib_GameRenderer_nativeInit(nullptr, nullptr, 1136, 640);
         ASSERT_NE(eng::App::shared(), nullptr);
     }
-    void TearDown() override {
-        delete eng::App::shared();
-    }
+    void TearDown() override { delete eng::App::shared(); }
     eng::Stage& stage() { return engine.stage(); }
 };
 
@@ -76,8 +74,8 @@ TEST_F(LaunchedGame, FrameRunsTheFiveManagersInOrderBeforeOrdinaryUpdates) {
             }
     });
     pump.run(2);
-    EXPECT_EQ(order, (Log{"network", "states", "windows", "events", "audio", "ordinary",
-                          "network", "states", "windows", "events", "audio", "ordinary"}));
+    EXPECT_EQ(order, (Log{"network", "states", "windows", "events", "audio", "ordinary", "network", "states", "windows",
+                          "events", "audio", "ordinary"}));
     EXPECT_EQ(std::vector<int>(priorities.begin(), priorities.begin() + 6),
               (std::vector<int>{-1024, -1023, -1022, -1021, -1020, 0}));
     EXPECT_EQ(game_testing::NextSchedulerPriority(), -1019);
@@ -132,7 +130,12 @@ TEST_F(LaunchedGame, SecondSurfaceDoesNotLaunchAgain) {
 // loop. With partial redraw off nothing is marked dirty; with it on, the
 // whole window is, with kind 2.
 TEST_F(LaunchedGame, BackgroundAndForegroundStopAndRestartTheLoop) {
-    struct Case { bool music; bool effects; bool partly; Log resumed; };
+    struct Case {
+        bool music;
+        bool effects;
+        bool partly;
+        Log resumed;
+    };
     const Case cases[] = {
         {true, true, false, {"resumeMusic", "resumeAllEffects"}},
         {false, true, false, {"resumeAllEffects"}},
@@ -247,7 +250,10 @@ TEST_F(LaunchedGame, StartTimeMarksLogElapsed) {
 
 // The interface rectangle: uniform scale (the smaller ratio), centred.
 TEST(DeviceConfig, UIWindowRectForWindowSizes) {
-    struct Case { float w, h; float x, y, scale; };
+    struct Case {
+        float w, h;
+        float x, y, scale;
+    };
     const Case cases[] = {
         {1136, 640, 0, 0, 1},
         {1920, 1080, 1.5f, 0, 1080.0f / 640.0f},

@@ -11,8 +11,10 @@ namespace {
 void listFiles(const std::string& root, const std::string& rel, std::set<std::string>& out) {
     for (const std::string& name : eng::FileAccess::listDir(root + "/" + rel)) {
         const std::string path = rel.empty() ? name : rel + "/" + name;
-        if (eng::FileAccess::isDirectory(root + "/" + path)) listFiles(root, path, out);
-        else if (!rel.empty()) out.insert(name + "|" + rel + "/");
+        if (eng::FileAccess::isDirectory(root + "/" + path))
+            listFiles(root, path, out);
+        else if (!rel.empty())
+            out.insert(name + "|" + rel + "/");
     }
 }
 

@@ -56,8 +56,9 @@ TEST(PlayerWiring, StartUpInstallsHandlersLanguageAddressAndHooks) {
 
     // Only the login flow's replies lack a handler (a later part fills
     // that in).
-    const std::set<std::string_view> loginFlow = {"Debug", "Error", "Login_Account", "Login", "Logout", "Reg_User",
-                                                  "Create_Role", "Get_Player_Data", "Update_Player_Data", "Sync_Time"};
+    const std::set<std::string_view> loginFlow = {
+        "Debug",       "Error",           "Login_Account",      "Login",    "Logout", "Reg_User",
+        "Create_Role", "Get_Player_Data", "Update_Player_Data", "Sync_Time"};
     std::vector<int> owned;
 #define NET_MSG(id, dir, name, reply, resend, nowait, size, group) \
     if (std::string_view(#dir) == "SC" && !loginFlow.count(#name)) owned.push_back(id);
@@ -78,7 +79,8 @@ TEST(PlayerWiring, StartUpInstallsHandlersLanguageAddressAndHooks) {
     CUserData* user = CUserData::existing();
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->GetLanguage(), "zh-Hans");
-    EXPECT_STREQ(CGameTableDataPool::SharedPool()->GetStrByDic("ConnectTimeOut"), "\xE8\xBF\x9E\xE6\x8E\xA5\xE8\xB6\x85\xE6\x97\xB6");
+    EXPECT_STREQ(CGameTableDataPool::SharedPool()->GetStrByDic("ConnectTimeOut"),
+                 "\xE8\xBF\x9E\xE6\x8E\xA5\xE8\xB6\x85\xE6\x97\xB6");
     user->SetLanguage(2);
     EXPECT_STREQ(CGameTableDataPool::SharedPool()->GetStrByDic("ConnectTimeOut"), "Connection timed out");
 

@@ -94,9 +94,8 @@ TEST_F(DemoTouch, AwaitedReplyBlocksTouchUntilTheTimeOutPrompt) {
     auto* cache = new CMsgCache(request);
     cache->autorelease();
     ASSERT_EQ(net->SendMessage(cache, true), 1);
-    ASSERT_TRUE(until([&] {
-        return net->GetNetworkState() == NETWORK_STATE_CONNECTED && net->Transport().unsend_bytes() == 0;
-    }));
+    ASSERT_TRUE(until(
+        [&] { return net->GetNetworkState() == NETWORK_STATE_CONNECTED && net->Transport().unsend_bytes() == 0; }));
     ASSERT_TRUE(net->IsAckWaitting());
 
     eng::testing::TouchInjector touch(engine);
@@ -108,11 +107,11 @@ TEST_F(DemoTouch, AwaitedReplyBlocksTouchUntilTheTimeOutPrompt) {
         EXPECT_TRUE(net->IsAckWaitting());
     };
     // Blocked through the wait, right up to its last frame (14.75 s).
-    blockedTap();         // 0.25 s
-    pump.run(27, 0.25);   // 7 s
-    blockedTap();         // 7.25 s
-    pump.run(29, 0.25);   // 14.5 s
-    blockedTap();         // 14.75 s
+    blockedTap();        // 0.25 s
+    pump.run(27, 0.25);  // 7 s
+    blockedTap();        // 7.25 s
+    pump.run(29, 0.25);  // 14.5 s
+    blockedTap();        // 14.75 s
     // The wait ends at 15 s with the prompt; the touch level falls back and
     // the same tap runs the title's handler.
     pump.run(1, 0.25);
@@ -133,9 +132,9 @@ TEST_F(DemoTouch, HandlerHidingItsOwnWindowUnregistersAndComesBack) {
     ASSERT_TRUE(windows->IsUIShow(kTitle));
     CScriptSystem* scripts = CScriptSystem::Existing();
     ASSERT_NE(scripts, nullptr);
-    ASSERT_TRUE(scripts->DoString(
-        "Global:GetUIInterface('DemoTitle'):GetUINodeByName('Start'):SetEvent('TouchEnd', "
-        "\"Global:UIHide(Global:GetUIInterface('DemoTitle'))\")"));
+    ASSERT_TRUE(
+        scripts->DoString("Global:GetUIInterface('DemoTitle'):GetUINodeByName('Start'):SetEvent('TouchEnd', "
+                          "\"Global:UIHide(Global:GetUIInterface('DemoTitle'))\")"));
     eng::TouchRouter& router = engine.stage().inputEntry().touches();
     const std::size_t handlers = router.handlerCount();
     eng::testing::TouchInjector touch(engine);

@@ -149,7 +149,8 @@ TEST_F(Audio, NonPositiveFadeSwitchesAtOnce) {
 // Keyed effects come from table "audio" (first row of a key wins); with
 // effects off nothing plays, but the keyed stop still reaches the Java side.
 TEST_F(Audio, KeyedEffects) {
-    const char text[] = "INT\tSTRING\tSTRING\n1\tclick\tclick.ogg\n2\tclick\tother.ogg\n3\tsilent\t\n4\tboom\tboom.ogg\n";
+    const char text[] =
+        "INT\tSTRING\tSTRING\n1\tclick\tclick.ogg\n2\tclick\tother.ogg\n3\tsilent\t\n4\tboom\tboom.ogg\n";
     LoadTable table;
     ASSERT_TRUE(table.ReadFileFromText("audio", text, std::strlen(text)));
     player.InitFromTable(&table);

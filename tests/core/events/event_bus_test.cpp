@@ -30,8 +30,12 @@ struct Bus {
     std::vector<Delivery> got;
     Bus() { EXPECT_TRUE(bus.Init()); }
     void record(const char* name, int param = 0) {
-        bus.CommandRegisterHandler(name, [this](const sCommand& c, int) { got.push_back({c.stub->name, c.args}); },
-                                   param);
+        bus.CommandRegisterHandler(
+            name,
+            [this](const sCommand& c, int) {
+                got.push_back({c.stub->name, c.args});
+            },
+            param);
     }
 };
 
@@ -56,18 +60,41 @@ TEST(StandardEventTable, IdsAndNamesMatchTheTable) {
 
     CGameEventBus bus;
     ASSERT_TRUE(bus.Init());
-    struct Case { const char* name; int id; };
+    struct Case {
+        const char* name;
+        int id;
+    };
     const Case cases[] = {
-        {"GED_SHOW_DEBUG", 0}, {"GED_DEBUG_MSG", 1}, {"GED_APPLICATION_INITED", 3},
-        {"GED_GAME_STATE_DOWNLOAD", 4}, {"GED_GAME_STATE_COMBAT", 7}, {"GED_LOGIN_SCHEDULING", 40},
-        {"GED_LOGIN_SCCEED", 41}, {"GED_LOGIN_STATE_NEXT", 45}, {"GET_GOTO_LOGIN", 51}, {"GET_DO_LOGOUT", 52},
-        {"GED_UPDATE_STRENG", 57}, {"GET_SHOW_RESOLVE_UPGRADE", 67}, {"GET_SHOW_UPGRADE", 68},
-        {"GED_SHOW_CARD_FACTARY", 76}, {"GED_NOSKILL_ENDTER", 83}, {"GET_SHOW_COMB", 126},
-        {"GET_SHOW_FRIEND_ADD", 181}, {"GED_SHOW_MAIL", 214}, {"GED_UPDATE_SECOND", 241},
-        {"GET_SHOW_LANGUAGE_SETTING", 257}, {"GET_ARENA_INFO_SUCCESS", 270}, {"GED_SHOW_TOUNAMENT_BO3_WATTING", 287},
-        {"GET_SYNC_TIME", 337}, {"GET_PATCH_UPDATE_FAILED", 352}, {"GED_LUA_ERROR", 353},
+        {"GED_SHOW_DEBUG", 0},
+        {"GED_DEBUG_MSG", 1},
+        {"GED_APPLICATION_INITED", 3},
+        {"GED_GAME_STATE_DOWNLOAD", 4},
+        {"GED_GAME_STATE_COMBAT", 7},
+        {"GED_LOGIN_SCHEDULING", 40},
+        {"GED_LOGIN_SCCEED", 41},
+        {"GED_LOGIN_STATE_NEXT", 45},
+        {"GET_GOTO_LOGIN", 51},
+        {"GET_DO_LOGOUT", 52},
+        {"GED_UPDATE_STRENG", 57},
+        {"GET_SHOW_RESOLVE_UPGRADE", 67},
+        {"GET_SHOW_UPGRADE", 68},
+        {"GED_SHOW_CARD_FACTARY", 76},
+        {"GED_NOSKILL_ENDTER", 83},
+        {"GET_SHOW_COMB", 126},
+        {"GET_SHOW_FRIEND_ADD", 181},
+        {"GED_SHOW_MAIL", 214},
+        {"GED_UPDATE_SECOND", 241},
+        {"GET_SHOW_LANGUAGE_SETTING", 257},
+        {"GET_ARENA_INFO_SUCCESS", 270},
+        {"GED_SHOW_TOUNAMENT_BO3_WATTING", 287},
+        {"GET_SYNC_TIME", 337},
+        {"GET_PATCH_UPDATE_FAILED", 352},
+        {"GED_LUA_ERROR", 353},
         // The same names with the prefix the scripts never use are no events.
-        {"GED_SYNC_TIME", -1}, {"GED_GOTO_LOGIN", -1}, {"GED_LOGIN_SUCCEED", -1}, {"", -1},
+        {"GED_SYNC_TIME", -1},
+        {"GED_GOTO_LOGIN", -1},
+        {"GED_LOGIN_SUCCEED", -1},
+        {"", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(bus.GetEventIDByName(c.name), c.id) << c.name;
     EXPECT_EQ(bus.GetEventIDByName(nullptr), -1);
@@ -122,10 +149,10 @@ TEST(EventQueue, DuplicateAndRepeatableRules) {
     const Case cases[] = {
         {"GED_SHOW_MAIL", {"a"}, {"a"}, 1},
         {"GED_SHOW_MAIL", {"a"}, {"b"}, 2},
-        {"GED_SHOW_MAIL", {"a"}, {"a", ""}, 2},   // argument count differs
+        {"GED_SHOW_MAIL", {"a"}, {"a", ""}, 2},  // argument count differs
         {"GED_SHOW_MAIL", {}, {}, 1},
         {"GED_SHOW_MAIL", {std::string("a\0b", 3)}, {std::string("a\0c", 3)}, 2},  // bytes, not C strings
-        {"GED_SHOW_MAIL", {"ab"}, {"a", "b"}, 2},  // same bytes split differently
+        {"GED_SHOW_MAIL", {"ab"}, {"a", "b"}, 2},                                  // same bytes split differently
         {"GED_SHOW_MAIL", {"a", "b"}, {"a", "b"}, 1},
         {"GED_LOGIN_STATE_NEXT", {"x"}, {"x"}, 2},
         {"MY_REPEAT", {}, {}, 2},
@@ -152,10 +179,13 @@ TEST(EventDelivery, EventsQueuedDuringDeliveryFollowInTheSamePass) {
     b.record("GED_SHOW_MAIL");
     b.record("GED_SHOW_SHOP");
     b.record("GED_SHOW_TASK");
-    b.bus.CommandRegisterHandler("GED_SHOW_MAIL", [&](const sCommand&, int) {
-        b.bus.PushCommand(GED_SHOW_TASK, "from-mail");
-        b.bus.PushCommand(GED_SHOW_MAIL, "1");  // itself again, equal: dropped
-    }, 0);
+    b.bus.CommandRegisterHandler(
+        "GED_SHOW_MAIL",
+        [&](const sCommand&, int) {
+            b.bus.PushCommand(GED_SHOW_TASK, "from-mail");
+            b.bus.PushCommand(GED_SHOW_MAIL, "1");  // itself again, equal: dropped
+        },
+        0);
     b.bus.PushCommand(GED_SHOW_MAIL, "1");
     b.bus.PushCommand(GED_SHOW_SHOP);
     b.bus.ProcessAllCommand();
@@ -169,15 +199,20 @@ TEST(EventDelivery, EventsQueuedDuringDeliveryFollowInTheSamePass) {
 
     // A handler asking for delivery itself does not start a second pass that
     // would empty the queue under the running one.
-    b.bus.CommandRegisterHandler("GED_SHOW_SHOP", [&](const sCommand&, int) {
-        b.bus.PushCommand(GED_SHOW_TASK, "nested");
-        b.bus.ProcessAllCommand();
-    }, 0);
+    b.bus.CommandRegisterHandler(
+        "GED_SHOW_SHOP",
+        [&](const sCommand&, int) {
+            b.bus.PushCommand(GED_SHOW_TASK, "nested");
+            b.bus.ProcessAllCommand();
+        },
+        0);
     b.bus.PushCommand(GED_SHOW_SHOP);
     b.bus.PushCommand(GED_SHOW_MAIL, "2");
     b.bus.ProcessAllCommand();
-    EXPECT_EQ(b.got, (std::vector<Delivery>{{"GED_SHOW_SHOP", {}}, {"GED_SHOW_MAIL", {"2"}},
-                                            {"GED_SHOW_TASK", {"nested"}}, {"GED_SHOW_TASK", {"from-mail"}},
+    EXPECT_EQ(b.got, (std::vector<Delivery>{{"GED_SHOW_SHOP", {}},
+                                            {"GED_SHOW_MAIL", {"2"}},
+                                            {"GED_SHOW_TASK", {"nested"}},
+                                            {"GED_SHOW_TASK", {"from-mail"}},
                                             {"GED_SHOW_MAIL", {"1"}}}));
 }
 
@@ -193,9 +228,8 @@ TEST(EventDelivery, HandlerOrderSnapshotAndCurrentCommand) {
         ASSERT_EQ(bus.CurrentCommand(), &c);
     };
     bus.CommandRegisterHandler("GED_SHOW_MAIL", h, 1);
-    bus.CommandRegisterHandler("GED_SHOW_MAIL", [&](const sCommand&, int) {
-        bus.CommandRegisterHandler("GED_SHOW_MAIL", h, 9);
-    }, 2);
+    bus.CommandRegisterHandler(
+        "GED_SHOW_MAIL", [&](const sCommand&, int) { bus.CommandRegisterHandler("GED_SHOW_MAIL", h, 9); }, 2);
     bus.CommandRegisterHandler("GED_SHOW_MAIL", h, 3);
     bus.CommandRegisterHandler("GED_SHOW_MAIL", CGameEventBus::Callback(), 4);  // empty: skipped
     bus.PushCommand(GED_SHOW_MAIL, "a");
@@ -222,11 +256,15 @@ TEST(EventDelivery, ClearingHandlersDuringDeliveryAndLongQueues) {
     Bus b;
     std::vector<std::string> calls;
     const std::string tag(64, 'x');  // heap-held, so a freed capture would show
-    b.bus.CommandRegisterHandler("GED_SHOW_MAIL", [&b, &calls, tag](const sCommand&, int) {
-        b.bus.ClearCallBackList();
-        calls.push_back(tag);
-    }, 0);
-    b.bus.CommandRegisterHandler("GED_SHOW_MAIL", [&calls](const sCommand&, int) { calls.push_back("late"); }, 1);
+    b.bus.CommandRegisterHandler(
+        "GED_SHOW_MAIL",
+        [&b, &calls, tag](const sCommand&, int) {
+            b.bus.ClearCallBackList();
+            calls.push_back(tag);
+        },
+        0);
+    b.bus.CommandRegisterHandler(
+        "GED_SHOW_MAIL", [&calls](const sCommand&, int) { calls.push_back("late"); }, 1);
     b.bus.PushCommand(GED_SHOW_MAIL, "1");
     b.bus.PushCommand(GED_SHOW_MAIL, "2");
     b.bus.ProcessAllCommand();
@@ -273,8 +311,8 @@ TEST(EventQueue, TypedArgumentsBecomeTexts) {
                       std::string("std"), "lit", static_cast<DEBUGCOLOR>(3));
     b.bus.ProcessAllCommand();
     ASSERT_EQ(b.got.size(), 1u);
-    EXPECT_EQ(b.got[0].args, (Args{"-5", "1", "0", "1.5", "1e+10", "0.1", "A", "65535", "-7", "-9000000000", "",
-                                   "buf", "std", "lit", "3"}));
+    EXPECT_EQ(b.got[0].args, (Args{"-5", "1", "0", "1.5", "1e+10", "0.1", "A", "65535", "-7", "-9000000000", "", "buf",
+                                   "std", "lit", "3"}));
 
     // By name, the same conversions; an unknown name queues nothing.
     b.record("GED_SHOW_SHOP");
@@ -312,8 +350,7 @@ TEST(DelayGroups, FireOnScaledTimeline) {
     const Case cases[] = {
         {0.25f, 0.25f, 1.0f, 2},  // skip, then 0.25 - 0.25 = 0
         {0.25f, 0.25f, 0.5f, 3},  // skip, 0.125, 0
-        {0.25f, 0.25f, 2.0f, 2},
-        {1.0f, 0.25f, 0.25f, 17},
+        {0.25f, 0.25f, 2.0f, 2}, {1.0f, 0.25f, 0.25f, 17},
         {0.0f, 0.25f, 1.0f, 2},   // even a zero delay waits one update
         {-1.0f, 0.25f, 0.0f, 2},  // time scale 0: an expired group still fires
         {0.5f, 0.25f, 0.0f, -1},  // time scale 0 freezes a running group

@@ -36,11 +36,14 @@ struct ScriptFunctions : ::testing::Test {
     void TearDown() override { bus->ClearCallBackList(); }
     bool run(const char* src) { return CScriptSystem::SharedManager()->DoString(src); }
     void record(const char* event) {
-        bus->CommandRegisterHandler(event, [this](const sCommand& c, int) {
-            std::string s = c.stub->name + "(";
-            for (std::size_t i = 0; i < c.args.size(); ++i) s += (i ? "," : "") + c.args[i];
-            got.push_back(s + ")");
-        }, 0);
+        bus->CommandRegisterHandler(
+            event,
+            [this](const sCommand& c, int) {
+                std::string s = c.stub->name + "(";
+                for (std::size_t i = 0; i < c.args.size(); ++i) s += (i ? "," : "") + c.args[i];
+                got.push_back(s + ")");
+            },
+            0);
     }
     static std::string global(const char* name) {
         lua_State* L = CScriptSystem::LuaState();
@@ -68,7 +71,10 @@ TEST_F(ScriptFunctions, PushEventTexts) {
 // Wrong arguments raise the script error naming the binding and position;
 // the function has no effect, and the error reaches the error log.
 TEST_F(ScriptFunctions, ArgumentErrors) {
-    struct Case { const char* source; const char* message; };
+    struct Case {
+        const char* source;
+        const char* message;
+    };
     const Case cases[] = {
         {"Global.PushEvent('GED_SHOW_MAIL')", "ToLua Error 'CGlobalScriptFunction::PushEvent' Param 1 is not Global."},
         {"Global:PushEvent({})", "ToLua Error 'CGlobalScriptFunction::PushEvent' Param 2 is not String."},
@@ -128,13 +134,15 @@ TEST_F(ScriptFunctions, ScriptTablesAndTheirLength) {
 // During a delivery the script reads the event's arguments by index; outside
 // it there is nothing, and HasEventParam answers with the number 0.
 TEST_F(ScriptFunctions, EventParamsOnlyDuringDelivery) {
-    ASSERT_TRUE(run("function Probe_OnEvent(name)"
-                    "  seen = name .. ':' .. Global:GetEventParam(0) .. ':' .. select('#', Global:GetEventParam(2))"
-                    "  .. ':' .. Global:HasEventParam(1) .. Global:HasEventParam(2) .. Global:HasEventParam(-1)"
-                    " end"));
-    bus->CommandRegisterHandler("GED_SHOW_MAIL", [](const sCommand& c, int) {
-        CScriptSystem::SharedManager()->CallFunction("Probe_OnEvent", {c.stub->name});
-    }, 0);
+    ASSERT_TRUE(
+        run("function Probe_OnEvent(name)"
+            "  seen = name .. ':' .. Global:GetEventParam(0) .. ':' .. select('#', Global:GetEventParam(2))"
+            "  .. ':' .. Global:HasEventParam(1) .. Global:HasEventParam(2) .. Global:HasEventParam(-1)"
+            " end"));
+    bus->CommandRegisterHandler(
+        "GED_SHOW_MAIL",
+        [](const sCommand& c, int) { CScriptSystem::SharedManager()->CallFunction("Probe_OnEvent", {c.stub->name}); },
+        0);
     bus->PushCommand(GED_SHOW_MAIL, "first", "second");
     bus->ProcessAllCommand();
     EXPECT_EQ(global("seen"), "GED_SHOW_MAIL:first:0:100");
@@ -149,7 +157,8 @@ TEST_F(ScriptFunctions, GameStateChanges) {
     ASSERT_TRUE(run("GameState:StateChangeToLogin(); GameState:StateChangeToLogin(); s1 = GameState:GetGameState()"));
     ASSERT_TRUE(run("GameState:StateChangeToRun('GED_SHOW_MAINFACE')"));
     eng::testing::BoxCapture boxes;
-    ASSERT_TRUE(run("GameState:StateChangeToNull(); GameState:StateChangeToRun('GED_NOPE'); GameState:StateChangeToNull()"));
+    ASSERT_TRUE(
+        run("GameState:StateChangeToNull(); GameState:StateChangeToRun('GED_NOPE'); GameState:StateChangeToNull()"));
     EXPECT_TRUE(boxes.has("Event Error", "Event 'GED_NOPE' Not Found!"));
     ASSERT_TRUE(run("s2 = GameState:GetGameState()"));
     bus->ProcessAllCommand();
@@ -202,13 +211,15 @@ TEST_F(ScriptFunctions, SubscriptionsRunTimeEventsAndDelays) {
     EXPECT_TRUE(bus->GetStub(bus->GetEventIDByName("SCRIPT_TICK"))->repeatable);
     EXPECT_FALSE(bus->GetStub(bus->GetEventIDByName("SCRIPT_ONCE"))->repeatable);
     ASSERT_TRUE(run("Global:UICommandRegister(win, 'SCRIPT_TICK')"));
-    ASSERT_TRUE(run("Global:AddDelayGroupCommand('later', 0.5, 'SCRIPT_TICK', 'x'); Global:PushEvent('GED_SHOW_SHOP')"));
+    ASSERT_TRUE(
+        run("Global:AddDelayGroupCommand('later', 0.5, 'SCRIPT_TICK', 'x'); Global:PushEvent('GED_SHOW_SHOP')"));
     bus->Tick(0.25f);
     EXPECT_EQ(calls, (Args{"GED_SHOW_SHOP@42"}));
     bus->Tick(0.25f);
     bus->Tick(0.25f);
     EXPECT_EQ(calls, (Args{"GED_SHOW_SHOP@42", "SCRIPT_TICK@42"}));
-    ASSERT_TRUE(run("Global:AddDelayGroupCommand('later', 0.5, 'SCRIPT_TICK'); Global:ClearDelayGroupCommand('later')"));
+    ASSERT_TRUE(
+        run("Global:AddDelayGroupCommand('later', 0.5, 'SCRIPT_TICK'); Global:ClearDelayGroupCommand('later')"));
     EXPECT_TRUE(bus->DelayGroups().empty());
     script::windowHooks() = {};
 }

@@ -29,8 +29,9 @@ TEST(DemoStartUp, DemoLogicScriptsRunThroughTheRealStartUp) {
     char tmpl[] = "/tmp/demo_startup_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
-    ASSERT_EQ(std::system(("cp -r '" + source + "/demo/tables' '" + source +
-                           "/demo/scripts' '" + source + "/demo/ui' '" + dir + "/'").c_str()),
+    ASSERT_EQ(std::system(("cp -r '" + source + "/demo/tables' '" + source + "/demo/scripts' '" + source +
+                           "/demo/ui' '" + dir + "/'")
+                              .c_str()),
               0);
     std::string map;
     for (const char* folder : {"tables", "scripts", "ui"})

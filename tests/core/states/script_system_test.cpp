@@ -93,8 +93,9 @@ TEST_F(ScriptHost, ScriptNamesOutsideTheResourcesAndChunksAreRefused) {
     EXPECT_EQ(global("last_ran"), "yes");
     EXPECT_TRUE(boxes.has("Lua Error", dir + "/Outside.lua: script name is outside the resources (absolute names and "
                                              "'..' are refused)"));
-    EXPECT_TRUE(boxes.has("Lua Error", "sub/../Outside.lua: script name is outside the resources (absolute names and "
-                                       "'..' are refused)"));
+    EXPECT_TRUE(boxes.has("Lua Error",
+                          "sub/../Outside.lua: script name is outside the resources (absolute names and "
+                          "'..' are refused)"));
     EXPECT_TRUE(boxes.has("Lua Error", "Chunk: precompiled chunks are refused, scripts load as text only"));
 }
 

@@ -30,7 +30,10 @@ struct Flow : ::testing::Test {
             std::string n = name;
             hook = [this, n] { calls.push_back(n); };
         });
-        h.createLogo = [this] { calls.push_back("createLogo"); return true; };
+        h.createLogo = [this] {
+            calls.push_back("createLogo");
+            return true;
+        };
         h.pushEvent = [this](int id, const std::vector<std::string>& args) {
             std::string s = eventName(id) + "(";
             for (std::size_t i = 0; i < args.size(); ++i) s += (i ? "," : "") + args[i];
@@ -69,10 +72,10 @@ struct Flow : ::testing::Test {
     }
 };
 
-const Names kFirstStartUp = {
-    "resPathInit", "userDataInit", "tablesInit", "skillManagerInit", "tablesAsyncInit", "dataPoolInit",
-    "networkInit", "eventsInit", "scriptsInit", "windowsInit", "tablesWait", "dataPoolInitAfter", "audioInit",
-    "playerDataInit", "removeLogo", "GED_APPLICATION_INITED()"};
+const Names kFirstStartUp = {"resPathInit",     "userDataInit",   "tablesInit",  "skillManagerInit",
+                             "tablesAsyncInit", "dataPoolInit",   "networkInit", "eventsInit",
+                             "scriptsInit",     "windowsInit",    "tablesWait",  "dataPoolInitAfter",
+                             "audioInit",       "playerDataInit", "removeLogo",  "GED_APPLICATION_INITED()"};
 
 // The logo frame runs only the resource configuration; the next frame the
 // whole start-up in its order, ending with GED_APPLICATION_INITED; then
@@ -129,17 +132,21 @@ TEST_F(Flow, PatchRestartRunsAtTheNextFrameInItsOrder) {
     EXPECT_TRUE(CGameStateFlow::m_bGameInited);
 
     flow->Frame(0.025f);
-    const Names release = {"resPathPurge", "userDataPurge", "tablesPurge", "skillManagerPurge", "dataPoolPurge",
-                           "scriptsPurge", "interfacesPurge", "playerDataPurge"};
+    const Names release = {"resPathPurge",  "userDataPurge", "tablesPurge",     "skillManagerPurge",
+                           "dataPoolPurge", "scriptsPurge",  "interfacesPurge", "playerDataPurge"};
     Names want = release;
     want.push_back("resModeConfig");
     want.push_back("downloaderUpdate");  // the login state stays current and keeps running
     EXPECT_EQ(take(), want);
 
     flow->Frame(0.025f);
-    const Names again = {"resPathInit", "userDataInit", "tablesInit", "skillManagerInit", "tablesAsyncInit",
-                         "dataPoolInit", "eventsClearHandlers", "scriptsInit", "windowsInit", "tablesWait",
-                         "dataPoolInitAfter", "playerDataInit", "removeLogo", "GED_APPLICATION_INITED()",
+    const Names again = {"resPathInit",         "userDataInit",
+                         "tablesInit",          "skillManagerInit",
+                         "tablesAsyncInit",     "dataPoolInit",
+                         "eventsClearHandlers", "scriptsInit",
+                         "windowsInit",         "tablesWait",
+                         "dataPoolInitAfter",   "playerDataInit",
+                         "removeLogo",          "GED_APPLICATION_INITED()",
                          "downloaderUpdate"};
     EXPECT_EQ(take(), again);
     EXPECT_EQ(flow->GetCurrentStateType(), GAME_STATE_LOGIN);
@@ -152,9 +159,9 @@ TEST_F(Flow, PatchRestartRunsAtTheNextFrameInItsOrder) {
 TEST_F(Flow, FullReleaseOrder) {
     startUp();
     flow.reset();
-    EXPECT_EQ(take(), (Names{"resPathPurge", "userDataPurge", "tablesPurge", "skillManagerPurge", "dataPoolPurge",
-                             "networkPurge", "eventsPurge", "scriptsPurge", "windowsPurge", "audioPurge",
-                             "playerDataPurge"}));
+    EXPECT_EQ(take(),
+              (Names{"resPathPurge", "userDataPurge", "tablesPurge", "skillManagerPurge", "dataPoolPurge",
+                     "networkPurge", "eventsPurge", "scriptsPurge", "windowsPurge", "audioPurge", "playerDataPurge"}));
 }
 
 // State changes: the same state does nothing at all; leaving a state releases
@@ -174,8 +181,10 @@ TEST_F(Flow, ChangeGameState) {
         {GAME_STATE_NONE, "", {"releaseAllUIRes", "resetTimeScale"}, -1},
         {GAME_STATE_NONE, "", {}, -1},
         {GAME_STATE_COMBAT, "Renew", {"GED_GAME_STATE_COMBAT(Renew)"}, 3},
-        {GAME_STATE_DOWNLOAD, nullptr, {"promptOff", "releaseAllUIRes", "resetTimeScale", "downloaderStart",
-                                        "GED_GAME_STATE_DOWNLOAD()"}, 0},
+        {GAME_STATE_DOWNLOAD,
+         nullptr,
+         {"promptOff", "releaseAllUIRes", "resetTimeScale", "downloaderStart", "GED_GAME_STATE_DOWNLOAD()"},
+         0},
         {7, "", {"downloaderStop", "releaseAllUIRes", "resetTimeScale"}, 7},
         {GAME_STATE_RUN, "", {"GED_GAME_STATE_RUN()"}, 2},
     };
@@ -233,8 +242,8 @@ TEST_F(Flow, CombatStateErrorsAndPrompt) {
 
     combat = pvp = true;
     flow->ChangeGameState(GAME_STATE_COMBAT, "");
-    EXPECT_EQ(take(), (Names{"releaseAllUIRes", "resetTimeScale", "combatInit", "promptOn",
-                             "GED_GAME_STATE_COMBAT()"}));
+    EXPECT_EQ(take(),
+              (Names{"releaseAllUIRes", "resetTimeScale", "combatInit", "promptOn", "GED_GAME_STATE_COMBAT()"}));
     flow->Frame(0.025f);
     EXPECT_EQ(take(), Names{"combatUpdate"});
     flow->ChangeGameState(GAME_STATE_RUN, "");
@@ -247,7 +256,10 @@ TEST_F(Flow, CombatStateErrorsAndPrompt) {
 // less it never fires.
 TEST_F(Flow, LoginCountdown) {
     auto* login = static_cast<CGameStateLogin*>(flow->GetGameState(GAME_STATE_LOGIN));
-    struct Case { float seconds; int fireAt; };
+    struct Case {
+        float seconds;
+        int fireAt;
+    };
     for (const Case c : {Case{1.0f, 4}, Case{0.0f, -1}, Case{-2.0f, -1}}) {
         SCOPED_TRACE(c.seconds);
         login->RequestLoginScheduling(c.seconds);
@@ -256,7 +268,10 @@ TEST_F(Flow, LoginCountdown) {
             take();
             login->Update(0.25f);
             for (const auto& n : calls)
-                if (n == "GED_LOGIN_SCHEDULING()") { ++count; if (fired < 0) fired = i; }
+                if (n == "GED_LOGIN_SCHEDULING()") {
+                    ++count;
+                    if (fired < 0) fired = i;
+                }
         }
         EXPECT_EQ(fired, c.fireAt);
         EXPECT_LE(count, 1);

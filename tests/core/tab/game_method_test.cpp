@@ -33,7 +33,7 @@ TEST(NameKeys, LetterOfOneCode) {
         char pinyin;
         char hanzi;
     } cases[] = {
-        {'A', 'a', '#'}, {'Z', 'z', '#'}, {'b', 'b', '#'}, {'7', '7', '#'}, {' ', '#', '#'},
+        {'A', 'a', '#'},    {'Z', 'z', '#'},    {'b', 'b', '#'},    {'7', '7', '#'},    {' ', '#', '#'},
         {0x4DFF, '#', '#'}, {0x4E00, 'y', 'y'}, {0x9FA5, 'y', 'y'}, {0x9FA6, '#', '#'}, {0x3042, '#', '#'},
     };
     for (const auto& c : cases) {
@@ -49,14 +49,14 @@ TEST(NameKeys, AlphanumericFrontOfNames) {
         const char* name;
         std::string key;
     } cases[] = {
-        {"Ab\xE4\xB8\xAD", "Abz"},                          // A b 中
-        {"Player 1", "Player 1"},                           // ASCII stays as it is
-        {"\xE5\xB0\x8F\xE9\xBE\x99", "xl"},                 // 小龙
-        {"\xE4\xB8\xAD\xE5\x9B\xBDVIP", "zgVIP"},           // 中国VIP
-        {"\xE3\x81\x82", "#"},                              // U+3042 hiragana
-        {"caf\xC3\xA9", "caf\xE9"},                         // é is one byte of its code
-        {"\xF0\x9F\x98\x80", "#"},                          // emoji, truncated to 16 bits
-        {"a\xE4\xB8", "a"},                                 // cut inside a sequence
+        {"Ab\xE4\xB8\xAD", "Abz"},                 // A b 中
+        {"Player 1", "Player 1"},                  // ASCII stays as it is
+        {"\xE5\xB0\x8F\xE9\xBE\x99", "xl"},        // 小龙
+        {"\xE4\xB8\xAD\xE5\x9B\xBDVIP", "zgVIP"},  // 中国VIP
+        {"\xE3\x81\x82", "#"},                     // U+3042 hiragana
+        {"caf\xC3\xA9", "caf\xE9"},                // é is one byte of its code
+        {"\xF0\x9F\x98\x80", "#"},                 // emoji, truncated to 16 bits
+        {"a\xE4\xB8", "a"},                        // cut inside a sequence
         {"\xE4", ""},
         {"", ""},
     };
@@ -74,8 +74,8 @@ TEST(NameKeys, DigitsAndKeyCounts) {
         const char* key;
         int count;
     } cases[] = {
-        {"aaaa", "aa", 2}, {"aaa", "aa", 1}, {"abcabc", "bc", 2}, {"abc", "", 0}, {"abc", "x", 0},
-        {"", "a", 0}, {nullptr, "a", 0}, {"a", nullptr, 0},
+        {"aaaa", "aa", 2}, {"aaa", "aa", 1}, {"abcabc", "bc", 2}, {"abc", "", 0},
+        {"abc", "x", 0},   {"", "a", 0},     {nullptr, "a", 0},   {"a", nullptr, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(CGameMethod::GetKeyCountByString(c.text, c.key), c.count);
     EXPECT_EQ(CGameMethod::GetSelfLongitude(), 0.0);

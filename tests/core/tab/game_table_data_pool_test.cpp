@@ -28,16 +28,17 @@ void add(CGameTableManager& m, int id, const std::string& text) { m.AnalysisTabl
 class DataPool : public ::testing::Test {
 protected:
     void SetUp() override {
-        add(m, 3, dictionaryTypes() + dictionaryRow(1, "both", "str") + dictionaryRow(2, "orphan", "str") +
-                      dictionaryRow(3, "plain", "str") + dictionaryRow(4, "plain", "second") +
-                      "5\tmarked\tline\\nnext\\\n");
+        add(m, 3,
+            dictionaryTypes() + dictionaryRow(1, "both", "str") + dictionaryRow(2, "orphan", "str") +
+                dictionaryRow(3, "plain", "str") + dictionaryRow(4, "plain", "second") + "5\tmarked\tline\\nnext\\\n");
         add(m, 4, dictionaryTypes() + dictionaryRow(10, "both", "card") + dictionaryRow(11, "orphan", "card"));
         add(m, 5, dictionaryTypes() + dictionaryRow(20, "story", "story"));
         add(m, 6, "INT\tSTRING\tSTRING\n1\ttitle\tfont_a.ttf\n");
         add(m, 7, "INT\tSTRING\n70\tConnectTimeOut\n");
         add(m, 16, "INT\tSTRING\n160\tcoin\n");
         add(m, 17, "INT\tSTRING\n1\thello\n2\tbye\n3\thello\n");
-        add(m, 18, "INT\tINT\tINT\tINT\tSTRING\n1\t1001\t5\t10\tfirst\n2\t1001\t5\t20\tsecond\n3\t1001\t6\t30\tthird\n");
+        add(m, 18,
+            "INT\tINT\tINT\tINT\tSTRING\n1\t1001\t5\t10\tfirst\n2\t1001\t5\t20\tsecond\n3\t1001\t6\t30\tthird\n");
         pool.Init();
     }
     void TearDown() override { CGameTableDataPool::SetLanguageProvider(nullptr); }
@@ -57,13 +58,11 @@ TEST_F(DataPool, DictionaryAcrossTablesAndLanguages) {
         const char* text;
         const char* text2;
     } cases[] = {
-        {0, "both", "str0a", "str0b"},    // in str and card_str: str wins
-        {4, "both", "str4a", "str4b"},    // language 4: columns 10 and 11
-        {9, "story", "story9a", "story9b"},
-        {0, "plain", "str0a", "str0b"},   // the first row of a key wins
-        {10, "both", "str0a", "str0b"},   // out of range: language 0
-        {-1, "both", "str0a", "str0b"},
-        {1, "story", "story1a", "story1b"},
+        {0, "both", "str0a", "str0b"},                                       // in str and card_str: str wins
+        {4, "both", "str4a", "str4b"},                                       // language 4: columns 10 and 11
+        {9, "story", "story9a", "story9b"}, {0, "plain", "str0a", "str0b"},  // the first row of a key wins
+        {10, "both", "str0a", "str0b"},                                      // out of range: language 0
+        {-1, "both", "str0a", "str0b"},     {1, "story", "story1a", "story1b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.language));
@@ -155,9 +154,9 @@ TEST(DataPoolMalformed, WrongColumnTypesAreLeftOutNotMisread) {
     eng::testing::LogCapture log;
     eng::testing::BoxCapture boxes;
     CGameTableManager m;
-    add(m, 3, "INT\tINT\n1\t2\n");                     // key column is a number
+    add(m, 3, "INT\tINT\n1\t2\n");                       // key column is a number
     add(m, 4, "INT\tSTRING\tSTRING\n1\tshort\tonly\n");  // languages 1..9 missing
-    add(m, 18, "INT\tINT\n1\t2\n");                    // skill columns missing
+    add(m, 18, "INT\tINT\n1\t2\n");                      // skill columns missing
     CGameTableDataPool pool{&m};
     pool.Init();
     EXPECT_TRUE(log.contains("Table 'str': column 2 must be text"));

@@ -27,10 +27,12 @@ TEST(TableManager, TableIdsByName) {
         const char* name;
         int id;
     } cases[] = {
-        {"ui", 0}, {"str", 3}, {"TextPic", 16}, {"skilltarget", 20}, {"itemskill", 21}, {"itemhero", 28},
-        {"language", 66}, {"guild_sound", 75}, {"textpic", -1}, {"UI", -1}, {"", -1}, {nullptr, -1},
+        {"ui", 0},         {"str", 3},       {"TextPic", 16},  {"skilltarget", 20},
+        {"itemskill", 21}, {"itemhero", 28}, {"language", 66}, {"guild_sound", 75},
+        {"textpic", -1},   {"UI", -1},       {"", -1},         {nullptr, -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(CGameTableManager::GetTableIDByName(c.name), c.id) << (c.name ? c.name : "null");
+    for (const auto& c : cases)
+        EXPECT_EQ(CGameTableManager::GetTableIDByName(c.name), c.id) << (c.name ? c.name : "null");
     EXPECT_EQ(CGameTableManager::GetTableMap().at(17), "talk");
 }
 
@@ -41,7 +43,7 @@ TEST(TableManager, TableIdsByName) {
 TEST(TableManager, LoadsEarlyTablesAtOnceAndLateTablesAfterJoin) {
     TableFiles files;
     files.write("ui", "INT\tSTRING\n1\tmain\n");
-    files.write("str", "");  // empty early table
+    files.write("str", "");                              // empty early table
     files.write("buffShow", "INT\tSTRING\n7\tseven\n");  // 25
     files.write("playercombat", "");                     // 26, empty
     files.write("filterword", "INT\tWORD\n1\tx\n");      // 27, bad type

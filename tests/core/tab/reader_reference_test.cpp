@@ -66,16 +66,16 @@ std::string mutate(const std::string& seed, std::mt19937& gen) {
     for (int e = 0; e < edits; ++e) {
         const std::size_t at = s.empty() ? 0 : gen() % (s.size() + 1);
         switch (gen() % 4) {
-        case 0:
-            if (at < s.size()) s[at] = mutationByte(gen);
-            break;
-        case 1: s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), mutationByte(gen)); break;
-        case 2:
-            if (at < s.size()) s.erase(at, 1 + gen() % 4);
-            break;
-        default:
-            if (gen() % 8 == 0) s.resize(at);
-            break;
+            case 0:
+                if (at < s.size()) s[at] = mutationByte(gen);
+                break;
+            case 1: s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), mutationByte(gen)); break;
+            case 2:
+                if (at < s.size()) s.erase(at, 1 + gen() % 4);
+                break;
+            default:
+                if (gen() % 8 == 0) s.resize(at);
+                break;
         }
     }
     return s;

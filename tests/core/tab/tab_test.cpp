@@ -23,14 +23,14 @@ std::vector<std::string> rows(const LoadTable& t) {
         for (int c = 0; c < t.GetColumnCount(); ++c) {
             if (c) line += '|';
             switch (t.GetColumnType(c)) {
-            case TAB_ELE_INT: line += std::to_string(row[c].i); break;
-            case TAB_ELE_FLOAT: {
-                char b[32];
-                std::snprintf(b, sizeof b, "%g", row[c].f);
-                line += b;
-                break;
-            }
-            default: line += row[c].str(); break;
+                case TAB_ELE_INT: line += std::to_string(row[c].i); break;
+                case TAB_ELE_FLOAT: {
+                    char b[32];
+                    std::snprintf(b, sizeof b, "%g", row[c].f);
+                    line += b;
+                    break;
+                }
+                default: line += row[c].str(); break;
             }
         }
         out.push_back(line);
@@ -208,16 +208,15 @@ TEST(TabReader, NeverWritesPastAnUnterminatedBuffer) {
 TEST(TabReader, TextCellsResolveAcrossALargeTable) {
     std::string text = "INT\tSTRING\tINT\n";
     for (int i = 0; i < 5000; ++i)
-        text += std::to_string(i) + "\t" + std::string(50, static_cast<char>('a' + i % 26)) + std::to_string(i) +
-                "\t" + std::to_string(-i) + "\n";
+        text += std::to_string(i) + "\t" + std::string(50, static_cast<char>('a' + i % 26)) + std::to_string(i) + "\t" +
+                std::to_string(-i) + "\n";
     LoadTable t;
     ASSERT_TRUE(parse(t, text));
     ASSERT_EQ(t.GetRowCount(), 5000);
     for (int i : {0, 1, 2500, 4999}) {
         const TabEleData* row = t.GetFieldDataById(i);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(std::string(row[1].str()),
-                  std::string(50, static_cast<char>('a' + i % 26)) + std::to_string(i));
+        EXPECT_EQ(std::string(row[1].str()), std::string(50, static_cast<char>('a' + i % 26)) + std::to_string(i));
         EXPECT_EQ(row[2].i, -i);
     }
 }

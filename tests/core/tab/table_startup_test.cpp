@@ -49,8 +49,7 @@ TEST(TableStartup, LoaderThreadAndDictionariesTogether) {
     EXPECT_EQ(tables->GetTableData(40)->GetRowCount(), 2000);
     EXPECT_EQ(tables->GetTableDataById(75, 1999)[1].i, 3998);
     EXPECT_EQ(pool->GetItemIDByCardID(1999), 1999);
-    EXPECT_TRUE(boxes.has("Invalid type in table, Name = playercombat",
-                          "Invalid type in table, Name = playercombat"));
+    EXPECT_TRUE(boxes.has("Invalid type in table, Name = playercombat", "Invalid type in table, Name = playercombat"));
     EXPECT_EQ(boxes.count(), 2u);
     EXPECT_FALSE(boxes.boxRaisedOffMain());
     CGameTableDataPool::purgeShared();
@@ -86,9 +85,9 @@ TEST(DemoTables, AllLoadCleanlyWithTheirColumns) {
         const char* table;
         int columns;
     } combat[] = {
-        {"roundconfig", 7}, {"buff", 36}, {"skill", 33}, {"card", 36}, {"select", 15}, {"aitarget", 15},
-        {"aideploy", 13}, {"targetselect", 11}, {"countcard", 8}, {"skilltarget", 23}, {"ui", 10},
-        {"str", 22}, {"card_str", 22}, {"story_str", 22},
+        {"roundconfig", 7}, {"buff", 36},     {"skill", 33},        {"card", 36},      {"select", 15},
+        {"aitarget", 15},   {"aideploy", 13}, {"targetselect", 11}, {"countcard", 8},  {"skilltarget", 23},
+        {"ui", 10},         {"str", 22},      {"card_str", 22},     {"story_str", 22},
     };
     for (const auto& c : combat) EXPECT_EQ(m.GetTableData(c.table)->GetColumnCount(), c.columns) << c.table;
     EXPECT_STREQ(m.GetTableDataByIndex("logicScript", 0)[1].str(), "DemoMain");

@@ -89,8 +89,9 @@ TEST_F(TypedTable, LoadErrorCodes) {
 // Rows, skipped lines, extra fields, CR LF, look-ups by id, name and
 // combined key, and walking the records.
 TEST_F(TypedTable, RowsAndLookUps) {
-    write("t\r\n#id\tname\tscore\r\nINT \t STRING\tFLOAT\r\n1\tone\t0.5\textra\r\n\r\n# note\r\nlonely\r\n"
-          "3\tthree\t-1.25\r\n3\tagain\t2\r\n7\tseven\t3\r\n");
+    write(
+        "t\r\n#id\tname\tscore\r\nINT \t STRING\tFLOAT\r\n1\tone\t0.5\textra\r\n\r\n# note\r\nlonely\r\n"
+        "3\tthree\t-1.25\r\n3\tagain\t2\r\n7\tseven\t3\r\n");
     ASSERT_TRUE(t.reload(path.c_str()));
     ASSERT_EQ(t.size(), 4u);
     EXPECT_EQ(t.get_column_type(2), table::FLOAT);

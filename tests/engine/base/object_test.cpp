@@ -42,7 +42,10 @@ TEST(Diagnostics, BoxesAreRecordedAndAssertBoxHasFixedText) {
 TEST(MainQueue, PostDuringDrainRunsNextDrain) {
     eng::MainQueue q;
     int runs = 0;
-    q.post([&] { ++runs; q.post([&] { ++runs; }); });
+    q.post([&] {
+        ++runs;
+        q.post([&] { ++runs; });
+    });
     EXPECT_EQ(q.drain(), 1u);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(q.drain(), 1u);

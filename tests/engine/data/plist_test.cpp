@@ -16,15 +16,16 @@ bool parse(const std::string& text, PlistValue& out) {
 // fall back to 0, false or empty for missing or mistyped entries.
 TEST(Plist, ReadsNestedValuesWithTypedFallbacks) {
     PlistValue v;
-    ASSERT_TRUE(parse("<?xml version=\"1.0\"?><!DOCTYPE plist><plist version=\"1.0\"><dict>"
-                      "<key>count</key><integer>12</integer>"
-                      "<key>speed</key><real>2.5</real>"
-                      "<key>name</key><string>fire &amp; smoke</string>"
-                      "<key>on</key><true/><key>off</key><false/>"
-                      "<key>inner</key><dict><key>x</key><real>-1</real></dict>"
-                      "<key>list</key><array><integer>1</integer><string>b</string></array>"
-                      "</dict></plist>",
-                      v));
+    ASSERT_TRUE(
+        parse("<?xml version=\"1.0\"?><!DOCTYPE plist><plist version=\"1.0\"><dict>"
+              "<key>count</key><integer>12</integer>"
+              "<key>speed</key><real>2.5</real>"
+              "<key>name</key><string>fire &amp; smoke</string>"
+              "<key>on</key><true/><key>off</key><false/>"
+              "<key>inner</key><dict><key>x</key><real>-1</real></dict>"
+              "<key>list</key><array><integer>1</integer><string>b</string></array>"
+              "</dict></plist>",
+              v));
     ASSERT_TRUE(v.isDict());
     EXPECT_EQ(v.intAt("count"), 12);
     EXPECT_FLOAT_EQ(v.floatAt("speed"), 2.5f);
@@ -51,10 +52,10 @@ TEST(Plist, RefusesMalformedDocuments) {
     const char* cases[] = {
         "",
         "not xml at all",
-        "<plist><dict><key>a</key><integer>1</integer>",  // cut short
+        "<plist><dict><key>a</key><integer>1</integer>",     // cut short
         "<plist><dict><integer>1</integer></dict></plist>",  // a value without its key
-        "<plist><dict><key>a</key><blob/></dict></plist>",    // an unknown kind
-        "<plist><string>alone</string></plist>",              // the root must hold a collection
+        "<plist><dict><key>a</key><blob/></dict></plist>",   // an unknown kind
+        "<plist><string>alone</string></plist>",             // the root must hold a collection
         "<html><body/></html>",
     };
     for (const char* c : cases) {

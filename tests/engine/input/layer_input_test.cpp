@@ -66,7 +66,7 @@ TEST_F(LayerInput, RegistersOnEnterAsStandardAndLeavesOnExit) {
     eng::testing::TouchInjector touches(*engine);
     touches.begin(1, 20, 10);  // view pixels, y down, content scale 2
     touches.move(1, 40, 30);
-    touches.begin(2, 5, 5);    // a second finger reaches nobody
+    touches.begin(2, 5, 5);  // a second finger reaches nobody
     touches.end(1, 40, 30);
     EXPECT_EQ(log, (std::vector<std::string>{"began 10,45", "moved 20,35", "ended 20,35"}));
 

@@ -59,7 +59,7 @@ TEST(TextInputRouter, TextGoesToTheAttachedOneNoticesToAll) {
     Field a("a", log), b("b", log), loose("loose", log);
     a.registerWith(router);
     b.registerWith(router);
-    router.insertText("x");  // nobody attached
+    router.insertText("x");               // nobody attached
     EXPECT_FALSE(loose.attachWithIME());  // not registered
     b.attachWithIME();
     router.insertText("hi");

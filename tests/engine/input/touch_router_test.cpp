@@ -51,10 +51,10 @@ Touch touch(int id) {
 const TouchPhase ALL_PHASES[] = {TouchPhase::BEGAN, TouchPhase::MOVED, TouchPhase::ENDED, TouchPhase::CANCELLED};
 const char* phaseName(TouchPhase p) {
     switch (p) {
-    case TouchPhase::BEGAN: return "began";
-    case TouchPhase::MOVED: return "moved";
-    case TouchPhase::ENDED: return "ended";
-    case TouchPhase::CANCELLED: return "cancelled";
+        case TouchPhase::BEGAN: return "began";
+        case TouchPhase::MOVED: return "moved";
+        case TouchPhase::ENDED: return "ended";
+        case TouchPhase::CANCELLED: return "cancelled";
     }
     return "?";
 }
@@ -68,8 +68,8 @@ TEST(TouchRouterExclusive, LevelsPhasesAndKinds) {
         int routerLevel, handlerLevel;
         bool delivered;
     };
-    const Case cases[] = {{0, 0, true}, {0, 7, true}, {-3, 0, true}, {5, 5, true}, {5, 4, false},
-                          {5, 6, true}, {1, 0, false}, {2147483647, 2147483646, false}};
+    const Case cases[] = {{0, 0, true},  {0, 7, true}, {-3, 0, true}, {5, 5, true},
+                          {5, 4, false}, {5, 6, true}, {1, 0, false}, {2147483647, 2147483646, false}};
     for (const Case& c : cases) {
         for (TouchPhase phase : ALL_PHASES) {
             for (bool targeted : {true, false}) {
@@ -79,8 +79,10 @@ TEST(TouchRouterExclusive, LevelsPhasesAndKinds) {
                 TouchRouter router;
                 Probe h("h", log);
                 h.setExclusiveLevel(c.handlerLevel);
-                if (targeted) router.addTargeted(&h, 0, true);
-                else router.addStandard(&h, 0);
+                if (targeted)
+                    router.addTargeted(&h, 0, true);
+                else
+                    router.addStandard(&h, 0);
                 Touch t = touch(1);
                 if (phase != TouchPhase::BEGAN) router.dispatch(TouchPhase::BEGAN, t);  // claimed at level 0
                 log.clear();
@@ -116,8 +118,8 @@ TEST(TouchRouterOrder, PrioritiesTiesSwallowingAndStandardHandlers) {
     std::vector<std::string> log;
     TouchRouter router;
     Probe first("first", log), tie("tie", log), watcher("watcher", log, false), late("late", log), all("all", log);
-    router.addTargeted(&first, 0, false);  // claims, lets it through
-    router.addTargeted(&tie, 0, true);     // same priority, registered later
+    router.addTargeted(&first, 0, false);    // claims, lets it through
+    router.addTargeted(&tie, 0, true);       // same priority, registered later
     router.addTargeted(&watcher, -5, true);  // earlier by priority, does not claim
     router.addTargeted(&late, 10, true);
     router.addStandard(&all, 0);
@@ -156,7 +158,7 @@ TEST(TouchRouterChanges, ChangesInsideADispatchWaitForItsEnd) {
     router.addTargeted(&victim, 1, false);
     router.addTargeted(&mover, 2, false);
     remover.onBegan = [&] {
-        router.remove(&victim);           // gets no further call, even now
+        router.remove(&victim);                 // gets no further call, even now
         router.addTargeted(&added, -1, false);  // first from the next event on
         router.setPriority(-2, &mover);
         EXPECT_TRUE(router.dispatching());

@@ -11,7 +11,9 @@ namespace {
 
 struct Target : eng::Object {
     explicit Target(int* deaths = nullptr) : m_deaths(deaths) {}
-    ~Target() override { if (m_deaths) ++*m_deaths; }
+    ~Target() override {
+        if (m_deaths) ++*m_deaths;
+    }
     int* m_deaths;
 };
 
@@ -22,7 +24,10 @@ using Log = std::vector<std::string>;
 TEST(FrameScheduler, UpdatesRunInPriorityThenSchedulingOrder) {
     eng::FrameScheduler s;
     Log log;
-    struct Row { const char* name; int priority; };
+    struct Row {
+        const char* name;
+        int priority;
+    };
     const Row rows[] = {{"zero-a", 0}, {"m1022", -1022}, {"pos", 5}, {"m1024", -1024}, {"zero-b", 0}, {"m1023", -1023}};
     std::vector<eng::Ref<Target>> targets;
     for (const Row& r : rows) {
@@ -38,13 +43,17 @@ TEST(FrameScheduler, UpdatesRunInPriorityThenSchedulingOrder) {
 // real frame time (the network timers count real seconds). A zero scale must
 // not break the unscaled clock.
 TEST(FrameScheduler, TimeScaleChangesScaledTimeOnly) {
-    struct Case { float scale; float dt; };
+    struct Case {
+        float scale;
+        float dt;
+    };
     for (Case c : {Case{2.0f, 0.05f}, Case{0.5f, 0.1f}, Case{0.0f, 0.1f}}) {
         eng::FrameScheduler s;
         auto t = eng::Ref<Target>::adopt(new Target());
         float seenUpdate = -1, seenSelector = -1;
         s.scheduleUpdate(t.get(), 0, false, [&](float dt) { seenUpdate = dt; });
-        s.schedule(t.get(), "every", [&](float dt) { seenSelector = dt; }, 0, false);
+        s.schedule(
+            t.get(), "every", [&](float dt) { seenSelector = dt; }, 0, false);
         s.setTimeScale(c.scale);
         s.update(c.dt);
         s.update(c.dt);
@@ -72,7 +81,7 @@ TEST(FrameScheduler, UnscheduleDuringPassIsSafe) {
         s.unscheduleAll(self);
     });
     s.scheduleUpdate(other, 0, false, [&](float) { log.push_back("other"); });
-    self->release();   // the scheduler holds the only references now
+    self->release();  // the scheduler holds the only references now
     other->release();
     EXPECT_EQ(deaths, 0);
     s.update(0.1f);
@@ -94,7 +103,13 @@ TEST(FrameScheduler, AddDuringPassStartsNextFrame) {
         log.push_back("a");
         if (!s.hasUpdate(b.get())) s.scheduleUpdate(b.get(), -5, false, [&](float) { log.push_back("b"); });
         if (!s.isScheduled(a.get(), "once") && log.size() == 1)
-            s.schedule(a.get(), "once", [&](float) { log.push_back("once"); s.unschedule(a.get(), "once"); }, 0, false);
+            s.schedule(
+                a.get(), "once",
+                [&](float) {
+                    log.push_back("once");
+                    s.unschedule(a.get(), "once");
+                },
+                0, false);
     });
     s.update(0.1f);
     EXPECT_EQ(log, Log{"a"});
@@ -111,7 +126,8 @@ TEST(FrameScheduler, IntervalSelectorsAndPause) {
     auto t = eng::Ref<Target>::adopt(new Target());
     std::vector<float> fired;
     int updates = 0;
-    s.schedule(t.get(), "tick", [&](float dt) { fired.push_back(dt); }, 0.25f, false);
+    s.schedule(
+        t.get(), "tick", [&](float dt) { fired.push_back(dt); }, 0.25f, false);
     s.scheduleUpdate(t.get(), 0, false, [&](float) { ++updates; });
     for (int i = 0; i < 5; ++i) s.update(0.1f);
     ASSERT_EQ(fired.size(), 1u);
@@ -161,12 +177,16 @@ TEST(FrameScheduler, SelectorReschedulingItselfKeepsTheRunningCallback) {
     bool deadWhileRunning = true;
     std::vector<std::string> calls;
     auto probe = std::make_shared<Probe>(&probeDead);
-    s.schedule(t.get(), "tick", [&, probe](float) {
-        calls.push_back("first");
-        s.schedule(t.get(), "tick", [&](float) { calls.push_back("second"); }, 0.5f, false);
-        deadWhileRunning = probeDead;
-        (void)probe;
-    }, 0, false);
+    s.schedule(
+        t.get(), "tick",
+        [&, probe](float) {
+            calls.push_back("first");
+            s.schedule(
+                t.get(), "tick", [&](float) { calls.push_back("second"); }, 0.5f, false);
+            deadWhileRunning = probeDead;
+            (void)probe;
+        },
+        0, false);
     probe.reset();
     s.update(0.1f);
     EXPECT_FALSE(deadWhileRunning);

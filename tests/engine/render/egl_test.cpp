@@ -16,10 +16,22 @@ const unsigned kBlack = 0x000000FF;
 
 Quad texturedQuad(float x, float y, float w, float h) {
     Quad q;
-    q.bl.x = x;     q.bl.y = y;     q.bl.u = 0; q.bl.v = 1;
-    q.br.x = x + w; q.br.y = y;     q.br.u = 1; q.br.v = 1;
-    q.tl.x = x;     q.tl.y = y + h; q.tl.u = 0; q.tl.v = 0;
-    q.tr.x = x + w; q.tr.y = y + h; q.tr.u = 1; q.tr.v = 0;
+    q.bl.x = x;
+    q.bl.y = y;
+    q.bl.u = 0;
+    q.bl.v = 1;
+    q.br.x = x + w;
+    q.br.y = y;
+    q.br.u = 1;
+    q.br.v = 1;
+    q.tl.x = x;
+    q.tl.y = y + h;
+    q.tl.u = 0;
+    q.tl.v = 0;
+    q.tr.x = x + w;
+    q.tr.y = y + h;
+    q.tr.u = 1;
+    q.tr.v = 0;
     return q;
 }
 

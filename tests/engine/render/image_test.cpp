@@ -55,8 +55,8 @@ std::vector<unsigned char> pngHeaderOnly(uint32_t w, uint32_t h) {
 TEST(Image, PngRoundTripKeepsOpaquePixels) {
     Ref<Image> img = rtest::solidImage(3, 2, 0x102030FF);
     unsigned char* p = img->mutableData();
-    p[0] = 0xFF;                      // (0,0) red channel
-    p[(1 * 3 + 2) * 4 + 2] = 0x7F;    // (2,1) blue channel
+    p[0] = 0xFF;                    // (0,0) red channel
+    p[(1 * 3 + 2) * 4 + 2] = 0x7F;  // (2,1) blue channel
     std::vector<unsigned char> png = pngOf(*img);
     Ref<Image> back = Ref<Image>::adopt(new Image());
     ASSERT_TRUE(back->initWithData(png.data(), png.size()));
@@ -186,8 +186,8 @@ TEST(Image, CreateManualChecksSize) {
     struct Case {
         int w, h;
         bool ok;
-    } cases[] = {{0, 4, false}, {4, -1, false}, {65536, 1, false}, {1, 70000, false}, {65535, 65535, false},
-                 {65535, 1, true}, {3, 2, true}};
+    } cases[] = {{0, 4, false},         {4, -1, false},   {65536, 1, false}, {1, 70000, false},
+                 {65535, 65535, false}, {65535, 1, true}, {3, 2, true}};
     for (const Case& c : cases) {
         Ref<Image> img = Ref<Image>::adopt(new Image());
         EXPECT_EQ(img->createManual(c.w, c.h, 8), c.ok) << c.w << "x" << c.h;
@@ -208,7 +208,7 @@ TEST(Image, FillWithColorClipsToImage) {
         bool ok;
         int setCount;  // pixels that end up 0xFF
     } cases[] = {
-        {1, 1, 2, 2, true, 4}, {3, 2, 10, 10, true, 1}, {2, 0, 10, 1, true, 2}, {4, 0, 1, 1, false, 0},
+        {1, 1, 2, 2, true, 4},  {3, 2, 10, 10, true, 1}, {2, 0, 10, 1, true, 2},  {4, 0, 1, 1, false, 0},
         {0, 0, 0, 3, false, 0}, {-1, 0, 2, 2, false, 0}, {0, -2, 2, 2, false, 0},
     };
     for (const Case& c : cases) {

@@ -48,9 +48,9 @@ TEST_F(RedrawPixels, AnUnmarkedTextureChangeShowsOnlyInsideDirtyRectangles) {
     mover->setPosition(50, 2);
     m_rig.frame();
     auto img = m_rig.readFrame();
-    EXPECT_TRUE(rtest::near(at(*img, 3, 3), kGreen));    // the mover's old place
-    EXPECT_TRUE(rtest::near(at(*img, 51, 3), kBlue));    // its new place
-    EXPECT_TRUE(rtest::near(at(*img, 30, 20), kRed));    // untouched: stale
+    EXPECT_TRUE(rtest::near(at(*img, 3, 3), kGreen));  // the mover's old place
+    EXPECT_TRUE(rtest::near(at(*img, 51, 3), kBlue));  // its new place
+    EXPECT_TRUE(rtest::near(at(*img, 30, 20), kRed));  // untouched: stale
     EXPECT_TRUE(rtest::near(at(*img, 10, 3), kRed));
 
     // Off, the next frame is drawn whole.

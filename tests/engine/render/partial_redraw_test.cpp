@@ -100,7 +100,10 @@ TEST_F(PartialRedraw, VisibilityZOrderAndColourForceTheirBox) {
         {"hidden", [&] { s->setVisible(false); }},
         {"shown", [&] { s->setVisible(true); }},
         {"reordered", [&] { rig.scene()->reorderChild(s, 3); }},
-        {"coloured", [&] { s->setColor(eng::Color3B{1, 2, 3}); }},
+        {"coloured",
+         [&] {
+             s->setColor(eng::Color3B{1, 2, 3});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,11 +135,11 @@ TEST_F(PartialRedraw, StencilStepsComeBeforeTheSceneAndTheSwitchNeedsTheExtensio
         return -1L;
     };
     ASSERT_GE(at("clearStencil(0"), 0);
-    ASSERT_GE(at("enable(0x0B90"), 0);  // the stencil test
+    ASSERT_GE(at("enable(0x0B90"), 0);                    // the stencil test
     EXPECT_LT(at("clearStencil(0"), at("clear(0x0400"));  // only the stencil buffer is cleared
     EXPECT_EQ(at("clear(0x4000"), -1);
     EXPECT_EQ(at("clear(0x4400"), -1);
-    EXPECT_LT(at("enable(0x0B90"), at("stencilFunc(0x0207, 1"));  // always, 1
+    EXPECT_LT(at("enable(0x0B90"), at("stencilFunc(0x0207, 1"));          // always, 1
     EXPECT_LT(at("stencilFunc(0x0207, 1"), at("stencilFunc(0x0202, 1"));  // then equal, 1
     EXPECT_EQ(fills(log()), (std::vector<Fill>{{0, 0, 200, 100}}));
 
@@ -165,8 +168,9 @@ TEST_F(PartialRedraw, StencilStepsComeBeforeTheSceneAndTheSwitchNeedsTheExtensio
     rig.stage().setPartlyDrawEnabled(true);
     EXPECT_FALSE(rig.stage().partlyDrawEnabled());
     EXPECT_TRUE(rig.stage().dirtyRects().empty());
-    EXPECT_TRUE(logs.contains("Sorry. Your device does NOT support stencil buffer required by partly draw "
-                              "technique. Partly draw can not be enabled."));
+    EXPECT_TRUE(
+        logs.contains("Sorry. Your device does NOT support stencil buffer required by partly draw "
+                      "technique. Partly draw can not be enabled."));
 }
 
 TEST_F(PartialRedraw, TopPassDrawsLiftedNodesAndTheirAncestorsAgain) {
@@ -224,17 +228,21 @@ TEST_F(PartialRedraw, DirtySlotsMergeCascadeAndOverflow) {
     auto otherLife = ten;
     otherLife.push_back({Rect(195, 0, 10, 10), 1});
     const Case cases[] = {
-        {"overlap adding less than its own area merges", {{Rect(0, 0, 10, 10), 2}, {Rect(2, 0, 10, 10), 2}},
+        {"overlap adding less than its own area merges",
+         {{Rect(0, 0, 10, 10), 2}, {Rect(2, 0, 10, 10), 2}},
          {{Rect(0, 0, 12, 10), 2}}},
-        {"a corner overlap adding more stays apart", {{Rect(0, 0, 10, 10), 2}, {Rect(9, 9, 10, 10), 2}},
+        {"a corner overlap adding more stays apart",
+         {{Rect(0, 0, 10, 10), 2}, {Rect(9, 9, 10, 10), 2}},
          {{Rect(0, 0, 10, 10), 2}, {Rect(9, 9, 10, 10), 2}}},
-        {"different lives never merge while slots are free", {{Rect(0, 0, 10, 10), 2}, {Rect(2, 0, 10, 10), 1}},
+        {"different lives never merge while slots are free",
+         {{Rect(0, 0, 10, 10), 2}, {Rect(2, 0, 10, 10), 1}},
          {{Rect(0, 0, 10, 10), 2}, {Rect(2, 0, 10, 10), 1}}},
         {"merges cascade",
          {{Rect(0, 0, 10, 10), 2}, {Rect(20, 0, 10, 10), 2}, {Rect(5, 0, 20, 10), 2}},
          {{Rect(0, 0, 30, 10), 2}}},
         {"zero width, zero height and negative sizes are ignored",
-         {{Rect(0, 0, 0, 10), 2}, {Rect(0, 0, 10, 0), 2}, {Rect(0, 0, -5, 10), 2}}, {}},
+         {{Rect(0, 0, 0, 10), 2}, {Rect(0, 0, 10, 0), 2}, {Rect(0, 0, -5, 10), 2}},
+         {}},
         {"an eleventh disjoint rectangle joins the slot it enlarges least", elevenIn, elevenOut},
         {"with no slot of its life it joins the least enlarged one, taking the larger life", otherLife, elevenOut},
     };

@@ -48,8 +48,7 @@ TEST_F(ProgramRecording, DefaultProgramsBindAttributesBeforeLink) {
         if (calls[i].name != "bindAttribLocation") continue;
         std::string program = calls[i].args.substr(0, calls[i].args.find(','));
         bool linkedBefore = false;
-        for (size_t j = 0; j < i; ++j)
-            linkedBefore |= calls[j].name == "linkProgram" && calls[j].args == program;
+        for (size_t j = 0; j < i; ++j) linkedBefore |= calls[j].name == "linkProgram" && calls[j].args == program;
         EXPECT_FALSE(linkedBefore) << "attribute bound after link of program " << program;
     }
 }

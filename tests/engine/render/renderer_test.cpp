@@ -13,10 +13,14 @@ using RendererRecording = rtest::RecordingTest;
 
 Quad quadAt(float x, float y, float w, float h) {
     Quad q;
-    q.bl.x = x;     q.bl.y = y;
-    q.br.x = x + w; q.br.y = y;
-    q.tl.x = x;     q.tl.y = y + h;
-    q.tr.x = x + w; q.tr.y = y + h;
+    q.bl.x = x;
+    q.bl.y = y;
+    q.br.x = x + w;
+    q.br.y = y;
+    q.tl.x = x;
+    q.tl.y = y + h;
+    q.tr.x = x + w;
+    q.tr.y = y + h;
     return q;
 }
 

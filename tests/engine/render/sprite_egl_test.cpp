@@ -89,8 +89,8 @@ TEST_F(SpritePixels, RotatedAndScaledSpritesCoverTheirBox) {
         float rotation, sx, sy;
         Box box;
     } cases[] = {
-        {90, 1, 1, {30, 8, 34, 24}},    // 16x4 stood on end around (32, 16)
-        {0, 0.5f, 2, {28, 12, 36, 20}},   // 8x8 after scale
+        {90, 1, 1, {30, 8, 34, 24}},     // 16x4 stood on end around (32, 16)
+        {0, 0.5f, 2, {28, 12, 36, 20}},  // 8x8 after scale
         {180, 1, 1, {24, 14, 40, 18}},
     };
     eng::Texture* red = m_rig.texture(16, 4, kRed);
@@ -130,8 +130,8 @@ TEST_F(SpritePixels, FlipMirrorsTheTexture) {
 // After a lost context the stage's renderer hook rebuilds everything and
 // the same scene draws the same frame.
 TEST_F(SpritePixels, SceneDrawsTheSameAfterContextLoss) {
-    ASSERT_TRUE(rtest::writePng(eng::FileAccess::shared().resourceRoot() + "/a.png",
-                                *rtest::solidImage(8, 8, 0x2040C0FF)));
+    ASSERT_TRUE(
+        rtest::writePng(eng::FileAccess::shared().resourceRoot() + "/a.png", *rtest::solidImage(8, 8, 0x2040C0FF)));
     Sprite* s = Sprite::create("a.png");
     ASSERT_NE(s, nullptr);
     s->setPosition(10, 10);

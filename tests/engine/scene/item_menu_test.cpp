@@ -28,9 +28,18 @@ struct LoggingItem : eng::ImageItem {
         return item;
     }
     LoggingItem(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(l) {}
-    void selected() override { note("selected"); ImageItem::selected(); }
-    void unselected() override { note("unselected"); ImageItem::unselected(); }
-    void activate() override { note("activate"); ImageItem::activate(); }
+    void selected() override {
+        note("selected");
+        ImageItem::selected();
+    }
+    void unselected() override {
+        note("unselected");
+        ImageItem::unselected();
+    }
+    void activate() override {
+        note("activate");
+        ImageItem::activate();
+    }
     void startPressSim() override { note("startPress"); }
     void endPressSim() override { note("endPress"); }
     void callUnselectedScriptOnEnd() override { note("unselectedScript"); }
@@ -107,25 +116,57 @@ TEST_F(Menu, TapSlideOffAndLongPress) {
         Log expected;
     };
     const Case cases[] = {
-        {"tap", false, [](Menu& m) { m.begin(50, 50); m.end(50, 50); },
+        {"tap",
+         false,
+         [](Menu& m) {
+             m.begin(50, 50);
+             m.end(50, 50);
+         },
          {"a:startPress", "a:selected", "a:endPress", "a:unselected", "a:unselectedScript", "a:activate",
           "a:callback"}},
-        {"slide onto another item", false,
-         [](Menu& m) { m.begin(50, 50); m.move(150, 50); m.end(150, 50); },
-         {"a:startPress", "a:selected", "a:endPress", "a:unselected", "a:unselectedScript", "b:selected",
-          "b:endPress", "b:unselected", "b:unselectedScript", "b:activate", "b:callback"}},
-        {"slide off everything, release there", false,
-         [](Menu& m) { m.begin(50, 50); m.move(100, 90); m.end(100, 90); },
+        {"slide onto another item",
+         false,
+         [](Menu& m) {
+             m.begin(50, 50);
+             m.move(150, 50);
+             m.end(150, 50);
+         },
+         {"a:startPress", "a:selected", "a:endPress", "a:unselected", "a:unselectedScript", "b:selected", "b:endPress",
+          "b:unselected", "b:unselectedScript", "b:activate", "b:callback"}},
+        {"slide off everything, release there",
+         false,
+         [](Menu& m) {
+             m.begin(50, 50);
+             m.move(100, 90);
+             m.end(100, 90);
+         },
          {"a:startPress", "a:selected", "a:endPress", "a:unselected", "a:unselectedScript"}},
-        {"release after the long press does not activate", true,
-         [](Menu& m) { m.begin(50, 50); m.pump().run(14); m.end(50, 50); },
+        {"release after the long press does not activate",
+         true,
+         [](Menu& m) {
+             m.begin(50, 50);
+             m.pump().run(14);
+             m.end(50, 50);
+         },
          {"a:startPress", "a:selected", "a:longPressed", "a:endPress", "a:unselected", "a:unselectedScript"}},
-        {"release before the long press activates", true,
-         [](Menu& m) { m.begin(50, 50); m.pump().run(5); m.end(50, 50); m.pump().run(20); },
+        {"release before the long press activates",
+         true,
+         [](Menu& m) {
+             m.begin(50, 50);
+             m.pump().run(5);
+             m.end(50, 50);
+             m.pump().run(20);
+         },
          {"a:startPress", "a:selected", "a:endPress", "a:unselected", "a:unselectedScript", "a:activate",
           "a:callback"}},
-        {"sliding off disarms the long press", true,
-         [](Menu& m) { m.begin(50, 50); m.move(100, 90); m.pump().run(20); m.end(100, 90); },
+        {"sliding off disarms the long press",
+         true,
+         [](Menu& m) {
+             m.begin(50, 50);
+             m.move(100, 90);
+             m.pump().run(20);
+             m.end(100, 90);
+         },
          {"a:startPress", "a:selected", "a:endPress", "a:unselected", "a:unselectedScript"}},
     };
     for (const Case& c : cases) {
@@ -148,12 +189,14 @@ TEST_F(Menu, ClaimsNothingWhenAnAncestorIsHiddenOrTheItemIsOff) {
     eng::Node* holder = eng::Node::create();
     const Case cases[] = {
         {"shown", [](Menu&) {}, true},
-        {"invisible parent", [holder](Menu& m) {
+        {"invisible parent",
+         [holder](Menu& m) {
              m.menu->removeFromParent(false);
              m.scene->addChild(holder);
              holder->addChild(m.menu);
              holder->setVisible(false);
-         }, false},
+         },
+         false},
         {"menu disabled", [](Menu& m) { m.menu->setEnabled(false); }, false},
         {"item disabled", [](Menu& m) { m.a->setEnabled(false); }, false},
         {"item hidden", [](Menu& m) { m.a->setVisible(false); }, false},

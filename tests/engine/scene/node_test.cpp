@@ -19,7 +19,9 @@ struct Probe : eng::Node {
     std::string name;
     int* deaths;
     Probe(Log* l, std::string n, int* d = nullptr) : log(l), name(std::move(n)), deaths(d) {}
-    ~Probe() override { if (deaths) ++*deaths; }
+    ~Probe() override {
+        if (deaths) ++*deaths;
+    }
     void onEnter() override {
         eng::Node::onEnter();
         log->push_back("enter " + name + (isRunning() ? " running" : ""));
@@ -53,7 +55,11 @@ struct NodeTest : ::testing::Test {
 // z peers, and tags find the first child with the tag.
 TEST_F(NodeTest, ChildrenOrderedByZThenArrival) {
     eng::Node* root = eng::Node::create();
-    struct Row { const char* name; int z; int tag; };
+    struct Row {
+        const char* name;
+        int z;
+        int tag;
+    };
     const Row rows[] = {{"a", 0, 1}, {"b", -2, 2}, {"c", 0, 3}, {"d", 5, 3}, {"e", -2, 4}};
     for (const Row& r : rows) root->addChild(make(r.name), r.z, r.tag);
     auto names = [&] {
@@ -202,11 +208,18 @@ TEST_F(NodeTest, KeptTransformFollowsEveryChange) {
         return f->nodeToParentTransform();
     };
     const std::vector<std::function<void()>> changes = {
-        [&] { n->setPosition(3, 4); },          [&] { n->setPosition(eng::Point(5, 6)); },
-        [&] { n->setAnchorPoint({0.5f, 1}); },  [&] { n->setContentSize(eng::Size(7, 9)); },
-        [&] { n->setScale(2); },                [&] { n->setScaleX(3); },
-        [&] { n->setScaleY(0.5f); },            [&] { n->setRotation(30); },
-        [&] { n->setSkewX(10); },               [&] { n->setSkewY(-5); },
+        [&] { n->setPosition(3, 4); },
+        [&] { n->setPosition(eng::Point(5, 6)); },
+        [&] {
+            n->setAnchorPoint({0.5f, 1});
+        },
+        [&] { n->setContentSize(eng::Size(7, 9)); },
+        [&] { n->setScale(2); },
+        [&] { n->setScaleX(3); },
+        [&] { n->setScaleY(0.5f); },
+        [&] { n->setRotation(30); },
+        [&] { n->setSkewX(10); },
+        [&] { n->setSkewY(-5); },
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {
         n->nodeToParentTransform();  // kept before the change
@@ -244,8 +257,8 @@ TEST_F(NodeTest, TreeChangesDuringAVisitAreSafe) {
         kids.push_back(k);
     }
     Actor* b = kids[1];
-    kids[0]->act = [root, b](Actor*) { root->removeChild(b); };      // next sibling
-    kids[2]->act = [](Actor* self) { self->removeFromParent(); };    // itself
+    kids[0]->act = [root, b](Actor*) { root->removeChild(b); };    // next sibling
+    kids[2]->act = [](Actor* self) { self->removeFromParent(); };  // itself
     kids[3]->act = [this, root](Actor*) {
         auto* extra = new Actor();
         extra->log = &log;

@@ -45,7 +45,10 @@ TEST(LuaRuntime, CreateRunsHooksInOrderWithStandardLibraries) {
 // Failed source strings reach the error log, the engine log and a "Lua Error"
 // box, and leave the interpreter usable with a balanced stack.
 TEST(LuaRuntime, RunStringFailuresAreReportedAndCounted) {
-    struct Case { const char* source; const char* fragment; };
+    struct Case {
+        const char* source;
+        const char* fragment;
+    };
     const Case cases[] = {
         {"x = = 1", "unexpected symbol"},
         {"undefined_function()", "attempt to call global 'undefined_function'"},
@@ -210,15 +213,35 @@ struct ScriptFolder {
 TEST(LuaSandbox, ScriptsSeeNoProcessFileOrDebugAccess) {
     Recorder rec;
     auto rt = eng::LuaRuntime::create(rec.hooks());
-    const char* absent[] = {"io", "os.execute", "os.exit", "os.getenv", "os.remove", "os.rename", "os.tmpname",
-                            "os.setlocale", "debug.getinfo", "debug.sethook", "newproxy", "debug.getregistry", "debug.setupvalue",
-                            "package.loadlib", "package.loaders[3]", "package.loaders[4]"};
+    const char* absent[] = {"io",
+                            "os.execute",
+                            "os.exit",
+                            "os.getenv",
+                            "os.remove",
+                            "os.rename",
+                            "os.tmpname",
+                            "os.setlocale",
+                            "debug.getinfo",
+                            "debug.sethook",
+                            "newproxy",
+                            "debug.getregistry",
+                            "debug.setupvalue",
+                            "package.loadlib",
+                            "package.loaders[3]",
+                            "package.loaders[4]"};
     for (const char* name : absent) {
         SCOPED_TRACE(name);
         EXPECT_EQ(rt->runString((std::string("assert(") + name + " == nil)").c_str()), 0);
     }
-    const char* present[] = {"os.time()", "os.clock()", "os.date('%Y')", "debug.traceback('x')", "string.rep('a', 2)",
-                             "table.concat({1, 2})", "math.floor(1.5)", "require", "pcall"};
+    const char* present[] = {"os.time()",
+                             "os.clock()",
+                             "os.date('%Y')",
+                             "debug.traceback('x')",
+                             "string.rep('a', 2)",
+                             "table.concat({1, 2})",
+                             "math.floor(1.5)",
+                             "require",
+                             "pcall"};
     for (const char* expr : present) {
         SCOPED_TRACE(expr);
         EXPECT_EQ(rt->runString((std::string("assert(") + expr + " ~= nil)").c_str()), 0);
@@ -280,8 +303,9 @@ TEST(LuaSandbox, FileNamesStayInsideTheResources) {
     eng::testing::BoxCapture boxes;
     const std::string abs = folder.dir + "/secret.lua";
     const std::string sources[] = {
-        "dofile('" + abs + "')", "loadfile('" + abs + "')", "dofile('lib/../secret.lua')", "loadfile('..')",
-        "require('/etc/passwd')", "require('..secret')",
+        "dofile('" + abs + "')",          "loadfile('" + abs + "')",
+        "dofile('lib/../secret.lua')",    "loadfile('..')",
+        "require('/etc/passwd')",         "require('..secret')",
         "require('lib\\\\..\\\\secret')", "dofile('plain.lua\\0/../x')",
     };
     for (const std::string& source : sources) {
@@ -294,7 +318,8 @@ TEST(LuaSandbox, FileNamesStayInsideTheResources) {
     EXPECT_EQ(rt->runString("assert(leaked == nil)"), 0);
     EXPECT_EQ(rt->runString("local f, e = loadfile('absent.lua'); assert(f == nil and e:find('absent.lua'))"), 0);
     for (const char* name : {"a", "a/b.lua", "a.b..c", "x/..y/z"}) EXPECT_TRUE(eng::isResourceName(name)) << name;
-    for (const char* name : {"/a", "\\a", "..", "a/..", "../a", "a\\..\\b"}) EXPECT_FALSE(eng::isResourceName(name)) << name;
+    for (const char* name : {"/a", "\\a", "..", "a/..", "../a", "a\\..\\b"})
+        EXPECT_FALSE(eng::isResourceName(name)) << name;
 }
 
 // Guards against a runaway script hanging the game: a call past its
@@ -335,8 +360,9 @@ TEST(LuaSandbox, RunawayCallsAreStoppedAndTheStateGoesOn) {
     EXPECT_EQ(rec.errors.size(), 1u);
     const std::string endless = "while true do end";
     EXPECT_NE(rt->doBuffer(endless.data(), endless.size(), "Endless"), 0);
-    EXPECT_TRUE(boxes.has("Lua Error", "[string \"Endless\"]:1: script stopped: it ran past its limit of 2 million "
-                                       "instructions in one call"));
+    EXPECT_TRUE(boxes.has("Lua Error",
+                          "[string \"Endless\"]:1: script stopped: it ran past its limit of 2 million "
+                          "instructions in one call"));
     // A handler still sees ordinary errors.
     EXPECT_EQ(rt->runString("local ok, e = xpcall(function() error('x', 0) end, function(m) return m .. '!' end)"
                             "; assert(not ok and e == 'x!')"),

@@ -148,7 +148,10 @@ struct ScriptFnTest : ::testing::Test {
 // Each failing check names the binding class and method, the position and the
 // type word; the chunk and line of the calling script come first.
 TEST_F(ScriptFnTest, ArgumentErrorsNameTheTypeWord) {
-    struct Case { const char* expr; const char* message; };
+    struct Case {
+        const char* expr;
+        const char* message;
+    };
     const Case cases[] = {
         {"Probe:Int('x')", "ToLua Error 'CProbeScriptFunction::Int' Param 2 is not Number."},
         {"Probe:Int()", "ToLua Error 'CProbeScriptFunction::Int' Param 2 is not Number."},
@@ -169,7 +172,10 @@ TEST_F(ScriptFnTest, ArgumentErrorsNameTheTypeWord) {
 
 // What passes each check and how it reads.
 TEST_F(ScriptFnTest, ConversionsAcrossTheBoundary) {
-    struct Case { const char* expr; const char* result; };
+    struct Case {
+        const char* expr;
+        const char* result;
+    };
     const Case cases[] = {
         {"Probe:Int('12')", "ok:12"},
         {"Probe:Int(7.9)", "ok:7"},
@@ -304,8 +310,11 @@ TEST_F(ScriptFnTest, EngineUsertypesKeepTheirBases) {
     EXPECT_TRUE(tolua_isusertype(s, lua_gettop(s), eng::usertype::kObject, 0, &err));
     lua_pop(s, 1);
     eng::forgetScriptObject(s, node);
-    const char* derived[][2] = {{"ItemMenu", "Layer"}, {"ProgressNode", "Node"}, {"InstantAction", "TimedAction"},
-                                {"SplineMoveBy", "SplineMove"}, {"CatmullRomMove", "TimedAction"}};
+    const char* derived[][2] = {{"ItemMenu", "Layer"},
+                                {"ProgressNode", "Node"},
+                                {"InstantAction", "TimedAction"},
+                                {"SplineMoveBy", "SplineMove"},
+                                {"CatmullRomMove", "TimedAction"}};
     int n = 0;
     for (const auto& d : derived) {
         SCOPED_TRACE(d[0]);

@@ -40,8 +40,7 @@ TEST(EngineFacilities, DieWithTheEngineThatOwnsThem) {
         eng::MainQueue::shared().post([] {});
         // The game installs its file access at launch; the one in use until
         // then is handed back.
-        std::unique_ptr<eng::FileAccess> handedBack =
-            eng::FileAccess::install(std::make_unique<NamedFiles>("game"));
+        std::unique_ptr<eng::FileAccess> handedBack = eng::FileAccess::install(std::make_unique<NamedFiles>("game"));
         EXPECT_EQ(handedBack.get(), before);
         EXPECT_EQ(static_cast<NamedFiles&>(engine.files()).name, "game");
     }

@@ -38,8 +38,14 @@ struct DrawProbe : eng::Node {
     std::string name;
     DrawProbe(Log* l, std::string n) : log(l), name(std::move(n)) {}
     void draw() override { log->push_back("draw " + name); }
-    void onEnter() override { eng::Node::onEnter(); log->push_back("enter " + name); }
-    void onExit() override { log->push_back("exit " + name); eng::Node::onExit(); }
+    void onEnter() override {
+        eng::Node::onEnter();
+        log->push_back("enter " + name);
+    }
+    void onExit() override {
+        log->push_back("exit " + name);
+        eng::Node::onExit();
+    }
 };
 
 struct StageTest : ::testing::Test {
@@ -67,9 +73,9 @@ TEST_F(StageTest, FrameStepsInOrder) {
     stage.scheduler().scheduleUpdate(sceneObj.get(), 0, false, [&](float) { log.push_back("update"); });
     stage.startScene(sceneObj.get());
     pump.step();
-    EXPECT_EQ(log, (Log{"queued", "update", "begin", "enter back", "enter front", "enter scene", "push",
-                        "push", "push", "push", "draw back", "pop", "draw scene", "push", "draw front", "pop",
-                        "pop", "pop", "pop", "swap"}));
+    EXPECT_EQ(log, (Log{"queued",     "update", "begin", "enter back", "enter front", "enter scene", "push",
+                        "push",       "push",   "push",  "draw back",  "pop",         "draw scene",  "push",
+                        "draw front", "pop",    "pop",   "pop",        "pop",         "swap"}));
     EXPECT_EQ(stage.drawnFrames(), 1u);
     stage.setRenderer(nullptr);
 }
@@ -81,7 +87,10 @@ TEST_F(StageTest, StoppedLoopOnlyDrains) {
     auto scene = eng::Ref<eng::Scene>::adopt(new eng::Scene());
     float lastDt = -1;
     int updates = 0;
-    stage.scheduler().scheduleUpdate(scene.get(), 0, false, [&](float dt) { ++updates; lastDt = dt; });
+    stage.scheduler().scheduleUpdate(scene.get(), 0, false, [&](float dt) {
+        ++updates;
+        lastDt = dt;
+    });
     stage.startScene(scene.get());
     pump.step(0.1);
     stage.stopLoop();
@@ -164,7 +173,10 @@ TEST_F(StageTest, EndTearsDownAtNextFrameInOrder) {
 
 struct CountingApp : eng::App {
     int launches = 0;
-    bool launch() override { ++launches; return true; }
+    bool launch() override {
+        ++launches;
+        return true;
+    }
     void enterBackground() override {}
     void enterForeground() override {}
 };
@@ -176,7 +188,11 @@ TEST_F(StageTest, SecondSurfaceRestoresWithoutRelaunch) {
     RecordingRenderer r(&log);
     int made = 0;
     std::unique_ptr<CountingApp> app;
-    auto factory = [&]() -> eng::App* { ++made; app.reset(new CountingApp()); return app.get(); };
+    auto factory = [&]() -> eng::App* {
+        ++made;
+        app.reset(new CountingApp());
+        return app.get();
+    };
     int notices = 0;
     engine.notices().addObserver(this, eng::NOTICE_COME_TO_FOREGROUND, [&](eng::Object* o) {
         EXPECT_EQ(o, nullptr);

@@ -37,7 +37,10 @@ TEST(Utf8, DecodesAndReplacesMalformedBytes) {
         {"two bytes", "\xC3\xA9", {0xE9}},
         {"three bytes", "\xE4\xB8\xAD", {0x4E2D}},
         {"four bytes", "\xF0\x9F\x98\x80", {0x1F600}},
-        {"lone continuation", "a\x80" "b", {U'a', 0xFFFD, U'b'}},
+        {"lone continuation",
+         "a\x80"
+         "b",
+         {U'a', 0xFFFD, U'b'}},
         {"cut at the end", "\xE4\xB8", {0xFFFD, 0xFFFD}},
         {"overlong", "\xC0\xAF", {0xFFFD, 0xFFFD}},
         {"surrogate", "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},
@@ -93,7 +96,10 @@ TEST(FakeGlyphs, SizesFollowTheFixedMetrics) {
     const Case cases[] = {
         {"ascii", "abc", spec(12), 18, 14},
         {"odd size rounds half up", "ab", spec(13), 14, 15},
-        {"wide characters", "\xE4\xB8\xAD" "a", spec(12), 18, 14},
+        {"wide characters",
+         "\xE4\xB8\xAD"
+         "a",
+         spec(12), 18, 14},
         {"two lines", "a\nbb", spec(12), 12, 28},
         {"dimensions win", "a", spec(12, 40, 30), 40, 30},
         {"wrapped to the width", "aa aa", spec(12, 12), 12, 28},

@@ -75,8 +75,16 @@ TEST_F(FontLabels, ChangesRebuildAndTheShadowIsInert) {
         {"dimensions", [&] { l->setDimensions(Size(50, 20)); }, true},
         {"alignment", [&] { l->setHorizontalAlignment(TextHAlign::RIGHT); }, true},
         {"vertical alignment", [&] { l->setVerticalAlignment(TextVAlign::CENTER); }, true},
-        {"outline", [&] { l->setLineStroke(2, Color3B{1, 2, 3}); }, true},
-        {"shadow", [&] { l->setShadow(3, Color3B{9, 9, 9}, 1, 45); }, false},
+        {"outline",
+         [&] {
+             l->setLineStroke(2, Color3B{1, 2, 3});
+         },
+         true},
+        {"shadow",
+         [&] {
+             l->setShadow(3, Color3B{9, 9, 9}, 1, 45);
+         },
+         false},
     };
     for (const Step& s : steps) {
         s.run();
@@ -132,8 +140,8 @@ TEST(FontLabelPixels, LitPixelsLieInsideTheBox) {
         for (int x = 0; x < img->getWidth(); ++x) {
             if (img->pixelAt(x, row)[0] < 32) continue;
             const float y = static_cast<float>(img->getHeight() - 1 - row);
-            const bool in = x >= box.origin.x - 1 && x <= box.origin.x + box.size.width + 1 &&
-                            y >= box.origin.y - 1 && y <= box.origin.y + box.size.height + 1;
+            const bool in = x >= box.origin.x - 1 && x <= box.origin.x + box.size.width + 1 && y >= box.origin.y - 1 &&
+                            y <= box.origin.y + box.size.height + 1;
             (in ? inside : outside)++;
         }
     EXPECT_GT(inside, 40);

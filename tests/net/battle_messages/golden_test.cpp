@@ -202,12 +202,12 @@ TEST(BattleMessagesGolden, CombatSetUpBodies) {
     s.urgent_support = 1;
     cases.push_back({"snapshot, one camp", std::move(snap),
                      "00 00 00 00 01 00 00 00 02 00 00 00 02 05 02 03 00 00 00 14 00 00 00"
-                     " 00 00"                                      // competitors
-                     " 01 00 02 00 00 00 01 00 0B 00 00 00"        // camps, deploy_num, stubs
-                     " 01 00 0C 00 00 00 E9 03 00 00 00 00"        // hand, graveyard
+                     " 00 00"                                // competitors
+                     " 01 00 02 00 00 00 01 00 0B 00 00 00"  // camps, deploy_num, stubs
+                     " 01 00 0C 00 00 00 E9 03 00 00 00 00"  // hand, graveyard
                      " 01 00 0D 00 00 00 EA 03 00 00 04 05 00 00 00 06 00 00 00 07 00 00 00 01 00 63 00 00 00"
-                     " 01 00 0E 00 00 00 03"                       // deployed
-                     " 00 00"                                      // blinks
+                     " 01 00 0E 00 00 00 03"  // deployed
+                     " 00 00"                 // blinks
                      " 55 00 00 00 01 00 0D 00 00 00 01"});
 
     auto pair = std::make_unique<PktSC_Combat_Makepair>();

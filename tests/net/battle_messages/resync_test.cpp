@@ -70,12 +70,12 @@ TEST(CombatResync, WhichResultsAskForTheSnapshot) {
         bool resync;
     };
     const Case cases[] = {
-        {PktSC_Combat_Skill_End::kId, 28, false},      {PktSC_Combat_Skill_End::kId, 29, true},
-        {PktSC_Combat_Operation_Done::kId, 30, true},  {PktSC_Combat_Operation_Done::kId, 0, false},
-        {PktSC_Combat_Deploy_Card::kId, 1, true},      {PktSC_Combat_Deploy_Card::kId, 0, false},
-        {PktSC_Combat_Redeploy_Card::kId, -1, true},   {PktSC_Combat_Cancel_Deploy_Card::kId, 3, true},
-        {PktSC_Combat_Blink_Card::kId, 2, true},       {PktSC_Combat_Blink_Card::kId, 0, false},
-        {PktSC_Combat_Select_Skill::kId, 1, false},    {PktSC_Combat_Add_Skill_Target::kId, 1, false},
+        {PktSC_Combat_Skill_End::kId, 28, false},     {PktSC_Combat_Skill_End::kId, 29, true},
+        {PktSC_Combat_Operation_Done::kId, 30, true}, {PktSC_Combat_Operation_Done::kId, 0, false},
+        {PktSC_Combat_Deploy_Card::kId, 1, true},     {PktSC_Combat_Deploy_Card::kId, 0, false},
+        {PktSC_Combat_Redeploy_Card::kId, -1, true},  {PktSC_Combat_Cancel_Deploy_Card::kId, 3, true},
+        {PktSC_Combat_Blink_Card::kId, 2, true},      {PktSC_Combat_Blink_Card::kId, 0, false},
+        {PktSC_Combat_Select_Skill::kId, 1, false},   {PktSC_Combat_Add_Skill_Target::kId, 1, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(net::combatReplyAsksResync(c.id, c.result), c.resync) << c.id << " " << c.result;

@@ -43,17 +43,17 @@ void buildSmallItem(StateChangeItem& it) {
 }
 
 constexpr const char* kSmallBody =
-    "01 00"                          // items
-    " 05 01 03 00 00 00"             // state, phase, round
-    " 01 00 07 00 00 00"             // queues, queue id
-    " 01 00 00 01 00"                // groups, group index, batches
-    " 01 00 03"                      // entries, kind
+    "01 00"                                                            // items
+    " 05 01 03 00 00 00"                                               // state, phase, round
+    " 01 00 07 00 00 00"                                               // queues, queue id
+    " 01 00 00 01 00"                                                  // groups, group index, batches
+    " 01 00 03"                                                        // entries, kind
     " FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF 00 00"  // skill record at its defaults
     " FF FF FF FF FF FF FF FF FF FF FF FF FF 00 00 00 00 00 00 00 00"  // buff record at its defaults
     " 2A 00 00 00 01 00 00 00 04 00 00 00"                             // victim
-    " 01 00 2A 00 00 00"             // kill list
+    " 01 00 2A 00 00 00"                                               // kill list
     " 01 00 03 00 00 01 03 03 00 37 01 00 00 D1 07 00 00 01 00 00 00"  // object update
-    " 02 00 00 00 00 00 20 00 00 00";  // freeze masks
+    " 02 00 00 00 00 00 20 00 00 00";                                  // freeze masks
 
 // A skill record whose one buff carries one effect of three values.
 void buildSkill(XNetProto::RecordSkill& s) {
@@ -124,7 +124,8 @@ TEST(StateChangeTree, GoldenBodies) {
     bare.state_id = 2;
     bare.phase = 3;
     bare.round = 1;
-    EXPECT_EQ(toHex(nettest::encoded(nettest::descOf<StateChangeItem>(), &bare)), "02 03 01 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(toHex(nettest::encoded(nettest::descOf<StateChangeItem>(), &bare)),
+              "02 03 01 00 00 00 00 00 00 00 00 00");
 }
 
 // Guards against a decoder that misreads the tree, leaves effect values it
@@ -172,11 +173,12 @@ TEST(StateChangeTree, FixedArrayCountsAreClamped) {
         const char* what;
         const net::RecordDesc& desc;
         std::string bytes;
-        int taken;     // bytes the decoder takes
-        int kept;      // count it keeps
+        int taken;  // bytes the decoder takes
+        int kept;   // count it keeps
     };
-    const std::string tenValues = "0A 00 00 00 0B 00 00 00 0C 00 00 00 0D 00 00 00 0E 00 00 00"
-                                  " 0F 00 00 00 10 00 00 00 11 00 00 00 12 00 00 00 13 00 00 00";
+    const std::string tenValues =
+        "0A 00 00 00 0B 00 00 00 0C 00 00 00 0D 00 00 00 0E 00 00 00"
+        " 0F 00 00 00 10 00 00 00 11 00 00 00 12 00 00 00 13 00 00 00";
     const Case cases[] = {
         {"masks: count 5, two values", nettest::descOf<StateChangeItem>(),
          hex("01 02 00 00 00 00 00 00 00 00 05 00 01 00 00 00 02 00 00 00"), 20, 2},

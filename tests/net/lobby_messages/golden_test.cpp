@@ -194,8 +194,7 @@ const std::vector<Golden>& goldens() {
              return m;
          },
          S "01"},
-        {"a fresh sign-in reply: signed fields all FF, unsigned 0",
-         [] { return make<PktSC_SignIn_Info>(); },
+        {"a fresh sign-in reply: signed fields all FF, unsigned 0", [] { return make<PktSC_SignIn_Info>(); },
          "FF FF FF FF  00  FF FF FF FF  FF FF FF FF"},
         {"task complete: two i32 and the nested task list with an 18-byte task",
          [] {
@@ -644,5 +643,5 @@ TEST(LobbyMessagesGolden, LoginReplyFrame) {
     std::string frame;
     ASSERT_TRUE(net::encodeFrame(m, frame));
     EXPECT_EQ(toHex(frame), toHex(hex("00 06 00 01 00 1D 00 00 00 07 00"
-                                          "  00 00 00 00  00  00  2A 00 00 00 00 00 00 00 07 00 00 00")));
+                                      "  00 00 00 00  00  00  2A 00 00 00 00 00 00 00 07 00 00 00")));
 }

@@ -115,10 +115,10 @@ TEST(LobbyMessagesRoundTrip, ReusedServerMessageKeepsNothingOfThePreviousOne) {
 TEST(LobbyMessagesRoundTrip, ItemWithOneInfoValueDoesNotKeepTheOldExtraValue) {
     GameSerPktFactoryManager::RegisterPkt();
     PktFactoryMgr& reg = GameSerPktFactoryManager::Instance();
-    const std::string two = nettest::hex(
-        "00 00 00 00  00 00 00 00  01 00  05 00 00 00  01 00 00 00  02 00 0A 00 00 00 14 00 00 00");
-    const std::string one = nettest::hex(
-        "00 00 00 00  00 00 00 00  01 00  05 00 00 00  01 00 00 00  01 00 1E 00 00 00");
+    const std::string two =
+        nettest::hex("00 00 00 00  00 00 00 00  01 00  05 00 00 00  01 00 00 00  02 00 0A 00 00 00 14 00 00 00");
+    const std::string one =
+        nettest::hex("00 00 00 00  00 00 00 00  01 00  05 00 00 00  01 00 00 00  01 00 1E 00 00 00");
 
     auto* m = static_cast<PktSC_Get_Item_Pack*>(reg.BuildPacket(18));
     ASSERT_EQ(receive(*m, two), static_cast<int>(two.size()));
@@ -144,7 +144,7 @@ TEST(LobbyMessagesRoundTrip, ListsAtAndOverCapacity) {
         int id;
         std::function<void(PacketInterface&)> fill;  // list at capacity
         int full_size;
-        int item_size;                                 // the list is the last field
+        int item_size;  // the list is the last field
         std::function<std::uint16_t(const PacketInterface&)> count;
     };
     const Case cases[] = {
@@ -154,7 +154,10 @@ TEST(LobbyMessagesRoundTrip, ListsAtAndOverCapacity) {
              b.result = 0;
              for (int i = 0; i < 100; ++i) b.items.push_back({});
          },
-         606, 6, [](const PacketInterface& p) { return static_cast<const PktSC_Setting_Request_Skillshow_List&>(p).body.items.count; }},
+         606, 6,
+         [](const PacketInterface& p) {
+             return static_cast<const PktSC_Setting_Request_Skillshow_List&>(p).body.items.count;
+         }},
         {"tasks", 159,
          [](PacketInterface& p) {
              auto& b = static_cast<PktSC_Task_List&>(p).body;
@@ -172,31 +175,36 @@ TEST(LobbyMessagesRoundTrip, ListsAtAndOverCapacity) {
              auto& b = static_cast<PktSC_Mail_List&>(p).body;
              for (int i = 0; i < 50; ++i) b.mails.push_back({});
          },
-         11 + 50 * 37, 37, [](const PacketInterface& p) { return static_cast<const PktSC_Mail_List&>(p).body.mails.count; }},
+         11 + 50 * 37, 37,
+         [](const PacketInterface& p) { return static_cast<const PktSC_Mail_List&>(p).body.mails.count; }},
         {"mail attachments", 61,
          [](PacketInterface& p) {
              auto& b = static_cast<PktSC_Mail_Read&>(p).body;
              for (int i = 0; i < 3; ++i) b.affix_items.push_back({});
          },
-         38 + 2 + 24, 8, [](const PacketInterface& p) { return static_cast<const PktSC_Mail_Read&>(p).body.affix_items.count; }},
+         38 + 2 + 24, 8,
+         [](const PacketInterface& p) { return static_cast<const PktSC_Mail_Read&>(p).body.affix_items.count; }},
         {"player attributes", 15,
          [](PacketInterface& p) {
              auto& b = static_cast<PktSC_Get_Player_Data&>(p).body;
              for (int i = 0; i < 35; ++i) b.attributes.push_back(i);
          },
-         8 + 140, 4, [](const PacketInterface& p) { return static_cast<const PktSC_Get_Player_Data&>(p).body.attributes.count; }},
+         8 + 140, 4,
+         [](const PacketInterface& p) { return static_cast<const PktSC_Get_Player_Data&>(p).body.attributes.count; }},
         {"friends with empty names", 83,
          [](PacketInterface& p) {
              auto& b = static_cast<PktSC_Friend_List_Friend&>(p).body;
              for (int i = 0; i < 20; ++i) b.friends.push_back({});
          },
-         16 + 20 * 28, 28, [](const PacketInterface& p) { return static_cast<const PktSC_Friend_List_Friend&>(p).body.friends.count; }},
+         16 + 20 * 28, 28,
+         [](const PacketInterface& p) { return static_cast<const PktSC_Friend_List_Friend&>(p).body.friends.count; }},
         {"invitations with empty names", 81,
          [](PacketInterface& p) {
              auto& b = static_cast<PktSC_Friend_List_Invite&>(p).body;
              for (int i = 0; i < 20; ++i) b.invites.push_back({});
          },
-         12 + 20 * 18, 18, [](const PacketInterface& p) { return static_cast<const PktSC_Friend_List_Invite&>(p).body.invites.count; }},
+         12 + 20 * 18, 18,
+         [](const PacketInterface& p) { return static_cast<const PktSC_Friend_List_Invite&>(p).body.invites.count; }},
         {"item pack", 18,
          [](PacketInterface& p) {
              auto& b = static_cast<PktSC_Get_Item_Pack&>(p).body;
@@ -205,7 +213,8 @@ TEST(LobbyMessagesRoundTrip, ListsAtAndOverCapacity) {
              it.info_values.push_back(2);
              for (int i = 0; i < 1024; ++i) b.items.push_back(it);
          },
-         10 + 1024 * 18, 18, [](const PacketInterface& p) { return static_cast<const PktSC_Get_Item_Pack&>(p).body.items.count; }},
+         10 + 1024 * 18, 18,
+         [](const PacketInterface& p) { return static_cast<const PktSC_Get_Item_Pack&>(p).body.items.count; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -194,9 +194,9 @@ TEST_F(Connection, KeepAliveAfterSixtySecondsWithTheExactBytes) {
     ASSERT_TRUE(until([&] { return peer.bytes().size() >= 28u + 23u; }));
     const std::string keepAlive = peer.bytes().substr(28);
     EXPECT_EQ(nettest::toHex(keepAlive),
-              "00 06 00 01 00 17 00 00 00 81 00 "  // header: total 23, id 129
+              "00 06 00 01 00 17 00 00 00 81 00 "      // header: total 23, id 129
               "08 07 06 05 04 03 02 01 0D 0C 0B 0A");  // user id, session key
-    EXPECT_EQ(net->WaitingCount(), 1u);  // the request only: the keep-alive is not awaited
+    EXPECT_EQ(net->WaitingCount(), 1u);                // the request only: the keep-alive is not awaited
 
     advance(60, 1.0);
     until([] { return false; }, 30);

@@ -71,9 +71,8 @@ TEST_F(Timers, ReplyInTheExpiryFrameEndsTheWaitWithSuccess) {
     pointAt(server->port());
     ASSERT_EQ(net->SendMessage(mailList(1), true), 1);
     // The request goes out without game time passing.
-    ASSERT_TRUE(until([&] {
-        return net->GetNetworkState() == NETWORK_STATE_CONNECTED && net->Transport().unsend_bytes() == 0;
-    }));
+    ASSERT_TRUE(until(
+        [&] { return net->GetNetworkState() == NETWORK_STATE_CONNECTED && net->Transport().unsend_bytes() == 0; }));
     advance(59, 0.25);  // 14.75 s, long before the delayed reply
     ASSERT_TRUE(g_handled.empty());
     EXPECT_EQ(count(GED_SHOW_PROMPT), 0);

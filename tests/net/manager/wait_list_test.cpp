@@ -97,9 +97,9 @@ TEST_F(WaitList, PairMapHoldsEveryRequestOnce) {
         bool resend;
         bool noWait;
     } cases[] = {
-        {0, true, 1, false, false},   {55, true, 56, true, false},   {129, true, 130, false, true},
+        {0, true, 1, false, false},    {55, true, 56, true, false},   {129, true, 130, false, true},
         {178, true, 179, true, false}, {191, true, 192, true, false}, {117, false, 0, false, false},
-        {5, false, 0, false, false},  {-1, false, 0, false, false},  {207, false, 0, false, false},
+        {5, false, 0, false, false},   {-1, false, 0, false, false},  {207, false, 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -212,8 +212,7 @@ TEST_F(WaitList, RefusedSendFailsAtOnceAndWaitsForNothing) {
     Connector& link = net->Transport();
     const std::uint32_t room = kRingMaximumSize - 1 - link.send_ring().length();
     const std::vector<std::uint8_t> filler(room - 4, 0);
-    ASSERT_EQ(link.send_raw(filler.data(), static_cast<std::uint32_t>(filler.size())),
-              static_cast<int>(filler.size()));
+    ASSERT_EQ(link.send_raw(filler.data(), static_cast<std::uint32_t>(filler.size())), static_cast<int>(filler.size()));
     EXPECT_EQ(net->SendMessage(mailList(1), true), 0);
     EXPECT_TRUE(boxes.has("Send Message Error", "Send Message Failed, Msg Id = 55"));
     EXPECT_EQ(net->WaitingCount(), 1u);

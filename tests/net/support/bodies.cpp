@@ -12,11 +12,16 @@ std::string hex(const char* text) {
     int nibble = -1;
     for (const char* p = text; *p; ++p) {
         int v;
-        if (*p >= '0' && *p <= '9') v = *p - '0';
-        else if (*p >= 'a' && *p <= 'f') v = *p - 'a' + 10;
-        else if (*p >= 'A' && *p <= 'F') v = *p - 'A' + 10;
-        else continue;
-        if (nibble < 0) nibble = v;
+        if (*p >= '0' && *p <= '9')
+            v = *p - '0';
+        else if (*p >= 'a' && *p <= 'f')
+            v = *p - 'a' + 10;
+        else if (*p >= 'A' && *p <= 'F')
+            v = *p - 'A' + 10;
+        else
+            continue;
+        if (nibble < 0)
+            nibble = v;
         else {
             out.push_back(static_cast<char>(nibble << 4 | v));
             nibble = -1;
@@ -66,27 +71,27 @@ void fillNonDefault(net::FieldType t, void* p, unsigned& seed, bool full) {
     std::uint64_t v = (std::uint64_t(seed | 1u) << 32) | ((seed ^ 0x5a5a5a5au) | 0x10u);
     v &= 0x7f7f7f7f7f7f7f7fULL;
     switch (t) {
-    case net::FieldType::I8:
-    case net::FieldType::U8: std::memcpy(p, &v, 1); break;
-    case net::FieldType::I16:
-    case net::FieldType::U16: std::memcpy(p, &v, 2); break;
-    case net::FieldType::I32:
-    case net::FieldType::U32: std::memcpy(p, &v, 4); break;
-    case net::FieldType::I64: std::memcpy(p, &v, 8); break;
-    case net::FieldType::TEXT: {
-        const std::size_t n = full ? 511 : 1 + seed % 20;
-        std::string s(n, 'a');
-        for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (seed + i) % 26);
-        static_cast<xstring*>(p)->copy_from(s.c_str());
-        break;
-    }
-    case net::FieldType::SESSION: {
-        auto& s = *static_cast<XNetProto::session_t*>(p);
-        s.user_id = static_cast<std::int64_t>(v);
-        s.session_key = static_cast<std::int32_t>(v >> 8);
-        break;
-    }
-    default: break;
+        case net::FieldType::I8:
+        case net::FieldType::U8: std::memcpy(p, &v, 1); break;
+        case net::FieldType::I16:
+        case net::FieldType::U16: std::memcpy(p, &v, 2); break;
+        case net::FieldType::I32:
+        case net::FieldType::U32: std::memcpy(p, &v, 4); break;
+        case net::FieldType::I64: std::memcpy(p, &v, 8); break;
+        case net::FieldType::TEXT: {
+            const std::size_t n = full ? 511 : 1 + seed % 20;
+            std::string s(n, 'a');
+            for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (seed + i) % 26);
+            static_cast<xstring*>(p)->copy_from(s.c_str());
+            break;
+        }
+        case net::FieldType::SESSION: {
+            auto& s = *static_cast<XNetProto::session_t*>(p);
+            s.user_id = static_cast<std::int64_t>(v);
+            s.session_key = static_cast<std::int32_t>(v >> 8);
+            break;
+        }
+        default: break;
     }
 }
 
@@ -103,35 +108,37 @@ const char* const kPieces[] = {"a", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x8
 void fillEdge(net::FieldType t, void* p, unsigned& seed, bool full) {
     ++seed;
     switch (t) {
-    case net::FieldType::I8: putEdge<std::int8_t>(p, seed); break;
-    case net::FieldType::U8: putEdge<std::uint8_t>(p, seed); break;
-    case net::FieldType::I16: putEdge<std::int16_t>(p, seed); break;
-    case net::FieldType::U16: putEdge<std::uint16_t>(p, seed); break;
-    case net::FieldType::I32: putEdge<std::int32_t>(p, seed); break;
-    case net::FieldType::U32: putEdge<std::uint32_t>(p, seed); break;
-    case net::FieldType::I64: putEdge<std::int64_t>(p, seed); break;
-    case net::FieldType::TEXT: {
-        std::string text;
-        const std::size_t want = full ? 600 : 1 + seed % 7;
-        for (std::size_t i = 0; text.size() < want; ++i) text += kPieces[(seed + i) % 5];
-        static_cast<xstring*>(p)->copy_from(text.c_str());
-        break;
-    }
-    case net::FieldType::SESSION: {
-        auto& s = *static_cast<XNetProto::session_t*>(p);
-        s.user_id = static_cast<std::int64_t>(0x0123456789ABCDEFull + seed);
-        s.session_key = static_cast<std::int32_t>(0x7EDCBA98u - seed);
-        break;
-    }
-    default: break;
+        case net::FieldType::I8: putEdge<std::int8_t>(p, seed); break;
+        case net::FieldType::U8: putEdge<std::uint8_t>(p, seed); break;
+        case net::FieldType::I16: putEdge<std::int16_t>(p, seed); break;
+        case net::FieldType::U16: putEdge<std::uint16_t>(p, seed); break;
+        case net::FieldType::I32: putEdge<std::int32_t>(p, seed); break;
+        case net::FieldType::U32: putEdge<std::uint32_t>(p, seed); break;
+        case net::FieldType::I64: putEdge<std::int64_t>(p, seed); break;
+        case net::FieldType::TEXT: {
+            std::string text;
+            const std::size_t want = full ? 600 : 1 + seed % 7;
+            for (std::size_t i = 0; text.size() < want; ++i) text += kPieces[(seed + i) % 5];
+            static_cast<xstring*>(p)->copy_from(text.c_str());
+            break;
+        }
+        case net::FieldType::SESSION: {
+            auto& s = *static_cast<XNetProto::session_t*>(p);
+            s.user_id = static_cast<std::int64_t>(0x0123456789ABCDEFull + seed);
+            s.session_key = static_cast<std::int32_t>(0x7EDCBA98u - seed);
+            break;
+        }
+        default: break;
     }
 }
 
 void fillValue(net::FieldType t, net::DescFn sub, void* p, unsigned& seed, bool full, FillValues values) {
     if (t == net::FieldType::RECORD) {
         // The record itself counts as one step of the seed.
-        if (values == FillValues::EDGES) ++seed;
-        else seed = seed * 1103515245u + 12345u;
+        if (values == FillValues::EDGES)
+            ++seed;
+        else
+            seed = seed * 1103515245u + 12345u;
         fillBody(sub(), p, seed, full, values);
     } else if (values == FillValues::EDGES) {
         fillEdge(t, p, seed, full);
@@ -142,27 +149,27 @@ void fillValue(net::FieldType t, net::DescFn sub, void* p, unsigned& seed, bool 
 
 int widthOf(net::FieldType t) {
     switch (t) {
-    case net::FieldType::I8:
-    case net::FieldType::U8: return 1;
-    case net::FieldType::I16:
-    case net::FieldType::U16: return 2;
-    case net::FieldType::I32:
-    case net::FieldType::U32: return 4;
-    case net::FieldType::I64: return 8;
-    default: return 0;
+        case net::FieldType::I8:
+        case net::FieldType::U8: return 1;
+        case net::FieldType::I16:
+        case net::FieldType::U16: return 2;
+        case net::FieldType::I32:
+        case net::FieldType::U32: return 4;
+        case net::FieldType::I64: return 8;
+        default: return 0;
     }
 }
 
 bool equalValue(net::FieldType t, net::DescFn sub, const void* a, const void* b, std::string& where) {
     switch (t) {
-    case net::FieldType::TEXT: return *static_cast<const xstring*>(a) == *static_cast<const xstring*>(b);
-    case net::FieldType::SESSION: {
-        const auto& x = *static_cast<const XNetProto::session_t*>(a);
-        const auto& y = *static_cast<const XNetProto::session_t*>(b);
-        return x.user_id == y.user_id && x.session_key == y.session_key;
-    }
-    case net::FieldType::RECORD: return equalDeep(sub(), a, b, where);
-    default: return std::memcmp(a, b, static_cast<std::size_t>(widthOf(t))) == 0;
+        case net::FieldType::TEXT: return *static_cast<const xstring*>(a) == *static_cast<const xstring*>(b);
+        case net::FieldType::SESSION: {
+            const auto& x = *static_cast<const XNetProto::session_t*>(a);
+            const auto& y = *static_cast<const XNetProto::session_t*>(b);
+            return x.user_id == y.user_id && x.session_key == y.session_key;
+        }
+        case net::FieldType::RECORD: return equalDeep(sub(), a, b, where);
+        default: return std::memcmp(a, b, static_cast<std::size_t>(widthOf(t))) == 0;
     }
 }
 
@@ -285,7 +292,8 @@ void fillItem(XNetProto::StateChangeItem& it, int base, bool full) {
         XNetProto::RecordQueue& queue = *it.add_queue_record();
         queue.queue_id = base + q;
         const int groups = full && q == 0 ? 7 : 1;
-        for (int g = 0; g < groups; ++g) fillGroup(*queue.add_group_record(), g, base + 1000 * g, full && q == 0 && g == 0);
+        for (int g = 0; g < groups; ++g)
+            fillGroup(*queue.add_group_record(), g, base + 1000 * g, full && q == 0 && g == 0);
     }
     const int updates = full ? 64 : 1;
     for (int u = 0; u < updates; ++u) {

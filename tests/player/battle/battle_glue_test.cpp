@@ -121,7 +121,7 @@ TEST_F(BattleGlue, BeginBuildsTheServerBattleAndEntersTheCombatState) {
     EXPECT_FALSE(me.computer);
     EXPECT_TRUE(them.computer);  // npc 5
     EXPECT_EQ(them.npc_id, 5);
-    EXPECT_EQ(me.hp, 20);        // the low 16 bits of 65556
+    EXPECT_EQ(me.hp, 20);  // the low 16 bits of 65556
     EXPECT_EQ(me.name, "p5005");
     EXPECT_EQ(me.skin2, 13);
     EXPECT_EQ(me.pool_card_ids.size(), 3u);
@@ -237,7 +237,8 @@ TEST_F(BattleGlue, SnapshotRebuildsTheBattle) {
     EXPECT_EQ(p->stub_object(1, 2)->get_deploycard(), 7);  // pos 7 and -1 skipped
     auto renews = [&bus] {
         int n = 0;
-        for (const auto& e : bus.deliver()) n += e.first == GED_COMBAT_SCENE_RESET && e.second == std::vector<std::string>{"Renew"};
+        for (const auto& e : bus.deliver())
+            n += e.first == GED_COMBAT_SCENE_RESET && e.second == std::vector<std::string>{"Renew"};
         return n;
     };
     EXPECT_EQ(renews(), 0);  // entered the combat state with "Renew" instead
@@ -307,14 +308,64 @@ TEST_F(BattleGlue, RefusalsAndResynchronising) {
         std::function<void()> reply;
         bool withBattle, resync;
     };
-    auto deploy = [](int r) { return [r] { PktSC_Combat_Deploy_Card m; m.body.result = r; PktSC_Combat_Deploy_CardOpHandler::handler(&m, nullptr); }; };
-    auto redeploy = [](int r) { return [r] { PktSC_Combat_Redeploy_Card m; m.body.result = r; PktSC_Combat_Redeploy_CardOpHandler::handler(&m, nullptr); }; };
-    auto blink = [](int r) { return [r] { PktSC_Combat_Blink_Card m; m.body.result = r; PktSC_Combat_Blink_CardOpHandler::handler(&m, nullptr); }; };
-    auto cancel = [](int r) { return [r] { PktSC_Combat_Cancel_Deploy_Card m; m.body.result = r; PktSC_Combat_Cancel_Deploy_CardOpHandler::handler(&m, nullptr); }; };
-    auto skillEnd = [](int r) { return [r] { PktSC_Combat_Skill_End m; m.body.result = r; PktSC_Combat_Skill_EndOpHandler::handler(&m, nullptr); }; };
-    auto done = [](int r) { return [r] { PktSC_Combat_Operation_Done m; m.body.result = r; PktSC_Combat_Operation_DoneOpHandler::handler(&m, nullptr); }; };
-    auto surrender = [](int r) { return [r] { PktSC_Combat_Surrender m; m.body.result = r; m.body.player_id = 1; PktSC_Combat_SurrenderOpHandler::handler(&m, nullptr); }; };
-    auto enqueue = [](int r) { return [r] { PktSC_Combat_Enqueue m; m.body.result = r; m.body.combat_kind = 2; PktSC_Combat_EnqueueOpHandler::handler(&m, nullptr); }; };
+    auto deploy = [](int r) {
+        return [r] {
+            PktSC_Combat_Deploy_Card m;
+            m.body.result = r;
+            PktSC_Combat_Deploy_CardOpHandler::handler(&m, nullptr);
+        };
+    };
+    auto redeploy = [](int r) {
+        return [r] {
+            PktSC_Combat_Redeploy_Card m;
+            m.body.result = r;
+            PktSC_Combat_Redeploy_CardOpHandler::handler(&m, nullptr);
+        };
+    };
+    auto blink = [](int r) {
+        return [r] {
+            PktSC_Combat_Blink_Card m;
+            m.body.result = r;
+            PktSC_Combat_Blink_CardOpHandler::handler(&m, nullptr);
+        };
+    };
+    auto cancel = [](int r) {
+        return [r] {
+            PktSC_Combat_Cancel_Deploy_Card m;
+            m.body.result = r;
+            PktSC_Combat_Cancel_Deploy_CardOpHandler::handler(&m, nullptr);
+        };
+    };
+    auto skillEnd = [](int r) {
+        return [r] {
+            PktSC_Combat_Skill_End m;
+            m.body.result = r;
+            PktSC_Combat_Skill_EndOpHandler::handler(&m, nullptr);
+        };
+    };
+    auto done = [](int r) {
+        return [r] {
+            PktSC_Combat_Operation_Done m;
+            m.body.result = r;
+            PktSC_Combat_Operation_DoneOpHandler::handler(&m, nullptr);
+        };
+    };
+    auto surrender = [](int r) {
+        return [r] {
+            PktSC_Combat_Surrender m;
+            m.body.result = r;
+            m.body.player_id = 1;
+            PktSC_Combat_SurrenderOpHandler::handler(&m, nullptr);
+        };
+    };
+    auto enqueue = [](int r) {
+        return [r] {
+            PktSC_Combat_Enqueue m;
+            m.body.result = r;
+            m.body.combat_kind = 2;
+            PktSC_Combat_EnqueueOpHandler::handler(&m, nullptr);
+        };
+    };
     const Case cases[] = {
         {"deploy refused", deploy(3), true, true},
         {"deploy refused, no battle", deploy(3), false, false},
@@ -418,9 +469,10 @@ TEST(ReplyHandlers, EveryCombatAndCopyServerMessageHasOne) {
     const std::vector<int> installed = InstalledReplyHandlers();
     std::vector<std::string> missing;
     int seen = 0;
-#define NET_MSG(id, dir, name, reply, resend, nowait, size, group)                                        \
-    if (std::string_view(#dir) == "SC" && (std::string_view(#group) == "combat" || std::string_view(#group) == "copy")) { \
-        ++seen;                                                                                           \
+#define NET_MSG(id, dir, name, reply, resend, nowait, size, group)                                          \
+    if (std::string_view(#dir) == "SC" &&                                                                   \
+        (std::string_view(#group) == "combat" || std::string_view(#group) == "copy")) {                     \
+        ++seen;                                                                                             \
         if (std::find(installed.begin(), installed.end(), id) == installed.end()) missing.push_back(#name); \
     }
 #include "net/messages/message_list.def"

@@ -147,8 +147,7 @@ TEST_F(ShaderSprites, DrawBindsTheExtraUnitsAndWritesTheUniforms) {
     EXPECT_EQ(m_gl->uniformValue(prog, "u_texture_basemask"), std::vector<float>{3});
     EXPECT_TRUE(m_gl->uniformValue(prog, "u_texture_base").empty()) << "never written: the sprite's own unit 0";
     EXPECT_EQ(m_gl->texParameter(ball->getFlowFrame()->texture()->name(), GL_TEXTURE_WRAP_S), GL_REPEAT);
-    EXPECT_EQ(m_gl->texParameter(ball->getBaseMaskFrame()->texture()->name(), GL_TEXTURE_WRAP_S),
-              GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(m_gl->texParameter(ball->getBaseMaskFrame()->texture()->name(), GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
 
     CCHeatDisturbSprite* heat = CCHeatDisturbSprite::create("red.png");
     ASSERT_NE(heat, nullptr);
@@ -161,10 +160,9 @@ TEST_F(ShaderSprites, DrawBindsTheExtraUnitsAndWritesTheUniforms) {
         const char* name;
         std::vector<float> value;
     };
-    const Expect defaults[] = {{"resolution", {8, 8}}, {"speed", {0.2f}},     {"speed_x", {0.3f}},
-                               {"speed_y", {0.3f}},    {"intensity", {3}},    {"steps", {8}},
-                               {"frequency", {4}},     {"angle", {7}},        {"delta", {20}},
-                               {"intence", {400}},     {"emboss", {0.3f}}};
+    const Expect defaults[] = {{"resolution", {8, 8}}, {"speed", {0.2f}},  {"speed_x", {0.3f}}, {"speed_y", {0.3f}},
+                               {"intensity", {3}},     {"steps", {8}},     {"frequency", {4}},  {"angle", {7}},
+                               {"delta", {20}},        {"intence", {400}}, {"emboss", {0.3f}}};
     for (const auto& e : defaults) EXPECT_EQ(m_gl->uniformValue(hp, e.name), e.value) << e.name;
     ASSERT_EQ(m_gl->uniformValue(hp, "time").size(), 1u);
     EXPECT_GT(m_gl->uniformValue(hp, "time")[0], 0.0f) << "time advances once the sprite is on stage";

@@ -31,11 +31,11 @@ TEST_F(DynFont, CellSizeRowsAndColumns) {
         int realSize, cell, rows;
     };
     const Case cases[] = {
-        {20, 1, 0, 20, 24, 10},   // 121 would need 22: the fake draws "a" size + 2 high
-        {20, 2, 0, 40, 44, 5},    // content scale doubles the pixels
-        {15, 1.5f, 0, 22, 26, 9}, // 22.5 truncated
-        {10, 1, 30, 10, 32, 8},   // "a" taller than the real size
-        {300, 1, 0, 300, 304, 0}, // larger than the page
+        {20, 1, 0, 20, 24, 10},    // 121 would need 22: the fake draws "a" size + 2 high
+        {20, 2, 0, 40, 44, 5},     // content scale doubles the pixels
+        {15, 1.5f, 0, 22, 26, 9},  // 22.5 truncated
+        {10, 1, 30, 10, 32, 8},    // "a" taller than the real size
+        {300, 1, 0, 300, 304, 0},  // larger than the page
     };
     for (const auto& c : cases) {
         m_rig.renderer().setContentScaleFactor(c.scale);

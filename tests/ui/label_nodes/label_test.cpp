@@ -26,12 +26,18 @@ TEST_F(Labels, LinesAndPositions) {
     };
     const Case cases[] = {
         {"ab", false, -1, 1, {{5, 11}, {15, 11}}, {20, 22}},
-        {"a\nb", false, -1, 1, {{5, 11}, {15, 11}}, {20, 22}},             // newline neither drawn nor breaking
+        {"a\nb", false, -1, 1, {{5, 11}, {15, 11}}, {20, 22}},  // newline neither drawn nor breaking
         {"ab\n\ncd", true, -1, 3, {{5, 55}, {15, 55}, {5, 11}, {15, 11}}, {20, 66}},  // the second line empty
         {"abcdef", true, 25, 3, {{5, 55}, {15, 55}, {5, 33}, {15, 33}, {5, 11}, {15, 11}}, {20, 66}},
         {"abcdef", true, 0, 1, {{5, 11}, {15, 11}, {25, 11}, {35, 11}, {45, 11}, {55, 11}}, {60, 22}},
-        {"ab", true, 5, 3, {{5, 33}, {5, 11}}, {10, 66}},                  // wider than the box: an empty line first
-        {"a\xE4\xB8\xAD" "b", false, -1, 1, {{5, 11}, {20, 11}, {35, 11}}, {40, 22}},
+        {"ab", true, 5, 3, {{5, 33}, {5, 11}}, {10, 66}},  // wider than the box: an empty line first
+        {"a\xE4\xB8\xAD"
+         "b",
+         false,
+         -1,
+         1,
+         {{5, 11}, {20, 11}, {35, 11}},
+         {40, 22}},
     };
     for (const auto& c : cases) {
         CCLabelDynBMFont* l = label(c.text, 20, c.multiLine, c.width);
@@ -94,7 +100,10 @@ TEST_F(Labels, TextAndCellCounts) {
     EXPECT_STREQ(s1, "xyz");
 
     // A surrogate pair is two empty glyphs, so glyph counting stays per unit.
-    CCLabelDynBMFont* emoji = label("c\xF0\x9F\x98\x80" "d", 20);
+    CCLabelDynBMFont* emoji = label(
+        "c\xF0\x9F\x98\x80"
+        "d",
+        20);
     EXPECT_EQ(emoji->text().size(), 4u);
     EXPECT_FLOAT_EQ(centre(glyphQuad(emoji, 3)).x, 15) << "the halves are empty glyphs";
     l->setFontSize(30);
@@ -204,10 +213,10 @@ TEST(Markup, TextAndRanges) {
     const Color3B red{255, 0, 0};
     const Case cases[] = {
         {"#cFF0000abc#E def", u"abc def", {{0, 3, red}}, {}, {}},
-        {"#cFF00G0abc", u"#cFF00G0abc", {}, {}, {}},       // a letter outside A-F: text
-        {"ab#c12345", u"ab#c12345", {}, {}, {}},         // fewer than eight units
+        {"#cFF00G0abc", u"#cFF00G0abc", {}, {}, {}},  // a letter outside A-F: text
+        {"ab#c12345", u"ab#c12345", {}, {}, {}},      // fewer than eight units
         {"#c00ff00x", u"x", {{0, 1, {0, 255, 0}}}, {}, {}},
-        {"#E#e#", u"#", {}, {}, {}},                      // closers always go; a final # is text
+        {"#E#e#", u"#", {}, {}, {}},  // closers always go; a final # is text
         {"#xab", u"#xab", {}, {}, {}},
         {"#s0000FFab#l00FF00cd#eef", u"abcdef", {}, {{0, 2, {0, 0, 255}}}, {{2, 2, {0, 255, 0}}}},
         {"#s112233a#cFF0000b#ec#Ed", u"abcd", {{1, 2, red}}, {{0, 2, {0x11, 0x22, 0x33}}}, {}},

@@ -20,9 +20,7 @@ std::string scratch() {
     return d;
 }
 
-void put(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 struct CacheScope {
     eng::ReleasePoolScope pool;
@@ -47,18 +45,18 @@ TEST(UILayoutNames, LookupsTable) {
         const char* name;
         int expected;
     } rows[] = {
-        {GetUIAnchorTypeByName, "Center", 1},      {GetUIAnchorTypeByName, "center", 0},
-        {GetUIDockTypeByName, "RightTop", 2},      {GetUIDockTypeByName, "Middle", 1},
-        {GetTextDockTypeByName, "Bottom", 8},      {GetTextDockTypeByName, "bottom", 0},
-        {GetTextAlignmentByName, "Right", 2},      {GetTextAlignmentByName, "", 1},
-        {GetPushAlignmentByName, "Up", 0},         {GetPushAlignmentByName, "Sideways", 2},
-        {GetMenuItemDockTypeByName, "Right", 2},   {GetMenuItemDockTypeByName, nullptr, 0},
+        {GetUIAnchorTypeByName, "Center", 1},       {GetUIAnchorTypeByName, "center", 0},
+        {GetUIDockTypeByName, "RightTop", 2},       {GetUIDockTypeByName, "Middle", 1},
+        {GetTextDockTypeByName, "Bottom", 8},       {GetTextDockTypeByName, "bottom", 0},
+        {GetTextAlignmentByName, "Right", 2},       {GetTextAlignmentByName, "", 1},
+        {GetPushAlignmentByName, "Up", 0},          {GetPushAlignmentByName, "Sideways", 2},
+        {GetMenuItemDockTypeByName, "Right", 2},    {GetMenuItemDockTypeByName, nullptr, 0},
         {GetUIListTypeByName, "InMultiColumns", 3}, {GetUIListTypeByName, "InColumn", 0},
-        {GetUITextEditTypeByName, "MultiLine", 1}, {GetUITextEditTypeByName, "Multi", 0},
-        {GetUINodeTypeByName, "UIBMFont", 17},     {GetUINodeTypeByName, "CUIText_BMFont", -1},
-        {GetUINodeTypeByName, "UICustom", 0},      {GetUINodeTypeByName, nullptr, -1},
+        {GetUITextEditTypeByName, "MultiLine", 1},  {GetUITextEditTypeByName, "Multi", 0},
+        {GetUINodeTypeByName, "UIBMFont", 17},      {GetUINodeTypeByName, "CUIText_BMFont", -1},
+        {GetUINodeTypeByName, "UICustom", 0},       {GetUINodeTypeByName, nullptr, -1},
         {GetUINodeAttrTypeByName, "AnchorType", 0}, {GetUINodeAttrTypeByName, "SelelctImage", 12},
-        {GetUINodeAttrTypeByName, "Intence", 54},  {GetUINodeAttrTypeByName, "JosnFile", 61},
+        {GetUINodeAttrTypeByName, "Intence", 54},   {GetUINodeAttrTypeByName, "JosnFile", 61},
         {GetUINodeAttrTypeByName, "AtlasFile", 62}, {GetUINodeAttrTypeByName, "SelectImage", -1},
         {GetUINodeAttrTypeByName, nullptr, -1},
     };
@@ -233,7 +231,8 @@ TEST(UILayoutReader, RoundTripOfEveryKind) {
     for (std::size_t i = 0; i < std::size(kRoundTrip); ++i) {
         CUIBaseData* rec = d->GetUIDataByTag(d->rootTags[i]);
         EXPECT_STREQ(rec->GetTypeName(), kRoundTrip[i].type);
-        EXPECT_EQ(written(*rec, kRoundTrip[i].prop), kRoundTrip[i].writtenText) << kRoundTrip[i].type << " " << kRoundTrip[i].prop;
+        EXPECT_EQ(written(*rec, kRoundTrip[i].prop), kRoundTrip[i].writtenText)
+            << kRoundTrip[i].type << " " << kRoundTrip[i].prop;
     }
     ASSERT_TRUE(cache->WriteUIInterfaceData(d, "out/Trip2.uii"));
     CUIInterfaceData* back = cache->ReadUIInterfaceData(dir + "w/out/Trip2.uii");
@@ -263,9 +262,10 @@ TEST(UILayoutReader, RimReadsAsShadowAfterRoundTrip) {
     CacheScope scope;
     const std::string dir = scratch();
     eng::FileAccess::shared().setWritableFolder(dir);
-    put(dir + "Rim.uii", "<UIWindow PlatformSize=\"w:1 h:1\"><UINode Type=\"UIText\" Name=\"t\">"
-                         "<Property Name=\"TextRim\" Value=\"r=10, g=20, b=30, width=3\"/>"
-                         "<Property Name=\"TextShadow\" Value=\"r=1, g=1, b=1, width=0.5\"/></UINode></UIWindow>");
+    put(dir + "Rim.uii",
+        "<UIWindow PlatformSize=\"w:1 h:1\"><UINode Type=\"UIText\" Name=\"t\">"
+        "<Property Name=\"TextRim\" Value=\"r=10, g=20, b=30, width=3\"/>"
+        "<Property Name=\"TextShadow\" Value=\"r=1, g=1, b=1, width=0.5\"/></UINode></UIWindow>");
     CUIInterfaceData* d = CUIDataCache::sharedDataCache()->ReadUIInterfaceData(dir + "Rim.uii");
     ASSERT_TRUE(CUIDataCache::sharedDataCache()->WriteUIInterfaceData(d, "Rim2.uii"));
     CUIInterfaceData* back = CUIDataCache::sharedDataCache()->ReadUIInterfaceData(dir + "Rim2.uii");

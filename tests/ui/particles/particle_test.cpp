@@ -36,10 +36,10 @@ struct Description {
         s += "<key>maxParticles</key><integer>" + std::to_string(maxParticles) + "</integer>\n";
         s += real("particleLifespan", lifespan) + real("duration", duration) + real("speed", speed) +
              real("gravityy", gravityY) + real("maxRadius", maxRadius) + real("minRadius", minRadius) +
-             real("rotatePerSecond", rotatePerSecond) + real("startParticleSize", 4) +
-             real("finishParticleSize", 4) + real("startColorRed", 1) + real("startColorGreen", 1) +
-             real("startColorBlue", 1) + real("startColorAlpha", 1) + real("finishColorRed", 1) +
-             real("finishColorGreen", 1) + real("finishColorBlue", 1) + real("finishColorAlpha", 1);
+             real("rotatePerSecond", rotatePerSecond) + real("startParticleSize", 4) + real("finishParticleSize", 4) +
+             real("startColorRed", 1) + real("startColorGreen", 1) + real("startColorBlue", 1) +
+             real("startColorAlpha", 1) + real("finishColorRed", 1) + real("finishColorGreen", 1) +
+             real("finishColorBlue", 1) + real("finishColorAlpha", 1);
         s += "<key>emitterType</key><integer>" + std::to_string(emitterType) + "</integer>\n";
         s += "<key>blendFuncSource</key><integer>1</integer><key>blendFuncDestination</key><integer>771</integer>\n";
         if (!texture.empty()) s += "<key>textureFileName</key><string>" + texture + "</string>\n";
@@ -294,8 +294,7 @@ TEST_F(Particles, SceneDistortionSwitchesProgramAndDrawsNothing) {
     eng::ParticleEmitter* p = eng::ParticleEmitter::create("haze.plist");
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->getDisturbScene());
-    EXPECT_EQ(p->shaderProgram(),
-              m_rig.renderer().programs().programForKey("vs:PosTexcScene.vsh;ps:SceneDisturb.psh"));
+    EXPECT_EQ(p->shaderProgram(), m_rig.renderer().programs().programForKey("vs:PosTexcScene.vsh;ps:SceneDisturb.psh"));
     ASSERT_NE(p->disturbScale(), nullptr);
     EXPECT_FLOAT_EQ(p->disturbScale()->v[0], 0.02f);
     m_rig.scene()->addChild(p);
@@ -304,8 +303,7 @@ TEST_F(Particles, SceneDistortionSwitchesProgramAndDrawsNothing) {
     EXPECT_TRUE(m_gl->draws().empty());
     p->setDisturbScene(false);
     EXPECT_EQ(p->disturbScale(), nullptr);
-    EXPECT_EQ(p->shaderProgram(),
-              m_rig.renderer().programs().programForKey(eng::ProgramStore::POSITION_TEXTURE_COLOR));
+    EXPECT_EQ(p->shaderProgram(), m_rig.renderer().programs().programForKey(eng::ProgramStore::POSITION_TEXTURE_COLOR));
     m_rig.frame();
     EXPECT_EQ(m_gl->draws().size(), 1u);
     const eng::Rect box = p->particleBounds();

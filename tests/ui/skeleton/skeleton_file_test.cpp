@@ -30,7 +30,9 @@ protected:
         eng::FileAccess::shared().setWritableFolder(m_savedWritable);
     }
     static CSkeletonDataCache& cache() { return *CSkeletonDataCache::sharedSkeletonDataCache(); }
-    static CSkeletonDataSerializerImpl& io() { return *CSkeletonDataSerializerImpl::sharedSkeletonDataSerializerImpl(); }
+    static CSkeletonDataSerializerImpl& io() {
+        return *CSkeletonDataSerializerImpl::sharedSkeletonDataSerializerImpl();
+    }
     // A fresh skeleton read from a fixture (not through the cache).
     eng::Ref<CSkeletonKeyFrameData> read(const std::string& file, bool* ok = nullptr) {
         auto s = eng::Ref<CSkeletonKeyFrameData>::adopt(new CSkeletonKeyFrameData());
@@ -140,8 +142,7 @@ TEST_F(SkeletonFiles, NamesFromDataMustBeContainedPaths) {
     auto s = read(kData + "escaping_names.sdp");
     EXPECT_EQ(s->GetSpriteKeyFrameDataByTag(1)->GetKeyFrameAnimationByFrame("escaping_names", 0)->imageName, "");
     EXPECT_EQ(s->GetSpriteKeyFrameDataByTag(1)->textureUnit, "");
-    EXPECT_EQ(s->GetSpriteKeyFrameDataByTag(0)->GetKeyFrameAnimationByFrame("escaping_names", 0)->imageName,
-              "red.png");
+    EXPECT_EQ(s->GetSpriteKeyFrameDataByTag(0)->GetKeyFrameAnimationByFrame("escaping_names", 0)->imageName, "red.png");
     EXPECT_TRUE(log.contains("leaves the resource folders"));
 }
 
@@ -317,11 +318,7 @@ TEST_F(SkeletonFiles, WritesOnlyUnderTheWritableFolder) {
         std::string path;
         int result;
     } cases[] = {
-        {"ok.sdp", 1},
-        {"sub/../ok2.sdp", 0},
-        {"../escape.sdp", 0},
-        {"/tmp/escape.sdp", 0},
-        {"", 0},
+        {"ok.sdp", 1}, {"sub/../ok2.sdp", 0}, {"../escape.sdp", 0}, {"/tmp/escape.sdp", 0}, {"", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(io().WriteSkeletonParts(s.get(), "hero", c.path), c.result) << c.path;
     EXPECT_EQ(io().WriteSkeletonParts(s.get(), "hero", m_out + "abs.sdp"), 1) << "an absolute path inside";
@@ -344,8 +341,9 @@ TEST(SkeletonFileHelpers, NamesAndNumbers) {
     struct Case {
         const char* path;
         const char* name;
-    } cases[] = {{"a/b/hero.sdp", "hero"}, {"c:\\x\\hero.sdp", "hero"}, {"hero.sdp.bak", "hero"},
-                 {"hero.xml", ""},        {"", ""},                   {"dir.sdp/file", ""}};
+    } cases[] = {
+        {"a/b/hero.sdp", "hero"}, {"c:\\x\\hero.sdp", "hero"}, {"hero.sdp.bak", "hero"}, {"hero.xml", ""}, {"", ""},
+        {"dir.sdp/file", ""}};
     for (const Case& c : cases)
         EXPECT_EQ(CSkeletonDataSerializerImpl::GetNameFromPath(c.path, ".sdp"), c.name) << c.path;
     EXPECT_EQ(CSkeletonDataSerializerImpl::StrToInt(nullptr), 0);

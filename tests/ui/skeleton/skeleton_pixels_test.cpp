@@ -24,8 +24,8 @@ protected:
         m_dir = rtest::scratchDir();
         rtest::solidImage(8, 8, kRed)->saveToFile(m_dir + "red.png");
         rtest::solidImage(8, 8, kGreen)->saveToFile(m_dir + "green.png");
-        eng::Bytes pair = eng::FileAccess::shared().readFile(std::string(GAME_SOURCE_DIR) +
-                                                             "/tests/ui/skeleton/data/pair.sdp");
+        eng::Bytes pair =
+            eng::FileAccess::shared().readFile(std::string(GAME_SOURCE_DIR) + "/tests/ui/skeleton/data/pair.sdp");
         ASSERT_FALSE(pair.empty());
         ASSERT_TRUE(eng::FileAccess::writeFile(m_dir + "pair.sdp", pair.data(), pair.size()));
         ASSERT_TRUE(m_rig.start(std::move(gl)));
@@ -70,7 +70,7 @@ TEST_F(SkeletonPixels, PartsDrawInPartListOrder) {
 TEST_F(SkeletonPixels, PartStandsAtItsKeyedPositions) {
     struct Case {
         float frame;
-        int redX;  // a pixel inside the red part
+        int redX;    // a pixel inside the red part
         int emptyX;  // where it was not
     } cases[] = {{0, 6, 24}, {15, 24, 40}, {30, 42, 24}};
     for (const Case& c : cases) {

@@ -235,7 +235,8 @@ TEST_F(SkeletonPlay, PlayBeforeAndAfterEnteringTheScene) {
     pump(5, 0.1);
     EXPECT_EQ(s->GetCurrActionFrame(), 15);
     s->PlayAction(true, false, 1);
-    auto* a = dynamic_cast<CSkeletonNodeAction*>(runner().findByTag(CSkeletonNodeAction::ACTION_TAG, s->GetChildNodeByIndex(0)));
+    auto* a = dynamic_cast<CSkeletonNodeAction*>(
+        runner().findByTag(CSkeletonNodeAction::ACTION_TAG, s->GetChildNodeByIndex(0)));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->maxTimes(), 1);
     // Leaving and entering again plays with max times -1 (kept as it is).

@@ -73,8 +73,8 @@ TEST_F(UIPixels, AnInnerClipKeepsTheOuterInForce) {
     CUIInterface* w = windowUnder(1.0f);
     CUINode* outer = addWidget(w, UI_NODE_TEXT, -1, eng::Rect(0, 0, 100, 100));
     CUINode* inner = addWidget(w, UI_NODE_EFFECT, outer->tag(), eng::Rect(20, 20, 30, 30));
-    addWidget(w, UI_NODE_SLIDER_BAR, inner->tag(), eng::Rect(0, 0, 100, 100));     // reaches past both clips
-    addWidget(w, UI_NODE_FLOAT_PAD, outer->tag(), eng::Rect(60, 0, 140, 150));     // drawn after the inner clip
+    addWidget(w, UI_NODE_SLIDER_BAR, inner->tag(), eng::Rect(0, 0, 100, 100));  // reaches past both clips
+    addWidget(w, UI_NODE_FLOAT_PAD, outer->tag(), eng::Rect(60, 0, 140, 150));  // drawn after the inner clip
     m_stage.rig().frame();  // entering switches clipping off; switch it on now
     outer->SetViewCut(true);
     inner->SetViewCut(true);
@@ -89,7 +89,7 @@ TEST_F(UIPixels, AnInnerClipKeepsTheOuterInForce) {
     EXPECT_NE(late, outerColour);
     EXPECT_TRUE(rtest::near(at(*img, 55, 30), outerColour));  // the inner child stops at the inner box
     EXPECT_TRUE(rtest::near(at(*img, 30, 55), outerColour));
-    EXPECT_TRUE(rtest::near(at(*img, 150, 120), bg));         // the later child stops at the outer box
+    EXPECT_TRUE(rtest::near(at(*img, 150, 120), bg));  // the later child stops at the outer box
     EXPECT_TRUE(rtest::near(at(*img, 80, 105), bg));
     EXPECT_TRUE(rtest::near(at(*img, 98, 30), late));
     EXPECT_EQ(eng::Renderer::current()->scissorDepth(), 0u);

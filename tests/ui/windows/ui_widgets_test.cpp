@@ -34,7 +34,8 @@ TEST_F(UIWidgets, RelativeGeometryByDock) {
         {UI_DOCK_RIGHT_BOTTOM, 10, 20, 0.9f, 0.1f},
     };
     for (const Row& r : rows) {
-        CUINode* n = addWidget(m_window, UI_NODE_CUSTOM, -1, eng::Rect(r.x, r.y, 50, 40), UI_ANCHOR_LEFT_BOTTOM, r.dock);
+        CUINode* n =
+            addWidget(m_window, UI_NODE_CUSTOM, -1, eng::Rect(r.x, r.y, 50, 40), UI_ANCHOR_LEFT_BOTTOM, r.dock);
         EXPECT_FLOAT_EQ(n->GetRelativePos().x, r.rx) << r.dock;
         EXPECT_FLOAT_EQ(n->GetRelativePos().y, r.ry) << r.dock;
         EXPECT_FLOAT_EQ(n->GetRelativeSize().width, 0.5f);
@@ -84,7 +85,8 @@ TEST_F(UIWidgets, TouchRegistrationThroughHooks) {
         calls.push_back("add " + n->GetName() + " " + std::to_string(priority) + (swallows ? " swallow" : ""));
     };
     CUINode::touchHooks().remove = [&](CUINode* n) { calls.push_back("remove " + n->GetName()); };
-    auto* silent = static_cast<CUICustom*>(addWidget(m_window, UI_NODE_CUSTOM, -1, eng::Rect(0, 0, 10, 10), 0, 1, "silent"));
+    auto* silent =
+        static_cast<CUICustom*>(addWidget(m_window, UI_NODE_CUSTOM, -1, eng::Rect(0, 0, 10, 10), 0, 1, "silent"));
     auto* pad = static_cast<CUICustom*>(addWidget(m_window, UI_NODE_CUSTOM, -1, eng::Rect(0, 0, 10, 10), 0, 1, "pad"));
     pad->SetScriptFunction("TonchMove", "x = 1");
     pad->SetScriptFunction("TouchMove", "ignored");
@@ -100,9 +102,9 @@ TEST_F(UIWidgets, TouchRegistrationThroughHooks) {
     pad->SetForbidTouch(true);
     pad->SetForbidTouch(false);
     pad->setVisible(false);
-    EXPECT_EQ(calls, (std::vector<std::string>{"add pad " + std::to_string(-2000 - pad->GetPriorityOffset()) + " swallow",
-                                               "remove pad", "add pad " + std::to_string(-2000) + " swallow",
-                                               "remove pad"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"add pad " + std::to_string(-2000 - pad->GetPriorityOffset()) + " swallow",
+                                        "remove pad", "add pad " + std::to_string(-2000) + " swallow", "remove pad"}));
     // A modal window raises nothing for a touch area.
     m_window->SetExclusiveLevel(5);
     EXPECT_EQ(pad->TouchExclusiveLevel(), 0);
@@ -226,7 +228,7 @@ TEST_F(UIWidgets, ItemPoolLimitsAndReuse) {
     for (int i = 0; i < 16; ++i) held.emplace_back(m->CreateMenuChildNode("Item0.uii"));
     EXPECT_EQ(m->GetPooledCount(), 15);  // the 16th of one layout is not pooled
     eng::ReleasePool::drainCurrent();
-    EXPECT_EQ(held[15]->refCount(), 1);   // only this test holds it
+    EXPECT_EQ(held[15]->refCount(), 1);  // only this test holds it
     for (int f = 1; f < 5; ++f)
         for (int i = 0; i < 15; ++i) held.emplace_back(m->CreateMenuChildNode("Item" + std::to_string(f) + ".uii"));
     EXPECT_EQ(m->GetPooledCount(), 50);  // the 51st in all is not pooled

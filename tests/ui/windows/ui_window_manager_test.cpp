@@ -156,7 +156,7 @@ TEST_F(UIWindows, TimedFreeing) {
     frame(0.5f);
     EXPECT_EQ(m_freed, 1);
     m_wm->setFreeUnusedSuspendTime(1.5f);
-    m_wm->setFreeUnusedSuspendTime(0.5f);  // never lowers it
+    m_wm->setFreeUnusedSuspendTime(0.5f);     // never lowers it
     for (int i = 0; i < 5; ++i) frame(0.5f);  // 2.5 s: suspended for the first 1.5
     EXPECT_EQ(m_freed, 2);
     // The showing window frees the hidden ones when its row says so.
@@ -207,8 +207,9 @@ TEST_F(UIWindows, PatchRestartTakesTheNewRows) {
     CUIInterfaceManager::purgeSharedManager();
     CUIDataCache::sharedDataCache()->RemoveAllData();
     m_stage.write("A2.uii", uitest::layoutXml(uitest::node("UICustom", "area") + uitest::node("UICustom", "more")));
-    load("INT\tSTRING\tSTRING\tSTRING\tINT\tINT\tINT\tSTRING\tINT\tINT\n"
-         "1\tA2.uii\tA2.uii\tWinA2\t40\t7\t2\tnew.mp3\t0\t0\n");
+    load(
+        "INT\tSTRING\tSTRING\tSTRING\tINT\tINT\tINT\tSTRING\tINT\tINT\n"
+        "1\tA2.uii\tA2.uii\tWinA2\t40\t7\t2\tnew.mp3\t0\t0\n");
     m_calls.clear();
     m_wm->Init();
     const sUIWindowState* s = m_wm->GetUIWindowState(1);

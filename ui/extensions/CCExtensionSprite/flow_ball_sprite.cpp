@@ -7,8 +7,8 @@ const std::string& CCFlowBallSprite::TYPE_NAME() {
     return name;
 }
 
-CCFlowBallSprite* CCFlowBallSprite::create(const std::string& base, const std::string& flow,
-                                           const std::string& fifth, const std::string& baseMask) {
+CCFlowBallSprite* CCFlowBallSprite::create(const std::string& base, const std::string& flow, const std::string& fifth,
+                                           const std::string& baseMask) {
     auto* s = new CCFlowBallSprite();
     if (!s->initWithSprite(base, flow, fifth, baseMask)) {
         s->release();

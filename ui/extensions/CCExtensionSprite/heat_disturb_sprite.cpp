@@ -17,8 +17,8 @@ CCHeatDisturbSprite* CCHeatDisturbSprite::create(const std::string& image, const
 }
 
 CCHeatDisturbSprite::CCHeatDisturbSprite()
-    : m_order{&m_resolution, &m_time,  &m_speed,  &m_speedX,  &m_speedY,  &m_intensity,
-              &m_steps,      &m_frequency, &m_angle, &m_delta, &m_intence, &m_emboss} {}
+    : m_order{&m_resolution, &m_time,      &m_speed, &m_speedX, &m_speedY,  &m_intensity,
+              &m_steps,      &m_frequency, &m_angle, &m_delta,  &m_intence, &m_emboss} {}
 
 bool CCHeatDisturbSprite::initWithShader(const std::string& image, const std::string&, const std::string&) {
     if (!init() || !setShaders()) return false;

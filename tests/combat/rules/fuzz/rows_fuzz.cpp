@@ -11,11 +11,11 @@ namespace {
 
 using battle::fixture::cells;
 
-const char* const kTexts[] = {"-attack", "1|2|3", "attack>5", "hp", "", "-1", "0|1|4", "nosuch",
-                              "attack*2|hp", "maxhp-hp", "-1|5", "60203", "60205", "1|61|76", "99", "2"};
+const char* const kTexts[] = {"-attack",     "1|2|3",    "attack>5", "hp",    "",      "-1",      "0|1|4", "nosuch",
+                              "attack*2|hp", "maxhp-hp", "-1|5",     "60203", "60205", "1|61|76", "99",    "2"};
 
-const int kKinds[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 20, 30, 31, 32,
-                      40, 41, 42, 43, 44, 50, 51, 52, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71,
+const int kKinds[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 20,  30,  31, 32,
+                      40, 41, 42, 43, 44, 50, 51, 52, 60, 61, 62, 63, 64, 65, 66, 67, 68,  69,  70, 71,
                       74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 90, 91, 92, 100, 101, 17};
 
 std::string cell_text(uint8_t v) {
@@ -42,20 +42,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i + 3 < size && i < 4 * 48; i += 4) {
         uint8_t which = data[i] % 4, row = data[i + 1] % 3, col = data[i + 2], value = data[i + 3];
         switch (which) {
-        case 0: skills[row][1 + col % 32] = cell_text(value); break;
-        case 1: buffs[row][1 + col % 35] = cell_text(value); break;
-        case 2: targets[row][1 + col % 22] = cell_text(value); break;
-        default:  // an effect kind and its default parameters
-            buffs[row][3] = std::to_string(kKinds[value % (sizeof(kKinds) / sizeof(kKinds[0]))]);
-            buffs[row][4 + col % 5] = std::to_string(static_cast<int>(col) - 128);
-            break;
+            case 0: skills[row][1 + col % 32] = cell_text(value); break;
+            case 1: buffs[row][1 + col % 35] = cell_text(value); break;
+            case 2: targets[row][1 + col % 22] = cell_text(value); break;
+            default:  // an effect kind and its default parameters
+                buffs[row][3] = std::to_string(kKinds[value % (sizeof(kKinds) / sizeof(kKinds[0]))]);
+                buffs[row][4 + col % 5] = std::to_string(static_cast<int>(col) - 128);
+                break;
         }
     }
     fixture::combat_tables t;
     t.add(TABLE_ROUNDCONFIG, {{0, "1"}, {1, "1"}, {2, "1"}, {3, "0"}, {4, "1"}, {5, "1"}, {6, "10"}});
     t.add(TABLE_ROUNDCONFIG, {{0, "3"}, {1, "2"}, {2, "1"}});
-    t.add(TABLE_CARD, {{0, "1001"}, {1, "Militia"}, {3, "0"}, {8, "1"}, {9, "10"}, {10, "10"}, {11, "1|2|3"},
-                       {18, "1"}, {24, "1"}, {26, "1"}});
+    t.add(TABLE_CARD, {{0, "1001"},
+                       {1, "Militia"},
+                       {3, "0"},
+                       {8, "1"},
+                       {9, "10"},
+                       {10, "10"},
+                       {11, "1|2|3"},
+                       {18, "1"},
+                       {24, "1"},
+                       {26, "1"}});
     t.add(TABLE_SELECT, {{0, "5"}, {1, "0"}, {2, "-1"}, {3, "-1"}, {9, "1"}, {10, "-1"}, {11, "-1"}, {14, "15"}});
     for (const auto& r : skills) t.add(TABLE_SKILL, r);
     for (const auto& r : buffs) t.add(TABLE_BUFF, r);

@@ -56,7 +56,8 @@ TEST(Compress, EveryCompressorRoundTrips) {
                 Bytes packed = compressWith(*c, in);
                 ASSERT_LE(packed.size(), c->getMaxCompressBufferSize(in.data(), in.size()));
                 Bytes back;
-                ASSERT_EQ(decompressGuarded(*c, packed, in.size(), &back), 1) << number << " size " << size << " kind " << kind;
+                ASSERT_EQ(decompressGuarded(*c, packed, in.size(), &back), 1)
+                    << number << " size " << size << " kind " << kind;
                 EXPECT_EQ(back, in) << number << " size " << size << " kind " << kind;
                 if (kind == 1 && size >= 1000) {
                     EXPECT_LT(packed.size(), in.size() / 2) << number;
@@ -75,7 +76,10 @@ TEST(Compress, QuickLzHeadersAndSettings) {
         bool random;
         std::size_t header;
         bool compressed;
-    } cases[] = {{215, false, 3, true}, {216, false, 9, true}, {215, true, 3, false}, {5000, true, 9, false},
+    } cases[] = {{215, false, 3, true},
+                 {216, false, 9, true},
+                 {215, true, 3, false},
+                 {5000, true, 9, false},
                  {5000, false, 9, true}};
     for (const Case& k : cases) {
         Bytes in = k.random ? testdata::randomBytes(k.size) : testdata::repetitive(k.size);
@@ -126,35 +130,84 @@ TEST(Compress, QuickLzRunsGiveThePublishedBytes) {
         // Run at the start: the only candidate with seven equal bytes around
         // it is position 3 for 7 c, which a run may not use; 8 c allow
         // position 4 (4 literals, then a 4-byte reference, item 4).
-        {"start 5", c(5) + after, "451811" "00000080" + hexOf(c(5) + after)},
-        {"start 6", c(6) + after, "451912" "00000080" + hexOf(c(6) + after)},
-        {"start 7", c(7) + after, "451a13" "00000080" + hexOf(c(7) + after)},
-        {"start 8", c(8) + after, "451914" "10000080" + hexOf(c(4)) + "5255" + hexOf(after)},
+        {"start 5", c(5) + after,
+         "451811"
+         "00000080" +
+             hexOf(c(5) + after)},
+        {"start 6", c(6) + after,
+         "451912"
+         "00000080" +
+             hexOf(c(6) + after)},
+        {"start 7", c(7) + after,
+         "451a13"
+         "00000080" +
+             hexOf(c(7) + after)},
+        {"start 8", c(8) + after,
+         "451914"
+         "10000080" +
+             hexOf(c(4)) + "5255" + hexOf(after)},
         // Run at 10..: 6 c stay literal (a test of six equal bytes would take
         // 13..15 as a 3-byte reference); 7 c give 13 literals and a 4-byte
         // reference at 13 (item 13), 8 c a 5-byte one.
-        {"middle 5", head + c(5) + tail, "45211a" "00000080" + hexOf(head + c(5) + tail)},
-        {"middle 6", head + c(6) + tail, "45221b" "00000080" + hexOf(head + c(6) + tail)},
-        {"middle 7", head + c(7) + tail, "45211c" "00200080" + hexOf(head + c(3)) + "5255" + hexOf(tail)},
-        {"middle 8", head + c(8) + tail, "45211d" "00200080" + hexOf(head + c(3)) + "5355" + hexOf(tail)},
+        {"middle 5", head + c(5) + tail,
+         "45211a"
+         "00000080" +
+             hexOf(head + c(5) + tail)},
+        {"middle 6", head + c(6) + tail,
+         "45221b"
+         "00000080" +
+             hexOf(head + c(6) + tail)},
+        {"middle 7", head + c(7) + tail,
+         "45211c"
+         "00200080" +
+             hexOf(head + c(3)) + "5255" + hexOf(tail)},
+        {"middle 8", head + c(8) + tail,
+         "45211d"
+         "00200080" +
+             hexOf(head + c(3)) + "5355" + hexOf(tail)},
         // Run closing the block: inside the literal tail whatever its length.
-        {"end 5", head + c(5), "45160f" "00000080" + hexOf(head + c(5))},
-        {"end 6", head + c(6), "451710" "00000080" + hexOf(head + c(6))},
-        {"end 7", head + c(7), "451811" "00000080" + hexOf(head + c(7))},
-        {"end 8", head + c(8), "451912" "00000080" + hexOf(head + c(8))},
+        {"end 5", head + c(5),
+         "45160f"
+         "00000080" +
+             hexOf(head + c(5))},
+        {"end 6", head + c(6),
+         "451710"
+         "00000080" +
+             hexOf(head + c(6))},
+        {"end 7", head + c(7),
+         "451811"
+         "00000080" +
+             hexOf(head + c(7))},
+        {"end 8", head + c(8),
+         "451912"
+         "00000080" +
+             hexOf(head + c(8))},
         // Reference at 13 in a 24-byte block: the last position a match may
         // start (24 - 11); in 23 bytes it is one too late.
-        {"last start 7", head + c(7) + "pqrstuv", "451d18" "00200080" + hexOf(head + c(3)) + "5255" + hexOf("pqrstuv")},
-        {"last start 8", head + c(8) + "pqrstu", "451c18" "00200080" + hexOf(head + c(3)) + "5355" + hexOf("pqrstu")},
-        {"one too late 7", head + c(7) + "pqrstu", "451e17" "00000080" + hexOf(head + c(7) + "pqrstu")},
+        {"last start 7", head + c(7) + "pqrstuv",
+         "451d18"
+         "00200080" +
+             hexOf(head + c(3)) + "5255" + hexOf("pqrstuv")},
+        {"last start 8", head + c(8) + "pqrstu",
+         "451c18"
+         "00200080" +
+             hexOf(head + c(3)) + "5355" + hexOf("pqrstu")},
+        {"one too late 7", head + c(7) + "pqrstu",
+         "451e17"
+         "00000080" +
+             hexOf(head + c(7) + "pqrstu")},
         // 34 literals: 31 items fill the first control word, a second one
         // carries the last 3.
         {"34 bytes, 6 c", head + c(6) + "pqrstuvwxyzABCDEFG",
-         "452d22" "00000080" + hexOf(head + c(6) + "pqrstuvwxyzABCD") + "00000080" + hexOf("EFG")},
+         "452d22"
+         "00000080" +
+             hexOf(head + c(6) + "pqrstuvwxyzABCD") + "00000080" + hexOf("EFG")},
         // 13 literals, a reference, 17 literals fill the first word; "G" is
         // item 0 of the second.
         {"35 bytes, 7 c", head + c(7) + "pqrstuvwxyzABCDEFG",
-         "452c23" "00200080" + hexOf(head + c(3)) + "5255" + hexOf("pqrstuvwxyzABCDEF") + "00000080" + hexOf("G")},
+         "452c23"
+         "00200080" +
+             hexOf(head + c(3)) + "5255" + hexOf("pqrstuvwxyzABCDEF") + "00000080" + hexOf("G")},
     };
     QVQlzCompress q;
     for (const Case& k : cases) {

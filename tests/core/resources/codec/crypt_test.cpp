@@ -100,8 +100,8 @@ TEST(Crypt, EncipheredSizes) {
     struct Case {
         int algorithm;
         std::size_t in, out;
-    } cases[] = {{QVCryptModule::AES, 32, 36},  {QVCryptModule::AES, 33, 56},   {QVCryptModule::AES, 0, 4},
-                 {QVCryptModule::DES, 64, 68},  {QVCryptModule::DES, 65, 136},  {QVCryptModule::DES, 1, 72},
+    } cases[] = {{QVCryptModule::AES, 32, 36},   {QVCryptModule::AES, 33, 56},   {QVCryptModule::AES, 0, 4},
+                 {QVCryptModule::DES, 64, 68},   {QVCryptModule::DES, 65, 136},  {QVCryptModule::DES, 1, 72},
                  {QVCryptModule::RSA, 117, 132}, {QVCryptModule::RSA, 118, 260}, {QVCryptModule::RC4, 10, 14},
                  {QVCryptModule::MD5, 1000, 16}};
     for (const Case& k : cases) {
@@ -260,7 +260,8 @@ TEST(CryptModule, FileRoundTrip) {
                       none = dir + "crypt_none.bin";
     Bytes data = testdata::repetitive(4000);
     {
-        std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<long>(data.size()));
+        std::ofstream(plain, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<long>(data.size()));
     }
     ASSERT_EQ(setCrypt(QVCryptModule::AES, 4, 1234, 0), 1);
     ASSERT_EQ(encryptFile(plain.c_str(), sealed.c_str(), 0), 1);

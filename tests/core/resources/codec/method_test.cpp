@@ -56,8 +56,11 @@ TEST(Method, ColourFromString) {
         const char* text;
         std::size_t start;
         int r, g, b;
-    } cases[] = {{"#FF8000", 1, 255, 128, 0}, {"#FF8000", 3, 255, 255, 255}, {"00ff10", 0, 0, 255, 16},
-                 {nullptr, 0, 255, 255, 255}, {"", 0, 255, 255, 255}};
+    } cases[] = {{"#FF8000", 1, 255, 128, 0},
+                 {"#FF8000", 3, 255, 255, 255},
+                 {"00ff10", 0, 0, 255, 16},
+                 {nullptr, 0, 255, 255, 255},
+                 {"", 0, 255, 255, 255}};
     for (auto& k : cases) {
         eng::Color3B c = CMethod::colorFromString(k.text, k.start);
         EXPECT_EQ(c.r, k.r);
@@ -88,7 +91,8 @@ TEST(Method, SplitString) {
     struct {
         const char* text;
         std::vector<std::string> pieces;
-    } cases[] = {{"1,2,,3", {"1", "2", "", "3"}}, {"1,2,", {"1", "2"}}, {",1", {"", "1"}}, {"", {}}, {"a;b,c", {"a", "b", "c"}}};
+    } cases[] = {
+        {"1,2,,3", {"1", "2", "", "3"}}, {"1,2,", {"1", "2"}}, {",1", {"", "1"}}, {"", {}}, {"a;b,c", {"a", "b", "c"}}};
     for (auto& k : cases) {
         std::vector<std::string> out;
         CMethod::splitString(k.text, out, ',', ';');

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     packed.resize(pn);
     std::vector<unsigned char> back(size);
     std::size_t bn = size;
-    if (!c->decompressBuffer(packed.data(), pn, back.data(), &bn) || bn != size || std::memcmp(back.data(), data, size) != 0)
+    if (!c->decompressBuffer(packed.data(), pn, back.data(), &bn) || bn != size ||
+        std::memcmp(back.data(), data, size) != 0)
         std::abort();
     const std::size_t at = (std::size_t(data[size - 1]) << 8 | data[size - 2]) % pn;
     packed[at] ^= static_cast<unsigned char>(data[size / 2] | 1);

@@ -46,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     static const std::string path = "/tmp/fuzz_package_" + std::to_string(getpid()) + ".dat";
     std::vector<unsigned char> file;
-    if (size > 0 && (data[0] & 1)) file = wrap(data + 1, size - 1);
-    else file.assign(data, data + size);
+    if (size > 0 && (data[0] & 1))
+        file = wrap(data + 1, size - 1);
+    else
+        file.assign(data, data + size);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     if (!file.empty()) std::fwrite(file.data(), 1, file.size(), f);

@@ -90,8 +90,10 @@ Bytes build(int version, const std::vector<Entity>& entities, bool rawRecords, c
         append(out, data);
     } else if (version >= 24) {
         put32(out, 12, static_cast<uint32_t>(24 + data.size()));
-        if (version == 26) npk::xxteaEncrypt(table.data(), table.size(), key, true);
-        else npk::teaEncrypt(table.data(), table.size(), key, version == 25);
+        if (version == 26)
+            npk::xxteaEncrypt(table.data(), table.size(), key, true);
+        else
+            npk::teaEncrypt(table.data(), table.size(), key, version == 25);
         append(out, data);
         append(out, table);
     } else {

@@ -40,8 +40,11 @@ TEST(Npk, FlagCombinationsRoundTrip) {
     struct Data {
         const char* what;
         Bytes bytes;
-    } inputs[] = {{"13", repetitive(13)}, {"200", repetitive(200)}, {"text", repetitive(5000)},
-                  {"random", randomBytes(5000)}, {"one", Bytes{7}}};
+    } inputs[] = {{"13", repetitive(13)},
+                  {"200", repetitive(200)},
+                  {"text", repetitive(5000)},
+                  {"random", randomBytes(5000)},
+                  {"one", Bytes{7}}};
     for (uint32_t flags : flagSets) {
         for (const Data& in : inputs) {
             NPK_PACKAGE p = saveOne(dir, in.bytes, flags);
@@ -51,8 +54,10 @@ TEST(Npk, FlagCombinationsRoundTrip) {
             EXPECT_EQ(readEntity(e), in.bytes) << std::hex << flags << " " << in.what;
             uint32_t stored = npk_entity_get_current_flag(e);
             const bool zlib = flags & 0x1000;
-            if (zlib && std::string(in.what) == "random") EXPECT_EQ(stored, flags & ~0x1000u);
-            else EXPECT_EQ(stored, flags);
+            if (zlib && std::string(in.what) == "random")
+                EXPECT_EQ(stored, flags & ~0x1000u);
+            else
+                EXPECT_EQ(stored, flags);
             if (zlib && std::string(in.what) == "text") {
                 EXPECT_LT(npk_entity_get_packed_size(e), 1000u);
             } else {
@@ -76,8 +81,10 @@ TEST(Npk, TailBytes) {
         const std::size_t at = npk_entity_get_offset(e);
         Bytes tail(file.begin() + static_cast<long>(at + 8), file.begin() + static_cast<long>(at + 13));
         Bytes clear(plain.begin() + 8, plain.end());
-        if (flags == 0x100010u) EXPECT_NE(tail, clear);
-        else EXPECT_EQ(tail, clear);
+        if (flags == 0x100010u)
+            EXPECT_NE(tail, clear);
+        else
+            EXPECT_EQ(tail, clear);
         EXPECT_NE(Bytes(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + 8)),
                   Bytes(plain.begin(), plain.begin() + 8));
         EXPECT_EQ(readEntity(e), plain);
@@ -106,7 +113,8 @@ TEST(Npk, LookupAcrossTheHashSwitch) {
     NPK_PACKAGE p = nullptr;
     ASSERT_EQ(npk_package_alloc(&p, kKey), 1);
     ASSERT_EQ(npk_package_add_file(p, src.c_str(), "Data/A.TXT", nullptr), 1);
-    for (int i = 1; i < 256; ++i) ASSERT_EQ(npk_package_add_file(p, src.c_str(), ("f" + std::to_string(i)).c_str(), nullptr), 1);
+    for (int i = 1; i < 256; ++i)
+        ASSERT_EQ(npk_package_add_file(p, src.c_str(), ("f" + std::to_string(i)).c_str(), nullptr), 1);
     EXPECT_EQ(npk_package_get_entity_count(p), 256);
     EXPECT_TRUE(npk_package_get_entity(p, "data\\a.txt"));
     EXPECT_EQ(npk_package_add_file(p, src.c_str(), "DATA\\a.txt", nullptr), NPK_ERROR_SameEntityExist);
@@ -142,8 +150,20 @@ TEST(Npk, ErrorCodes) {
         int code;
     } cases[] = {
         {"short", Bytes(10, 0), NPK_ERROR_PackageIsNotReady},
-        {"signature", [] { Bytes b = buildRaw(27, {}); b[0] = 'X'; return b; }(), NPK_ERROR_NotValidPackage},
-        {"version 20", [] { Bytes b = buildRaw(27, {}); put32(b, 4, 20); return b; }(), NPK_ERROR_OldVersion},
+        {"signature",
+         [] {
+             Bytes b = buildRaw(27, {});
+             b[0] = 'X';
+             return b;
+         }(),
+         NPK_ERROR_NotValidPackage},
+        {"version 20",
+         [] {
+             Bytes b = buildRaw(27, {});
+             put32(b, 4, 20);
+             return b;
+         }(),
+         NPK_ERROR_OldVersion},
     };
     for (const Case& k : cases) {
         writeFile(dir + "bad.dat", k.file);
@@ -203,10 +223,34 @@ TEST(Npk, HostileTablesAreRefused) {
         Bytes file;
         bool opens;  // refused at open (false) or at the entity read (true)
     } cases[] = {
-        {"count beyond table", [&] { Bytes b = buildRaw(27, good); put32(b, 8, 2); return b; }(), false},
-        {"huge count", [&] { Bytes b = buildRaw(27, good); put32(b, 8, 0x7fffffff); return b; }(), false},
-        {"data offset past file", [&] { Bytes b = buildRaw(27, good); put32(b, 16, 0xfffffff0); return b; }(), false},
-        {"stored past file", [&] { Bytes b = buildRaw(27, good); b.resize(b.size() - 10); return b; }(), false},
+        {"count beyond table",
+         [&] {
+             Bytes b = buildRaw(27, good);
+             put32(b, 8, 2);
+             return b;
+         }(),
+         false},
+        {"huge count",
+         [&] {
+             Bytes b = buildRaw(27, good);
+             put32(b, 8, 0x7fffffff);
+             return b;
+         }(),
+         false},
+        {"data offset past file",
+         [&] {
+             Bytes b = buildRaw(27, good);
+             put32(b, 16, 0xfffffff0);
+             return b;
+         }(),
+         false},
+        {"stored past file",
+         [&] {
+             Bytes b = buildRaw(27, good);
+             b.resize(b.size() - 10);
+             return b;
+         }(),
+         false},
         {"plain larger than stored", buildRaw(27, {{"a.txt", plain, 4000, 0}}), true},
         {"plain smaller than stored", buildRaw(27, {{"a.txt", plain, 4, 0}}), true},
         {"small zlib entity sizes differ", buildRaw(27, {{"a.txt", plain, 39, 0x1000}}), true},
@@ -276,7 +320,8 @@ TEST(Npk, SaveReplacesSafely) {
     const Bytes before = readFile(pkg);
 
     npk_entity_set_flag(npk_package_get_entity(p, "one.bin"), 0x101010);
-    npk_enable_callback([](int, int kind, const char*, std::size_t done, std::size_t) { return !(kind == 4 && done == 1); }, 0);
+    npk_enable_callback(
+        [](int, int kind, const char*, std::size_t done, std::size_t) { return !(kind == 4 && done == 1); }, 0);
     EXPECT_EQ(npk_package_save(p, pkg.c_str(), true), NPK_ERROR_CancelByCallback);
     npk_disable_callback();
     EXPECT_EQ(readFile(pkg), before);
@@ -320,7 +365,8 @@ TEST(Npk, AbandonedSaveKeepsThePackageUsable) {
     npk_entity_set_flag(npk_package_get_entity(p, "one.bin"), 0x101010);
     npk_package_add_file(p, (dir + "two.bin").c_str(), nullptr, nullptr);
     npk_package_add_file(p, (dir + "three.bin").c_str(), nullptr, nullptr);
-    npk_enable_callback([](int, int kind, const char*, std::size_t done, std::size_t) { return !(kind == 4 && done == 2); }, 0);
+    npk_enable_callback(
+        [](int, int kind, const char*, std::size_t done, std::size_t) { return !(kind == 4 && done == 2); }, 0);
     EXPECT_EQ(npk_package_save(p, pkg.c_str(), true), NPK_ERROR_CancelByCallback);
     npk_disable_callback();
     EXPECT_EQ(readFile(pkg), before);
@@ -347,7 +393,8 @@ TEST(Npk, AbandonedSaveKeepsThePackageUsable) {
 TEST(Npk, RepeatedNameInATable) {
     const std::string dir = tempDir("repeat");
     Bytes a = repetitive(21), b = randomBytes(30);
-    writeFile(dir + "twice.dat", buildRaw(27, {{"Same.txt", a, 21, 0}, {"other.bin", b, 30, 0}, {"SAME.TXT", b, 30, 0}}));
+    writeFile(dir + "twice.dat",
+              buildRaw(27, {{"Same.txt", a, 21, 0}, {"other.bin", b, 30, 0}, {"SAME.TXT", b, 30, 0}}));
     NPK_PACKAGE p = npk_package_open((dir + "twice.dat").c_str(), kKey);
     ASSERT_TRUE(p);
     NPK_ENTITY first = npk_package_get_entity(p, "same.txt");
@@ -388,8 +435,10 @@ TEST(Npk, LookupsStayRightAsEntitiesLeave) {
     }
     for (std::size_t i = 0; i < entities.size(); ++i) {
         NPK_ENTITY found = npk_package_get_entity(p, ("dir/f" + std::to_string(i)).c_str());
-        if (gone[i]) EXPECT_FALSE(found) << i;
-        else EXPECT_EQ(found, entities[i]) << i;
+        if (gone[i])
+            EXPECT_FALSE(found) << i;
+        else
+            EXPECT_EQ(found, entities[i]) << i;
     }
     npk_package_close(p);
 }
@@ -404,10 +453,12 @@ void saveKilledHalfway(const std::string& pkg, const std::vector<std::string>& f
         NPK_PACKAGE p = nullptr;
         npk_package_alloc(&p, kKey);
         for (const std::string& f : files) npk_package_add_file(p, f.c_str(), nullptr, nullptr);
-        npk_enable_callback([](int, int kind, const char*, std::size_t done, std::size_t) {
-            if (kind == 4 && done == 1) ::kill(::getpid(), SIGKILL);
-            return true;
-        }, 0);
+        npk_enable_callback(
+            [](int, int kind, const char*, std::size_t done, std::size_t) {
+                if (kind == 4 && done == 1) ::kill(::getpid(), SIGKILL);
+                return true;
+            },
+            0);
         npk_package_save(p, pkg.c_str(), true);
         _exit(0);
     }

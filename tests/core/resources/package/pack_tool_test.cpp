@@ -78,9 +78,9 @@ TEST(PackTool, CreateListAddRemoveExtract) {
         const Bytes* content;
         uint32_t flags;
     } expected[] = {
-        {"a.txt", &small, 0x101010},   // under 256 bytes: stored, still marked
+        {"a.txt", &small, 0x101010},  // under 256 bytes: stored, still marked
         {"t.txt", &text, 0x101010},
-        {"n.bin", &noise, 0x100010},   // does not shrink: stored, unmarked
+        {"n.bin", &noise, 0x100010},  // does not shrink: stored, unmarked
     };
     for (const Expect& x : expected) {
         NPK_ENTITY e = npk_package_get_entity(p, x.name);

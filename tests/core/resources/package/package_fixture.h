@@ -109,8 +109,10 @@ inline Bytes buildRaw(int version, const std::vector<RawEntity>& entities, const
         out.insert(out.end(), data.begin(), data.end());
     } else if (version >= 24) {
         put32(out, 12, static_cast<uint32_t>(24 + data.size()));
-        if (version == 26) npk::xxteaEncrypt(table.data(), table.size(), key, true);
-        else npk::teaEncrypt(table.data(), table.size(), key, version == 25);
+        if (version == 26)
+            npk::xxteaEncrypt(table.data(), table.size(), key, true);
+        else
+            npk::teaEncrypt(table.data(), table.size(), key, version == 25);
         out.insert(out.end(), data.begin(), data.end());
         out.insert(out.end(), table.begin(), table.end());
     } else {

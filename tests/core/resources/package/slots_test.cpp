@@ -134,7 +134,8 @@ TEST(PackageSlots, ImpossiblePlainSizesAreNotReported) {
         {"second compression marker, plain claims 4 GB", 0xFFFFFFF0u, 0x10000, false},
     };
     for (const Case& c : cases) {
-        writeFile(dir + "p.dat", buildRaw(27, {{"a.bin", plain, c.plainSize, c.flags}, {"ok.bin", plain, 300, 0}}, key));
+        writeFile(dir + "p.dat",
+                  buildRaw(27, {{"a.bin", plain, c.plainSize, c.flags}, {"ok.bin", plain, 300, 0}}, key));
         NPK_PACKAGE p = npk_package_open((dir + "p.dat").c_str(), key);
         ASSERT_TRUE(p) << c.what;
         EXPECT_EQ(npk_entity_sizes_fit(npk_package_get_entity(p, "a.bin")), c.fits) << c.what;

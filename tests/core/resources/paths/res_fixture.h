@@ -52,8 +52,8 @@ inline void buildPackage(const std::string& path, const std::vector<std::pair<st
     ::unlink(path.c_str());
     const std::string src = freshDir("pack_src") + "/";
     for (const auto& [name, content] : entries) write(src + name, content);
-    const std::string cmd = std::string("'") + GAME_PACK_TOOL + "' --compress --encipher create '" + path + "' '" + src +
-                            "' > /dev/null 2>&1";
+    const std::string cmd = std::string("'") + GAME_PACK_TOOL + "' --compress --encipher create '" + path + "' '" +
+                            src + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     for (const auto& entry : entries) ::unlink((src + entry.first).c_str());
     ::rmdir(src.c_str());
@@ -62,8 +62,8 @@ inline void buildPackage(const std::string& path, const std::vector<std::pair<st
 class ResTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = freshDir(std::string("res_root_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "/";
+        root =
+            freshDir(std::string("res_root_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "/";
         eng::FileAccess::shared().setWritableFolder(writable());
         fa = ResFileAccess::install();
         fa->setResourceRoot(root);

@@ -18,13 +18,14 @@ using namespace restest;
 TEST_F(ResTree, ResourceMapRules) {
     eng::testing::LogCapture log;
     write(root + "resourceMap.txt",
-          "a.png|img/\nicon.png|ui/\r\ndup.txt|one/\ndup.txt|two/\nevil.txt|../../etc/\nabs.txt|/etc/\nnobar\nlast.txt|x/");
+          "a.png|img/\nicon.png|ui/\r\ndup.txt|one/\ndup.txt|two/\nevil.txt|../../etc/\nabs.txt|/etc/"
+          "\nnobar\nlast.txt|x/");
     CCResPathManager* m = startPathMode();
     struct Case {
         const char* name;
         const char* folder;  // null: not registered
-    } cases[] = {{"a.png", "img/"}, {"icon.png", "ui/\r"}, {"dup.txt", "two/"}, {"evil.txt", nullptr},
-                 {"abs.txt", nullptr}, {"nobar", nullptr}, {"last.txt", nullptr}};
+    } cases[] = {{"a.png", "img/"},    {"icon.png", "ui/\r"}, {"dup.txt", "two/"},  {"evil.txt", nullptr},
+                 {"abs.txt", nullptr}, {"nobar", nullptr},    {"last.txt", nullptr}};
     for (const Case& k : cases) {
         auto f = m->GetResPath(k.name);
         if (k.folder) {

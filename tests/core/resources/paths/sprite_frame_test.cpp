@@ -69,7 +69,8 @@ TEST_F(FrameLookup, FramesResolveThroughSets) {
     // A sheet of an unknown format raises the assertion box and loads nothing.
     write(root + "ui/sheet.plist",
           "<plist><dict><key>frames</key><dict><key>x.png</key><dict/></dict><key>metadata</key><dict>"
-          "<key>format</key><integer>4</integer><key>textureFileName</key><string>sheet.png</string></dict></dict></plist>");
+          "<key>format</key><integer>4</integer><key>textureFileName</key><string>sheet.png</string></dict></dict></"
+          "plist>");
     EXPECT_FALSE(loadSheetFrames(frames, textures, "ui/sheet.plist"));
     EXPECT_TRUE(boxes.hasTitle("Assert error"));
 }

@@ -8,8 +8,8 @@ namespace {
 std::string sheet(const std::vector<std::string>& frames, const std::string& texture) {
     std::string s = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>";
     for (const auto& f : frames) s += "<key>" + f + "</key><dict><key>frame</key><string>{{0,0},{2,2}}</string></dict>";
-    s += "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>" + texture +
-         "</string></dict></dict></plist>";
+    s += "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>" +
+         texture + "</string></dict></dict></plist>";
     return s;
 }
 }  // namespace

@@ -47,8 +47,14 @@ inline const char* skipToLineEnd(const char* p, const char* end) {
 
 bool matchType(const char* s, std::size_t n, EnumTabEleType& out) {
     auto is = [&](const char* w) { return std::strlen(w) == n && std::memcmp(s, w, n) == 0; };
-    if (is("INT") || is("int")) { out = TAB_ELE_INT; return true; }
-    if (is("FLOAT") || is("float")) { out = TAB_ELE_FLOAT; return true; }
+    if (is("INT") || is("int")) {
+        out = TAB_ELE_INT;
+        return true;
+    }
+    if (is("FLOAT") || is("float")) {
+        out = TAB_ELE_FLOAT;
+        return true;
+    }
     if (is("STRING") || is("string") || is("ARRAY") || is("array")) {
         out = TAB_ELE_STRING;
         return true;
@@ -56,9 +62,7 @@ bool matchType(const char* s, std::size_t n, EnumTabEleType& out) {
     return false;
 }
 
-inline bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // atoi's reading (leading blanks, optional sign, digits up to the first other
 // character, 0 without digits), saturating instead of overflowing. `clean` is
@@ -213,17 +217,15 @@ void TabParser::storeField(char* s, char* e) {
     TabEleData& cell = m_row[column];
     bool clean = true;
     switch (m_t.m_types[column]) {
-    case TAB_ELE_INT:
-        cell.i = parseInt(s, clean);
-        if (!clean) warn(m_line, "column %zu: '%.32s' is not an integer (read as %d)", column + 1, s, cell.i);
-        break;
-    case TAB_ELE_FLOAT:
-        cell.f = parseFloat(s, clean);
-        if (!clean) warn(m_line, "column %zu: '%.32s' is not a number (read as %g)", column + 1, s, cell.f);
-        break;
-    case TAB_ELE_STRING:
-        cell.textOffset = static_cast<int32_t>(s - reinterpret_cast<char*>(&cell));
-        break;
+        case TAB_ELE_INT:
+            cell.i = parseInt(s, clean);
+            if (!clean) warn(m_line, "column %zu: '%.32s' is not an integer (read as %d)", column + 1, s, cell.i);
+            break;
+        case TAB_ELE_FLOAT:
+            cell.f = parseFloat(s, clean);
+            if (!clean) warn(m_line, "column %zu: '%.32s' is not a number (read as %g)", column + 1, s, cell.f);
+            break;
+        case TAB_ELE_STRING: cell.textOffset = static_cast<int32_t>(s - reinterpret_cast<char*>(&cell)); break;
     }
     m_content = true;
 }
@@ -235,15 +237,13 @@ void TabParser::closeRow() {
         std::memset(static_cast<void*>(m_row), 0, columns * sizeof(TabEleData));
     } else {
         if (!m_comment && m_fields < columns)
-            warn(m_line, "%zu fields, the type line has %zu columns (missing cells read as empty)",
-                 m_fields, columns);
+            warn(m_line, "%zu fields, the type line has %zu columns (missing cells read as empty)", m_fields, columns);
         int index = static_cast<int>(m_t.m_rowCount);
         int32_t id = m_row[0].i;
         auto found = m_t.m_idIndex.find(id);
         if (found != m_t.m_idIndex.end()) {
             if (m_t.m_types[0] == TAB_ELE_INT)
-                warn(m_line, "duplicate id %d (this row replaces row %d in look-ups by id)", id,
-                     found->second + 1);
+                warn(m_line, "duplicate id %d (this row replaces row %d in look-ups by id)", id, found->second + 1);
             found->second = index;
         } else {
             m_t.m_idIndex.emplace(id, index);
@@ -291,8 +291,8 @@ void TabParser::parseRows(char* p, char* end) {
 
 bool TabParser::run(const char* text, std::size_t length) {
     std::size_t start = 0;
-    if (length >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
+    if (length >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+        static_cast<unsigned char>(text[2]) == 0xBF)
         start = 3;
 
     findTypeLine(text + start, text + length);
@@ -414,8 +414,8 @@ std::vector<TabBox> LoadTable::TakeDeferredBoxes() {
     return out;
 }
 
-bool LoadTable::cutline(const char* text, std::size_t length, std::size_t& position, std::string& out,
-                        char separator1, char separator2) {
+bool LoadTable::cutline(const char* text, std::size_t length, std::size_t& position, std::string& out, char separator1,
+                        char separator2) {
     if (!text) return false;
     std::size_t p = position;
     while (p < length && (text[p] == separator1 || text[p] == separator2)) ++p;

@@ -50,9 +50,7 @@ union TabEleData {
 
     // The text of a text cell; "" for an empty text. Only for a cell of a
     // text column: on a number cell it points anywhere (see LoadTable::GetText).
-    const char* str() const {
-        return reinterpret_cast<const char*>(this) + textOffset;
-    }
+    const char* str() const { return reinterpret_cast<const char*>(this) + textOffset; }
 };
 static_assert(sizeof(TabEleData) == 4, "a table cell is 4 bytes");
 
@@ -119,8 +117,8 @@ public:
     // From `position`, skips empty fields and copies the next field (ending at
     // either separator or at the end of the text) into `out`, moving the
     // position past its separator. Returns whether a field was found.
-    static bool cutline(const char* text, std::size_t length, std::size_t& position,
-                        std::string& out, char separator1, char separator2);
+    static bool cutline(const char* text, std::size_t length, std::size_t& position, std::string& out, char separator1,
+                        char separator2);
 
 private:
     friend class TabParser;

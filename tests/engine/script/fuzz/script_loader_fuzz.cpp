@@ -40,21 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 4) {
-    case 0:
-        rt.doBuffer(rest.data(), rest.size(), "fuzz");
-        break;
-    case 1: {
-        const std::string chunk = std::string("\033Lua", 4) + rest;
-        rt.doBuffer(chunk.data(), chunk.size(), "fuzz");
-        break;
-    }
-    default: {
-        lua_pushlstring(L, rest.data(), rest.size());
-        lua_setglobal(L, "fuzz_name");
-        rt.runString(data[0] % 4 == 2 ? "pcall(require, fuzz_name); pcall(loadfile, fuzz_name)"
-                                      : "pcall(dofile, fuzz_name); pcall(loadstring, fuzz_name)");
-        break;
-    }
+        case 0: rt.doBuffer(rest.data(), rest.size(), "fuzz"); break;
+        case 1: {
+            const std::string chunk = std::string("\033Lua", 4) + rest;
+            rt.doBuffer(chunk.data(), chunk.size(), "fuzz");
+            break;
+        }
+        default: {
+            lua_pushlstring(L, rest.data(), rest.size());
+            lua_setglobal(L, "fuzz_name");
+            rt.runString(data[0] % 4 == 2 ? "pcall(require, fuzz_name); pcall(loadfile, fuzz_name)"
+                                          : "pcall(dofile, fuzz_name); pcall(loadstring, fuzz_name)");
+            break;
+        }
     }
     lua_settop(L, 0);
     // Scripts may leave globals behind; keep the state small between inputs.
