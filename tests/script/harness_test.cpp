@@ -145,6 +145,34 @@ struct ScriptHarness : ::testing::Test {
         EXPECT_EQ(lists, 1);
         delivered.clear();
     }
+
+    // The state changes through the script table, each followed by a frame:
+    // the state current afterwards and the game-state events (and the one the
+    // run change names) delivered in that frame, an event's texts after its
+    // name.
+    void checkStateChanges(eng::testing::BoxCapture& boxes) {
+        auto step = [this](const char* name) {
+            delivered.clear();
+            std::string state = "<error>";
+            const std::string code = std::string("Harness.out = tostring(GameStateSteps.") + name + "())";
+            if (CScriptSystem::SharedManager()->DoString(code.c_str())) {
+                harnessField("out");
+                state = lua_tostring(L(), -1);
+                lua_pop(L(), 1);
+            }
+            pump->step();
+            std::string events;
+            for (const std::string& d : delivered)
+                if (d.rfind("GED_GAME_STATE_", 0) == 0 || d.rfind("GED_SHOW_MAINFACE", 0) == 0) events += "[" + d + "]";
+            return state + " " + events;
+        };
+        EXPECT_EQ(step("current"), "-1 ");
+        EXPECT_EQ(step("loginTwice"), "1 [GED_GAME_STATE_LOGIN ]");
+        EXPECT_EQ(step("runWithEvent"), "2 [GED_GAME_STATE_RUN ][GED_SHOW_MAINFACE]");
+        EXPECT_EQ(step("toNull"), "-1 ");
+        for (const eng::BoxRecord& b : boxes.boxes()) ADD_FAILURE() << b.title << ": " << b.text;
+        delivered.clear();
+    }
 };
 
 TEST_F(ScriptHarness, CasesPassAfterTheFirstAndSecondRegistration) {
@@ -169,6 +197,8 @@ TEST_F(ScriptHarness, CasesPassAfterTheFirstAndSecondRegistration) {
     ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("GameState:GameStateRelease()"));
     runUntilRound(2);
     checkRound(2, boxes);
+    // No state was current through both rounds.
+    checkStateChanges(boxes);
 }
 
 TEST_F(ScriptHarness, DownloaderFunctionsDriveTheDownloader) {

@@ -3,6 +3,10 @@
 local S = "ToLua Error 'CScriptFunctionGameState::"
 
 Harness.run("gamestate", {
+    {name = "no state before any change", expect = -1,
+     run = function() return GameState:GetGameState() end},
+    {name = "GetDownloaderState gives nil", expect = "nil",
+     run = function() return (GameState:GetDownloaderState()) end},
     {name = "GetDownloaderState gives no value", expect = 0,
      run = function() return select("#", GameState:GetDownloaderState()) end},
     {name = "InitDownloader takes only a text", error = S .. "InitDownloader' Param 2 is not String.",
@@ -23,5 +27,25 @@ Harness.run("gamestate", {
          return a .. " " .. select("#", GameState:StopDownloader())
      end},
 })
+
+-- State changes the test program runs one at a time, stepping a frame after
+-- each so that it sees the events the change queued. Each returns the state
+-- that is current afterwards.
+GameStateSteps = {
+    current = function() return GameState:GetGameState() end,
+    loginTwice = function()
+        GameState:StateChangeToLogin()
+        GameState:StateChangeToLogin()
+        return GameState:GetGameState()
+    end,
+    runWithEvent = function()
+        GameState:StateChangeToRun("GED_SHOW_MAINFACE")
+        return GameState:GetGameState()
+    end,
+    toNull = function()
+        GameState:StateChangeToNull()
+        return GameState:GetGameState()
+    end,
+}
 
 function GameStateCases_Init() end
