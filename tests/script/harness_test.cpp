@@ -22,6 +22,11 @@
 #include "player/player_card_data.h"
 #include "services/res_downloader.h"
 #include "table_fixtures.h"
+#include "net/network_manager.h"
+#include "player/player_data.h"
+#include "tools/test_server/test_server.h"
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -173,6 +178,38 @@ struct ScriptHarness : ::testing::Test {
         for (const eng::BoxRecord& b : boxes.boxes()) ADD_FAILURE() << b.title << ": " << b.text;
         delivered.clear();
     }
+    // The card requests of the scripts as the test game server decodes them
+    // (the session header comes first in each).
+    void checkCardRequests() {
+        testserver::Scenario scenario;
+        std::string error;
+        ASSERT_TRUE(testserver::parseScenario("limit time 20\n", scenario, error)) << error;
+        testserver::TestGameServer server(scenario);
+        ASSERT_TRUE(server.start(error)) << error;
+        CNetworkManager::SharedManager()->SetServerAddress("127.0.0.1", std::to_string(server.port()));
+        ASSERT_TRUE(CScriptSystem::SharedManager()->DoString(
+            "Global:SendMsgDecompose(1, 9) Global:SendMsgSmileRecommendCardGroup(8) "
+            "Global:SendMsgSaveRecommendCardGroup(8) Global:SendMsgGm('add gold 100')"));
+        for (int i = 0; i < 3000 && server.requests().size() < 4; ++i) {
+            pump->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const auto got = server.requests();
+        ASSERT_EQ(got.size(), 4u);
+        const struct {
+            int id;
+            const char* fields;
+        } want[] = {
+            {29, "mode=1, card_id=9"}, {203, "group_id=8"}, {205, "group_id=8"}, {0, "command=\"add gold 100\""}};
+        for (std::size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].id, want[i].id);
+            const std::string& f = got[i].fields;
+            const std::size_t n = std::string(want[i].fields).size();
+            EXPECT_EQ(f.size() >= n ? f.substr(f.size() - n) : f, want[i].fields) << got[i].name << " {" << f << "}";
+        }
+        EXPECT_TRUE(server.problems().empty());
+    }
 };
 
 TEST_F(ScriptHarness, CasesPassAfterTheFirstAndSecondRegistration) {
@@ -199,6 +236,7 @@ TEST_F(ScriptHarness, CasesPassAfterTheFirstAndSecondRegistration) {
     checkRound(2, boxes);
     // No state was current through both rounds.
     checkStateChanges(boxes);
+    checkCardRequests();
 }
 
 TEST_F(ScriptHarness, DownloaderFunctionsDriveTheDownloader) {
