@@ -26,10 +26,11 @@ class combat;
 class skill;
 
 // The state hooks, one triple per state, in state order.
-#define BATTLE_STATE_NAMES(X)                                                                                     \
-    X(begin)                                                                                                      \
-    X(roundbegin) X(roundrecover) X(rounddeal) X(rounddeploy) X(roundenter) X(roundskillselect) X(roundskillfire) \
-        X(roundsupport) X(roundfight) X(roundend) X(end)
+#define BATTLE_STATE_NAMES(X)                                                                                       \
+    X(begin)                                                                                                        \
+    X(roundbegin)                                                                                                   \
+    X(roundrecover) X(rounddeal) X(rounddeploy) X(roundenter) X(roundskillselect) X(roundskillfire) X(roundsupport) \
+        X(roundfight) X(roundend) X(end)
 
 class object {
 public:

@@ -14,19 +14,20 @@
 
 // X(name) for every hook taking no argument and returning nothing, in the
 // order the start-up and the release run them.
-#define GAME_STATE_VOID_HOOKS(X)                                                                                      \
-    /* resource configuration (once) */                                                                               \
-    X(resModeConfig)                                                                                                  \
-    /* game resources */                                                                                              \
-    X(resPathInit)                                                                                                    \
-    X(userDataInit) X(tablesInit) X(skillManagerInit) X(tablesAsyncInit) X(dataPoolInit) X(networkInit) X(eventsInit) \
-        X(eventsClearHandlers) X(scriptsInit) X(windowsInit) X(tablesWait) X(dataPoolInitAfter) X(audioInit)          \
-            X(playerDataInit) X(removeLogo) /* release */                                                             \
-        X(resPathPurge) X(userDataPurge) X(tablesPurge) X(skillManagerPurge) X(dataPoolPurge) X(networkPurge)         \
-            X(eventsPurge) X(scriptsPurge) X(interfacesPurge) X(windowsPurge) X(audioPurge)                           \
-                X(playerDataPurge)                                     /* state changes */                            \
-        X(releaseAllUIRes) X(resetTimeScale) X(networkEnterBackground) /* the states' services */                     \
-        X(downloaderStart) X(downloaderStop) X(downloaderUpdate) X(playerResetData) X(combatInit) X(combatTerm)       \
+#define GAME_STATE_VOID_HOOKS(X)                                                                                \
+    /* resource configuration (once) */                                                                         \
+    X(resModeConfig)                                                                                            \
+    /* game resources */                                                                                        \
+    X(resPathInit)                                                                                              \
+    X(userDataInit)                                                                                             \
+    X(tablesInit) X(skillManagerInit) X(tablesAsyncInit) X(dataPoolInit) X(networkInit) X(eventsInit)           \
+        X(eventsClearHandlers) X(scriptsInit) X(windowsInit) X(tablesWait) X(dataPoolInitAfter) X(audioInit)    \
+            X(playerDataInit) X(removeLogo) /* release */                                                       \
+        X(resPathPurge) X(userDataPurge) X(tablesPurge) X(skillManagerPurge) X(dataPoolPurge) X(networkPurge)   \
+            X(eventsPurge) X(scriptsPurge) X(interfacesPurge) X(windowsPurge) X(audioPurge)                     \
+                X(playerDataPurge)                                     /* state changes */                      \
+        X(releaseAllUIRes) X(resetTimeScale) X(networkEnterBackground) /* the states' services */               \
+        X(downloaderStart) X(downloaderStop) X(downloaderUpdate) X(playerResetData) X(combatInit) X(combatTerm) \
             X(clearCombatCopyId)
 
 struct CGameStateHooks {
