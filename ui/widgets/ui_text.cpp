@@ -1,0 +1,435 @@
+#include "ui/widgets/ui_text.h"
+
+#include <cmath>
+
+#include "engine/base/diagnostics.h"
+#include "ui/layout/ui_data.h"
+
+namespace {
+
+std::string withLineBreaks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+eng::Color3B toColor(const UIColor3& c) { return eng::Color3B{c.r, c.g, c.b}; }
+UIColor3 toUIColor(const eng::Color3B& c) {
+    UIColor3 u;
+    u.r = c.r;
+    u.g = c.g;
+    u.b = c.b;
+    return u;
+}
+
+}  // namespace
+
+CUIText* CUIText::create() {
+    auto* t = new CUIText();
+    t->autorelease();
+    return t;
+}
+
+// A widget freed while still registered takes its handler with it.
+CUIText::~CUIText() {
+    if (m_touchRegistered && touchHooks().remove) touchHooks().remove(this);
+    if (m_textField) m_textField->setDelegate(nullptr);
+}
+
+// ---- field life
+
+void CUIText::_CreateNode() {
+    if (m_textField) return;
+    UITextFieldDynBMFont* field = UITextFieldDynBMFont::create();
+    field->initWithString("", "", 0.0f);
+    field->setAnchorPoint(eng::Point(0, 0));
+    field->setPosition(eng::Point(0, 0));
+    SetUINode(field);
+    m_textField = field;
+}
+
+void CUIText::CreateNode() {
+    if (getDelayUpdateEnabled())
+        markPending();
+    else
+        _CreateNode();
+}
+
+void CUIText::destroyNode() {
+    if (!m_textField) return;
+    m_textField->setDelegate(nullptr);
+    m_textField->asNode()->removeFromParent(true);
+    m_textField = nullptr;
+}
+
+void CUIText::initField(const std::string& text) {
+    if (m_editType == UI_TEXT_EDIT_MULTI_LINE)
+        m_textField->initWithString(text.c_str(), m_dimensions, TEXT_ALIGN_LEFT, 0, m_fontName.c_str(), m_fontSize);
+    else
+        m_textField->initWithString(text.c_str(), m_fontName.c_str(), m_fontSize);
+}
+
+void CUIText::applyRimAndShadow() {
+    if (!m_textField || !m_layoutData || m_layoutData->GetType() != UI_NODE_TEXT) return;
+    if (const UIPropValue* rim = m_layoutData->Value(UIA_TextRim)) {
+        if (rim->width > 0.00001f) {
+            m_textField->setLineWidth(rim->width);
+            m_textField->setLineColor(toColor(rim->color));
+        } else {
+            m_textField->setLineWidth(0);
+        }
+    }
+    if (const UIPropValue* shadow = m_layoutData->Value(UIA_TextShadow))
+        if (shadow->width - 1.0f > 0.00001f)
+            m_textField->setShadow(shadow->width, toColor(shadow->color), 1, shadow->angle);
+}
+
+void CUIText::updateUI() {
+    if (m_textField) destroyNode();
+    UITextFieldDynBMFont* field = UITextFieldDynBMFont::create();
+    SetUINode(field);
+    m_textField = field;
+    // The mask comes first, so a secret's own glyphs are never drawn.
+    m_textField->setInputMask(m_inputMask);
+    initField(m_text);
+    applyRimAndShadow();
+    m_textField->setMultiLineEnabled(m_editType == UI_TEXT_EDIT_MULTI_LINE);
+    m_textField->SetTextDockType(m_textDockType);
+    m_textField->setAnchorPoint(eng::Point(0, 0));
+    m_textField->setPosition(eng::Point(0, 0));
+    m_textField->setInputCountLimit(m_inputCountLimit);
+    m_textField->setIsCharacterCount(m_isCharacterCount);
+    if (m_pendingData) {
+        if (!m_pendingData->placeHolder.empty()) m_textField->setPlaceHolder(m_pendingData->placeHolder.c_str());
+        if (m_pendingData->insertLength != -1)
+            m_textField->addScriptFunctionOnLengthInsert(m_pendingData->insertLength, m_pendingData->insertScript);
+        if (m_pendingData->deleteLength != -1)
+            m_textField->addScriptFunctionOnLengthDelete(m_pendingData->deleteLength, m_pendingData->deleteScript);
+        m_pendingData.reset();
+    }
+    UpdateTouch();
+    // The registration may have come before this field: the new field still
+    // needs the widget as its delegate, or taps could not open the keyboard.
+    if (m_touchRegistered) m_textField->setDelegate(this);
+    CUINode::updateUI();
+}
+
+void CUIText::InitNode(bool load) {
+    if (!getDelayUpdateEnabled()) {
+        _InitNode(load);
+        return;
+    }
+    if (m_layoutData && m_layoutData->GetType() == UI_NODE_TEXT) {
+        CUIBaseData* r = m_layoutData.get();
+        SetTextEditType(r->GetInt(UIA_TextEditType));
+        SetText(r->GetString(UIA_Text), load);
+        SetDimensions(r->rect.size.width, r->rect.size.height);
+        SetFont(UIToUtf8(r->GetString(UIA_Font)), r->GetFloat(UIA_FontSize));
+        SetReadOnly(r->GetBool(UIA_ReadOnly));
+        SetTextDockType(r->GetInt(UIA_TextDockType));
+        m_color = toColor(r->GetColor(UIA_TextColor));
+        markPending();
+    }
+    CUINode::InitNode(load);
+}
+
+void CUIText::_InitNode(bool load) {
+    if (!m_textField) return;
+    if (m_layoutData && m_layoutData->GetType() == UI_NODE_TEXT) {
+        CUIBaseData* r = m_layoutData.get();
+        m_fontName = UIToUtf8(r->GetString(UIA_Font));
+        m_fontSize = r->GetFloat(UIA_FontSize);
+        const bool multi = r->GetInt(UIA_TextEditType) == UI_TEXT_EDIT_MULTI_LINE;
+        if (multi) {
+            m_dimensions = r->rect.size;
+            m_textField->initWithString("", r->rect.size, TEXT_ALIGN_LEFT, 0, m_fontName.c_str(), m_fontSize);
+        } else {
+            m_textField->initWithString("", m_fontName.c_str(), m_fontSize);
+        }
+        m_textField->setAnchorPoint(eng::Point(0, 0));
+        m_textField->setPosition(eng::Point(0, 0));
+        applyRimAndShadow();
+        m_color = toColor(r->GetColor(UIA_TextColor));
+        m_textField->setColor(m_color);
+        SetReadOnly(r->GetBool(UIA_ReadOnly));
+        SetTextDockType(r->GetInt(UIA_TextDockType));
+        SetText(r->GetString(UIA_Text), load);
+        SetTextEditType(r->GetInt(UIA_TextEditType));
+    }
+    CUINode::InitNode(load);
+}
+
+void CUIText::UpdateUIShodawSize() {
+    if (!m_textField) return;
+    m_textField->SetFieldSize(contentSize());
+    m_textField->UpdateTextPosByField();
+    applyRimAndShadow();
+}
+
+void CUIText::UpdateUISize() {
+    if (!m_textField) return;
+    m_textField->SetFieldSize(contentSize());
+    m_textField->UpdateTextPosByField();
+}
+
+// ---- setters
+
+void CUIText::SetText(const std::string& text, bool load) {
+    // Nothing to do only when the text is what the field (or, without one,
+    // the widget) already holds: typing changes the field, not the widget.
+    if (!IsResFreed()) {
+        if (m_textField ? text == m_textField->getString() : text == m_text) return;
+    }
+    m_text = withLineBreaks(text);
+    if (getDelayUpdateEnabled()) {
+        markPending();
+        return;
+    }
+    if (load && m_textField) {
+        m_textField->setString(text);
+        UpdateUISize();
+    }
+}
+
+std::string CUIText::GetText() const { return m_textField ? std::string(m_textField->getString()) : std::string(); }
+
+void CUIText::SetFont(const std::string& name, float size) {
+    m_fontName = name;
+    m_fontSize = size;
+    if (getDelayUpdateEnabled()) {
+        markPending();
+        return;
+    }
+    if (!m_textField) return;
+    if (m_textField->getFontName() == name && std::fabs(m_textField->getFontSize() - size) < 0.00001f) return;
+    // Again in the widget's edit type: a multi-line text keeps wrapping.
+    initField(std::string(m_textField->getString()));
+    m_textField->setMultiLineEnabled(m_editType == UI_TEXT_EDIT_MULTI_LINE);
+    m_textField->setAnchorPoint(eng::Point(0, 0));
+    m_textField->setPosition(eng::Point(0, 0));
+    UpdateUIShodawSize();
+}
+
+CUIText::TempData& CUIText::pending() {
+    if (!m_pendingData) m_pendingData = std::make_unique<TempData>();
+    return *m_pendingData;
+}
+
+void CUIText::SetPlaceHolder(const std::string& text) {
+    if (m_textField) {
+        m_textField->setPlaceHolder(text.c_str());
+        UpdateUISize();
+    } else if (getDelayUpdateEnabled()) {
+        pending().placeHolder = text;
+        markPending();
+    } else {
+        eng::logLine("[CUIText::SetPlaceHolder] nothing has done!");
+    }
+}
+
+void CUIText::SetColorPlaceHolder(const eng::Color3B& c) {
+    if (m_textField) m_textField->setColorPlaceHolder(c);
+}
+
+void CUIText::SetReadOnly(bool on) {
+    m_readOnly = on;
+    if (m_textField) UpdateTouch();
+}
+
+void CUIText::SetTextDockType(int type) {
+    m_textDockType = type;
+    if (m_textField) {
+        m_textField->SetTextDockType(type);
+        m_textField->UpdateTextPosByField();
+    }
+}
+
+void CUIText::SetTextEditType(int type) {
+    m_editType = type;
+    if (m_textField) {
+        m_textField->setMultiLineEnabled(type == UI_TEXT_EDIT_MULTI_LINE);
+        m_textField->UpdateTextPosByField();
+    }
+}
+
+void CUIText::SetDimensions(float w, float h) {
+    m_dimensions = eng::Size(w, h);
+    if (m_textField) m_textField->setDimensions(m_dimensions);
+}
+
+void CUIText::SetInputCountLimit(int limit, bool isCharacterCount) {
+    m_inputCountLimit = limit;
+    m_isCharacterCount = isCharacterCount;
+    if (m_textField) {
+        m_textField->setInputCountLimit(limit);
+        m_textField->setIsCharacterCount(isCharacterCount);
+    }
+}
+
+void CUIText::setInputMask(bool on) {
+    m_inputMask = on;
+    if (m_textField) m_textField->setInputMask(on);
+}
+
+void CUIText::SetIMEKeyBoardType(int kind) {
+    if (m_textField) m_textField->setIMEKeyBoardType(kind);
+}
+
+void CUIText::SetBlinkLabelColor(const eng::Color3B& c) {
+    if (m_textField) m_textField->setBlinkLabelColor(c);
+}
+
+void CUIText::AttachWithIME() {
+    if (m_textField && m_textField->getDelegate()) m_textField->attachWithIME();
+}
+
+void CUIText::DetachWithIME() {
+    if (m_textField && m_textField->getDelegate()) m_textField->detachWithIME();
+}
+
+void CUIText::AddScriptFunctionOnLength(int length, const std::string& event, const std::string& script) {
+    if (m_textField) {
+        if (event == "Insert")
+            m_textField->addScriptFunctionOnLengthInsert(length, script);
+        else if (event == "Delete")
+            m_textField->addScriptFunctionOnLengthDelete(length, script);
+    } else if (getDelayUpdateEnabled()) {
+        if (event == "Insert") {
+            pending().insertLength = length;
+            pending().insertScript = script;
+        } else if (event == "Delete") {
+            pending().deleteLength = length;
+            pending().deleteScript = script;
+        }
+        markPending();
+    } else {
+        eng::logLine("[CUIText::AddScriptFunctionOnLength] nothing has done!");
+    }
+}
+
+void CUIText::SetScriptFunction(const std::string& name, const std::string& source) {
+    if (name == "AttachWithIME")
+        m_scriptFunctionAttach = source;
+    else if (name == "DetachWithIME")
+        m_scriptFunctionDetach = source;
+}
+
+// ---- resources and colour
+
+void CUIText::FreeRes() {
+    if (m_textField) m_textField->setString("");
+}
+
+void CUIText::ReCreateRes() {
+    if (!m_text.empty()) SetText(m_text, true);
+}
+
+void CUIText::updateOpacity() {
+    if (m_textField) m_textField->setOpacity(m_opacity);
+}
+
+void CUIText::updateColor() {
+    if (m_textField) m_textField->setColor(m_color);
+}
+
+// ---- touch and keyboard
+
+void CUIText::onEnter() {
+    CUINode::onEnter();
+    UpdateTouch();
+}
+
+void CUIText::onExit() {
+    CUINode::onExit();
+    UpdateTouch();
+}
+
+void CUIText::UpdateUIExclusiveFlag() { m_exclusiveLevel = GetUIExclusiveLevel(); }
+
+bool CUIText::IsCanTounch() const { return CUINode::IsCanTounch() && !m_readOnly; }
+
+bool CUIText::RegisterTouch() {
+    if (!m_textField) return false;
+    if (!CUINode::RegisterTouch()) return false;
+    UpdateUIExclusiveFlag();
+    if (touchHooks().add) touchHooks().add(this, kTouchPriority, false);
+    m_textField->setDelegate(this);
+    eng::textfield::registerWithStage(*this);
+    return true;
+}
+
+// Unregistering also works once the field is gone, so no handler outlives
+// the registration.
+bool CUIText::UnregisterTouch() {
+    if (!CUINode::UnregisterTouch()) return false;
+    if (touchHooks().remove) touchHooks().remove(this);
+    if (m_textField) m_textField->setDelegate(nullptr);
+    unregister();
+    return true;
+}
+
+bool CUIText::ccTouchBegan(const eng::Point& glLocation) {
+    if (CheckContainsTouchPoint(glLocation)) return true;
+    if (m_textField && m_textField->getDelegate()) m_textField->detachWithIME();
+    return false;
+}
+
+void CUIText::ccTouchEnded(const eng::Point& glLocation) {
+    if (CheckContainsTouchPoint(glLocation))
+        AttachWithIME();
+    else
+        DetachWithIME();
+}
+
+void CUIText::OnActivate() {
+    if (m_textField) m_textField->attachWithIME();
+}
+
+void CUIText::LostFocus() {
+    if (m_textField) m_textField->detachWithIME();
+}
+
+void CUIText::keyboardWillShow(const eng::KeyboardInfo& info) {
+    if (m_scriptFunctionAttach.empty()) return;
+    m_keyboard = info;
+    eng::textfield::runScript(m_scriptFunctionAttach.c_str());
+}
+
+void CUIText::keyboardWillHide(const eng::KeyboardInfo& info) {
+    if (m_scriptFunctionDetach.empty()) return;
+    m_keyboard = info;
+    eng::textfield::runScript(m_scriptFunctionDetach.c_str());
+}
+
+// ---- export
+
+// A masked field's content is a secret: it is never written out.
+void CUIText::CopyNodeData(CUIBaseData* record) {
+    CUINode::CopyNodeData(record);
+    if (!record || record->GetType() != UI_NODE_TEXT) return;
+    record->SetString(UIA_Text, m_inputMask ? std::string() : GetText());
+    record->SetString(UIA_Font, UIToMultibyte(m_fontName));
+    record->SetFloat(UIA_FontSize, m_fontSize);
+    record->SetBool(UIA_ReadOnly, m_readOnly);
+    record->SetInt(UIA_TextDockType, m_textDockType);
+    record->SetInt(UIA_TextEditType, m_editType);
+    if (!m_textField) return;
+    record->SetColor(UIA_TextColor, toUIColor(m_textField->getColor()));
+    if (UIPropValue* rim = record->Value(UIA_TextRim)) {
+        rim->color = toUIColor(m_textField->getLineColor());
+        rim->width = m_textField->getLineWidth();
+    }
+    if (UIPropValue* shadow = record->Value(UIA_TextShadow)) {
+        shadow->color = toUIColor(m_textField->getShadowColor());
+        shadow->width = m_textField->getShadowWidth();
+        shadow->angle = m_textField->getShadowAngle();
+    }
+}
