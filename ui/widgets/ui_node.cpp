@@ -548,6 +548,7 @@ CUINode* CreateUINodeOfType(int type) {
     if (type == UI_NODE_CUSTOM) return CUICustom::create();
     if (type == UI_NODE_SKELETON) return CUISkeleton::create();
     if (type == UI_NODE_TEXT) return CUIText::create();
+    if (type == UI_NODE_BMFONT) return CUIText_BMFont::create();
     if (type < 0 || type >= UI_NODE_TYPE_COUNT) return nullptr;
     return CUIPlaceholder::create(type);
 }

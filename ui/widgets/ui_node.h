@@ -165,6 +165,8 @@ public:
     // updates are on.
     void RequestUpdate();
     bool IsUpdatePending() const { return m_delayUpdatePending; }
+    // Marks the widget for an update at its next visit, whatever the mode.
+    void markPendingUpdate() { m_delayUpdatePending = true; }
 
     // ---- layout export
     void ExportUINodeData(CUIInterfaceData* layout);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/diagnostics.h"
+#include "engine/render/renderer.h"
 #include "ui/layout/ui_data.h"
 
 namespace {
@@ -432,4 +433,161 @@ void CUIText::CopyNodeData(CUIBaseData* record) {
         shadow->width = m_textField->getShadowWidth();
         shadow->angle = m_textField->getShadowAngle();
     }
+}
+
+// ---- CUIText_BMFont ----------------------------------------------------------------------------
+
+CUIText_BMFont* CUIText_BMFont::create() {
+    auto* t = new CUIText_BMFont();
+    t->autorelease();
+    return t;
+}
+
+void CUIText_BMFont::_CreateNode() {
+    if (m_label) return;
+    m_label = eng::AtlasFontLabel::create();
+    m_label->setAnchorPoint(eng::Point(0, 0));
+    m_label->setPosition(eng::Point(0, 0));
+    SetUINode(m_label);
+    SetFont(m_fontFile.c_str());
+    SetScaleSize(m_scaleSize);
+    SetTextDockType(m_textDockType);
+    m_label->setColor(m_color);
+    SetKerning(m_kerning);
+    SetText(m_text, true);
+}
+
+void CUIText_BMFont::CreateNode() {
+    if (getDelayUpdateEnabled())
+        markPendingUpdate();
+    else
+        _CreateNode();
+}
+
+void CUIText_BMFont::destroyNode() {
+    if (!m_label) return;
+    m_label->removeFromParent(true);
+    m_label = nullptr;
+}
+
+void CUIText_BMFont::InitNode(bool load) {
+    if (m_layoutData && m_layoutData->GetType() == UI_NODE_BMFONT) {
+        CUIBaseData* r = m_layoutData.get();
+        m_text = r->GetString(UIA_Text);
+        m_fontFile = r->GetString(UIA_Font);
+        m_scaleSize = r->GetFloat(UIA_FontSize);
+        m_textDockType = r->GetInt(UIA_TextDockType);
+        m_color = toColor(r->GetColor(UIA_TextColor));
+        markPendingUpdate();
+    }
+    CUINode::InitNode(load);
+}
+
+// The deferred update shows the text itself: going through SetText would,
+// with deferred updates on, only ask for another update.
+void CUIText_BMFont::updateUI() {
+    _CreateNode();
+    if (!m_fontFile.empty()) {
+        SetFont(m_fontFile.c_str());
+        SetScaleSize(m_scaleSize);
+    }
+    if (!m_text.empty()) showText();
+    CUINode::updateUI();
+}
+
+void CUIText_BMFont::showText() {
+    if (!m_label || m_fontFile.empty()) return;
+    m_label->setString(m_text);
+    UpdateUISize();
+}
+
+// A text set while hidden waits for the widget to show.
+void CUIText_BMFont::SetText(const std::string& text, bool load) {
+    m_text = text;
+    if (!m_label || !isVisible()) {
+        markPendingUpdate();
+        return;
+    }
+    if (!IsResFreed() && text == m_label->getString()) return;
+    if (getDelayUpdateEnabled()) {
+        markPendingUpdate();
+        return;
+    }
+    if (load) showText();
+}
+
+void CUIText_BMFont::SetFont(const char* file) {
+    if (!file) return;
+    m_fontFile = file;
+    if (!m_label) return;
+    if (m_label->fntFile() != m_fontFile || !m_label->fontConf()) m_label->setFntFile(m_fontFile);
+    showText();
+}
+
+void CUIText_BMFont::SetScaleSize(float scale) {
+    if (!m_label) return;
+    m_scaleSize = scale;
+    eng::Renderer* r = eng::Renderer::current();
+    m_label->setScale(scale * (r ? r->contentScaleFactor() : 1.0f));
+    placeLabel();
+}
+
+void CUIText_BMFont::SetKerning(float kerning) {
+    m_kerning = kerning;
+    if (m_label) m_label->setKerning(kerning);
+}
+
+void CUIText_BMFont::SetTextDockType(int type) {
+    m_textDockType = type;
+    placeLabel();
+}
+
+void CUIText_BMFont::placeLabel() {
+    if (!m_label) return;
+    const float w = contentSize().width, h = contentSize().height;
+    struct Place {
+        float ax, ay, x, y;
+    };
+    static const Place kPlaces[] = {
+        {0.5f, 0.5f, 0.5f, 0.5f}, {0, 1, 0, 1},       {0, 0, 0, 0},       {1, 1, 1, 1},      {1, 0, 1, 0},
+        {0, 0.5f, 0, 0.5f},       {1, 0.5f, 1, 0.5f}, {0.5f, 1, 0.5f, 1}, {0.5f, 0, 0.5f, 0}};
+    if (m_textDockType < 0 || m_textDockType > 8) {
+        m_label->setPosition(eng::Point(0, 0));
+        return;
+    }
+    const Place& p = kPlaces[m_textDockType];
+    m_label->setAnchorPoint(eng::Point(p.ax, p.ay));
+    m_label->setPosition(eng::Point(w * p.x, h * p.y));
+}
+
+void CUIText_BMFont::UpdateUISize() { placeLabel(); }
+
+void CUIText_BMFont::FreeRes() {
+    if (m_label) m_label->setString("");
+}
+
+void CUIText_BMFont::ReCreateRes() {
+    if (!m_fontFile.empty()) {
+        SetFont(m_fontFile.c_str());
+        SetScaleSize(m_scaleSize);
+    }
+    if (!m_text.empty()) showText();
+}
+
+void CUIText_BMFont::updateOpacity() {
+    if (m_label) m_label->setOpacity(m_opacity);
+}
+
+void CUIText_BMFont::updateColor() {
+    if (m_label) m_label->setColor(m_color);
+}
+
+void CUIText_BMFont::CopyNodeData(CUIBaseData* record) {
+    CUINode::CopyNodeData(record);
+    if (!record || record->GetType() != UI_NODE_BMFONT) return;
+    record->SetString(UIA_Text, m_text);
+    record->SetString(UIA_Font, m_fontFile);
+    record->SetFloat(UIA_FontSize, m_scaleSize);
+    record->SetInt(UIA_TextDockType, m_textDockType);
+    record->SetColor(UIA_TextColor, toUIColor(m_color));
 }

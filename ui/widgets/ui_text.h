@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/input/text_input_router.h"
+#include "engine/scene/atlas_font_label.h"
 #include "engine/scene/text_field_delegate.h"
 #include "ui/widgets/text_field_adapters.h"
 #include "ui/widgets/ui_node.h"
@@ -99,7 +100,7 @@ private:
         std::string deleteScript;
     };
     TempData& pending();
-    void markPending() { m_delayUpdatePending = true; }
+    void markPending() { markPendingUpdate(); }
     void initField(const std::string& text);
     void applyRimAndShadow();
 
@@ -119,4 +120,50 @@ private:
     bool m_inputMask = false;
     std::unique_ptr<TempData> m_pendingData;
     eng::KeyboardInfo m_keyboard;
+};
+
+// A fixed text in a bitmap font file (kind 17), drawn by the engine's
+// bitmap-font label; it takes no touches. Its text colour is the node colour.
+// The text shows only after the visit that follows `InitNode`.
+class CUIText_BMFont : public CUINode {
+public:
+    static CUIText_BMFont* create();
+
+    void updateUI() override;
+    void CreateNode() override;
+    void InitNode(bool load) override;
+    void ResetNode() override {}
+    int GetType() const override { return UI_NODE_BMFONT; }
+    void UpdateUISize() override;
+    void FreeRes() override;
+    void ReCreateRes() override;
+    void updateOpacity() override;
+    void updateColor() override;
+    void CopyNodeData(CUIBaseData* record) override;
+    virtual void _CreateNode();
+    virtual void destroyNode();
+
+    void SetText(const std::string& text, bool load);
+    const std::string& GetText() const { return m_text; }
+    void SetFont(const char* file);
+    const std::string& GetFont() const { return m_fontFile; }
+    void SetScaleSize(float scale);
+    float GetScaleSize() const { return m_scaleSize; }
+    void SetKerning(float kerning);
+    float GetKerning() const { return m_kerning; }
+    void SetTextDockType(int type);
+    int GetTextDockType() const { return m_textDockType; }
+
+    eng::AtlasFontLabel* GetLabel() const { return m_label; }
+
+private:
+    void placeLabel();
+    void showText();
+
+    std::string m_text;
+    std::string m_fontFile;
+    float m_scaleSize = 1.0f;
+    eng::AtlasFontLabel* m_label = nullptr;  // the content node, owned as a child
+    int m_textDockType = TEXT_DOCK_CENTER;
+    float m_kerning = 0;
 };
