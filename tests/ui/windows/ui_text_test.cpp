@@ -3,6 +3,7 @@
 // shadow from the record, taps and the keyboard, and what is written back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -303,6 +304,111 @@ TEST_F(UITexts, FontPlaceholderAndScriptsBeforeTheField) {
     EXPECT_TRUE(log.contains("[CUIText::SetPlaceHolder] nothing has done!"));
     EXPECT_TRUE(log.contains("[CUIText::AddScriptFunctionOnLength] nothing has done!"));
     EXPECT_EQ(bare->GetText(), "");
+}
+
+TEST(AtlasFontDescriptions, ParseOrNameTheBadLine) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"# digits\npage d.png\nlineHeight 32\nchar 48 0 0 24 32 20 # zero\n", true, ""},
+        {"page d.png\nlineHeight 32\nchar 48 0 0 24\n", false, "line 3"},
+        {"page ../d.png\nlineHeight 32\n", false, "line 1"},
+        {"page d.png\nlineHeight 0\n", false, "line 2"},
+        {"page d.png\nlineHeight 32\nchr 48 0 0 24 32 20\n", false, "line 3"},
+        {"page d.png\nlineHeight 32 33\n", false, "line 2"},
+        {"page d.png\nlineHeight 32\nchar -1 0 0 24 32 20\n", false, "line 3"},
+        {"lineHeight 32\n", false, "no page or line height"},
+    };
+    for (const Case& c : cases) {
+        auto conf = eng::Ref<eng::AtlasFontConf>::adopt(new eng::AtlasFontConf());
+        std::string error;
+        EXPECT_EQ(conf->parse(c.text, error), c.ok) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        if (c.ok) {
+            ASSERT_NE(conf->glyph('0'), nullptr);
+            EXPECT_EQ(conf->glyph('0')->rect, eng::Rect(0, 0, 24, 32));
+            EXPECT_EQ(conf->glyph('1'), nullptr);
+            EXPECT_EQ(conf->getCommonHeight(), 32);
+        }
+    }
+}
+
+class UIBMFonts : public UITexts {
+protected:
+    void SetUp() override {
+        UITexts::SetUp();
+        std::filesystem::copy_file(std::string(RENDER_TEST_SOURCE_DIR) + "/demo/score_digits.png",
+                                   m_stage.dir() + "digits.png");
+        m_stage.write("digits.bmf", "page digits.png\nlineHeight 32\nchar 49 24 0 24 32 20\nchar 50 48 0 24 32 20\n");
+    }
+    CUIText_BMFont* bmfont(bool deferred, const std::string& font, int dock = TEXT_DOCK_RIGHT) {
+        CUIBaseData* rec = CUIDataCache::CreateUIDataByType(UI_NODE_BMFONT);
+        rec->rect = eng::Rect(0, 0, 100, 40);
+        rec->SetString(UIA_Text, "12x");
+        rec->SetString(UIA_Font, font);
+        rec->SetFloat(UIA_FontSize, 1.5f);
+        rec->SetInt(UIA_TextDockType, dock);
+        rec->SetColor(UIA_TextColor, UIColor3{200, 10, 10});
+        auto* t = static_cast<CUIText_BMFont*>(CUIInterfaceManager::sharedManager()->CreateUINodeWithUIData(17));
+        t->setDelayUpdateEnabled(deferred);
+        m_window->AddUINode(t, -1);
+        t->InitData(rec);
+        t->CreateNode();
+        t->UpdateRelativePos();
+        t->UpdateRelativeSize();
+        t->InitNode(true);
+        return t;
+    }
+};
+
+TEST_F(UIBMFonts, ShownAfterTheVisitInBothModes) {
+    for (bool deferred : {false, true}) {
+        CUIText_BMFont* t = bmfont(deferred, "digits.bmf");
+        EXPECT_TRUE(!t->GetLabel() || t->GetLabel()->getString().empty()) << "shown before the visit";
+        m_stage.rig().frame();
+        eng::AtlasFontLabel* l = t->GetLabel();
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->getString(), "12x");
+        EXPECT_EQ(l->childCount(), 2u);               // the font has no "x"
+        EXPECT_FLOAT_EQ(l->contentSize().width, 40);  // two advances
+        EXPECT_FLOAT_EQ(l->scale(), 1.5f);
+        EXPECT_EQ(l->getColor(), (eng::Color3B{200, 10, 10}));
+        // Docked right: anchored on its right middle at the widget's right edge.
+        EXPECT_EQ(l->anchorPoint(), eng::Point(1, 0.5f));
+        EXPECT_EQ(l->position(), eng::Point(100, 20));
+        // A text set while hidden shows with the widget.
+        t->setVisible(false);
+        t->SetText("21", true);
+        t->setVisible(true);
+        m_stage.rig().frame();
+        EXPECT_EQ(l->getString(), "21") << deferred;
+        CUIBaseData* out = CUIDataCache::CreateUIDataByType(UI_NODE_BMFONT);
+        t->CopyNodeData(out);
+        EXPECT_EQ(out->GetString(UIA_Text), "21");
+        EXPECT_EQ(out->GetString(UIA_Font), "digits.bmf");
+        EXPECT_FLOAT_EQ(out->GetFloat(UIA_FontSize), 1.5f);
+        EXPECT_EQ(out->GetInt(UIA_TextDockType), TEXT_DOCK_RIGHT);
+        t->removeFromParent(true);
+    }
+}
+
+TEST_F(UIBMFonts, WithoutAFontNothingShows) {
+    eng::testing::LogCapture log;
+    for (const char* font : {"", "missing.bmf", "../digits.bmf"}) {
+        CUIText_BMFont* t = bmfont(false, font);
+        m_stage.rig().frame();
+        ASSERT_NE(t->GetLabel(), nullptr);
+        EXPECT_EQ(t->GetLabel()->childCount(), 0u) << font;
+        EXPECT_EQ(t->GetLabel()->fontConf(), nullptr);
+    }
+    EXPECT_TRUE(log.contains("cannot read missing.bmf"));
+    // The scale needs the label: set before it, it is lost.
+    CUIText_BMFont* bare = CUIText_BMFont::create();
+    bare->SetScaleSize(3);
+    EXPECT_FLOAT_EQ(bare->GetScaleSize(), 1.0f);
 }
 
 }  // namespace
