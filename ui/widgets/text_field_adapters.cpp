@@ -86,3 +86,45 @@ void UITextFieldDynBMFont::didDetachWithIME() {
     hideBlinkLabel();
     UpdateTextPosByField();
 }
+
+// ---- the TrueType adapter
+
+UITextFieldTTF* UITextFieldTTF::create() {
+    auto* f = new UITextFieldTTF();
+    f->autorelease();
+    return f;
+}
+
+// Placed by the size of the drawn text; without a texture there is none.
+void UITextFieldTTF::UpdateTextPosByField() {
+    if (!texture()) return;
+    const eng::Point p = DockTextInBox(m_textDockType, m_fieldSize, contentSize());
+    eng::Node::setPosition(p);
+    setDefaultBlinkPos(eng::Point(m_fieldSize.width / 2 - p.x, m_fieldSize.height / 2 - p.y));
+}
+
+void UITextFieldTTF::SetFieldSize(const eng::Size& size) {
+    m_fieldSize = size;
+    UpdateTextPosByField();
+    setDefaultBlinkPos(eng::Point(size.width / 2, size.height / 2));
+}
+
+void UITextFieldTTF::insertText(const char* text, int length) {
+    eng::FontTextField::insertText(text, length);
+    UpdateTextPosByField();
+}
+
+void UITextFieldTTF::deleteBackward() {
+    eng::FontTextField::deleteBackward();
+    UpdateTextPosByField();
+}
+
+void UITextFieldTTF::didAttachWithIME() {
+    showBlinkLabel();
+    updateBlinkLabel();
+}
+
+void UITextFieldTTF::didDetachWithIME() {
+    hideBlinkLabel();
+    UpdateTextPosByField();
+}

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/base/geometry.h"
+#include "engine/scene/font_text_field.h"
 #include "engine/scene/text_field_delegate.h"
 #include "ui/label_nodes/text_field_dyn_bm_font.h"
 
@@ -136,6 +137,90 @@ public:
     // --- keyboard events
     bool canDetachWithIME() override { return true; }
     using CCTextFieldDynBMFont::insertText;
+    void insertText(const char* text, int length) override;
+    void deleteBackward() override;
+    void didAttachWithIME() override;
+    void didDetachWithIME() override;
+
+    const eng::Size& fieldSize() const { return m_fieldSize; }
+
+private:
+    eng::Size m_fieldSize;
+    int m_textDockType = 0;
+};
+
+// The same interface over the TrueType text field. Outline and shadow
+// setters set one value and keep the other current ones; the dock type
+// places the text by its texture's size and leaves the alignment alone.
+class UITextFieldTTF : public eng::FontTextField, public UITextFieldProtocol {
+public:
+    static UITextFieldTTF* create();
+
+    bool initWithString(const char* text, const char* fontName, float fontSize) override {
+        return eng::FontLabel::initWithString(text ? text : "", fontName ? fontName : "", fontSize);
+    }
+    bool initWithString(const char* text, const eng::Size& dimensions, int hAlign, int vAlign, const char* fontName,
+                        float fontSize) override {
+        return eng::FontLabel::initWithString(text ? text : "", dimensions, static_cast<eng::TextHAlign>(hAlign),
+                                              static_cast<eng::TextVAlign>(vAlign), fontName ? fontName : "", fontSize);
+    }
+    void setPosition(const eng::Point& p) override { eng::Node::setPosition(p); }
+    void setAnchorPoint(const eng::Point& p) override { eng::Node::setAnchorPoint(p); }
+    const char* getString() const override { return getContentCString(); }
+    bool setString(const std::string& utf8) override { return eng::FontTextField::setString(utf8); }
+    void setShadow(float width, const eng::Color3B& color, int type, float angle) override {
+        eng::FontLabel::setShadow(width, color, type, angle);
+    }
+    void setLineStroke(float width, const eng::Color3B& color) override { eng::FontLabel::setLineStroke(width, color); }
+    const eng::Color3B& getColor() const override { return eng::Sprite::getColor(); }
+    void setColor(const eng::Color3B& color) override { eng::Sprite::setColor(color); }
+    void setOpacity(std::uint8_t opacity) override { eng::Sprite::setOpacity(opacity); }
+    void setPlaceHolder(const char* text) override { eng::FontTextField::setPlaceHolder(text); }
+    void setColorPlaceHolder(const eng::Color3B& color) override { setColorSpaceHolder(color); }
+    const std::string& getFontName() const override { return fontName(); }
+    float getFontSize() const override { return fontSize(); }
+    void SetTextDockType(int type) override {
+        m_textDockType = type;
+        UpdateTextPosByField();
+    }
+    void UpdateTextPosByField() override;
+    int GetTextDockType() const override { return m_textDockType; }
+    void SetFieldSize(const eng::Size& size) override;
+    eng::TextFieldDelegate* getDelegate() const override { return eng::FontTextField::getDelegate(); }
+    void setDelegate(eng::TextFieldDelegate* delegate) override { eng::FontTextField::setDelegate(delegate); }
+    bool attachWithIME() override { return eng::FontTextField::attachWithIME(); }
+    bool detachWithIME() override { return eng::FontTextField::detachWithIME(); }
+    void setInputCountLimit(int limit) override { eng::FontTextField::setInputCountLimit(limit); }
+    void setIsCharacterCount(bool on) override { eng::FontTextField::setIsCharacterCount(on); }
+    void setIMEKeyBoardType(int kind) override { setKeyboardType(kind); }
+    void setBlinkLabelColor(const eng::Color3B& color) override { eng::FontTextField::setBlinkLabelColor(color); }
+    void setDimensions(const eng::Size& size) override { eng::FontLabel::setDimensions(size); }
+    eng::Color3B getLineColor() const override { return m_outlineColor; }
+    void setLineColor(const eng::Color3B& color) override { eng::FontLabel::setLineStroke(m_outlineWidth, color); }
+    float getLineWidth() const override { return m_outlineWidth; }
+    void setLineWidth(float width) override { eng::FontLabel::setLineStroke(width, m_outlineColor); }
+    int GetShadowType() const override { return m_shadowType; }
+    void setShadowType(int type) override { setShadow(m_shadowWidth, m_shadowColor, type, getShadowAngle()); }
+    eng::Color3B getShadowColor() const override { return m_shadowColor; }
+    void setShadowColor(const eng::Color3B& color) override {
+        setShadow(m_shadowWidth, color, m_shadowType, getShadowAngle());
+    }
+    float getShadowWidth() const override { return m_shadowWidth; }
+    void setShadowWidth(float width) override { setShadow(width, m_shadowColor, m_shadowType, getShadowAngle()); }
+    float getShadowAngle() const override { return eng::FontLabel::getShadowAngle(); }
+    void setShadowAngle(float degrees) override { setShadow(m_shadowWidth, m_shadowColor, m_shadowType, degrees); }
+    void addScriptFunctionOnLengthInsert(int length, const std::string& script) override {
+        eng::FontTextField::addScriptFunctionOnLengthInsert(length, script);
+    }
+    void addScriptFunctionOnLengthDelete(int length, const std::string& script) override {
+        eng::FontTextField::addScriptFunctionOnLengthDelete(length, script);
+    }
+    void setMultiLineEnabled(bool) override {}
+    void setInputMask(bool on) override { eng::FontTextField::setInputMask(on); }
+    eng::Node* asNode() override { return this; }
+
+    bool canDetachWithIME() override { return true; }
+    using eng::FontTextField::insertText;
     void insertText(const char* text, int length) override;
     void deleteBackward() override;
     void didAttachWithIME() override;

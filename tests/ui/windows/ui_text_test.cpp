@@ -306,6 +306,54 @@ TEST_F(UITexts, FontPlaceholderAndScriptsBeforeTheField) {
     EXPECT_EQ(bare->GetText(), "");
 }
 
+TEST_F(UITexts, TrueTypeFieldMaskCaretAndAdapter) {
+    UITextFieldTTF* f = UITextFieldTTF::create();
+    m_stage.scene()->addChild(f);
+    ASSERT_TRUE(f->initWithString("", "Arial", 20));
+    f->setAnchorPoint(eng::Point(0, 0));
+    // Masked: stars for all but the last whole character.
+    f->setInputMask(true);
+    struct Case {
+        std::string content, shown;
+    };
+    for (const Case& c : {Case{"abcd", "***d"}, Case{"ab中", "**中"}, Case{"中", "中"}, Case{"", ""}}) {
+        f->setString(c.content);
+        EXPECT_EQ(f->shownText(), c.shown) << c.content;
+        EXPECT_EQ(std::string(f->getString()), c.content);
+    }
+    f->setInputMask(false);
+    // The caret: black, narrowed, at the box's middle while empty, then
+    // right of the text at 0.57 of its height.
+    f->SetFieldSize(eng::Size(200, 40));
+    ASSERT_TRUE(f->attachWithIME());
+    eng::FontLabel* caret = f->blinkLabel();
+    ASSERT_NE(caret, nullptr);
+    EXPECT_EQ(caret->getColor(), (eng::Color3B{0, 0, 0}));
+    EXPECT_FLOAT_EQ(caret->scaleX(), 0.6f);
+    EXPECT_EQ(caret->anchorPoint(), eng::Point(0.5f, 0.5f));
+    EXPECT_EQ(caret->position(), eng::Point(100, 20));
+    f->insertText(std::string("abc"));
+    EXPECT_EQ(caret->anchorPoint(), eng::Point(0, 0.5f));
+    EXPECT_FLOAT_EQ(caret->position().x, f->contentSize().width + caret->contentSize().width * 0.5f);
+    EXPECT_FLOAT_EQ(caret->position().y, static_cast<float>(f->contentSize().height * 0.57));
+    // Centred in the box by its text.
+    f->SetTextDockType(TEXT_DOCK_CENTER);
+    EXPECT_FLOAT_EQ(f->position().x, (200 - f->contentSize().width) / 2);
+    f->detachWithIME();
+    EXPECT_FALSE(caret->isVisible());
+    EXPECT_EQ(caret->parent(), f);  // kept for the next attach
+    // One outline value changes, the other stays.
+    f->setLineStroke(2, eng::Color3B{1, 2, 3});
+    f->setLineColor(eng::Color3B{9, 9, 9});
+    EXPECT_FLOAT_EQ(f->getLineWidth(), 2);
+    f->setLineWidth(4);
+    EXPECT_EQ(f->getLineColor(), (eng::Color3B{9, 9, 9}));
+    // The label keeps no shadow, so the shadow setters change nothing.
+    f->setShadowWidth(3);
+    EXPECT_EQ(f->GetShadowType(), -1);
+    EXPECT_FLOAT_EQ(f->getShadowWidth(), 0);
+}
+
 TEST(AtlasFontDescriptions, ParseOrNameTheBadLine) {
     struct Case {
         const char* text;
