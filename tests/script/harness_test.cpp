@@ -234,8 +234,18 @@ TEST_F(ScriptHarness, CasesPassAfterTheFirstAndSecondRegistration) {
     ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("GameState:GameStateRelease()"));
     runUntilRound(2);
     checkRound(2, boxes);
-    // No state was current through both rounds.
+}
+
+// Each test runs its own application: these follow one that restarted.
+TEST_F(ScriptHarness, StateChangesAndTheirEvents) {
+    runUntilRound(1);
+    // The start-up's cases have shown their boxes; the state changes show none.
+    eng::testing::BoxCapture boxes;
     checkStateChanges(boxes);
+}
+
+TEST_F(ScriptHarness, CardRequestsReachTheGameServer) {
+    runUntilRound(1);
     checkCardRequests();
 }
 
