@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "combat/combat.h"
 #include "core/app/game_application.h"
 #include "core/events/game_event_system.h"
+#include "core/states/game_state_manager.h"
 #include "core/states/script_system.h"
 #include "core/tab/game_table_manager.h"
 #include "engine/testing/captures.h"
@@ -234,6 +236,53 @@ TEST_F(ScriptHarness, CasesPassAfterTheFirstAndSecondRegistration) {
     ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("GameState:GameStateRelease()"));
     runUntilRound(2);
     checkRound(2, boxes);
+}
+
+// A handler that asks for the patch restart during a local battle: the
+// battle and everything it uses live on to the end of that frame; the next
+// frame ends the battle before the tables and the skill manager are freed,
+// and the start-up runs again with the cases passing as before.
+TEST_F(ScriptHarness, GameStateReleaseFromAHandlerDuringALocalBattle) {
+    eng::testing::BoxCapture boxes;
+    runUntilRound(1);
+    checkRound(1, boxes);
+    battle::combat::s_type = 0;
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("GameState:StateChangeToCombat()"));
+    ASSERT_NE(battle::combat::current(), nullptr);
+    ASSERT_TRUE(battle::combat::current()->is_pve());
+    ASSERT_EQ(CGameStateManager::SharedManager()->GetCurrentStateType(), GAME_STATE_COMBAT);
+    pump->step();
+    ASSERT_NE(battle::combat::current(), nullptr) << "the battle ended on its own";
+
+    int handled = 0;
+    bool battleAfterRelease = false;
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("Global:NewCommandRegister('HARNESS_RELEASE')"));
+    CGameEventSystem::SharedManager()->CommandRegisterHandler(
+        "HARNESS_RELEASE",
+        [&](const sCommand&, int) {
+            ++handled;
+            EXPECT_TRUE(CScriptSystem::SharedManager()->DoString("GameState:GameStateRelease()"));
+            battleAfterRelease = battle::combat::current() != nullptr;
+        },
+        0);
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("Global:PushEvent('HARNESS_RELEASE')"));
+    pump->step();
+    ASSERT_EQ(handled, 1);
+    EXPECT_TRUE(battleAfterRelease);
+    EXPECT_TRUE(CGameStateManager::SharedManager()->IsReleasePending());
+    EXPECT_NE(battle::combat::current(), nullptr);
+
+    pump->step();
+    EXPECT_FALSE(CGameStateManager::SharedManager()->IsReleasePending());
+    EXPECT_EQ(battle::combat::current(), nullptr);
+    EXPECT_EQ(battle::combat::s_type, -1);
+    // The combat state stays current through the restart; the start-up's
+    // cases expect none, so it is left (with no battle to end) before they run.
+    EXPECT_EQ(CGameStateManager::SharedManager()->GetCurrentStateType(), GAME_STATE_COMBAT);
+    CGameStateManager::SharedManager()->ChangeGameState(-1, "");
+    runUntilRound(2);
+    checkRound(2, boxes);
+    EXPECT_EQ(handled, 1);
 }
 
 // Each test runs its own application: these follow one that restarted.
