@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "combat/combat.h"
+#include "combat/skill_manager.h"
 #include "core/app/game_application.h"
 #include "core/events/game_event_system.h"
 #include "core/states/game_state_manager.h"
@@ -272,7 +274,23 @@ TEST_F(ScriptHarness, GameStateReleaseFromAHandlerDuringALocalBattle) {
     EXPECT_TRUE(CGameStateManager::SharedManager()->IsReleasePending());
     EXPECT_NE(battle::combat::current(), nullptr);
 
+    // The release ends the battle while the tables and the skill manager it
+    // uses are still there.
+    CGameStateHooks& hooks = CGameStateManager::SharedManager()->Hooks();
+    const std::function<void()> term = hooks.combatTerm;
+    int runningAtTerm = 0;
+    bool storesAtTerm = false;
+    hooks.combatTerm = [&] {
+        if (battle::combat::current()) {
+            ++runningAtTerm;
+            storesAtTerm = battle::skill_manager::_instance && CGameTableManager::SharedManager()->GetTableData(1);
+        }
+        term();
+    };
     pump->step();
+    hooks.combatTerm = term;
+    EXPECT_EQ(runningAtTerm, 1);
+    EXPECT_TRUE(storesAtTerm);
     EXPECT_FALSE(CGameStateManager::SharedManager()->IsReleasePending());
     EXPECT_EQ(battle::combat::current(), nullptr);
     EXPECT_EQ(battle::combat::s_type, -1);
