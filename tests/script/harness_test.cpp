@@ -303,7 +303,8 @@ TEST_F(ScriptHarness, GameStateReleaseFromAHandlerDuringALocalBattle) {
     EXPECT_EQ(handled, 1);
 }
 
-// Each test runs its own application: these follow one that restarted.
+// Each test has its own application, whichever test ran before it in the
+// process (one that restarted, above).
 TEST_F(ScriptHarness, StateChangesAndTheirEvents) {
     runUntilRound(1);
     // The start-up's cases have shown their boxes; the state changes show none.
