@@ -64,8 +64,12 @@ void CUIText::CreateNode() {
         _CreateNode();
 }
 
+// A field that goes while it has the keyboard lets go of it first, so no
+// typing reaches a field that is no longer shown.
 void CUIText::destroyNode() {
     if (!m_textField) return;
+    if (auto* client = dynamic_cast<eng::TextInputClient*>(m_textField->asNode()))
+        if (client->isAttached()) m_textField->detachWithIME();
     m_textField->setDelegate(nullptr);
     m_textField->asNode()->removeFromParent(true);
     m_textField = nullptr;

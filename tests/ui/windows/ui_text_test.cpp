@@ -169,8 +169,20 @@ TEST_F(UITexts, BuiltFromRecordsInBothModes) {
         EXPECT_EQ(field(t)->getDelegate(), t) << deferred;
         t->ccTouchEnded(eng::Point(50, 30));
         EXPECT_TRUE(keys().keyboardOpen()) << deferred;
-        t->DetachWithIME();
-        EXPECT_FALSE(keys().keyboardOpen());
+        if (deferred) {
+            // A rebuild while typing lets go of the keyboard: nothing typed
+            // reaches the field that went.
+            eng::Ref<UITextFieldDynBMFont> old(field(t));  // kept to look at after it went
+            t->SetText("new", true);
+            m_stage.rig().frame();
+            EXPECT_FALSE(keys().keyboardOpen());
+            EXPECT_FALSE(old->isAttached());
+            keys().insert("lost");
+            EXPECT_EQ(t->GetText(), "new");
+        } else {
+            t->DetachWithIME();
+            EXPECT_FALSE(keys().keyboardOpen());
+        }
     }
     EXPECT_EQ(m_hooks.front(), "add -128 t1");  // not swallowing
 }
