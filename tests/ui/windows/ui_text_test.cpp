@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -262,7 +264,10 @@ TEST_F(UITexts, TapsInsideAndOutside) {
 }
 
 TEST_F(UITexts, MaskedTextIsNeverWrittenOut) {
+    eng::testing::LogCapture log;
     for (bool deferred : {false, true}) {
+        m_window = CUIInterface::create();  // a window of its own each round
+        m_stage.scene()->addChild(m_window);
         CUIText* t = text(deferred, [](CUIBaseData* r) { r->SetBool(UIA_ReadOnly, false); });
         t->setInputMask(true);
         t->SetText("secret", true);
@@ -276,6 +281,15 @@ TEST_F(UITexts, MaskedTextIsNeverWrittenOut) {
         t->CopyNodeData(out);
         EXPECT_EQ(out->GetString(UIA_Text), "");
         for (const auto& g : f->fontConf()->glyphs()) EXPECT_EQ(g.first, static_cast<std::uint32_t>('*'));
+        // Nor in the window's layout saved to a file, nor in the log.
+        eng::FileAccess::shared().setWritableFolder(m_stage.dir());
+        ASSERT_TRUE(
+            CUIDataCache::sharedDataCache()->WriteUIInterfaceData(m_window->ExportUIInterfaceData(), "saved.uii"));
+        std::ifstream saved(m_stage.dir() + "saved.uii");
+        const std::string file((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+        EXPECT_NE(file.find("UIText"), std::string::npos);
+        EXPECT_EQ(file.find("secret"), std::string::npos);
+        EXPECT_FALSE(log.contains("secret"));
         // Unmasked, the text is written as shown.
         t->setInputMask(false);
         t->CopyNodeData(out);
