@@ -5,8 +5,9 @@
 // size), steps frames with a fixed step until a frame or time limit, the
 // stage's own end, or Ctrl-C, then ends through the director (teardown at the
 // next frame) and destroys the application object (the shutdown purges).
-// Exit codes: 0 done, 2 usage or start-up error, 3 with --fail-on-box after
-// the frame that raised a "Lua Error" or "Assert error" box.
+// Exit codes: 0 done, 1 with --battle-driver when its run did not reach its
+// end, 2 usage or start-up error, 3 with --fail-on-box after the frame that
+// raised a "Lua Error" or "Assert error" box.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 #include "core/states/game_state_manager.h"
 #include "engine/base/diagnostics.h"
 #include "engine/data/file_access.h"
+#include "host/battle_run.h"
 #include "host/driver.h"
 #include "host/sdk_stand_in.h"
 #include "engine/render/gl_backend.h"
@@ -76,6 +78,7 @@ struct Options {
     std::string captureFile;  // the run's record (host/input_tools.h)
     bool touchLayer = false;
     bool partialRedraw = false;
+    std::string battleDriver;  // copy:ID or pvp (host/battle_run.h)
 };
 
 void usage() {
@@ -103,7 +106,8 @@ void usage() {
         "  --touches FILE  scripted touches: 'FRAME begin|move|end|cancel ID X Y', 'FRAME background|foreground'\n"
         "  --capture FILE  write the run's record: FRAME<TAB>BOX|LOG|EVENT|CALL|TOUCH|JAVA|AUDIO<TAB>text\n"
         "  --touch-layer   a layer in front of the game takes every touch, records it, marks the finger\n"
-        "  --partial-redraw on|off  redraw only the changed parts of each frame (default off)\n");
+        "  --partial-redraw on|off  redraw only the changed parts of each frame (default off)\n"
+        "  --battle-driver copy:ID|pvp  play dungeon copy ID, or a server battle, in the battle scripts' place\n");
 }
 
 bool parseLong(const char* s, long& out) {
@@ -258,6 +262,9 @@ bool parse(int argc, char** argv, Options& o) {
                 return false;
             }
             o.partialRedraw = on == "on";
+        } else if (a == "--battle-driver") {
+            if (!value(v)) return false;
+            o.battleDriver = v;
         } else if (a == "--shots") {
             if (!value(v)) return false;
             o.shots = v;
@@ -319,6 +326,14 @@ int main(int argc, char** argv) {
 
     SdkStandIn sdk;
     Driver driver;
+    BattleRun battleRun;
+    if (!opt.battleDriver.empty()) {
+        std::string error;
+        if (!battleRun.parse(opt.battleDriver, error)) {
+            std::fprintf(stderr, "game_host: %s\n", error.c_str());
+            return 2;
+        }
+    }
     for (const auto& [path, what] : {std::make_pair(opt.sdkFile, 's'), std::make_pair(opt.driveFile, 'd')}) {
         if (path.empty()) continue;
         std::string text, error;
@@ -513,15 +528,17 @@ int main(int argc, char** argv) {
         engine.stage().mainLoopStep();
     };
     long frames = 0;
-    if (opt.printEvents || !opt.driveFile.empty() || capture.isOpen()) {
+    if (opt.printEvents || !opt.driveFile.empty() || capture.isOpen() || battleRun.active()) {
         const bool print = opt.printEvents;
-        CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames, &driver, &capture, print](const sCommand& c) {
+        CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames, &driver, &capture, &battleRun,
+                                                                print](const sCommand& c) {
             std::string line = c.stub->name + "(";
             for (std::size_t i = 0; i < c.args.size(); ++i) line += (i ? ", \"" : "\"") + c.args[i] + "\"";
             line += ")";
             if (print) std::printf("game_host: frame %ld event %s\n", frames + 1, line.c_str());
             capture.write("EVENT", line);
             driver.eventDelivered(frames + 1, c.stub->name);
+            battleRun.eventDelivered(c.stub->name, c.args);
         });
     }
     // The audio backend keeps its calls; each frame's new ones are recorded.
@@ -536,7 +553,13 @@ int main(int argc, char** argv) {
     };
     const char* why = "the frame limit";
     const auto wallStart = std::chrono::steady_clock::now();
+    long framesAfterBattle = 0;
     while (!stage.ended()) {
+        // A few frames after the battle run's end let its state change go through.
+        if (battleRun.finished() && framesAfterBattle++ >= 2) {
+            why = "the battle run's end";
+            break;
+        }
         if (g_interrupted) {
             why = "an interrupt";
             break;
@@ -549,6 +572,7 @@ int main(int argc, char** argv) {
         capture.setFrame(frames + 1);
         sdk.frameBoundary(frames + 1);
         driver.frameBoundary(frames + 1);
+        battleRun.frameBoundary(frames + 1);
         touchScript.frameBoundary(frames + 1, stage.inputEntry());
         const auto frameStart = std::chrono::steady_clock::now();
         step(opt.dt);
@@ -595,6 +619,10 @@ int main(int argc, char** argv) {
     if (errorBox) {
         std::printf("game_host: exit 3: a \"Lua Error\" or \"Assert error\" box was raised\n");
         return 3;
+    }
+    if (battleRun.active() && !battleRun.finished()) {
+        std::printf("game_host: exit 1: the battle run did not reach its end\n");
+        return 1;
     }
     return 0;
 }
