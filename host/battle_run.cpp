@@ -58,7 +58,9 @@ bool BattleRun::parse(const std::string& spec, std::string& error) {
 
 void BattleRun::eventDelivered(const std::string& name, const std::vector<std::string>& args) {
     if (!active() || m_finished) return;
-    if (name == "GED_COMBAT_STAGE_CHANGED" && args.size() >= 2) {
+    if (name == "GED_APPLICATION_INITED") {
+        m_ready = true;
+    } else if (name == "GED_COMBAT_STAGE_CHANGED" && args.size() >= 2) {
         m_stages.push_back({std::atoi(args[0].c_str()), std::atoi(args[1].c_str())});
     } else if (name == "GED_COPY_REFRESH" && m_mode == Mode::Copy && !m_copyAsked && !args.empty() &&
                args[0] == "4") {
@@ -72,10 +74,10 @@ void BattleRun::eventDelivered(const std::string& name, const std::vector<std::s
     }
 }
 
-void BattleRun::frameBoundary(long frame) {
+void BattleRun::frameBoundary() {
     if (!active() || m_finished) return;
     CPlayerData* player = CPlayerData::SharedData();
-    if (!m_started && frame >= 2) {
+    if (!m_started && m_ready) {
         m_started = true;
         player->SetPlayerId(kPlayerId);
         player->SetSessionKey(kSessionKey);

@@ -7,8 +7,8 @@
 //   pvp      queues for a server battle and plays the presentation's part of
 //            the battle the server then begins; the run ends once the
 //            server's end has been shown.
-// Before the first request it sets the player's id and session as a login
-// would. Every stage is printed as game_battle prints it ("STAGE s p" and
+// Once the game has started (GED_APPLICATION_INITED), before the first
+// request, it sets the player's id and session as a login would. Every stage is printed as game_battle prints it ("STAGE s p" and
 // its records), the outcome as "RESULT r" and the tally.
 #pragma once
 
@@ -21,8 +21,8 @@ public:
     bool parse(const std::string& spec, std::string& error);
     bool active() const { return m_mode != Mode::None; }
 
-    // Before frame `frame`: the run's requests and the presentation's part.
-    void frameBoundary(long frame);
+    // Before each frame: the run's requests and the presentation's part.
+    void frameBoundary();
     // An event delivered during a frame.
     void eventDelivered(const std::string& name, const std::vector<std::string>& args);
 
@@ -39,6 +39,7 @@ private:
 
     Mode m_mode = Mode::None;
     int m_copyId = 0;
+    bool m_ready = false;       // the game has started
     bool m_started = false;     // the first requests went out
     bool m_copyAsked = false;   // the copy's start went out
     const void* m_begun = nullptr;  // the battle whose begin was called

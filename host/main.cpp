@@ -572,7 +572,7 @@ int main(int argc, char** argv) {
         capture.setFrame(frames + 1);
         sdk.frameBoundary(frames + 1);
         driver.frameBoundary(frames + 1);
-        battleRun.frameBoundary(frames + 1);
+        battleRun.frameBoundary();
         touchScript.frameBoundary(frames + 1, stage.inputEntry());
         const auto frameStart = std::chrono::steady_clock::now();
         step(opt.dt);

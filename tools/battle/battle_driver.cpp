@@ -281,7 +281,9 @@ XNetProto::SC_Combat_Begin capture_begin(const combat& b) {
     XNetProto::SC_Combat_Begin m;
     m.combat_kind = COMBAT_PVP;
     m.combat_tag = 1;
-    m.round_config_id = 0;
+    // The player's round configuration (the computer's camp, without a card,
+    // has none to deal): a client checks its own deploys against it.
+    m.round_config_id = 1;
     m.competitors.count = 0;
     for (int camp = 0; camp < 2; ++camp) {
         const competitor& c = b.get_competitor(camp);
