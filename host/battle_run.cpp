@@ -62,8 +62,7 @@ void BattleRun::eventDelivered(const std::string& name, const std::vector<std::s
         m_ready = true;
     } else if (name == "GED_COMBAT_STAGE_CHANGED" && args.size() >= 2) {
         m_stages.push_back({std::atoi(args[0].c_str()), std::atoi(args[1].c_str())});
-    } else if (name == "GED_COPY_REFRESH" && m_mode == Mode::Copy && !m_copyAsked && !args.empty() &&
-               args[0] == "4") {
+    } else if (name == "GED_COPY_REFRESH" && m_mode == Mode::Copy && !m_copyAsked && !args.empty() && args[0] == "4") {
         // The dungeon information is in: start the copy with deck slot 0.
         m_copyAsked = true;
         CPlayerData::SharedData()->SendMsgCopyOperate(COPY_CMD_START, m_copyId, 0);

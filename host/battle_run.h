@@ -39,12 +39,12 @@ private:
 
     Mode m_mode = Mode::None;
     int m_copyId = 0;
-    bool m_ready = false;       // the game has started
-    bool m_started = false;     // the first requests went out
-    bool m_copyAsked = false;   // the copy's start went out
+    bool m_ready = false;           // the game has started
+    bool m_started = false;         // the first requests went out
+    bool m_copyAsked = false;       // the copy's start went out
     const void* m_begun = nullptr;  // the battle whose begin was called
     bool m_stopSent = false;
-    bool m_exitShown = false;   // a server battle's end was shown
+    bool m_exitShown = false;  // a server battle's end was shown
     bool m_finished = false;
     std::vector<Stage> m_stages;
 };

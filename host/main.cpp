@@ -49,6 +49,7 @@
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
+BattleRun g_battleRun;  // --battle-driver; the event observer reaches it here
 void onInterrupt(int) { g_interrupted = 1; }
 
 struct Options {
@@ -326,7 +327,7 @@ int main(int argc, char** argv) {
 
     SdkStandIn sdk;
     Driver driver;
-    BattleRun battleRun;
+    BattleRun& battleRun = g_battleRun;
     if (!opt.battleDriver.empty()) {
         std::string error;
         if (!battleRun.parse(opt.battleDriver, error)) {
@@ -530,15 +531,14 @@ int main(int argc, char** argv) {
     long frames = 0;
     if (opt.printEvents || !opt.driveFile.empty() || capture.isOpen() || battleRun.active()) {
         const bool print = opt.printEvents;
-        CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames, &driver, &capture, &battleRun,
-                                                                print](const sCommand& c) {
+        CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames, &driver, &capture, print](const sCommand& c) {
             std::string line = c.stub->name + "(";
             for (std::size_t i = 0; i < c.args.size(); ++i) line += (i ? ", \"" : "\"") + c.args[i] + "\"";
             line += ")";
             if (print) std::printf("game_host: frame %ld event %s\n", frames + 1, line.c_str());
             capture.write("EVENT", line);
             driver.eventDelivered(frames + 1, c.stub->name);
-            battleRun.eventDelivered(c.stub->name, c.args);
+            g_battleRun.eventDelivered(c.stub->name, c.args);
         });
     }
     // The audio backend keeps its calls; each frame's new ones are recorded.

@@ -184,8 +184,8 @@ TEST_F(DungeonWire, ThenFramesSharesThePlaceInTheRecording) {
     testserver::Scenario scenario;
     std::string error;
     ASSERT_TRUE(testserver::parseScenario(
-                    "limit time 20\non 91 reply 92 result=7 then frames " + path + "\non 91 frames " + path + "\n",
-                    scenario, error))
+        "limit time 20\non 91 reply 92 result=7 then frames " + path + "\non 91 frames " + path + "\n", scenario,
+        error))
         << error;
     testserver::TestGameServer server(scenario);
     ASSERT_TRUE(server.start(error)) << error;
@@ -203,9 +203,9 @@ TEST_F(DungeonWire, ThenFramesSharesThePlaceInTheRecording) {
     EXPECT_NE(out.find(a + b + c), std::string::npos) << out;
     EXPECT_EQ(out.find("REC [PktSC_Combat_Dequeue]", out.find(c) + c.size()), std::string::npos) << out;
 
-    for (const std::string& bad : std::vector<std::string>{"on 91 reply 92 result=0 then frames\n",
-                                  "on 91 reply 92 result=0 then frames " + path + " result=1\n",
-                                  "on 91 reply 92 result=0 then frames /nonexistent/file\n"}) {
+    for (const std::string& bad : std::vector<std::string>{
+             "on 91 reply 92 result=0 then frames\n", "on 91 reply 92 result=0 then frames " + path + " result=1\n",
+             "on 91 reply 92 result=0 then frames /nonexistent/file\n"}) {
         testserver::Scenario s;
         EXPECT_FALSE(testserver::parseScenario(bad, s, error)) << bad;
     }

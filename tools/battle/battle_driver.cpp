@@ -397,8 +397,7 @@ bool session::set_up_replay() {
     while (at < file.size()) {
         if (file.size() - at < net::kFrameHeaderSize) return false;
         const net::FrameHeader h = net::readHeader(reinterpret_cast<const uint8_t*>(file.data() + at));
-        if (h.magic != net::kFrameMagic || h.total < net::kFrameHeaderSize || file.size() - at < h.total)
-            return false;
+        if (h.magic != net::kFrameMagic || h.total < net::kFrameHeaderSize || file.size() - at < h.total) return false;
         m_frames.emplace_back(h.id, file.substr(at + net::kFrameHeaderSize, h.total - net::kFrameHeaderSize));
         at += h.total;
     }
