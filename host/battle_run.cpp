@@ -70,6 +70,14 @@ void BattleRun::eventDelivered(const std::string& name, const std::vector<std::s
         finish();
     } else if (name == "GED_COMBAT_GAME_EXIT" && m_mode == Mode::Pvp) {
         m_exitShown = true;
+    } else if (name == "GED_CONNECT_CLOSE" || name == "GED_DISCONNECT" ||
+               (!m_begun &&
+                (name == "GED_SHOW_PROMPT" || name == "GED_ENQUEUE_FAIL" || name == "GED_SHOW_MATCH_FAIL"))) {
+        // The server refused, or the link is gone: no battle will come.
+        std::printf("game_host: the battle run stopped at %s%s%s\n", name.c_str(), args.empty() ? "" : " ",
+                    args.empty() ? "" : args[0].c_str());
+        m_failed = true;
+        finish();
     }
 }
 

@@ -26,8 +26,10 @@ public:
     // An event delivered during a frame.
     void eventDelivered(const std::string& name, const std::vector<std::string>& args);
 
-    // The run reached its end (the host then ends the stage).
+    // The run reached its end (the host then ends the stage): the battle's,
+    // or a refusal or lost link before it (not succeeded).
     bool finished() const { return m_finished; }
+    bool succeeded() const { return m_finished && !m_failed; }
 
 private:
     enum class Mode { None, Copy, Pvp };
@@ -46,5 +48,6 @@ private:
     bool m_stopSent = false;
     bool m_exitShown = false;  // a server battle's end was shown
     bool m_finished = false;
+    bool m_failed = false;
     std::vector<Stage> m_stages;
 };

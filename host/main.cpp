@@ -620,7 +620,7 @@ int main(int argc, char** argv) {
         std::printf("game_host: exit 3: a \"Lua Error\" or \"Assert error\" box was raised\n");
         return 3;
     }
-    if (battleRun.active() && !battleRun.finished()) {
+    if (battleRun.active() && !battleRun.succeeded()) {
         std::printf("game_host: exit 1: the battle run did not reach its end\n");
         return 1;
     }

@@ -6,6 +6,7 @@
 #   copy1    dungeon copy 1 is won: copy info, start, stop with outcome 0 and
 #            the battle's record; the stages up to (12, 3); the stop's result
 #   copy2    copy 2 is lost: the stop goes out with outcome 512
+#   copyfull the start is refused: the run stops there and the host exits 1
 #   pvp      a server battle replaying a game_battle recording: waiting,
 #            pairing, the local run's stages and records, the end shown
 #   refused  the same with the round-1 deploy refused: the client asks for
@@ -23,6 +24,9 @@ case $mode in
   copy1|copy2) copy=${mode#copy}
     sed -e "s/copy_id=1 card_group/copy_id=$copy card_group/" "$scenarios/dungeon.scn" > scenario.in
     driver=copy:$copy ;;
+  copyfull)  # the start is refused: the day's joins are used up
+    sed -e 's/^on 35 reply 36 result=0/on 35 reply 36 result=7/' "$scenarios/dungeon.scn" > scenario.in
+    driver=copy:1 ;;
   pvp) cp "$scenarios/server_battle.scn" scenario.in; driver=pvp ;;
   refused) cp "$scenarios/refused_deploy.scn" scenario.in; driver=pvp ;;
   *) fail "unknown mode $mode" ;;
@@ -48,10 +52,18 @@ timeout 90 "$host" --data "$data" --writable "$work/W" --server "127.0.0.1:$port
 rc=$?
 kill $server_pid 2>/dev/null
 wait $server_pid 2>/dev/null
-[ $rc -eq 0 ] || { tail -n 20 host.out host.err; fail "host exited $rc"; }
+want_rc=0
+[ $mode = copyfull ] && want_rc=1
+[ $rc -eq $want_rc ] || { tail -n 20 host.out host.err; fail "host exited $rc"; }
 grep -q '^PROBLEM' server.out && { cat server.out; fail "server problems"; }
 grep -q "$session_key" host.out host.err && fail "the session key shows in the host's output"
 grep -q 'stopped by the battle run.s end' host.out || fail "the run did not end by itself"
+if [ $mode = copyfull ]; then
+  grep -qx 'game_host: the battle run stopped at GED_SHOW_PROMPT CopyMaxDailyCount' host.out || fail "no refusal"
+  grep -q 'PktCS_Copy_Stop' server.out && fail "a stop without a battle"
+  echo "PASS"
+  exit 0
+fi
 events() { sed -n 's/^game_host: frame [0-9]* event //p' host.out; }
 requests() { grep '^REQ' server.out | sed 's/session={user_id=10001, session_key=<hidden>}/S/'; }
 
