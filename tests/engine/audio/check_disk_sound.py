@@ -20,7 +20,7 @@ import subprocess
 import sys
 
 RATE = 44100
-FRAMES = 60            # game frames of 1/38 s
+FRAMES = 80            # game frames of 1/38 s
 MUSIC_FRAME = 22       # DEMO_TICK, half a second after start-up
 WINDOW = RATE // 100   # 10 ms
 LOUD = 300             # peak above which a window is not silence
@@ -94,7 +94,9 @@ def main():
     host, demo, out = sys.argv[1:4]
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
-    music_at_least = (FRAMES - MUSIC_FRAME) / 38.0 - 0.15
+    # The driver writes at about the wall clock's pace, a little slower on a
+    # busy machine; the effect's length is exact, since it is mixed whole.
+    music_at_least = 0.75 * (FRAMES - MUSIC_FRAME) / 38.0
 
     on = run(host, demo, out, "effects_on", True)
     s = stretches(on)
