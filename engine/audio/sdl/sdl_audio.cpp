@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -38,6 +39,11 @@ bool readSound(const std::string& path, const char* what, Bytes& out) {
         out.clear();
         return false;
     }
+    if (out.size() > static_cast<std::size_t>(INT_MAX)) {
+        logLine("[audio] %s '%s' is too large to play: silence", what, path.c_str());
+        out.clear();
+        return false;
+    }
     return true;
 }
 
@@ -45,9 +51,16 @@ bool readSound(const std::string& path, const char* what, Bytes& out) {
 
 struct SdlAudio::State {
     // Music streams from its bytes, so they live as long as the decoder.
+    // The reader is ours to close: the mixer does not close it on every
+    // failure path.
     struct Track {
         Bytes bytes;
+        SDL_RWops* rw = nullptr;
         Mix_Music* music = nullptr;
+        ~Track() {
+            if (music) Mix_FreeMusic(music);
+            if (rw) SDL_RWclose(rw);
+        }
     };
     struct Playing {
         int channel = -1;
@@ -68,8 +81,8 @@ struct SdlAudio::State {
         if (it != tracks.end()) return it->second.get();
         auto t = std::make_unique<Track>();
         if (!readSound(path, "music file", t->bytes)) return nullptr;
-        SDL_RWops* rw = SDL_RWFromConstMem(t->bytes.data(), static_cast<int>(t->bytes.size()));
-        t->music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+        t->rw = SDL_RWFromConstMem(t->bytes.data(), static_cast<int>(t->bytes.size()));
+        t->music = t->rw ? Mix_LoadMUS_RW(t->rw, 0) : nullptr;
         if (!t->music) {
             logLine("[audio] music file '%s' does not decode (%s): silence", path.c_str(), Mix_GetError());
             return nullptr;
@@ -80,7 +93,6 @@ struct SdlAudio::State {
     void freeTrack(const std::string& path) {
         auto it = tracks.find(path);
         if (it == tracks.end()) return;
-        Mix_FreeMusic(it->second->music);
         tracks.erase(it);
     }
 
@@ -91,7 +103,8 @@ struct SdlAudio::State {
         if (!readSound(path, "sound effect", bytes)) return nullptr;
         // The chunk is decoded whole, so the bytes may go afterwards.
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+        if (rw) SDL_RWclose(rw);
         if (!c) {
             logLine("[audio] sound effect '%s' does not decode (%s): silence", path.c_str(), Mix_GetError());
             return nullptr;
@@ -158,9 +171,12 @@ void SdlAudio::playMusic(const std::string& path, bool loop) {
     if (!t) {
         // What played before does not go on in the missing track's place.
         Mix_HaltMusic();
+        m->freeTrack(m->currentTrack);
         m->currentTrack.clear();
         return;
     }
+    // The track played before is not kept: switching tracks holds one.
+    if (!m->currentTrack.empty() && m->currentTrack != path) m->freeTrack(m->currentTrack);
     m->currentTrack = path;
     if (Mix_PlayMusic(t->music, loop ? -1 : 1) != 0)
         logLine("[audio] music file '%s' does not play (%s)", path.c_str(), Mix_GetError());
@@ -245,7 +261,6 @@ void SdlAudio::end() {
     m->playing.clear();
     for (auto& [path, c] : m->chunks) Mix_FreeChunk(c);
     m->chunks.clear();
-    for (auto& [path, t] : m->tracks) Mix_FreeMusic(t->music);
     m->tracks.clear();
     m->currentTrack.clear();
 }

@@ -189,7 +189,7 @@ TEST_F(SdlAudioTest, StaleIdDoesNotStopALaterEffect) {
 }
 
 // Music: pause and resume; a stop keeps the decoded track unless released;
-// a preloaded track is read once.
+// a preloaded track is read once; a track switched away from is dropped.
 TEST_F(SdlAudioTest, MusicPauseResumeStopAndRelease) {
     m_audio->preloadMusic("pkg/loop.wav");
     m_audio->playMusic("pkg/loop.wav", true);
@@ -210,6 +210,11 @@ TEST_F(SdlAudioTest, MusicPauseResumeStopAndRelease) {
     m_audio->stopMusic(true);
     m_audio->playMusic("pkg/loop.wav", true);
     EXPECT_EQ(m_files->reads["pkg/loop.wav"], 2) << "a released track is read again";
+    // Switching tracks keeps only the new one.
+    m_audio->playMusic("pkg/other.wav", true);
+    m_audio->playMusic("pkg/loop.wav", true);
+    EXPECT_EQ(m_files->reads["pkg/loop.wav"], 3);
+    EXPECT_TRUE(m_audio->isMusicPlaying());
 
     m_audio->end();
     EXPECT_FALSE(m_audio->isMusicPlaying());
