@@ -1,7 +1,8 @@
 -- The title window: shown at start-up, it hears DEMO_LOGIC_READY, plays a
 -- short effect by its sound key once the game is up (the keys are read after
--- the scripts), starts the music with DEMO_TICK, and its start area switches
--- between the two pages of group 3.
+-- the scripts), starts the music with DEMO_TICK, its start area switches
+-- between the two pages of group 3, and its skeleton dances in a loop while
+-- it is shown.
 
 function DemoTitle_Init()
     local w = Global:GetUIInterface("DemoTitle")
@@ -12,7 +13,13 @@ function DemoTitle_Init()
     Global:UIShow(w)
 end
 
-function DemoTitle_OnShow() print("DemoTitle_OnShow") end
+-- Showing loads the skeleton again, so each show starts it anew.
+function DemoTitle_OnShow()
+    print("DemoTitle_OnShow")
+    local dancer = Global:GetUIInterface("DemoTitle"):GetUINodeByName("Dancer")
+    dancer:SetActionLoop(true)
+    dancer:PlayAction(false)
+end
 
 function DemoTitle_OnClose() Global:UIHide(Global:GetUIInterface("DemoTitle")) end
 
