@@ -66,6 +66,7 @@ struct Options {
     std::string ip = "127.0.0.1";
     std::string gl = "egl";
     std::string glyphs = "freetype";
+    std::string audio = "recording";
     std::vector<long> screenshotAt;
     std::string shots;
     bool printEvents = false;
@@ -88,7 +89,7 @@ void usage() {
         "usage: game_host --data DIR [--writable DIR] [--frames N | --seconds S] [--dt X]\n"
         "                 [--size WxH] [--scale K] [--lang CODE] [--device-id ID] [--ip ADDR]\n"
         "                 [--gl egl|recording] [--glyphs freetype|fake] [--server HOST:PORT]\n"
-        "                 [--sdk FILE] [--drive FILE] [--realtime] [--fail-on-box]\n"
+        "                 [--sdk FILE] [--drive FILE] [--realtime] [--fail-on-box] [--audio sdl|recording]\n"
         "  --data DIR      the application's data folder\n"
         "  --writable DIR  the writable folder (default: a fresh temporary folder)\n"
         "  --frames N      stop after N frames; --seconds S after S seconds of game time\n"
@@ -96,6 +97,7 @@ void usage() {
         "  --size WxH      surface size in pixels (default 1136x640); --scale K content scale\n"
         "  --gl egl|recording  GL backend (default egl; without a usable EGL the host exits 2)\n"
         "  --glyphs freetype|fake  text drawn with FreeType fonts (default) or fixed-metric glyphs\n"
+        "  --audio sdl|recording  sound through the audio device, or calls recorded only (default)\n"
         "  --screenshot-at F[,F...]  save the frame after frame F as PNG (needs egl)\n"
         "  --shots DIR     folder for the screenshots (default: the writable folder)\n"
         "  --print-events  print every event the event bus delivers, with its arguments\n"
@@ -205,6 +207,13 @@ bool parse(int argc, char** argv, Options& o) {
                 std::fprintf(stderr, "game_host: --gl wants egl or recording\n");
                 return false;
             }
+        } else if (a == "--audio") {
+            const std::string name = value(v) ? v : "";
+            if (name != "sdl" && name != "recording") {
+                std::fprintf(stderr, "game_host: --audio wants sdl or recording\n");
+                return false;
+            }
+            o.audio = name;
         } else if (a == "--glyphs") {
             if (!value(v)) return false;
             o.glyphs = v;
@@ -383,10 +392,12 @@ int main(int argc, char** argv) {
     eng::Engine::Options engineOptions;
     engineOptions.clock = std::make_unique<eng::ManualClock>();
     engineOptions.glyphs = opt.glyphs;
+    engineOptions.audio = opt.audio;
     engineOptions.store =
         std::make_unique<eng::KeyValueStore>(eng::FileAccess::shared().writableFolder() + "user_defaults.txt");
     eng::Engine engine(std::move(engineOptions));
     eng::Stage& stage = engine.stage();
+    std::printf("game_host: sound through the %s backend\n", engine.audioBackendName().c_str());
     // The engine owns the renderer from here on; it outlives the stage, so
     // the scene's textures delete their GL names in its context.
     engine.setRenderer(std::move(ownedRenderer));
