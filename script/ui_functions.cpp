@@ -7,8 +7,10 @@
 #include "engine/script/lua_api.h"
 #include "ui/interface/ui_interface.h"
 #include "ui/interface/ui_interface_manager.h"
+#include "ui/layout/ui_data.h"
 #include "ui/ui_window_manager.h"
 #include "ui/widgets/ui_skeleton.h"
+#include "ui/widgets/ui_text.h"
 
 namespace script {
 
@@ -21,6 +23,8 @@ const char* const kInterface = "CUIInterface";
 const char* const kNode = "CUINode";
 const char* const kCustom = "CUICustom";
 const char* const kSkeleton = "CUISkeleton";
+const char* const kText = "CUIText";
+const char* const kBMFont = "CUIText_BMFont";
 const char* const kBinding = "CLuaUI_Interface";
 
 CUIInterface* windowAt(ScriptCall& c, int pos) {
@@ -57,7 +61,14 @@ int GetUINodeByName(ScriptCall& c) {
     }
     const int type = node->GetType();
     if (type == UI_NODE_HEAT_DISTURB_SPRITE || type == UI_NODE_SCENE_DISTURB_SPRITE) return 0;
-    const char* usertype = type == UI_NODE_CUSTOM ? kCustom : type == UI_NODE_SKELETON ? kSkeleton : kNode;
+    const char* usertype = kNode;
+    switch (type) {
+        case UI_NODE_CUSTOM: usertype = kCustom; break;
+        case UI_NODE_SKELETON: usertype = kSkeleton; break;
+        case UI_NODE_TEXT: usertype = kText; break;
+        case UI_NODE_BMFONT: usertype = kBMFont; break;
+        default: break;
+    }
     c.pushObject(static_cast<eng::Object*>(node), usertype);
     return 1;
 }
@@ -212,6 +223,263 @@ const ScriptFn kSkeletonMethods[] = {
     {kSkeleton, "GetActionMaxTime", kSkeletonBinding, "GetActionMaxTime", "U", SkeletonGetActionMaxTime},
 };
 
+// ---------------------------------------------------------------- texts
+
+const char* const kTextBinding = "CLuaUI_Text";
+const char* const kBMFontBinding = "CLuaUI_BMFont";
+
+// Script texts are GBK; the widgets keep UTF-8. Only the boolean true at
+// `flagPos` says the script's text is UTF-8 already.
+bool saysUtf8(ScriptCall& c, int flagPos) { return c.given(flagPos) && c.boolean(flagPos); }
+
+std::string fromScript(ScriptCall& c, const char* text, int flagPos) {
+    const std::string in(text);
+    return saysUtf8(c, flagPos) ? in : UIToUtf8(in);
+}
+
+std::string toScript(ScriptCall& c, const std::string& utf8, int flagPos) {
+    return saysUtf8(c, flagPos) ? utf8 : UIToMultibyte(utf8);
+}
+
+std::uint8_t byteAt(ScriptCall& c, int pos) { return static_cast<std::uint8_t>(c.u32(pos) & 0xffu); }
+eng::Color3B colorAt(ScriptCall& c, int pos) { return {byteAt(c, pos), byteAt(c, pos + 1), byteAt(c, pos + 2)}; }
+
+CUIText* textCheck(ScriptCall& c) { return dynamic_cast<CUIText*>(uiNodeCheck(c)); }
+
+int TextGetText(ScriptCall& c) {
+    CUIText* w = textCheck(c);
+    if (!w) return 0;
+    c.pushText(toScript(c, w->GetText(), 2));
+    return 1;
+}
+
+// The third argument is read and has no effect.
+int TextSetText(ScriptCall& c) {
+    CUIText* w = textCheck(c);
+    const char* text = c.text(2);
+    if (w && text) w->SetText(fromScript(c, text, 3), CUIInterfaceManager::sharedManager()->IsUIInterfaceInited());
+    return 0;
+}
+
+// The size is not checked: an absent one reads as 0.
+int TextSetTextFont(ScriptCall& c) {
+    CUIText* w = textCheck(c);
+    const char* font = c.text(2);
+    if (w && font) w->SetFont(font, c.f32(3));
+    return 0;
+}
+
+int TextSetPlaceHolder(ScriptCall& c) {
+    CUIText* w = textCheck(c);
+    const char* text = c.text(2);
+    if (w && text) w->SetPlaceHolder(fromScript(c, text, 3));
+    return 0;
+}
+
+int TextSetColorPlaceHolder(ScriptCall& c) {
+    CUIText* w = textCheck(c);
+    const auto* color = c.object<eng::Color3B>(2);
+    if (w && color) w->SetColorPlaceHolder(*color);
+    return 0;
+}
+
+int TextGetFont(ScriptCall& c) {
+    CUIText* w = textCheck(c);
+    if (!w) return 0;
+    c.pushText(w->GetFont());
+    c.pushNumber(w->GetFontSize());
+    return 2;
+}
+
+int TextSetFont(ScriptCall& c) {
+    CUIText* w = textCheck(c);
+    const char* font = c.text(2);
+    if (w && font) w->SetFont(font, c.f32(3));
+    return 0;
+}
+
+int TextIsReadOnly(ScriptCall& c) {
+    CUIText* w = textCheck(c);
+    if (!w) return 0;
+    c.pushBool(w->IsReadOnly());
+    return 1;
+}
+
+int TextSetReadOnly(ScriptCall& c) {
+    if (CUIText* w = textCheck(c)) w->SetReadOnly(c.boolean(2));
+    return 0;
+}
+
+int TextGetDockType(ScriptCall& c) {
+    CUIText* w = textCheck(c);
+    if (!w) return 0;
+    c.pushInt(w->GetDockType());
+    return 1;
+}
+
+int TextSetDockType(ScriptCall& c) {
+    if (CUIText* w = textCheck(c)) w->SetDockType(c.i32(2));
+    return 0;
+}
+
+int TextGetTextDockType(ScriptCall& c) {
+    CUIText* w = textCheck(c);
+    if (!w) return 0;
+    c.pushInt(w->GetTextDockType());
+    return 1;
+}
+
+int TextSetTextDockType(ScriptCall& c) {
+    if (CUIText* w = textCheck(c)) w->SetTextDockType(c.i32(2));
+    return 0;
+}
+
+// The colour of the widget's label; nothing while it has none.
+int TextGetColor(ScriptCall& c) {
+    CUIText* w = textCheck(c);
+    if (!w || !w->GetTextField()) return 0;
+    const eng::Color3B& color = w->GetTextField()->getColor();
+    c.pushInt(color.r);
+    c.pushInt(color.g);
+    c.pushInt(color.b);
+    return 3;
+}
+
+int TextSetColor(ScriptCall& c) {
+    if (CUIText* w = textCheck(c)) w->setColor(colorAt(c, 2));
+    return 0;
+}
+
+int TextSetMultiLineEnable(ScriptCall& c) {
+    if (CUIText* w = textCheck(c)) w->SetTextEditType(c.boolean(2) ? 1 : 0);
+    return 0;
+}
+
+// Kept for the scripts that call it; the width comes from the dimensions.
+int TextSetMultiTextWidth(ScriptCall& c) {
+    textCheck(c);
+    return 0;
+}
+
+int TextSetInputCountLimit(ScriptCall& c) {
+    if (CUIText* w = textCheck(c)) w->SetInputCountLimit(c.i32(2), c.given(3) && c.boolean(3));
+    return 0;
+}
+
+int TextSetIMEKeyBoardType(ScriptCall& c) {
+    if (CUIText* w = textCheck(c)) w->SetIMEKeyBoardType(c.i32(2));
+    return 0;
+}
+
+int TextSetBlinkLabelColor(ScriptCall& c) {
+    if (CUIText* w = textCheck(c)) w->SetBlinkLabelColor(colorAt(c, 2));
+    return 0;
+}
+
+int TextSetInputMask(ScriptCall& c) {
+    if (CUIText* w = textCheck(c)) w->setInputMask(c.boolean(2));
+    return 0;
+}
+
+int TextDetachWithIME(ScriptCall& c) {
+    if (CUIText* w = textCheck(c)) w->DetachWithIME();
+    return 0;
+}
+
+int TextSetDimensions(ScriptCall& c) {
+    if (CUIText* w = textCheck(c)) w->SetDimensions(c.f32(2), c.f32(3));
+    return 0;
+}
+
+// The widget ignores kinds other than "Insert" and "Delete".
+int TextAddScriptFunctionOnLength(ScriptCall& c) {
+    CUIText* w = textCheck(c);
+    const char* kind = c.text(3);
+    const char* script = c.text(4);
+    if (w && kind && script) w->AddScriptFunctionOnLength(c.i32(2), kind, script);
+    return 0;
+}
+
+int TextGetKeyBoardNotificationInfo(ScriptCall& c) {
+    CUIText* w = textCheck(c);
+    if (!w) return 0;
+    const eng::KeyboardInfo& k = w->KeyboardNotification();
+    c.pushNumber(k.duration);
+    c.pushNumber(k.end.size.height);
+    return 2;
+}
+
+const ScriptFn kTextMethods[] = {
+    {kText, "GetText", kTextBinding, "GetText", "U?b", TextGetText},
+    {kText, "SetText", kTextBinding, "SetText", "Us?b?b", TextSetText},
+    {kText, "SetTextFont", kTextBinding, "SetTextFont", "Us~", TextSetTextFont},
+    {kText, "SetPlaceHolder", kTextBinding, "SetPlaceHolder", "Us?b", TextSetPlaceHolder},
+    {kText, "SetColorPlaceHolder", kTextBinding, "SetColorPlaceHolder", "Uu(Color3)", TextSetColorPlaceHolder},
+    {kText, "GetFont", kTextBinding, "GetFont", "U", TextGetFont},
+    {kText, "SetFont", kTextBinding, "SetFont", "Usn", TextSetFont},
+    {kText, "IsReadOnly", kTextBinding, "IsReadOnly", "U", TextIsReadOnly},
+    {kText, "SetReadOnly", kTextBinding, "SetReadOnly", "Ub", TextSetReadOnly},
+    {kText, "GetDockType", kTextBinding, "GetDockType", "U", TextGetDockType},
+    {kText, "SetDockType", kTextBinding, "SetDockType", "Un", TextSetDockType},
+    {kText, "GetTextDockType", kTextBinding, "GetTextDockType", "U", TextGetTextDockType},
+    {kText, "SetTextDockType", kTextBinding, "SetTextDockType", "Un", TextSetTextDockType},
+    {kText, "GetColor", kTextBinding, "GetColor", "U", TextGetColor},
+    {kText, "SetColor", kTextBinding, "SetColor", "Unnn", TextSetColor},
+    {kText, "SetMultiLineEnable", kTextBinding, "SetMultiLineEnable", "Ub", TextSetMultiLineEnable},
+    {kText, "SetMultiTextWidth", kTextBinding, "SetMultiTextWidth", "Un", TextSetMultiTextWidth},
+    {kText, "SetInputCountLimit", kTextBinding, "SetInputCountLimit", "Un?b", TextSetInputCountLimit},
+    {kText, "SetIMEKeyBoardType", kTextBinding, "SetIMEKeyBoardType", "Un", TextSetIMEKeyBoardType},
+    {kText, "SetBlinkLabelColor", kTextBinding, "SetBlinkLabelColor", "Unnn", TextSetBlinkLabelColor},
+    {kText, "SetInputMask", kTextBinding, "SetInputMask", "Ub", TextSetInputMask},
+    {kText, "DetachWithIME", kTextBinding, "DetachWithIME", "U", TextDetachWithIME},
+    {kText, "SetDimensions", kTextBinding, "SetDimensions", "Unn", TextSetDimensions},
+    {kText, "AddScriptFunctionOnLength", kTextBinding, "AddScriptFunctionOnLength", "Unss",
+     TextAddScriptFunctionOnLength},
+    {kText, "GetKeyBoardNotificationInfo", kTextBinding, "GetKeyBoardNotificationInfo", "U",
+     TextGetKeyBoardNotificationInfo},
+};
+
+CUIText_BMFont* bmFontCheck(ScriptCall& c) { return dynamic_cast<CUIText_BMFont*>(uiNodeCheck(c)); }
+
+int BMFontSetText(ScriptCall& c) {
+    CUIText_BMFont* w = bmFontCheck(c);
+    const char* text = c.text(2);
+    if (w && text) w->SetText(text, true);
+    return 0;
+}
+
+int BMFontGetText(ScriptCall& c) {
+    CUIText_BMFont* w = bmFontCheck(c);
+    if (!w) return 0;
+    c.pushText(w->GetText());
+    return 1;
+}
+
+int BMFontSetFont(ScriptCall& c) {
+    CUIText_BMFont* w = bmFontCheck(c);
+    const char* font = c.text(2);
+    if (w && font) w->SetFont(font);
+    return 0;
+}
+
+int BMFontSetScaleSize(ScriptCall& c) {
+    if (CUIText_BMFont* w = bmFontCheck(c)) w->SetScaleSize(c.f32(2));
+    return 0;
+}
+
+int BMFontSetKerning(ScriptCall& c) {
+    if (CUIText_BMFont* w = bmFontCheck(c)) w->SetKerning(c.f32(2));
+    return 0;
+}
+
+const ScriptFn kBMFontMethods[] = {
+    {kBMFont, "SetText", kBMFontBinding, "SetText", "Us", BMFontSetText},
+    {kBMFont, "GetText", kBMFontBinding, "GetText", "U", BMFontGetText},
+    {kBMFont, "SetFont", kBMFontBinding, "SetFont", "Us", BMFontSetFont},
+    {kBMFont, "SetScaleSize", kBMFontBinding, "SetScaleSize", "Un", BMFontSetScaleSize},
+    {kBMFont, "SetKerning", kBMFontBinding, "SetKerning", "Un", BMFontSetKerning},
+};
+
 CUIWindowManager* windows() { return CUIWindowManager::SharedManager(); }
 
 }  // namespace
@@ -221,12 +489,16 @@ void openUITypes(lua_State* L) {
     tolua_usertype(L, kNode);
     tolua_usertype(L, kSkeleton);
     tolua_usertype(L, kCustom);
+    tolua_usertype(L, kText);
+    tolua_usertype(L, kBMFont);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
     tolua_cclass(L, kInterface, kInterface, eng::usertype::kLayer, nullptr);
     tolua_cclass(L, kNode, kNode, eng::usertype::kNode, nullptr);
     tolua_cclass(L, kSkeleton, kSkeleton, kNode, nullptr);
     tolua_cclass(L, kCustom, kCustom, kNode, nullptr);
+    tolua_cclass(L, kText, kText, kNode, nullptr);
+    tolua_cclass(L, kBMFont, kBMFont, kNode, nullptr);
     tolua_beginmodule(L, kInterface);
     eng::addScriptFns(L, kInterfaceMethods);
     tolua_endmodule(L);
@@ -235,6 +507,12 @@ void openUITypes(lua_State* L) {
     tolua_endmodule(L);
     tolua_beginmodule(L, kSkeleton);
     eng::addScriptFns(L, kSkeletonMethods);
+    tolua_endmodule(L);
+    tolua_beginmodule(L, kText);
+    eng::addScriptFns(L, kTextMethods);
+    tolua_endmodule(L);
+    tolua_beginmodule(L, kBMFont);
+    eng::addScriptFns(L, kBMFontMethods);
     tolua_endmodule(L);
     tolua_endmodule(L);
 }

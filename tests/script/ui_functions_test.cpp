@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/app/game_wiring.h"
 #include "core/events/game_event_system.h"
@@ -13,6 +15,7 @@
 #include "engine/loop/clock.h"
 #include "engine/scene/action/action_runner.h"
 #include "engine/scene/scene.h"
+#include "engine/script/binding.h"
 #include "engine/script/lua_api.h"
 #include "engine/stage/engine.h"
 #include "engine/testing/captures.h"
@@ -25,7 +28,10 @@
 #include "ui/skeleton/skeleton_node_action.h"
 #include "ui/skeleton/skeleton_sprite.h"
 #include "ui/ui_window_manager.h"
+#include "ui/label_nodes/text_field_dyn_bm_font.h"
+#include "ui/widgets/text_field_adapters.h"
 #include "ui/widgets/ui_skeleton.h"
+#include "ui/widgets/ui_text.h"
 
 namespace {
 
@@ -51,7 +57,10 @@ struct UIScriptFunctions : ::testing::Test {
                "<Property Name=\"AbsoluteSize\" Value=\"w:50 h:50\"/></UINode>"
                "<UINode Type=\"UIHeatDisturbSprite\" Name=\"heat\"/>"
                "<UINode Type=\"UISkeleton\" Name=\"dancer\"><Property Name=\"SkeletonFile\" Value=\"two.sdp\"/>"
-               "</UINode></UIWindow>";
+               "</UINode><UINode Type=\"UIText\" Name=\"name\"><Property Name=\"ReadOnly\" Value=\"False\"/>"
+               "<Property Name=\"AbsoluteSize\" Value=\"w:80 h:20\"/></UINode>"
+               "<UINode Type=\"UIBMFont\" Name=\"score\"><Property Name=\"Text\" Value=\"12\"/></UINode>"
+               "</UIWindow>";
         // Two parts over 60 frames at 30 a second; the first one's x is its
         // frame number. A second file with one part.
         std::ofstream(dir + "/two.sdp")
@@ -234,6 +243,224 @@ TEST_F(UIScriptFunctions, SkeletonWidgetFromScripts) {
     EXPECT_EQ(sprite->GetChildNodeNum(), 1u);
     EXPECT_EQ(global("maxTime"), "1");
     EXPECT_EQ(widget->GetSkeletonFile(), "two.sdp");
+    for (const auto& b : boxes.boxes()) EXPECT_NE(b.title, "Lua Error") << b.text;
+}
+
+// The text widgets' rows, in registration order as the scripts know them.
+const char* const kTextRows[] = {"GetText",
+                                 "SetText",
+                                 "SetTextFont",
+                                 "SetPlaceHolder",
+                                 "SetColorPlaceHolder",
+                                 "GetFont",
+                                 "SetFont",
+                                 "IsReadOnly",
+                                 "SetReadOnly",
+                                 "GetDockType",
+                                 "SetDockType",
+                                 "GetTextDockType",
+                                 "SetTextDockType",
+                                 "GetColor",
+                                 "SetColor",
+                                 "SetMultiLineEnable",
+                                 "SetMultiTextWidth",
+                                 "SetInputCountLimit",
+                                 "SetIMEKeyBoardType",
+                                 "SetBlinkLabelColor",
+                                 "SetInputMask",
+                                 "DetachWithIME",
+                                 "SetDimensions",
+                                 "AddScriptFunctionOnLength",
+                                 "GetKeyBoardNotificationInfo"};
+const char* const kBMFontRows[] = {"SetText", "GetText", "SetFont", "SetScaleSize", "SetKerning"};
+
+// The functions a usertype's own table holds (inherited ones not), sorted
+// and joined.
+template <std::size_t N>
+std::string joined(const char* const (&rows)[N]) {
+    std::vector<std::string> names(rows, rows + N);
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const auto& n : names) out += n + " ";
+    return out;
+}
+
+TEST_F(UIScriptFunctions, TextWidgetsHaveTheirRowsAndCheckArguments) {
+    eng::testing::BoxCapture boxes;
+    ASSERT_TRUE(
+        run("function own(t) local n = {} for k, v in pairs(t) do"
+            " if type(k) == 'string' and type(v) == 'function' and not k:find('^[_.]') then n[#n + 1] = k end end"
+            " table.sort(n) return table.concat(n, ' ') .. ' ' end"
+            "; textRows = own(CUIText); bmRows = own(CUIText_BMFont)"
+            "; w = Global:GetUIInterface('A'); t = w:GetUINodeByName('name'); b = w:GetUINodeByName('score')"
+            "; kinds = tostring(tolua.type(t)) .. ' ' .. tostring(tolua.type(b)) .. ' ' .. t:GetName()"));
+    EXPECT_EQ(global("textRows"), joined(kTextRows));
+    EXPECT_EQ(global("bmRows"), joined(kBMFontRows));
+    EXPECT_EQ(global("kinds"), "CUIText CUIText_BMFont name");
+
+    // Each call fails its argument check before any effect.
+    struct Case {
+        const char* call;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"t:SetText({})", "'CLuaUI_Text::SetText' Param 2 is not String."},
+        {"t:SetText('x', 1)", ""},  // the flags are optional: a number is no flag
+        {"t:SetFont('f', 'big')", "'CLuaUI_Text::SetFont' Param 3 is not Number."},
+        {"t:SetTextFont({})", "'CLuaUI_Text::SetTextFont' Param 2 is not String."},
+        {"t:SetInputMask(1)", "'CLuaUI_Text::SetInputMask' Param 2 is not Bool."},
+        {"t:SetColor(1, 2)", "'CLuaUI_Text::SetColor' Param 4 is not Number."},
+        {"t:SetColorPlaceHolder(5)", "'CLuaUI_Text::SetColorPlaceHolder' Param 2 is not Color3."},
+        {"t:AddScriptFunctionOnLength(3, 'Insert')", "'CLuaUI_Text::AddScriptFunctionOnLength' Param 4 is not String."},
+        {"t:SetDimensions(1)", "'CLuaUI_Text::SetDimensions' Param 3 is not Number."},
+        {"CUIText.GetText(b)", "'CLuaUI_Text::GetText' Param 1 is not CUIText."},
+        {"CUIText.GetText(w)", "'CLuaUI_Text::GetText' Param 1 is not CUIText."},
+        {"CUIText_BMFont.GetText(t)", "'CLuaUI_BMFont::GetText' Param 1 is not CUIText_BMFont."},
+        {"b:SetScaleSize('big')", "'CLuaUI_BMFont::SetScaleSize' Param 2 is not Number."},
+        {"b:SetText({})", "'CLuaUI_BMFont::SetText' Param 2 is not String."},
+    };
+    for (const Case& k : cases) {
+        const std::string src = std::string("ok, err = pcall(function() ") + k.call + " end)";
+        ASSERT_TRUE(run(src.c_str())) << k.call;
+        if (!*k.error) {
+            EXPECT_EQ(global("ok"), "true") << k.call << ": " << global("err");
+            continue;
+        }
+        EXPECT_EQ(global("ok"), "false") << k.call;
+        EXPECT_NE(global("err").find(std::string("ToLua Error ") + k.error), std::string::npos)
+            << k.call << ": " << global("err");
+    }
+    auto* text =
+        dynamic_cast<CUIText*>(CUIInterfaceManager::sharedManager()->GetUIInterface("A")->GetUINodeByName("name"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->getInputMask());
+    EXPECT_NE(text->GetFont(), "f");
+    for (const auto& b : boxes.boxes()) EXPECT_NE(b.title, "Lua Error") << b.text;
+}
+
+// Script texts are GBK unless the script says UTF-8 with the boolean true;
+// the widget always holds UTF-8.
+TEST_F(UIScriptFunctions, TextWidgetConvertsScriptTexts) {
+    eng::testing::BoxCapture boxes;
+    const std::string gbk = "\xC4\xE3\xBA\xC3";           // two characters in GBK
+    const std::string utf8 = "\xE4\xBD\xA0\xE5\xA5\xBD";  // the same in UTF-8
+    lua_State* L = CScriptSystem::LuaState();
+    lua_pushlstring(L, gbk.data(), gbk.size());
+    lua_setglobal(L, "gbk");
+    lua_pushlstring(L, utf8.data(), utf8.size());
+    lua_setglobal(L, "utf8");
+    ASSERT_TRUE(run("t = Global:GetUIInterface('A'):GetUINodeByName('name')"));
+    auto* text =
+        dynamic_cast<CUIText*>(CUIInterfaceManager::sharedManager()->GetUIInterface("A")->GetUINodeByName("name"));
+    ASSERT_NE(text, nullptr);
+
+    struct Case {
+        const char* set;       // the script's call
+        std::string expected;  // the widget's text after it
+    };
+    const Case cases[] = {
+        {"t:SetText(gbk)", utf8},
+        {"t:SetText(utf8, true)", utf8},
+        {"t:SetText(gbk, false)", utf8},
+        {"t:SetText(gbk, 1)", utf8},  // only the boolean true says UTF-8
+        {"t:SetText('A' .. gbk .. 'b', nil, true)", "A" + utf8 + "b"},
+        {"t:SetText('plain', true)", "plain"},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(run("t:SetText('reset', true)"));
+        ASSERT_TRUE(run(k.set)) << k.set;
+        EXPECT_EQ(text->GetText(), k.expected) << k.set;
+    }
+    // Read back: GBK by default, UTF-8 when asked with true.
+    ASSERT_TRUE(
+        run("t:SetText(utf8, true); asGbk = t:GetText(); asGbk2 = t:GetText(false); asUtf8 = t:GetText(true)"
+            "; sameGbk = asGbk == gbk and asGbk2 == gbk; sameUtf8 = asUtf8 == utf8"));
+    EXPECT_EQ(global("sameGbk"), "true");
+    EXPECT_EQ(global("sameUtf8"), "true");
+    // What the player typed reads back the same way.
+    auto* field = dynamic_cast<UITextFieldDynBMFont*>(text->GetTextField());
+    ASSERT_NE(field, nullptr);
+    field->insertText(utf8);
+    ASSERT_TRUE(run("typed = t:GetText(true); typedGbk = t:GetText() == gbk .. gbk"));
+    EXPECT_EQ(global("typed"), utf8 + utf8);
+    EXPECT_EQ(global("typedGbk"), "true");
+
+    // The placeholder converts the same way.
+    ASSERT_TRUE(run("t:SetText('', true); t:SetPlaceHolder(gbk)"));
+    EXPECT_EQ(field->getPlaceHolder(), utf8);
+    ASSERT_TRUE(run("t:SetPlaceHolder(utf8, true)"));
+    EXPECT_EQ(field->getPlaceHolder(), utf8);
+    for (const auto& b : boxes.boxes()) EXPECT_NE(b.title, "Lua Error") << b.text;
+}
+
+// Each row reaches its widget operation.
+TEST_F(UIScriptFunctions, TextWidgetRowsReachTheWidget) {
+    eng::testing::BoxCapture boxes;
+    CUIInterface* window = CUIInterfaceManager::sharedManager()->GetUIInterface("A");
+    auto* text = dynamic_cast<CUIText*>(window->GetUINodeByName("name"));
+    auto* bm = dynamic_cast<CUIText_BMFont*>(window->GetUINodeByName("score"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(bm, nullptr);
+    ASSERT_TRUE(
+        run("w = Global:GetUIInterface('A'); t = w:GetUINodeByName('name'); b = w:GetUINodeByName('score')"
+            "; t:SetTextFont('Serif'); font, size = t:GetFont()"
+            "; t:SetFont('Mono', 18); font2, size2 = t:GetFont()"
+            "; ro1 = t:IsReadOnly(); t:SetReadOnly(true); ro2 = t:IsReadOnly()"
+            "; t:SetDockType(2); dock = t:GetDockType(); t:SetTextDockType(3); tdock = t:GetTextDockType()"
+            "; t:SetColor(300, 20, 30); r, g, bl = t:GetColor()"
+            "; t:SetMultiLineEnable(true); t:SetMultiTextWidth(999)"
+            "; t:SetInputCountLimit(4); t:SetInputMask(true)"
+            "; dur, height = t:GetKeyBoardNotificationInfo()"
+            "; b:SetText('345'); bmText = b:GetText(); b:SetScaleSize(2); b:SetKerning(3); b:SetFont('x.bmf')"));
+    EXPECT_EQ(global("font"), "Serif");
+    EXPECT_EQ(global("size"), "0");  // no size given
+    EXPECT_EQ(global("font2"), "Mono");
+    EXPECT_EQ(global("size2"), "18");
+    EXPECT_EQ(global("ro1"), "false");
+    EXPECT_EQ(global("ro2"), "true");
+    EXPECT_EQ(global("dock"), "2");
+    EXPECT_EQ(global("tdock"), "3");
+    EXPECT_EQ(global("r") + "," + global("g") + "," + global("bl"), "44,20,30");  // 300 & 0xff
+    EXPECT_EQ(text->GetTextEditType(), 1);
+    EXPECT_TRUE(text->getInputMask());
+    EXPECT_EQ(global("dur") + "," + global("height"), "0,0");
+    EXPECT_EQ(global("bmText"), "345");
+    EXPECT_EQ(bm->GetText(), "345");
+    EXPECT_FLOAT_EQ(bm->GetScaleSize(), 2);
+    EXPECT_FLOAT_EQ(bm->GetKerning(), 3);
+    EXPECT_EQ(bm->GetFont(), "x.bmf");
+    ASSERT_TRUE(run("t:SetMultiLineEnable(false)"));
+    EXPECT_EQ(text->GetTextEditType(), 0);
+
+    // The input limit and the length scripts act on typing; the masked
+    // field holds the typed text and shows stars.
+    ASSERT_TRUE(
+        run("t:SetReadOnly(false); t:SetText('', true); t:SetInputCountLimit(3)"
+            "; t:AddScriptFunctionOnLength(2, 'Insert', 'reached = 2')"
+            "; t:AddScriptFunctionOnLength(1, 'Sideways', 'sideways = 1')"));
+    auto* typing = dynamic_cast<UITextFieldDynBMFont*>(text->GetTextField());
+    ASSERT_NE(typing, nullptr);
+    typing->insertText(std::string("ab"));
+    EXPECT_EQ(text->GetText(), "ab");
+    EXPECT_EQ(global("reached"), "2");
+    typing->insertText(std::string("cd"));  // past the limit: refused
+    EXPECT_EQ(text->GetText(), "ab");
+    typing->insertText(std::string("c"));
+    EXPECT_EQ(text->GetText(), "abc");
+    EXPECT_EQ(global("sideways"), "<nil>");
+
+    // Colours of the placeholder and the caret, the placeholder one from the
+    // engine's colour usertype.
+    static eng::Color3B green{0, 200, 0};
+    lua_State* L = CScriptSystem::LuaState();
+    tolua_pushusertype(L, &green, eng::usertype::kColor3);
+    lua_setglobal(L, "green");
+    ASSERT_TRUE(run("t:SetColorPlaceHolder(green); t:SetBlinkLabelColor(1, 2, 3); t:SetDimensions(120, 30)"));
+    auto* field = dynamic_cast<UITextFieldDynBMFont*>(text->GetTextField());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getColorSpaceHolder().g, 200);
+    EXPECT_EQ(field->getBlinkLabelColor().b, 3);
+    ASSERT_TRUE(run("t:DetachWithIME()"));
     for (const auto& b : boxes.boxes()) EXPECT_NE(b.title, "Lua Error") << b.text;
 }
 
