@@ -17,6 +17,9 @@
 #include "services/sdk_bridge.h"
 #include "services/service_settings.h"
 #include "services/user_data.h"
+#include "ui/interface/ui_interface.h"
+#include "ui/interface/ui_interface_manager.h"
+#include "ui/layout/ui_data_cache.h"
 
 namespace {
 
@@ -122,6 +125,14 @@ const std::vector<Driver::Entry>& Driver::Entries() {
          [](const A&) {
              user()->SaveUserData();
              return std::string();
+         }},
+        // The named window as its widgets show it now, written as a layout
+        // under the writable folder (the writer refuses any other place).
+        {"SaveUIInterface", "tt", false,
+         [](const A& a) {
+             CUIInterface* w = CUIInterfaceManager::sharedManager()->GetUIInterface(a[0]);
+             return result(w &&
+                           CUIDataCache::sharedDataCache()->WriteUIInterfaceData(w->ExportUIInterfaceData(), a[1]));
          }},
         {"SendMsgGetItemPack", "n", false,
          [](const A& a) { return result(playerData()->SendMsgGetItemPack(num(a, 0))); }},

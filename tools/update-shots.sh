@@ -36,6 +36,12 @@ shots=$(mktemp -d)
 cp "$shots/frame_40.png" tests/shots/demo_text_40.png
 cp "$shots/frame_120.png" tests/shots/demo_text_120.png
 rm -rf "$shots"
+# The demo's password box typed into at 120: stars, never the text.
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" \
+  --touches tools/demo_masked_taps.txt --type tools/demo_masked_typed.txt --frames 130 --screenshot-at 120 > /dev/null
+cp "$shots/frame_120.png" tests/shots/demo_text_masked_120.png
+rm -rf "$shots"
 # The host's touch layer: frame 12 of the scripted touches.
 shots=$(mktemp -d)
 "$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --touch-layer \

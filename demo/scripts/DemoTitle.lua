@@ -2,11 +2,13 @@
 -- short effect by its sound key once the game is up (the keys are read after
 -- the scripts), starts the music with DEMO_TICK, its start area switches
 -- between the two pages of group 3, and its skeleton dances in a loop while
--- it is shown.
+-- it is shown. Its password box shows stars for what is typed; the layout
+-- has no such property, so the script sets it.
 
 function DemoTitle_Init()
     local w = Global:GetUIInterface("DemoTitle")
     w:GetUINodeByName("Start"):SetEvent("TouchEnd", "DemoTitle_OnStart()")
+    w:GetUINodeByName("PassBox"):SetInputMask(true)
     Global:UICommandRegister(w, "DEMO_LOGIC_READY")
     Global:UICommandRegister(w, "DEMO_TICK")
     Global:UICommandRegister(w, "GED_APPLICATION_INITED")
