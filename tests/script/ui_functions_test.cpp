@@ -17,6 +17,7 @@
 #include "engine/scene/scene.h"
 #include "engine/script/binding.h"
 #include "engine/script/lua_api.h"
+#include "engine/script/script_fn.h"
 #include "engine/stage/engine.h"
 #include "engine/testing/captures.h"
 #include "engine/testing/frame_pump.h"
@@ -461,6 +462,20 @@ TEST_F(UIScriptFunctions, TextWidgetRowsReachTheWidget) {
     EXPECT_EQ(field->getColorSpaceHolder().g, 200);
     EXPECT_EQ(field->getBlinkLabelColor().b, 3);
     ASSERT_TRUE(run("t:DetachWithIME()"));
+
+    // A text widget whose label is not built yet gives no colour, and its
+    // stored text still converts.
+    CUIText* bare = CUIText::create();
+    bare->retain();
+    eng::ScriptFn none{"", "", "", "", "X", nullptr};
+    eng::ScriptCall push(L, &none);
+    push.pushObject(static_cast<eng::Object*>(bare), "CUIText");
+    lua_setglobal(L, "bare");
+    ASSERT_TRUE(run("colours = select('#', bare:GetColor()); bare:SetText('x', true); bareText = bare:GetText(true)"));
+    EXPECT_EQ(bare->GetTextField(), nullptr);
+    EXPECT_EQ(global("colours"), "0");
+    EXPECT_EQ(bare->StoredText(), "x");
+    bare->release();
     for (const auto& b : boxes.boxes()) EXPECT_NE(b.title, "Lua Error") << b.text;
 }
 
