@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The host in a window on a virtual display of its own (Xvfb on a free display
+# number, no TCP). One case per call:
+#   shot       the window after frame 10 (grabbed from the X server) equals
+#              the headless screenshot of frame 10
+#   click      a mouse click and the back and menu keys through the window
+#              reach the handlers the scripted touches reach
+#   lifecycle  minimise, restore and close: background, foreground, then the
+#              director's end and the purges, in that order
+#   nodisplay  no display: the host says so and exits 2
+# usage: window_run.sh CASE HOST DATA OUT SHOT_COMPARE WINDOW_CLOSE EXPECTED_DIR
+set -euo pipefail
+case_name=$1 host=$2 data=$3 out=$4 compare=$5 closer=$6 expected=$7
+rm -rf "$out" && mkdir -p "$out"
+
+if [ "$case_name" = nodisplay ]; then
+  set +e
+  env -u DISPLAY -u WAYLAND_DISPLAY "$host" --data "$data" --writable "$out/w" --window --frames 5 \
+    > "$out/stdout.txt" 2> "$out/stderr.txt"
+  rc=$?
+  set -e
+  [ "$rc" -eq 2 ] || { echo "exit $rc, want 2"; exit 1; }
+  grep -q "cannot open a window: no display" "$out/stderr.txt" || { cat "$out/stderr.txt"; exit 1; }
+  exit 0
+fi
+
+xvfb_pid="" host_pid=""
+cleanup() {
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+exec 3> "$out/display.txt"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 2> "$out/xvfb.txt" &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$out/display.txt" ] && break; sleep 0.05; done
+[ -s "$out/display.txt" ] || { echo "Xvfb did not start"; cat "$out/xvfb.txt"; exit 1; }
+export DISPLAY=":$(head -n1 "$out/display.txt")"
+
+# Starts the windowed host (extra options in "$@"), waits until it holds.
+start_host() {
+  "$host" --data "$data" --writable "$out/w" --window --capture "$out/capture.txt" "$@" > "$out/stdout.txt" 2>&1 &
+  host_pid=$!
+  for _ in $(seq 600); do
+    grep -q "holding at frame" "$out/stdout.txt" 2>/dev/null && break
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  grep -q "holding at frame" "$out/stdout.txt" || { echo "the host never held"; cat "$out/stdout.txt"; exit 1; }
+  window=$(sed -n 's/^game_host: window \(0x[0-9a-f]*\) open.*/\1/p' "$out/stdout.txt")
+  [ -n "$window" ] && [ "$window" != 0x0 ] || { echo "no window id"; exit 1; }
+  sleep 0.2  # the X server has the last frame's picture
+}
+finish_host() {
+  local rc=0
+  wait "$host_pid" || rc=$?
+  host_pid=""
+  [ "$rc" -eq 0 ] || { echo "host exit $rc"; cat "$out/stdout.txt"; exit 1; }
+}
+
+case "$case_name" in
+shot)
+  "$host" --data "$data" --writable "$out/hw" --shots "$out" --frames 10 --screenshot-at 10 > /dev/null
+  start_host --frames 12 --hold-at 10
+  xwd -id "$window" -silent > "$out/window.xwd"
+  kill -USR1 "$host_pid"
+  finish_host
+  # The window has no alpha; the frame's own is left out of the comparison.
+  convert "xwd:$out/window.xwd" -alpha off "png24:$out/window_10.png"
+  convert "$out/frame_10.png" -alpha off "png24:$out/headless_10.png"
+  "$compare" "$out/headless_10.png" "$out/window_10.png"
+  ;;
+click)
+  # The title's start area (tools/demo_taps.txt) once the title is up.
+  start_host --frames 70 --hold-at 50
+  xdotool mousemove --window "$window" 568 460 click 1
+  xdotool windowfocus --sync "$window" key Escape key F1
+  sleep 0.3
+  kill -USR1 "$host_pid"
+  finish_host
+  grep -E '	(CALL|KEY)	' "$out/capture.txt" | cut -f2- | grep -E 'DemoTitle_OnStart|DemoPageA_OnShow|^KEY' \
+    | diff "$expected/window_click_expected.txt" -
+  ;;
+lifecycle)
+  start_host --frames 1000 --hold-at 45
+  xdotool windowunmap --sync "$window"
+  sleep 0.3
+  xdotool windowmap --sync "$window"
+  sleep 0.3
+  "$closer" "$window"
+  finish_host
+  grep -q "stopped by the window's close" "$out/stdout.txt" || { cat "$out/stdout.txt"; exit 1; }
+  grep -E '	(APP|AUDIO)	' "$out/capture.txt" | cut -f2- | diff "$expected/window_lifecycle_expected.txt" -
+  ;;
+*)
+  echo "unknown case $case_name"
+  exit 2
+  ;;
+esac
