@@ -597,8 +597,8 @@ int main(int argc, char** argv) {
         windowClosed = true;
     };
     windowEvents.key = [&capture](eng::KeypadKey key, int reached) {
-        capture.write("KEY", std::string(key == eng::KeypadKey::BACK ? "back" : "menu") + " reached " +
-                                 std::to_string(reached));
+        capture.write(
+            "KEY", std::string(key == eng::KeypadKey::BACK ? "back" : "menu") + " reached " + std::to_string(reached));
     };
     const char* why = "the frame limit";
     double longestFrame = 0;
@@ -624,8 +624,8 @@ int main(int argc, char** argv) {
         touchScript.frameBoundary(frames + 1, stage.inputEntry());
         const auto frameStart = std::chrono::steady_clock::now();
         step(opt.dt);
-        longestFrame =
-            std::max(longestFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count());
+        longestFrame = std::max(longestFrame,
+                                std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count());
         ++frames;
         recordAudio();
         if (opt.realTime) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(opt.dt));
