@@ -602,6 +602,8 @@ int main(int argc, char** argv) {
     };
     const char* why = "the frame limit";
     double longestFrame = 0;
+    long longestFrameAt = 0;
+    long framesOverInterval = 0;  // took longer than their step
     const auto wallStart = std::chrono::steady_clock::now();
     while (!stage.ended()) {
         if (g_interrupted) {
@@ -624,9 +626,13 @@ int main(int argc, char** argv) {
         touchScript.frameBoundary(frames + 1, stage.inputEntry());
         const auto frameStart = std::chrono::steady_clock::now();
         step(opt.dt);
-        longestFrame = std::max(longestFrame,
-                                std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count());
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
         ++frames;
+        if (took > opt.dt) ++framesOverInterval;
+        if (took > longestFrame) {
+            longestFrame = took;
+            longestFrameAt = frames;
+        }
         recordAudio();
         if (opt.realTime) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(opt.dt));
         if (std::find(opt.screenshotAt.begin(), opt.screenshotAt.end(), frames) != opt.screenshotAt.end()) {
@@ -654,8 +660,9 @@ int main(int argc, char** argv) {
                 static_cast<double>(frames) * opt.dt, opt.dt, why);
     // Wall time of the frames, each one's drawing finished (the GL swap waits for it).
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf("game_host: wall time %.3f s, %.3f ms a frame, longest %.3f ms\n", wall,
-                frames ? wall * 1000.0 / static_cast<double>(frames) : 0.0, longestFrame * 1000.0);
+    std::printf("game_host: wall time %.3f s, %.3f ms a frame, longest %.3f ms (frame %ld), %ld over the step\n", wall,
+                frames ? wall * 1000.0 / static_cast<double>(frames) : 0.0, longestFrame * 1000.0, longestFrameAt,
+                framesOverInterval);
     std::printf("game_host: per-frame updates:");
     for (const auto& m : managers) std::printf(" %s %ld", m.first, updates[m.second]);
     std::printf(", others %ld\n", otherUpdates);

@@ -270,7 +270,9 @@ bool DesktopWindow::toFrame(float windowX, float windowY, Point& frame) const {
     return inside;
 }
 
-void DesktopWindow::swapBuffers() {
+void DesktopWindow::swapBuffers() { present(); }
+
+void DesktopWindow::present() {
     // The frame's drawing may have bound another frame buffer (a render
     // texture) and put it back; what is bound now is the game's frame.
     GLint frameBuffer = 0;
@@ -398,9 +400,15 @@ int DesktopWindow::pumpEvents(InputEntry& input, const WindowListener& listener,
                         SDL_GL_GetDrawableSize(sdlWindow(m_window), &w, &h);
                         if (w == m_winW && h == m_winH) break;
                         fit(w, h);
+                        present();  // the last frame at once, in the new shape
                         if (listener.resized) listener.resized(m_winW, m_winH);
                         break;
                     }
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        // While the frames stand still (background, held) the window
+                        // still shows the last one.
+                        present();
+                        break;
                     case SDL_WINDOWEVENT_CLOSE:
                         if (listener.closed) listener.closed();
                         break;

@@ -53,6 +53,8 @@ public:
     int surfaceWidth() const override { return m_frameW; }
     int surfaceHeight() const override { return m_frameH; }
     void swapBuffers() override;
+    // Shows the game's last frame again (a swap without a new frame).
+    void present();
 
     // Handles every queued event; with `waitMs` > 0 first waits up to that
     // long for one. Returns the number of events handled.

@@ -2,7 +2,8 @@
 # The host in a window on a virtual display of its own (Xvfb on a free display
 # number, no TCP). One case per call:
 #   shot       the window after frame 10 (grabbed from the X server) equals
-#              the headless screenshot of frame 10
+#              the headless screenshot of frame 10, at its size and, after a
+#              resize, at half of it
 #   click      a mouse click and the back and menu keys through the window
 #              reach the handlers the scripted touches reach
 #   lifecycle  minimise, restore and close: background, foreground, then the
@@ -65,12 +66,20 @@ shot)
   "$host" --data "$data" --writable "$out/hw" --shots "$out" --frames 10 --screenshot-at 10 > /dev/null
   start_host --frames 12 --hold-at 10
   xwd -id "$window" -silent > "$out/window.xwd"
+  # Half the size: the same frame, each window pixel the mean of 2x2.
+  xdotool windowsize --sync "$window" 568 320
+  sleep 0.3
+  xwd -id "$window" -silent > "$out/half.xwd"
   kill -USR1 "$host_pid"
   finish_host
+  grep -q "	APP	surface 568x320" "$out/capture.txt" || { echo "no new surface"; exit 1; }
   # The window has no alpha; the frame's own is left out of the comparison.
   convert "xwd:$out/window.xwd" -alpha off "png24:$out/window_10.png"
+  convert "xwd:$out/half.xwd" -alpha off "png24:$out/half_10.png"
   convert "$out/frame_10.png" -alpha off "png24:$out/headless_10.png"
+  convert "$out/headless_10.png" -filter box -resize 568x320 "png24:$out/headless_half_10.png"
   "$compare" "$out/headless_10.png" "$out/window_10.png"
+  "$compare" "$out/headless_half_10.png" "$out/half_10.png"
   ;;
 click)
   # The title's start area (tools/demo_taps.txt) once the title is up.
