@@ -93,14 +93,22 @@ click)
     | diff "$expected/window_click_expected.txt" -
   ;;
 lifecycle)
-  start_host --frames 1000 --hold-at 45
+  start_host --frames 100000 --hold-at 45
   xdotool windowunmap --sync "$window"
   sleep 0.3
+  kill -USR1 "$host_pid"  # frames go on, in the background
+  sleep 0.5
   xdotool windowmap --sync "$window"
-  sleep 0.3
+  sleep 0.5
   "$closer" "$window"
   finish_host
   grep -q "stopped by the window's close" "$out/stdout.txt" || { cat "$out/stdout.txt"; exit 1; }
+  # The managers ran in every frame but those in the background: the frame
+  # loop stopped there and started again.
+  ran=$(sed -n 's/^game_host: ran \([0-9]*\) frames.*/\1/p' "$out/stdout.txt")
+  updates=$(sed -n 's/.* CGameStateManager \([0-9]*\) .*/\1/p' "$out/stdout.txt")
+  [ "$updates" -gt 46 ] && [ "$updates" -lt "$ran" ] \
+    || { echo "frames $ran, state manager updates $updates"; exit 1; }
   grep -E '	(APP|AUDIO)	' "$out/capture.txt" | cut -f2- | diff "$expected/window_lifecycle_expected.txt" -
   ;;
 *)
