@@ -110,7 +110,7 @@ void usage() {
         "  --drive FILE    call native operations at frames or on events (at/on lines)\n"
         "  --realtime      pace the frames to the wall clock (for runs against a live server)\n"
         "  --touches FILE  scripted touches: 'FRAME begin|move|end|cancel ID X Y', 'FRAME background|foreground'\n"
-        "  --capture FILE  write the run's record: FRAME<TAB>BOX|LOG|EVENT|CALL|TOUCH|JAVA|AUDIO<TAB>text\n"
+        "  --capture FILE  write the run's record: FRAME<TAB>BOX|LOG|EVENT|CALL|TOUCH|JAVA|AUDIO|KEY|APP<TAB>text\n"
         "  --touch-layer   a layer in front of the game takes every touch, records it, marks the finger\n"
         "  --partial-redraw on|off  redraw only the changed parts of each frame (default off)\n"
         "  --window        draw in a desktop window of --size (implies --realtime); the mouse is a\n"
@@ -383,7 +383,7 @@ int main(int argc, char** argv) {
         std::printf("game_host: window 0x%lx open, %dx%d\n", window->nativeId(), window->windowWidth(),
                     window->windowHeight());
     if (!opt.screenshotAt.empty() && std::string(gl->backendName()) == "recording") {
-        std::fprintf(stderr, "game_host: screenshots need the egl backend, which is not available here\n");
+        std::fprintf(stderr, "game_host: screenshots need pixels (egl or a window), which are not available here\n");
         return 2;
     }
     if (opt.shots.empty())

@@ -189,6 +189,8 @@ DesktopWindow::~DesktopWindow() {
     }
     if (m_window) SDL_DestroyWindow(sdlWindow(m_window));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last SDL user shuts SDL down, its desktop-bus connection too.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 bool DesktopWindow::makeFrameBuffer(std::string* error) {

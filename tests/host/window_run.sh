@@ -41,8 +41,11 @@ for _ in $(seq 100); do [ -s "$out/display.txt" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$out/display.txt")"
 
 # Starts the windowed host (extra options in "$@"), waits until it holds.
+# Under the address sanitizer its leak check is off: the display driver and
+# the desktop-bus library keep allocations to the end, the driver's lost from
+# view once unloaded, so no suppression can name them.
 start_host() {
-  "$host" --data "$data" --writable "$out/w" --window --capture "$out/capture.txt" "$@" > "$out/stdout.txt" 2>&1 &
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$host" --data "$data" --writable "$out/w" --window --capture "$out/capture.txt" "$@" > "$out/stdout.txt" 2>&1 &
   host_pid=$!
   for _ in $(seq 600); do
     grep -q "holding at frame" "$out/stdout.txt" 2>/dev/null && break

@@ -15,6 +15,13 @@
 #include "engine/window/desktop_window.h"
 #include "tests/engine/window/xvfb_display.h"
 
+// Under the address sanitizer: the display driver and the desktop-bus
+// library SDL loads keep allocations to the end of the process, and the
+// driver's are lost from view once SDL unloads it, so no suppression can
+// name them. Memory errors are still caught; leak checks stay with the
+// headless suites.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 namespace {
 
 struct Recorder : eng::TouchHandler, eng::TextInputClient, eng::KeypadHandler {
