@@ -1,5 +1,6 @@
--- The title window: shown at start-up, it hears DEMO_LOGIC_READY, and its
--- start area switches between the two pages of group 3.
+-- The title window: shown at start-up, it hears DEMO_LOGIC_READY, its
+-- start area switches between the two pages of group 3, and its skeleton
+-- dances in a loop while it is shown.
 
 function DemoTitle_Init()
     local w = Global:GetUIInterface("DemoTitle")
@@ -8,7 +9,13 @@ function DemoTitle_Init()
     Global:UIShow(w)
 end
 
-function DemoTitle_OnShow() print("DemoTitle_OnShow") end
+-- Showing loads the skeleton again, so each show starts it anew.
+function DemoTitle_OnShow()
+    print("DemoTitle_OnShow")
+    local dancer = Global:GetUIInterface("DemoTitle"):GetUINodeByName("Dancer")
+    dancer:SetActionLoop(true)
+    dancer:PlayAction(false)
+end
 
 function DemoTitle_OnClose() Global:UIHide(Global:GetUIInterface("DemoTitle")) end
 
