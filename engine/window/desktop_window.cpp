@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/base/diagnostics.h"
 #include "engine/input/input_entry.h"
@@ -134,6 +135,12 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, int
     // Touches come as touches, and mouse events as touches by the host.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // With an X display named, the X11 driver is the one to use (a Wayland
+    // desktop serves it too); left to choose, SDL at times settled for an
+    // off-screen driver although the display was there. SDL_VIDEODRIVER in
+    // the environment still decides.
+    const char* x11 = std::getenv("DISPLAY");
+    if (x11 && *x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
     // Without a desktop SDL would settle for a driver that shows nothing
     // (off-screen, a bare console); a window nobody sees is no window.

@@ -39,6 +39,9 @@ exec 3>&-
 for _ in $(seq 100); do [ -s "$out/display.txt" ] && break; sleep 0.05; done
 [ -s "$out/display.txt" ] || { echo "Xvfb did not start"; cat "$out/xvfb.txt"; exit 1; }
 export DISPLAY=":$(head -n1 "$out/display.txt")"
+# The number comes as the server starts listening; on a loaded machine a
+# client may still be turned away for a moment.
+for _ in $(seq 100); do xdotool getdisplaygeometry > /dev/null 2>&1 && break; sleep 0.05; done
 
 # Starts the windowed host (extra options in "$@"), waits until it holds.
 # Under the address sanitizer its leak check is off: the display driver and

@@ -13,7 +13,7 @@
 
 #include "engine/input/input_entry.h"
 #include "engine/window/desktop_window.h"
-#include "tests/engine/window/xvfb_display.h"
+#include "engine/testing/xvfb_display.h"
 
 // Under the address sanitizer: the display driver and the desktop-bus
 // library SDL loads keep allocations to the end of the process, and the
