@@ -115,7 +115,9 @@ lifecycle)
   updates=$(sed -n 's/.* CGameStateManager \([0-9]*\) .*/\1/p' "$out/stdout.txt")
   [ "$updates" -gt 46 ] && [ "$updates" -lt "$ran" ] \
     || { echo "frames $ran, state manager updates $updates"; exit 1; }
-  grep -E '	(APP|AUDIO)	' "$out/capture.txt" | cut -f2- | diff "$expected/window_lifecycle_expected.txt" -
+  # From the window's first event on (what the demo plays before is its own).
+  grep -E '	(APP|AUDIO)	' "$out/capture.txt" | sed -n '/	APP	/,$p' | cut -f2- \
+    | diff "$expected/window_lifecycle_expected.txt" -
   ;;
 *)
   echo "unknown case $case_name"
