@@ -262,6 +262,10 @@ public:
         putLE(v, width);
 #endif
     }
+    // Room for `count` bytes at the end, written by the caller and then
+    // counted with advance (at most `count` of them).
+    std::uint8_t* tail(std::size_t count) { return room(count); }
+    void advance(std::size_t count) { m_len += count; }
     void clear() { m_len = 0; }
     const std::uint8_t* data() const { return m_buf.data(); }
     std::size_t size() const { return m_len; }
@@ -363,6 +367,10 @@ int decodeBody(const RecordDesc& desc, void* body, SpanSource& in);
 // The same from the receive ring (within its read limit), consuming only the
 // bytes taken; `cutShort` tells whether a list got fewer items than its count.
 int decodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring, bool& cutShort);
+// clearBody followed by decodeBody, in one pass: a field the bytes overwrite
+// is not reset first. The same condition as clearBody holds for the body.
+int redecodeBody(const RecordDesc& desc, void* body, SpanSource& in);
+int redecodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring, bool& cutShort);
 // Every field and every list item (the whole capacity) to its defaults.
 void resetBody(const RecordDesc& desc, void* body);
 // The same for a body whose list items past each count already hold their

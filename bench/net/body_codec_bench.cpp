@@ -69,10 +69,10 @@ void BM_BodyDecode(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t begin = 0;
         for (std::size_t end : p.ends) {
-            // As the receive loop does: clear the reused object, then decode.
-            m.clear();
+            // As the receive loop does: the reused object cleared and
+            // decoded in one pass.
             net::SpanSource in(p.bytes.data() + begin, end - begin);
-            benchmark::DoNotOptimize(net::decodeBody(m.body_desc(), m.body_ptr(), in));
+            benchmark::DoNotOptimize(net::redecodeBody(m.body_desc(), m.body_ptr(), in));
             begin = end;
         }
     }
