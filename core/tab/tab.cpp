@@ -329,8 +329,8 @@ private:
     void findTypeLine(const char* begin, const char* end);
     void storeType(const char* s, const char* e, int line);
     void parseRows();
-    inline void storeField(char* s, char* e);
-    void closeRow();
+    // A row's id out of order or repeated: the hash index of ids.
+    void placeId(int32_t id, int index, int line) __attribute__((noinline));
     // Copies the next piece of the text into the block; false when it is all
     // there.
     bool copyMore();
@@ -347,13 +347,8 @@ private:
     std::size_t m_dataOffset = 0;
     int m_dataLine = 1;
 
-    // The row being filled.
+    // The first cell of the row being filled.
     TabEleData* m_row = nullptr;
-    std::size_t m_column = 0;
-    std::size_t m_fields = 0;
-    bool m_content = false;
-    bool m_comment = false;
-    bool m_extraWarned = false;
     // The caller's text, how much of it the block holds so far, and the
     // block's layout: the text padded to textBytes, then room for maxRows
     // rows at most (the text's lines) of which the block has cells to
@@ -367,7 +362,6 @@ private:
     // The column types, and how many.
     const EnumTabEleType* m_typeOf = nullptr;
     std::size_t m_columns = 0;
-    int m_line = 1;
 };
 
 void TabParser::warn(int line, const char* fmt, ...) {
@@ -427,70 +421,13 @@ void TabParser::findTypeLine(const char* begin, const char* end) {
     m_dataLine = line;
 }
 
-inline void TabParser::storeField(char* s, char* e) {
-    *e = '\0';
-    ++m_fields;
-    const std::size_t column = m_column++;
-    if (column >= m_columns) {
-        if (s != e && !m_extraWarned) {
-            warn(m_line, "more fields than the %zu columns of the type line (extra fields ignored)", m_columns);
-            m_extraWarned = true;
-        }
-        return;
-    }
-    // Every cell of a kept row is written once: by its field here (0, or the
-    // empty text's zero offset, which points at the cell's own zero bytes,
-    // when the field is empty), or by closeRow when the row has no field for
-    // it.
-    TabEleData& cell = m_row[column];
-    if (s == e) {
-        cell.i = 0;
-        return;
-    }
-    bool clean = true;
-    switch (m_typeOf[column]) {
-        case TAB_ELE_INT:
-            if (!parsePlainInt(s, e, cell.i)) {
-                cell.i = parseInt(s, clean);
-                if (!clean) warn(m_line, "column %zu: '%.32s' is not an integer (read as %d)", column + 1, s, cell.i);
-            }
-            break;
-        case TAB_ELE_FLOAT:
-            if (!parsePlainFloat(s, e, cell.f)) {
-                cell.f = parseFloat(s, clean);
-                if (!clean) warn(m_line, "column %zu: '%.32s' is not a number (read as %g)", column + 1, s, cell.f);
-            }
-            break;
-        case TAB_ELE_STRING: cell.textOffset = static_cast<int32_t>(s - reinterpret_cast<char*>(&cell)); break;
-    }
-    m_content = true;
-}
-
-void TabParser::closeRow() {
-    const std::size_t columns = m_columns;
-    if (!m_content) {
-        // Dropped; its cells are reused (and written) by the next row.
-    } else {
-        if (!m_comment && m_fields < columns)
-            warn(m_line, "%zu fields, the type line has %zu columns (missing cells read as empty)", m_fields, columns);
-        if (m_column < columns)
-            std::memset(static_cast<void*>(m_row + m_column), 0, (columns - m_column) * sizeof(TabEleData));
-        int index = static_cast<int>(m_t.m_rowCount);
-        int32_t id = m_row[0].i;
-        if (m_t.m_idSlots == 0 && !m_t.m_sortedIds.empty() && m_t.m_sortedIds.back().id >= id) sizeIdIndex();
-        LoadTable::IdSlot& slot = m_t.idSlot(id);
-        if (slot.row >= 0 && m_typeOf[0] == TAB_ELE_INT)
-            warn(m_line, "duplicate id %d (this row replaces row %d in look-ups by id)", id, slot.row + 1);
-        slot.id = id;
-        slot.row = index;
-        ++m_t.m_rowCount;
-        m_row += columns;
-    }
-    m_column = 0;
-    m_fields = 0;
-    m_content = false;
-    m_comment = false;
-    m_extraWarned = false;
+void TabParser::placeId(int32_t id, int index, int line) {
+    if (m_t.m_idSlots == 0) sizeIdIndex();
+    LoadTable::IdSlot& slot = m_t.idSlot(id);
+    if (slot.row >= 0 && m_typeOf[0] == TAB_ELE_INT)
+        warn(line, "duplicate id %d (this row replaces row %d in look-ups by id)", id, slot.row + 1);
+    slot.id = id;
+    slot.row = index;
 }
 
 bool TabParser::copyMore() {
@@ -527,8 +464,79 @@ void TabParser::sizeIdIndex() {
 void TabParser::parseRows() {
     m_typeOf = m_t.m_types.data();
     m_columns = m_t.m_types.size();
-    m_line = m_dataLine;
-    m_row = m_t.m_cells;
+    // The loop's state lives in locals: the parser's members could be
+    // changed by any byte the loop writes, as far as the compiler knows.
+    const EnumTabEleType* const types = m_typeOf;
+    const std::size_t columns = m_columns;
+    int line = m_dataLine;
+    TabEleData* row = m_t.m_cells;
+    TabEleData* cellsEnd = m_cellsEnd;
+    std::size_t column = 0;  // of the next field
+    bool content = false;    // a non-empty field stored
+    bool comment = false;    // the rest of the line is a comment
+    bool extraWarned = false;
+
+    auto storeField = [&](char* s, char* e) {
+        *e = '\0';
+        const std::size_t c = column++;
+        if (c >= columns) {
+            if (s != e && !extraWarned) {
+                warn(line, "more fields than the %zu columns of the type line (extra fields ignored)", columns);
+                extraWarned = true;
+            }
+            return;
+        }
+        // Every cell of a kept row is written once: by its field here (0,
+        // or the empty text's zero offset, which points at the cell's own
+        // zero bytes, when the field is empty), or when the row closes, if
+        // the row has no field for it.
+        TabEleData& cell = row[c];
+        if (s == e) {
+            cell.i = 0;
+            return;
+        }
+        bool clean = true;
+        switch (types[c]) {
+            case TAB_ELE_INT:
+                if (!parsePlainInt(s, e, cell.i)) {
+                    cell.i = parseInt(s, clean);
+                    if (!clean) warn(line, "column %zu: '%.32s' is not an integer (read as %d)", c + 1, s, cell.i);
+                }
+                break;
+            case TAB_ELE_FLOAT:
+                if (!parsePlainFloat(s, e, cell.f)) {
+                    cell.f = parseFloat(s, clean);
+                    if (!clean) warn(line, "column %zu: '%.32s' is not a number (read as %g)", c + 1, s, cell.f);
+                }
+                break;
+            case TAB_ELE_STRING: cell.textOffset = static_cast<int32_t>(s - reinterpret_cast<char*>(&cell)); break;
+        }
+        content = true;
+    };
+    auto closeRow = [&] {
+        if (content) {
+            // `column` counts the fields of the line, stored or not.
+            if (!comment && column < columns)
+                warn(line, "%zu fields, the type line has %zu columns (missing cells read as empty)", column, columns);
+            if (column < columns)
+                std::memset(static_cast<void*>(row + column), 0, (columns - column) * sizeof(TabEleData));
+            const int index = static_cast<int>(m_t.m_rowCount);
+            const int32_t id = row[0].i;
+            std::vector<LoadTable::IdSlot>& sorted = m_t.m_sortedIds;
+            if (m_t.m_idIndex.empty() && (sorted.empty() || sorted.back().id < id))
+                sorted.push_back(LoadTable::IdSlot{id, index});  // the usual case: ids ascending
+            else
+                placeId(id, index, line);
+            ++m_t.m_rowCount;
+            row += columns;
+        }
+        // A dropped row's cells are reused (and written) by the next row.
+        column = 0;
+        content = false;
+        comment = false;
+        extraWarned = false;
+    };
+
     char* base = m_t.m_block.get();
     char* p = base + m_dataOffset;
     char* field = p;
@@ -543,14 +551,14 @@ void TabParser::parseRows() {
             continue;
         }
         if (p == field && *p == '#') {
-            m_comment = true;
+            comment = true;
             p = findLineEnd(p, limit);
             continue;
         }
         p = scanner.next(p);
         if (p == limit) continue;
         if (*p == '\t') {
-            if (!m_comment) storeField(field, p);
+            if (!comment) storeField(field, p);
             field = ++p;
             continue;
         }
@@ -560,15 +568,18 @@ void TabParser::parseRows() {
             scanner = FieldEndScanner(limit);
         }
         std::size_t n = lineEndLength(p, limit);
-        if (!m_comment) storeField(field, p);
+        if (!comment) storeField(field, p);
         *p = '\0';
         p += n;
         closeRow();
-        ++m_line;
-        if (m_row + m_columns > m_cellsEnd) {
+        ++line;
+        if (row + columns > cellsEnd) {
             // Another line follows, and the block has no room for its row.
             const std::size_t at = static_cast<std::size_t>(p - base);
+            m_row = row;
             growCells();
+            row = m_row;
+            cellsEnd = m_cellsEnd;
             base = m_t.m_block.get();
             p = base + at;
             end = base + m_length;
@@ -578,7 +589,7 @@ void TabParser::parseRows() {
         field = p;
     }
     // The last field runs to the end of the text (onto the spare zero byte).
-    if (!m_comment) storeField(field, end);
+    if (!comment) storeField(field, end);
     closeRow();
 }
 
@@ -619,6 +630,7 @@ bool TabParser::run(const char* text, std::size_t length) {
         std::memset(m_t.m_block.get() + length, 0, textBytes - length);
         m_copied = m_dataOffset;
         m_t.m_idSlots = 0;
+        m_t.m_sortedIds.reserve(guess);
         parseRows();
     } else {
         // The text is copied into the block first (the fields are cut in the
