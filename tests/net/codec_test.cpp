@@ -138,6 +138,46 @@ TEST(CodecText, LengthLimits) {
     EXPECT_LT(taken, static_cast<int>(body.size()));
 }
 
+// Guards the quick paths for short texts: at every length around the 8-byte
+// steps and the 32-byte move, with bytes from the whole range (GBK and UTF-8
+// text has bytes from 0x80 up), a text goes out as its length and exactly its
+// bytes, and comes back the same, however the receive object was used before.
+TEST(CodecText, EveryLengthAroundTheQuickPathsRoundTrips) {
+    PktCS_Mail_Write before;
+    before.body.text_1.copy_from(std::string(500, 'w').c_str());
+    before.body.text_2.copy_from(std::string(300, 'v').c_str());
+    std::string previous;
+    net::StringSink previousSink(previous);
+    before.encode_body(previousSink);
+    for (std::size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 34, 40, 64, 510, 511}) {
+        SCOPED_TRACE(n);
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i) text += static_cast<char>(0x80 + (i * 37) % 0x7F);
+        PktCS_Mail_Write m;
+        m.body.session = {5, 6};
+        m.body.to_id = 9;
+        m.body.text_1.copy_from(text.c_str());
+        m.body.text_2.copy_from("tail");
+        std::string out;
+        net::StringSink sink(out);
+        ASSERT_EQ(m.encode_body(sink), static_cast<std::uint32_t>(m.get_size()));
+        std::string want = out.substr(0, 20);
+        want += static_cast<char>(n & 0xFF);
+        want += static_cast<char>(n >> 8);
+        want += text;
+        want += hex("04 00") + "tail";
+        EXPECT_EQ(toHex(out), toHex(want));
+
+        PktCS_Mail_Write back;
+        net::SpanSource old(previous.data(), previous.size());
+        net::decodeBody(back.body_desc(), back.body_ptr(), old);
+        net::SpanSource in(out.data(), out.size());
+        EXPECT_EQ(net::redecodeBody(back.body_desc(), back.body_ptr(), in), static_cast<int>(out.size()));
+        EXPECT_EQ(back.body.text_1.str(), text);
+        EXPECT_EQ(back.body.text_2.str(), "tail");
+    }
+}
+
 // Guards against list counts that promise more items than are written or
 // kept: the writer sends the count of the items it writes, the reader keeps
 // at most the capacity and sets the count to what it read.
