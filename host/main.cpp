@@ -5,8 +5,9 @@
 // size), steps frames with a fixed step until a frame or time limit, the
 // stage's own end, or Ctrl-C, then ends through the director (teardown at the
 // next frame) and destroys the application object (the shutdown purges).
-// Exit codes: 0 done, 2 usage or start-up error, 3 with --fail-on-box after
-// the frame that raised a "Lua Error" or "Assert error" box.
+// Exit codes: 0 done, 1 with --battle-driver when its run did not reach its
+// end, 2 usage or start-up error, 3 with --fail-on-box after the frame that
+// raised a "Lua Error" or "Assert error" box.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 #include "core/states/game_state_manager.h"
 #include "engine/base/diagnostics.h"
 #include "engine/data/file_access.h"
+#include "host/battle_run.h"
 #include "host/driver.h"
 #include "host/sdk_stand_in.h"
 #include "engine/render/gl_backend.h"
@@ -47,6 +49,7 @@
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
+BattleRun g_battleRun;  // --battle-driver; the event observer reaches it here
 void onInterrupt(int) { g_interrupted = 1; }
 
 struct Options {
@@ -63,6 +66,7 @@ struct Options {
     std::string ip = "127.0.0.1";
     std::string gl = "egl";
     std::string glyphs = "freetype";
+    std::string audio = "recording";
     std::vector<long> screenshotAt;
     std::string shots;
     bool printEvents = false;
@@ -76,6 +80,7 @@ struct Options {
     std::string captureFile;  // the run's record (host/input_tools.h)
     bool touchLayer = false;
     bool partialRedraw = false;
+    std::string battleDriver;  // copy:ID or pvp (host/battle_run.h)
 };
 
 void usage() {
@@ -84,7 +89,7 @@ void usage() {
         "usage: game_host --data DIR [--writable DIR] [--frames N | --seconds S] [--dt X]\n"
         "                 [--size WxH] [--scale K] [--lang CODE] [--device-id ID] [--ip ADDR]\n"
         "                 [--gl egl|recording] [--glyphs freetype|fake] [--server HOST:PORT]\n"
-        "                 [--sdk FILE] [--drive FILE] [--realtime] [--fail-on-box]\n"
+        "                 [--sdk FILE] [--drive FILE] [--realtime] [--fail-on-box] [--audio sdl|recording]\n"
         "  --data DIR      the application's data folder\n"
         "  --writable DIR  the writable folder (default: a fresh temporary folder)\n"
         "  --frames N      stop after N frames; --seconds S after S seconds of game time\n"
@@ -92,6 +97,7 @@ void usage() {
         "  --size WxH      surface size in pixels (default 1136x640); --scale K content scale\n"
         "  --gl egl|recording  GL backend (default egl; without a usable EGL the host exits 2)\n"
         "  --glyphs freetype|fake  text drawn with FreeType fonts (default) or fixed-metric glyphs\n"
+        "  --audio sdl|recording  sound through the audio device, or calls recorded only (default)\n"
         "  --screenshot-at F[,F...]  save the frame after frame F as PNG (needs egl)\n"
         "  --shots DIR     folder for the screenshots (default: the writable folder)\n"
         "  --print-events  print every event the event bus delivers, with its arguments\n"
@@ -103,7 +109,8 @@ void usage() {
         "  --touches FILE  scripted touches: 'FRAME begin|move|end|cancel ID X Y', 'FRAME background|foreground'\n"
         "  --capture FILE  write the run's record: FRAME<TAB>BOX|LOG|EVENT|CALL|TOUCH|JAVA|AUDIO<TAB>text\n"
         "  --touch-layer   a layer in front of the game takes every touch, records it, marks the finger\n"
-        "  --partial-redraw on|off  redraw only the changed parts of each frame (default off)\n");
+        "  --partial-redraw on|off  redraw only the changed parts of each frame (default off)\n"
+        "  --battle-driver copy:ID|pvp  play dungeon copy ID, or a server battle, in the battle scripts' place\n");
 }
 
 bool parseLong(const char* s, long& out) {
@@ -200,6 +207,13 @@ bool parse(int argc, char** argv, Options& o) {
                 std::fprintf(stderr, "game_host: --gl wants egl or recording\n");
                 return false;
             }
+        } else if (a == "--audio") {
+            const std::string name = value(v) ? v : "";
+            if (name != "sdl" && name != "recording") {
+                std::fprintf(stderr, "game_host: --audio wants sdl or recording\n");
+                return false;
+            }
+            o.audio = name;
         } else if (a == "--glyphs") {
             if (!value(v)) return false;
             o.glyphs = v;
@@ -258,6 +272,9 @@ bool parse(int argc, char** argv, Options& o) {
                 return false;
             }
             o.partialRedraw = on == "on";
+        } else if (a == "--battle-driver") {
+            if (!value(v)) return false;
+            o.battleDriver = v;
         } else if (a == "--shots") {
             if (!value(v)) return false;
             o.shots = v;
@@ -319,6 +336,14 @@ int main(int argc, char** argv) {
 
     SdkStandIn sdk;
     Driver driver;
+    BattleRun& battleRun = g_battleRun;
+    if (!opt.battleDriver.empty()) {
+        std::string error;
+        if (!battleRun.parse(opt.battleDriver, error)) {
+            std::fprintf(stderr, "game_host: %s\n", error.c_str());
+            return 2;
+        }
+    }
     for (const auto& [path, what] : {std::make_pair(opt.sdkFile, 's'), std::make_pair(opt.driveFile, 'd')}) {
         if (path.empty()) continue;
         std::string text, error;
@@ -367,10 +392,12 @@ int main(int argc, char** argv) {
     eng::Engine::Options engineOptions;
     engineOptions.clock = std::make_unique<eng::ManualClock>();
     engineOptions.glyphs = opt.glyphs;
+    engineOptions.audio = opt.audio;
     engineOptions.store =
         std::make_unique<eng::KeyValueStore>(eng::FileAccess::shared().writableFolder() + "user_defaults.txt");
     eng::Engine engine(std::move(engineOptions));
     eng::Stage& stage = engine.stage();
+    std::printf("game_host: sound through the %s backend\n", engine.audioBackendName().c_str());
     // The engine owns the renderer from here on; it outlives the stage, so
     // the scene's textures delete their GL names in its context.
     engine.setRenderer(std::move(ownedRenderer));
@@ -513,7 +540,7 @@ int main(int argc, char** argv) {
         engine.stage().mainLoopStep();
     };
     long frames = 0;
-    if (opt.printEvents || !opt.driveFile.empty() || capture.isOpen()) {
+    if (opt.printEvents || !opt.driveFile.empty() || capture.isOpen() || battleRun.active()) {
         const bool print = opt.printEvents;
         CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames, &driver, &capture, print](const sCommand& c) {
             std::string line = c.stub->name + "(";
@@ -522,6 +549,7 @@ int main(int argc, char** argv) {
             if (print) std::printf("game_host: frame %ld event %s\n", frames + 1, line.c_str());
             capture.write("EVENT", line);
             driver.eventDelivered(frames + 1, c.stub->name);
+            g_battleRun.eventDelivered(c.stub->name, c.args);
         });
     }
     // The audio backend keeps its calls; each frame's new ones are recorded.
@@ -536,7 +564,13 @@ int main(int argc, char** argv) {
     };
     const char* why = "the frame limit";
     const auto wallStart = std::chrono::steady_clock::now();
+    long framesAfterBattle = 0;
     while (!stage.ended()) {
+        // A few frames after the battle run's end let its state change go through.
+        if (battleRun.finished() && framesAfterBattle++ >= 2) {
+            why = "the battle run's end";
+            break;
+        }
         if (g_interrupted) {
             why = "an interrupt";
             break;
@@ -549,6 +583,7 @@ int main(int argc, char** argv) {
         capture.setFrame(frames + 1);
         sdk.frameBoundary(frames + 1);
         driver.frameBoundary(frames + 1);
+        battleRun.frameBoundary();
         touchScript.frameBoundary(frames + 1, stage.inputEntry());
         const auto frameStart = std::chrono::steady_clock::now();
         step(opt.dt);
@@ -595,6 +630,10 @@ int main(int argc, char** argv) {
     if (errorBox) {
         std::printf("game_host: exit 3: a \"Lua Error\" or \"Assert error\" box was raised\n");
         return 3;
+    }
+    if (battleRun.active() && !battleRun.succeeded()) {
+        std::printf("game_host: exit 1: the battle run did not reach its end\n");
+        return 1;
     }
     return 0;
 }

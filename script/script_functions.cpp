@@ -8,6 +8,7 @@
 #include "core/states/game_state_flow.h"
 #include "core/tab/game_table_manager.h"
 #include "script/core_access.h"
+#include "script/audio_functions.h"
 #include "script/card_functions.h"
 #include "script/table_functions.h"
 #include "script/ui_functions.h"
@@ -208,7 +209,11 @@ std::vector<FunctionList> functionsOf(const char* table) {
         // array (the table interpreter knows its rows by their descriptors).
         const std::vector<ScriptFn>& rows = tableFunctions();
         const std::vector<ScriptFn>& owned = cardFunctions();
-        return {listOf(kGlobalFunctions), {rows.data(), rows.size()}, {owned.data(), owned.size()}};
+        const std::vector<ScriptFn>& sound = audioFunctions();
+        return {listOf(kGlobalFunctions),
+                {rows.data(), rows.size()},
+                {owned.data(), owned.size()},
+                {sound.data(), sound.size()}};
     }
     if (std::strcmp(table, "GameState") == 0) return {listOf(kGameStateFunctions)};
     return {};

@@ -8,6 +8,7 @@
 #include "ui/interface/ui_interface.h"
 #include "ui/interface/ui_interface_manager.h"
 #include "ui/ui_window_manager.h"
+#include "ui/widgets/ui_skeleton.h"
 
 namespace script {
 
@@ -19,6 +20,7 @@ using eng::ScriptFn;
 const char* const kInterface = "CUIInterface";
 const char* const kNode = "CUINode";
 const char* const kCustom = "CUICustom";
+const char* const kSkeleton = "CUISkeleton";
 const char* const kBinding = "CLuaUI_Interface";
 
 CUIInterface* windowAt(ScriptCall& c, int pos) {
@@ -55,7 +57,8 @@ int GetUINodeByName(ScriptCall& c) {
     }
     const int type = node->GetType();
     if (type == UI_NODE_HEAT_DISTURB_SPRITE || type == UI_NODE_SCENE_DISTURB_SPRITE) return 0;
-    c.pushObject(static_cast<eng::Object*>(node), type == UI_NODE_CUSTOM ? kCustom : kNode);
+    const char* usertype = type == UI_NODE_CUSTOM ? kCustom : type == UI_NODE_SKELETON ? kSkeleton : kNode;
+    c.pushObject(static_cast<eng::Object*>(node), usertype);
     return 1;
 }
 
@@ -142,6 +145,73 @@ const ScriptFn kNodeMethods[] = {
     {kNode, "SetEvent", kNodeBinding, "SetEvent", "Uss", NodeSetEvent},
 };
 
+// ---------------------------------------------------------------- skeletons
+
+const char* const kSkeletonBinding = "CLuaUI_Skeleton";
+
+// The skeleton widget of argument 1 after the node guard, when it has its
+// sprite; the methods do nothing otherwise.
+CUISkeleton* skeletonCheck(ScriptCall& c) {
+    auto* w = dynamic_cast<CUISkeleton*>(uiNodeCheck(c));
+    return w && w->GetSkeletonSprite() ? w : nullptr;
+}
+
+int SkeletonPlayAction(ScriptCall& c) {
+    if (CUISkeleton* w = skeletonCheck(c)) w->PlayAction(c.boolean(2));
+    return 0;
+}
+
+// Without an argument the actions are removed; with false only paused.
+int SkeletonStopAction(ScriptCall& c) {
+    if (CUISkeleton* w = skeletonCheck(c)) w->StopAction(c.given(2) ? c.boolean(2) : true);
+    return 0;
+}
+
+int SkeletonSetActionLoop(ScriptCall& c) {
+    if (CUISkeleton* w = skeletonCheck(c)) w->SetActionLoop(c.boolean(2));
+    return 0;
+}
+
+int SkeletonResetAction(ScriptCall& c) {
+    if (CUISkeleton* w = skeletonCheck(c)) w->ResetAction(c.given(2) && c.boolean(2), c.given(3) && c.boolean(3));
+    return 0;
+}
+
+int SkeletonInitWithFile(ScriptCall& c) {
+    CUISkeleton* w = skeletonCheck(c);
+    const char* file = c.text(2);
+    if (w && file) w->InitWithFile(file);
+    return 0;
+}
+
+int SkeletonSetFlip(ScriptCall& c) {
+    if (CUISkeleton* w = skeletonCheck(c)) w->SetFlip(c.boolean(2), c.boolean(3));
+    return 0;
+}
+
+int SkeletonSetCurrActionFrame(ScriptCall& c) {
+    if (CUISkeleton* w = skeletonCheck(c)) w->SetCurrActionFrame(c.f32(2));
+    return 0;
+}
+
+int SkeletonGetActionMaxTime(ScriptCall& c) {
+    CUISkeleton* w = skeletonCheck(c);
+    if (!w) return 0;
+    c.pushNumber(w->GetActionMaxTime());
+    return 1;
+}
+
+const ScriptFn kSkeletonMethods[] = {
+    {kSkeleton, "PlayAction", kSkeletonBinding, "PlayAction", "Ub", SkeletonPlayAction},
+    {kSkeleton, "StopAction", kSkeletonBinding, "StopAction", "U?b", SkeletonStopAction},
+    {kSkeleton, "SetActionLoop", kSkeletonBinding, "SetActionLoop", "Ub", SkeletonSetActionLoop},
+    {kSkeleton, "ResetAction", kSkeletonBinding, "ResetAction", "U?b?b", SkeletonResetAction},
+    {kSkeleton, "InitWithFile", kSkeletonBinding, "InitWithFile", "Us", SkeletonInitWithFile},
+    {kSkeleton, "SetFlip", kSkeletonBinding, "SetFlip", "Ubb", SkeletonSetFlip},
+    {kSkeleton, "SetCurrActionFrame", kSkeletonBinding, "SetCurrActionFrame", "Un", SkeletonSetCurrActionFrame},
+    {kSkeleton, "GetActionMaxTime", kSkeletonBinding, "GetActionMaxTime", "U", SkeletonGetActionMaxTime},
+};
+
 CUIWindowManager* windows() { return CUIWindowManager::SharedManager(); }
 
 }  // namespace
@@ -149,17 +219,22 @@ CUIWindowManager* windows() { return CUIWindowManager::SharedManager(); }
 void openUITypes(lua_State* L) {
     tolua_usertype(L, kInterface);
     tolua_usertype(L, kNode);
+    tolua_usertype(L, kSkeleton);
     tolua_usertype(L, kCustom);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
     tolua_cclass(L, kInterface, kInterface, eng::usertype::kLayer, nullptr);
     tolua_cclass(L, kNode, kNode, eng::usertype::kNode, nullptr);
+    tolua_cclass(L, kSkeleton, kSkeleton, kNode, nullptr);
     tolua_cclass(L, kCustom, kCustom, kNode, nullptr);
     tolua_beginmodule(L, kInterface);
     eng::addScriptFns(L, kInterfaceMethods);
     tolua_endmodule(L);
     tolua_beginmodule(L, kNode);
     eng::addScriptFns(L, kNodeMethods);
+    tolua_endmodule(L);
+    tolua_beginmodule(L, kSkeleton);
+    eng::addScriptFns(L, kSkeletonMethods);
     tolua_endmodule(L);
     tolua_endmodule(L);
 }

@@ -8,8 +8,8 @@ struct lua_State;
 namespace script {
 
 // Declares the usertypes "CUIInterface" (on the engine's layer type),
-// "CUINode" (on the node type) and "CUICustom", and enters the window's
-// methods.
+// "CUINode" (on the node type), "CUISkeleton" and "CUICustom", and enters
+// their methods.
 void openUITypes(lua_State* L);
 
 // Global functions (argument 1 is the table).

@@ -16,6 +16,11 @@ shots=$(mktemp -d)
 "$build/host/game_host" --data "$build/demo" --shots "$shots" --frames 41 --screenshot-at 40 > /dev/null
 cp "$shots/frame_40.png" tests/shots/demo_title_40.png
 rm -rf "$shots"
+# The title window's skeleton at three frames of its loop.
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/demo" --shots "$shots" --frames 120 --screenshot-at 40,55,70 > /dev/null
+for f in 40 55 70; do cp "$shots/frame_$f.png" "tests/shots/demo_skeleton_$f.png"; done
+rm -rf "$shots"
 # The demo played by scripted taps: the first page of group 3 at frame 100,
 # the modal dialogue over it at frame 150 (frame 40 is the title above).
 shots=$(mktemp -d)

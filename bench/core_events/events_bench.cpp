@@ -3,6 +3,7 @@
 // Lua call. Each iteration queues a frame's worth of events and delivers them.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -111,5 +112,43 @@ void BM_RawProtectedLuaCall(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_RawProtectedLuaCall)->Arg(64)->Arg(640)->Arg(6400)->Complexity();
+
+// The two above interleaved frame by frame, so that both see the same
+// machine (a shared machine's speed drifts between benchmarks run one after
+// the other): each iteration delivers n events to the Lua handler, then makes
+// n bare protected calls. `vs_bare` is the delivery rate over the bare rate.
+void BM_DeliverToLuaBesideRawCall(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    auto rt = luaWithHandler();
+    lua_State* L = rt->state();
+    CGameEventBus bus;
+    bus.Init();
+    bus.CommandRegisterHandler(
+        "GED_LOGIN_STATE_NEXT", [&rt](const sCommand& c, int) { rt->callGlobal("Bench_OnEvent", &c.stub->name, 1); },
+        0);
+    const auto n = state.range(0);
+    Clock::duration delivering{}, bare{};
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        for (int64_t i = 0; i < n; ++i) bus.PushCommand(GED_LOGIN_STATE_NEXT, std::vector<std::string>{"1"});
+        bus.ProcessAllCommand();
+        const Clock::time_point t1 = Clock::now();
+        for (int64_t i = 0; i < n; ++i) {
+            lua_getglobal(L, "Bench_OnEvent");
+            lua_pushstring(L, "GED_LOGIN_STATE_NEXT");
+            if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+        }
+        delivering += t1 - t0;
+        bare += Clock::now() - t1;
+    }
+    const double calls = static_cast<double>(state.iterations() * n);
+    const double deliverSeconds = std::chrono::duration<double>(delivering).count();
+    const double bareSeconds = std::chrono::duration<double>(bare).count();
+    state.counters["delivered_per_s"] = calls / deliverSeconds;
+    state.counters["bare_per_s"] = calls / bareSeconds;
+    state.counters["vs_bare"] = bareSeconds / deliverSeconds;
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_DeliverToLuaBesideRawCall)->Arg(64)->Arg(640)->Arg(6400)->Complexity();
 
 }  // namespace

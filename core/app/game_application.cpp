@@ -9,6 +9,7 @@
 #include "core/resources/paths/sprite_frame_lookup.h"
 #include "core/resources/paths/texture_set_manager.h"
 #include "core/states/game_state_manager.h"
+#include "core/tab/game_table_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/diagnostics.h"
 #include "engine/render/frame_store.h"
@@ -191,4 +192,6 @@ CGameApplication::~CGameApplication() {
         step.purge();
         if (shutdownObserver()) shutdownObserver()(step.name);
     }
+    // The table names the scripts added belong to this run of the game.
+    CGameTableManager::ForgetAddedTables();
 }

@@ -16,6 +16,10 @@ CGameStateFlow::CGameStateFlow() {
 CGameStateFlow::~CGameStateFlow() {
     for (auto& s : m_states) s.reset();
     ReleaseGameRes();
+    // The switch belongs to this application's run: an application started
+    // later in the same process (a relaunch, the next test) starts afresh,
+    // with its own network registry and event table.
+    s_bPatchUpdate = false;
 }
 
 void CGameStateFlow::Init() {

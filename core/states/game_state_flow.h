@@ -28,12 +28,14 @@ public:
     static bool m_bResModeInited;
     static bool m_bGameInited;
     static bool m_bLogoShowFlag;
-    // Set by the first patch restart of the process; never cleared.
+    // Set by the first patch restart of an application; cleared only when
+    // its state machine goes at the application's end.
     static bool s_bPatchUpdate;
 
     // Clears the resource, game and logo flags (not s_bPatchUpdate).
     CGameStateFlow();
-    // Deletes the states, then releases the game resources.
+    // Deletes the states, releases the game resources (along the patch path
+    // after a patch restart), then clears s_bPatchUpdate.
     virtual ~CGameStateFlow();
     CGameStateFlow(const CGameStateFlow&) = delete;
     CGameStateFlow& operator=(const CGameStateFlow&) = delete;

@@ -91,13 +91,14 @@ const char* const kTableNames[] = {
     "pvprobot",
     "guild_sound",
 };
-static_assert(sizeof kTableNames / sizeof kTableNames[0] == 76, "the game has 76 tables");
+constexpr int kGameTableCount = 76;
+static_assert(sizeof kTableNames / sizeof kTableNames[0] == kGameTableCount, "the game has 76 tables");
 
 std::map<int, std::string>& tableMap() {
     // A function-local static: built once, whichever thread asks first.
     static std::map<int, std::string> map = [] {
         std::map<int, std::string> m;
-        for (int i = 0; i < 76; ++i) m.emplace(i, kTableNames[i]);
+        for (int i = 0; i < kGameTableCount; ++i) m.emplace(i, kTableNames[i]);
         return m;
     }();
     return map;
@@ -163,6 +164,12 @@ int CGameTableManager::GetTableIDByName(const char* name) {
     for (const auto& [id, entry] : tableMap())
         if (entry == name) return id;
     return -1;
+}
+
+void CGameTableManager::ForgetAddedTables() {
+    std::lock_guard<std::mutex> lock(tableMapMutex());
+    auto& m = tableMap();
+    m.erase(m.lower_bound(kGameTableCount), m.end());
 }
 
 CGameTableManager::CGameTableManager() : m_loader(std::make_shared<LoaderState>()) {}

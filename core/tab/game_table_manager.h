@@ -42,6 +42,11 @@ public:
     static const std::map<int, std::string>& GetTableMap();
     // Id of the first entry with exactly this name; -1 for null or absent.
     static int GetTableIDByName(const char* name);
+    // Drops the names scripts added, leaving the 76 game tables. A patch
+    // restart keeps them (the restart reads them again); the application's
+    // end does not, so an application started later in the process knows
+    // only the game's tables.
+    static void ForgetAddedTables();
 
     CGameTableManager();
     ~CGameTableManager() override;

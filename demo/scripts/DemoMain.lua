@@ -16,4 +16,8 @@ function DemoMain_Init()
     Global:PushEvent("DEMO_LOGIC_READY", "DemoMain", tostring(DemoMain.startups))
     -- Queued by the event bus half a second later.
     Global:AddDelayGroupCommand("demo_tick", 0.5, "DEMO_TICK", "half a second later")
+    -- A file that is no sound: logged, silent, and the run goes on. (The
+    -- title plays the keyed effect once the sound keys are read, and starts
+    -- the music with DEMO_TICK.)
+    Global:PlayEffect("broken.wav")
 end

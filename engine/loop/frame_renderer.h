@@ -30,6 +30,12 @@ public:
     virtual bool supportsStencil() { return true; }
     virtual void pushMatrix() {}
     virtual void applyTransform(const AffineTransform&) {}
+    // pushMatrix() then applyTransform(t) in one step (one call per node
+    // on the visit path).
+    virtual void pushTransform(const AffineTransform& t) {
+        pushMatrix();
+        applyTransform(t);
+    }
     virtual void popMatrix() {}
     virtual void swapBuffers() {}
 

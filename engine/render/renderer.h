@@ -103,6 +103,15 @@ public:
     void popMatrix();
     void loadIdentity();
     void multMatrix(const Mat4& m);
+    // multMatrix(Mat4::affine(a, b, c, d, tx, ty)), at the cost of the 2D part.
+    void multAffine(float a, float b, float c, float d, float tx, float ty) {
+        m_stack.back() = m_stack.back().timesAffine(a, b, c, d, tx, ty);
+    }
+    // pushMatrix() then multAffine(...), writing the new top once.
+    void pushAffine(float a, float b, float c, float d, float tx, float ty) {
+        const Mat4 top = m_stack.back().timesAffine(a, b, c, d, tx, ty);
+        m_stack.push_back(top);
+    }
     void loadMatrix(const Mat4& m);
     const Mat4& modelView() const { return m_stack.back(); }
     Mat4 mvp() const { return m_projection * m_stack.back(); }

@@ -212,8 +212,7 @@ void Node::setSkewY(float degrees) {
 
 // ---------------------------------------------------------------- transforms
 
-AffineTransform Node::nodeToParentTransform() const {
-    if (!m_transformDirty) return m_localTransform;
+void Node::updateLocalTransform() const {
     const Size size = contentSize();
     const AffineTransform toAnchor =
         AffineTransform::make(1, 0, 0, 1, -m_anchor.x * size.width, -m_anchor.y * size.height);
@@ -224,7 +223,6 @@ AffineTransform Node::nodeToParentTransform() const {
     const AffineTransform move = AffineTransform::make(1, 0, 0, 1, m_position.x, m_position.y);
     m_localTransform = move.after(rotate.after(skew.after(scale.after(toAnchor))));
     m_transformDirty = false;
-    return m_localTransform;
 }
 
 AffineTransform Node::nodeToWorldTransform() const {
@@ -279,8 +277,7 @@ void Node::visit() {
     if (Renderer* log = context.graphics(); log && log->drawLog().enabled())
         log->drawLog().add(DrawLog::Kind::VISIT, std::to_string(m_tag));
     FrameRenderer* r = context.frameRenderer();
-    if (r) r->pushMatrix();
-    transform();
+    if (r) r->pushTransform(nodeToParentTransform());
     ChildWalk walk(this);  // a draw or a child's visit may change the tree
     // The children's memory is asked for before the walk: a large tree's
     // nodes are spread over the heap, and the walk would otherwise wait for

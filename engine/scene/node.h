@@ -8,8 +8,8 @@
 // stops the actions and schedules of the node and its children; remove
 // animated nodes with cleanup, since schedules and actions retain their node.
 //
-// `visit` draws the subtree: matrix push, `transform`, the children below 0,
-// `draw`, the other children, matrix pop. Without a renderer on the stage the
+// `visit` draws the subtree: matrix push with this node's transform applied,
+// the children below 0, `draw`, the other children, matrix pop. Without a renderer on the stage the
 // visit still walks the tree. Main thread only.
 #pragma once
 
@@ -89,7 +89,10 @@ public:
 
     // --- transforms
     // Kept from the last call until a property it depends on changes.
-    AffineTransform nodeToParentTransform() const;
+    AffineTransform nodeToParentTransform() const {
+        if (m_transformDirty) updateLocalTransform();
+        return m_localTransform;
+    }
     AffineTransform nodeToWorldTransform() const;
     AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().inverted(); }
     Point convertToNodeSpace(const Point& world) const { return worldToNodeTransform().apply(world); }
@@ -113,8 +116,9 @@ public:
     // an offscreen target that keeps to the dirty rectangles is being drawn
     // into, and the node's world box meets none of them.
     virtual bool canDraw() const;
-    // Applies this node's transform to the renderer's current matrix.
-    virtual void transform();
+    // Applies this node's transform to the renderer's current matrix. Not
+    // virtual: `visit` applies the same transform on its own fast path.
+    void transform();
 
     // --- partial redraw
     // The node's box in world space, recomputed first when stale.
@@ -222,6 +226,7 @@ protected:
 
 private:
     Rect computeWorldBox() const;
+    void updateLocalTransform() const;
     void markIfShown();
 };
 

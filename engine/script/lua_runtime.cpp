@@ -385,17 +385,22 @@ void observeCall(const std::string& what, const std::vector<std::string>& args, 
 void LuaRuntime::setCallObserver(CallObserver observer) { g_callObserver = std::move(observer); }
 
 // Counts one call from native code into Lua: the outermost one starts the
-// instruction count afresh.
+// instruction count afresh. The hook stays set for the interpreter's life
+// (setting it per call costs on every call); its count runs on across calls,
+// so the first step seen in a call may hold fewer than a step of the call's
+// own instructions and counts as none: a call is never stopped before it
+// has run more than its limit, and a runaway is stopped within two steps
+// past it.
 LuaRuntime::NativeCall::NativeCall(LuaRuntime& rt) : m_rt(rt) {
-    if (m_rt.m_depth++ == 0) {
-        m_rt.m_used = 0;
-        lua_sethook(m_rt.m_L, &LuaRuntime::countHook, LUA_MASKCOUNT, kHookStep);
-    }
+    if (m_rt.m_depth++ == 0) m_rt.m_used = -kHookStep;
 }
 
 LuaRuntime::NativeCall::~NativeCall() {
     // A stopped call left the hook at every instruction: back to its pace.
-    if (--m_rt.m_depth == 0) lua_sethook(m_rt.m_L, &LuaRuntime::countHook, LUA_MASKCOUNT, kHookStep);
+    if (--m_rt.m_depth == 0 && m_rt.m_everyInstruction) {
+        m_rt.m_everyInstruction = false;
+        lua_sethook(m_rt.m_L, &LuaRuntime::countHook, LUA_MASKCOUNT, kHookStep);
+    }
 }
 
 void LuaRuntime::countHook(lua_State* L, lua_Debug* ar) {
@@ -409,6 +414,7 @@ void LuaRuntime::countHook(lua_State* L, lua_Debug* ar) {
     // From now on every instruction of this call raises again, so a script
     // that catches the error cannot go on looping.
     if (step != 1) lua_sethook(L, &LuaRuntime::countHook, LUA_MASKCOUNT, 1);
+    rt->m_everyInstruction = true;
     const bool where = lua_getinfo(L, "Sl", ar) != 0 && ar->currentline > 0;
     char limit[32];
     if (rt->m_limit >= 1000000)
@@ -470,22 +476,35 @@ int LuaRuntime::callNamed(const char* name, std::size_t count, void (*push)(lua_
         lua_settop(m_L, top);
         return LUA_ERRRUN;
     }
-    // The look-up runs inside the protected call too: a script may give the
-    // globals a metatable whose __index raises, and an error outside a
-    // protected call would end the process.
-    if (m_callRef == LUA_NOREF) {
-        lua_pushcfunction(m_L, callNamedGlobal);
-        m_callRef = luaL_ref(m_L, LUA_REGISTRYINDEX);
+    // A script may give the globals a metatable whose __index raises, and an
+    // error outside a protected call would end the process. Without one the
+    // look-up is a plain read that cannot raise: a function found that way is
+    // called directly. Anything else is looked up again inside the protected
+    // call, which also words the error for a missing function.
+    bool direct = false;
+    if (!lua_getmetatable(m_L, LUA_GLOBALSINDEX)) {
+        lua_pushstring(m_L, name);
+        lua_rawget(m_L, LUA_GLOBALSINDEX);
+        direct = lua_isfunction(m_L, -1);
+        if (!direct) lua_pop(m_L, 1);
+    } else {
+        lua_pop(m_L, 1);
     }
-    lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_callRef);
-    lua_pushstring(m_L, name);
+    if (!direct) {
+        if (m_callRef == LUA_NOREF) {
+            lua_pushcfunction(m_L, callNamedGlobal);
+            m_callRef = luaL_ref(m_L, LUA_REGISTRYINDEX);
+        }
+        lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_callRef);
+        lua_pushstring(m_L, name);
+    }
     if (push) {
         for (std::size_t i = 0; i < count; ++i) push(m_L, args, i);
     } else {
         const auto* texts = static_cast<const std::string*>(args);
         for (std::size_t i = 0; i < count; ++i) lua_pushlstring(m_L, texts[i].data(), texts[i].size());
     }
-    int rc = lua_pcall(m_L, static_cast<int>(count) + 1, 0, 0);
+    int rc = lua_pcall(m_L, static_cast<int>(count) + (direct ? 0 : 1), 0, 0);
     if (rc != 0) {
         reportError(true);
         lua_settop(m_L, top);

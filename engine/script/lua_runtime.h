@@ -139,6 +139,9 @@ private:
     long long m_limit = kDefaultInstructionLimit;
     long long m_used = 0;  // instructions of the current outermost call
     int m_depth = 0;       // native calls into Lua now running
+    // A runaway set the hook to every instruction; the outermost call's end
+    // sets it back.
+    bool m_everyInstruction = false;
 };
 
 // The engine's script-engine manager: holds the interpreter. It outlives the

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/audio/sdl/sdl_audio.h"
 #include "engine/base/diagnostics.h"
 #include "engine/base/object.h"
 
@@ -17,6 +18,23 @@ std::vector<Engine*>& liveEngines() {
     return engines;
 }
 Engine* g_current = nullptr;
+
+// The audio backend of that name; the recording one when the name is unknown
+// or the device cannot be had, each said in the log.
+std::unique_ptr<AudioBackend> makeAudioBackend(const std::string& name, std::string& chosen) {
+    chosen = "recording";
+    if (name == "sdl") {
+        std::string error;
+        if (std::unique_ptr<SdlAudio> sdl = SdlAudio::open(&error)) {
+            chosen = name;
+            return sdl;
+        }
+        logLine("[audio] no sound through SDL (%s); the audio calls are recorded instead", error.c_str());
+    } else if (name != "recording") {
+        logLine("[audio] no audio backend named '%s'; the audio calls are recorded instead", name.c_str());
+    }
+    return std::make_unique<RecordingAudio>();
+}
 }  // namespace
 
 // The lower layers reach the facilities of the current engine.
@@ -40,6 +58,7 @@ Engine::Engine(Options options) : m_clock(std::move(options.clock)), m_store(std
         logLine("[stage] no glyph renderer named '%s'; text uses fixed metrics", options.glyphs.c_str());
         m_glyphs = createGlyphRenderer("fake");
     }
+    m_audio.setBackend(makeAudioBackend(options.audio, m_audioName));
     m_stage = std::make_unique<Stage>(*m_clock, m_store.get());
     MainQueue::shared().clear();
     liveEngines().push_back(this);
@@ -59,6 +78,8 @@ Engine::~Engine() {
     // The interpreter, the renderer and the file access go while this
     // engine's slots are still the installed ones.
     m_script.reset();
+    // The device closes with the engine; what the game had playing stops.
+    m_audio.setBackend(nullptr);
     m_stageRenderer.reset();
     m_renderer.reset();
     m_store->flush();

@@ -35,6 +35,10 @@ public:
         std::unique_ptr<Clock> clock;          // default: SystemClock
         std::unique_ptr<KeyValueStore> store;  // default: memory only
         std::string glyphs = "freetype";       // the glyph renderer by name
+        // The audio backend by name: "recording" keeps the calls and plays
+        // nothing; "sdl" plays through the default audio device, and falls
+        // back to recording (with a log line) when there is none.
+        std::string audio = "recording";
     };
     Engine();
     explicit Engine(Options options);
@@ -50,6 +54,8 @@ public:
     NoticeBoard& notices() { return m_notices; }
     KeyValueStore& userDefaults() { return *m_store; }
     AudioEngine& audio() { return m_audio; }
+    // The name of the audio backend in use ("recording", "sdl").
+    const std::string& audioBackendName() const { return m_audioName; }
     // The file access in use: the one installed while this engine lives
     // (the game's, at launch), else the one in use before.
     FileAccess& files() { return FileAccess::shared(); }
@@ -79,6 +85,7 @@ private:
     NoticeBoard m_notices;
     std::unique_ptr<FileAccess> m_files;
     AudioEngine m_audio;
+    std::string m_audioName;
     std::unique_ptr<LuaRuntime> m_script;
     std::unique_ptr<GlyphRenderer> m_glyphs;
     std::unique_ptr<Renderer> m_renderer;

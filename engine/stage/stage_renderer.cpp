@@ -36,8 +36,8 @@ void StageRenderer::drawDirtyRects(const std::vector<Rect>& rects) {
     m_renderer.stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
-void StageRenderer::applyTransform(const AffineTransform& t) {
-    m_renderer.multMatrix(Mat4::affine(t.a, t.b, t.c, t.d, t.tx, t.ty));
-}
+void StageRenderer::applyTransform(const AffineTransform& t) { m_renderer.multAffine(t.a, t.b, t.c, t.d, t.tx, t.ty); }
+
+void StageRenderer::pushTransform(const AffineTransform& t) { m_renderer.pushAffine(t.a, t.b, t.c, t.d, t.tx, t.ty); }
 
 }  // namespace eng

@@ -20,6 +20,7 @@ public:
     bool supportsStencil() override;
     void pushMatrix() override { m_renderer.pushMatrix(); }
     void applyTransform(const AffineTransform& t) override;
+    void pushTransform(const AffineTransform& t) override;
     void popMatrix() override { m_renderer.popMatrix(); }
     void swapBuffers() override { m_renderer.swapBuffers(); }
     void restoreContext() override { m_renderer.restoreContext(); }

@@ -167,3 +167,49 @@ TEST_F(DungeonWire, RecordedFramesAnswerRequestsInTurn) {
 
 }  // namespace
 }  // namespace playertest
+
+namespace playertest {
+namespace {
+
+// A reply may go on with the next frame of a recorded file; every rule that
+// names the file shares one place in it, so no frame is sent twice or
+// skipped (the pairing of a server battle comes with the recording's begin,
+// each skill end with its next step).
+TEST_F(DungeonWire, ThenFramesSharesThePlaceInTheRecording) {
+    PktSC_Combat_Dequeue first, second;
+    first.body.result = 0;
+    second.body.result = 3;
+    const std::string path = framesFile("dungeon_shared_frames.bin", {&first, &second});
+
+    testserver::Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(testserver::parseScenario(
+        "limit time 20\non 91 reply 92 result=7 then frames " + path + "\non 91 frames " + path + "\n", scenario,
+        error))
+        << error;
+    testserver::TestGameServer server(scenario);
+    ASSERT_TRUE(server.start(error)) << error;
+    net->SetServerAddress("127.0.0.1", std::to_string(server.port()));
+    ::testing::internal::CaptureStdout();
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(player().SendMsgCombat(1, 0, 0), 1);
+    until([&] { return server.requests().size() == 3 && count(GED_CANCEL_PVP_WAITTING) == 1; });
+    for (int k = 0; k < 200; ++k) {  // time for a fourth answer, which must not come
+        pump.step(0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string a = "REC [PktSC_Combat_Dequeue] result = 7\n", b = "REC [PktSC_Combat_Dequeue] result = 0\n",
+                      c = "REC [PktSC_Combat_Dequeue] result = 3\n";
+    EXPECT_NE(out.find(a + b + c), std::string::npos) << out;
+    EXPECT_EQ(out.find("REC [PktSC_Combat_Dequeue]", out.find(c) + c.size()), std::string::npos) << out;
+
+    for (const std::string& bad : std::vector<std::string>{
+             "on 91 reply 92 result=0 then frames\n", "on 91 reply 92 result=0 then frames " + path + " result=1\n",
+             "on 91 reply 92 result=0 then frames /nonexistent/file\n"}) {
+        testserver::Scenario s;
+        EXPECT_FALSE(testserver::parseScenario(bad, s, error)) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace playertest

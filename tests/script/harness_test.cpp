@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "combat/combat.h"
+#include "combat/skill_manager.h"
 #include "core/app/game_application.h"
 #include "core/events/game_event_system.h"
+#include "core/states/game_state_manager.h"
 #include "core/states/script_system.h"
 #include "core/tab/game_table_manager.h"
 #include "engine/testing/captures.h"
@@ -234,8 +238,82 @@ TEST_F(ScriptHarness, CasesPassAfterTheFirstAndSecondRegistration) {
     ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("GameState:GameStateRelease()"));
     runUntilRound(2);
     checkRound(2, boxes);
-    // No state was current through both rounds.
+}
+
+// A handler that asks for the patch restart during a local battle: the
+// battle and everything it uses live on to the end of that frame; the next
+// frame ends the battle before the tables and the skill manager are freed,
+// and the start-up runs again with the cases passing as before.
+TEST_F(ScriptHarness, GameStateReleaseFromAHandlerDuringALocalBattle) {
+    eng::testing::BoxCapture boxes;
+    runUntilRound(1);
+    checkRound(1, boxes);
+    battle::combat::s_type = 0;
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("GameState:StateChangeToCombat()"));
+    ASSERT_NE(battle::combat::current(), nullptr);
+    ASSERT_TRUE(battle::combat::current()->is_pve());
+    ASSERT_EQ(CGameStateManager::SharedManager()->GetCurrentStateType(), GAME_STATE_COMBAT);
+    pump->step();
+    ASSERT_NE(battle::combat::current(), nullptr) << "the battle ended on its own";
+
+    int handled = 0;
+    bool battleAfterRelease = false;
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("Global:NewCommandRegister('HARNESS_RELEASE')"));
+    CGameEventSystem::SharedManager()->CommandRegisterHandler(
+        "HARNESS_RELEASE",
+        [&](const sCommand&, int) {
+            ++handled;
+            EXPECT_TRUE(CScriptSystem::SharedManager()->DoString("GameState:GameStateRelease()"));
+            battleAfterRelease = battle::combat::current() != nullptr;
+        },
+        0);
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("Global:PushEvent('HARNESS_RELEASE')"));
+    pump->step();
+    ASSERT_EQ(handled, 1);
+    EXPECT_TRUE(battleAfterRelease);
+    EXPECT_TRUE(CGameStateManager::SharedManager()->IsReleasePending());
+    EXPECT_NE(battle::combat::current(), nullptr);
+
+    // The release ends the battle while the tables and the skill manager it
+    // uses are still there.
+    CGameStateHooks& hooks = CGameStateManager::SharedManager()->Hooks();
+    const std::function<void()> term = hooks.combatTerm;
+    int runningAtTerm = 0;
+    bool storesAtTerm = false;
+    hooks.combatTerm = [&] {
+        if (battle::combat::current()) {
+            ++runningAtTerm;
+            storesAtTerm = battle::skill_manager::_instance && CGameTableManager::SharedManager()->GetTableData(1);
+        }
+        term();
+    };
+    pump->step();
+    hooks.combatTerm = term;
+    EXPECT_EQ(runningAtTerm, 1);
+    EXPECT_TRUE(storesAtTerm);
+    EXPECT_FALSE(CGameStateManager::SharedManager()->IsReleasePending());
+    EXPECT_EQ(battle::combat::current(), nullptr);
+    EXPECT_EQ(battle::combat::s_type, -1);
+    // The combat state stays current through the restart; the start-up's
+    // cases expect none, so it is left (with no battle to end) before they run.
+    EXPECT_EQ(CGameStateManager::SharedManager()->GetCurrentStateType(), GAME_STATE_COMBAT);
+    CGameStateManager::SharedManager()->ChangeGameState(-1, "");
+    runUntilRound(2);
+    checkRound(2, boxes);
+    EXPECT_EQ(handled, 1);
+}
+
+// Each test has its own application, whichever test ran before it in the
+// process (one that restarted, above).
+TEST_F(ScriptHarness, StateChangesAndTheirEvents) {
+    runUntilRound(1);
+    // The start-up's cases have shown their boxes; the state changes show none.
+    eng::testing::BoxCapture boxes;
     checkStateChanges(boxes);
+}
+
+TEST_F(ScriptHarness, CardRequestsReachTheGameServer) {
+    runUntilRound(1);
     checkCardRequests();
 }
 

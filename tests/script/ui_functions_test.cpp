@@ -11,14 +11,21 @@
 #include "core/tab/tab.h"
 #include "engine/data/file_access.h"
 #include "engine/loop/clock.h"
+#include "engine/scene/action/action_runner.h"
+#include "engine/scene/scene.h"
 #include "engine/script/lua_api.h"
 #include "engine/stage/engine.h"
 #include "engine/testing/captures.h"
+#include "engine/testing/frame_pump.h"
 #include "script/core_access.h"
 #include "ui/interface/ui_interface.h"
 #include "ui/interface/ui_interface_manager.h"
 #include "ui/layout/ui_data_cache.h"
+#include "ui/skeleton/skeleton_data_cache.h"
+#include "ui/skeleton/skeleton_node_action.h"
+#include "ui/skeleton/skeleton_sprite.h"
 #include "ui/ui_window_manager.h"
+#include "ui/widgets/ui_skeleton.h"
 
 namespace {
 
@@ -42,7 +49,24 @@ struct UIScriptFunctions : ::testing::Test {
         std::ofstream(dir + "/A.uii")
             << "<UIWindow PlatformSize=\"w:100 h:100\"><UINode Type=\"UICustom\" Name=\"area\">"
                "<Property Name=\"AbsoluteSize\" Value=\"w:50 h:50\"/></UINode>"
-               "<UINode Type=\"UIHeatDisturbSprite\" Name=\"heat\"/></UIWindow>";
+               "<UINode Type=\"UIHeatDisturbSprite\" Name=\"heat\"/>"
+               "<UINode Type=\"UISkeleton\" Name=\"dancer\"><Property Name=\"SkeletonFile\" Value=\"two.sdp\"/>"
+               "</UINode></UIWindow>";
+        // Two parts over 60 frames at 30 a second; the first one's x is its
+        // frame number. A second file with one part.
+        std::ofstream(dir + "/two.sdp")
+            << "<SkeletonParts><SkeletonTree><NodeName Tag=\"0\" Name=\"a\" Type=\"0\"/>"
+               "<NodeName Tag=\"1\" Name=\"b\" Type=\"0\"/><NodeTier Tag=\"0\" ParentTag=\"-1\"/>"
+               "<NodeTier Tag=\"1\" ParentTag=\"-1\"/></SkeletonTree>"
+               "<SkeletonAction TotalFrame=\"60\" Rate=\"30\"><NodeData Tag=\"0\" AnchorX=\"0\" AnchorY=\"0\">"
+               "<FrameData Frame=\"0\" PosX=\"0\" PosY=\"0\" ScaleX=\"1\" ScaleY=\"1\" Opacity=\"255\"/>"
+               "<FrameData Frame=\"60\" PosX=\"60\" PosY=\"0\" ScaleX=\"1\" ScaleY=\"1\" Opacity=\"255\"/>"
+               "</NodeData><NodeData Tag=\"1\" AnchorX=\"0\" AnchorY=\"0\">"
+               "<FrameData Frame=\"0\" PosX=\"5\" PosY=\"5\" ScaleX=\"1\" ScaleY=\"1\" Opacity=\"255\"/>"
+               "</NodeData></SkeletonAction></SkeletonParts>";
+        std::ofstream(dir + "/one.sdp") << "<SkeletonParts><SkeletonTree><NodeName Tag=\"0\" Name=\"a\" Type=\"0\"/>"
+                                           "<NodeTier Tag=\"0\" ParentTag=\"-1\"/></SkeletonTree>"
+                                           "<SkeletonAction TotalFrame=\"30\" Rate=\"30\"/></SkeletonParts>";
         std::ofstream(dir + "/WinA.lua") << "shows = 0\nfunction WinA_Init() inited = true end\n"
                                             "function WinA_OnShow() shows = shows + 1 end\n"
                                             "function WinA_OnEvent(name) heard = name end\n";
@@ -61,6 +85,7 @@ struct UIScriptFunctions : ::testing::Test {
         CUIWindowManager::purgeShared();
         CUIInterfaceManager::purgeSharedManager();
         CUIDataCache::purgeSharedCache();
+        CSkeletonDataCache::purgeSharedCache();
         CScriptSystem::purgeShared();
         engine.reset();
         eng::FileAccess::shared().setResourceRoot("");
@@ -131,6 +156,84 @@ TEST_F(UIScriptFunctions, WindowsFromScripts) {
     EXPECT_TRUE(area->IsNodeInited());  // the first script use builds it
     area->ccTouchEnded(eng::Point(1, 1));
     EXPECT_EQ(global("hit"), "7");
+    for (const auto& b : boxes.boxes()) EXPECT_NE(b.title, "Lua Error") << b.text;
+}
+
+// The skeleton widget's methods on a shown window: handed out as its own
+// usertype (which takes the widget methods too), each acting on the sprite.
+TEST_F(UIScriptFunctions, SkeletonWidgetFromScripts) {
+    eng::testing::BoxCapture boxes;
+    eng::Scene* scene = eng::Scene::create();
+    engine->stage().startScene(scene);
+    eng::testing::FramePump pump(*engine);
+    pump.step();
+    CUIWindowManager* wm = CUIWindowManager::SharedManager();
+    wm->CreateUIRootLayer(scene);
+    if (!wm->GetUIRootLayer()->parent()) scene->addChild(wm->GetUIRootLayer());  // made without a scene
+    auto* widget = dynamic_cast<CUISkeleton*>(
+        CUIInterfaceManager::sharedManager()->GetUIInterface("A")->GetUINodeByName("dancer"));
+    ASSERT_NE(widget, nullptr);
+    eng::ActionRunner& runner = engine->stage().actionRunner();
+    auto actionOf = [&](std::size_t part) {
+        CSkeletonSprite* s = widget->GetSkeletonSprite();
+        return s && part < s->GetChildNodeNum() ? dynamic_cast<CSkeletonNodeAction*>(runner.findByTag(
+                                                      CSkeletonNodeAction::ACTION_TAG, s->GetChildNodeByIndex(part)))
+                                                : nullptr;
+    };
+
+    ASSERT_TRUE(
+        run("w = Global:GetUIInterface('A'); s = w:GetUINodeByName('dancer'); sname = s:GetName()"
+            "; maxTime = s:GetActionMaxTime(); Global:UIShow(w)"
+            "; okWrong, wrong = pcall(function() CUISkeleton.PlayAction(w:GetUINodeByName('area'), true) end)"));
+    EXPECT_EQ(global("sname"), "dancer");
+    EXPECT_EQ(global("maxTime"), "2");
+    EXPECT_EQ(global("okWrong"), "false");
+    EXPECT_NE(global("wrong").find("ToLua Error 'CLuaUI_Skeleton::PlayAction' Param 1 is not CUISkeleton."),
+              std::string::npos)
+        << global("wrong");
+    ASSERT_NE(widget->GetSkeletonSprite(), nullptr);
+    ASSERT_EQ(widget->GetSkeletonSprite()->GetChildNodeNum(), 2u);
+    CSkeletonSprite* sprite = widget->GetSkeletonSprite();
+
+    // Play with finish-clean; StopAction(false) pauses; StopAction() removes.
+    ASSERT_TRUE(run("s:SetActionLoop(true); s:PlayAction(true)"));
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_NE(actionOf(i), nullptr) << i;
+        EXPECT_TRUE(actionOf(i)->finishClean());
+        EXPECT_TRUE(actionOf(i)->loop());
+    }
+    ASSERT_TRUE(run("s:StopAction(false)"));
+    ASSERT_NE(actionOf(0), nullptr);
+    EXPECT_TRUE(runner.isTargetPaused(sprite->GetChildNodeByIndex(0)));
+    ASSERT_TRUE(run("s:StopAction()"));
+    EXPECT_EQ(actionOf(0), nullptr);
+    EXPECT_EQ(actionOf(1), nullptr);
+
+    // ResetAction without arguments: no finish-clean, no loop, frame 0.
+    ASSERT_TRUE(run("s:ResetAction()"));
+    ASSERT_NE(actionOf(0), nullptr);
+    EXPECT_FALSE(actionOf(0)->finishClean());
+    EXPECT_FALSE(actionOf(0)->loop());
+    EXPECT_FALSE(runner.isTargetPaused(sprite->GetChildNodeByIndex(0)));
+    ASSERT_TRUE(run("s:SetCurrActionFrame(15)"));
+    EXPECT_EQ(sprite->GetCurrActionFrame(), 15);
+    EXPECT_FLOAT_EQ(sprite->GetChildNodeByIndex(0)->position().x, 15);
+    ASSERT_TRUE(run("s:ResetAction(false, true)"));
+    EXPECT_TRUE(actionOf(0)->loop());
+    EXPECT_EQ(sprite->GetCurrActionFrame(), 0);
+
+    ASSERT_TRUE(run("s:SetFlip(true, false)"));
+    EXPECT_TRUE(sprite->flipHorizontal());
+    EXPECT_FALSE(sprite->flipVertical());
+    ASSERT_TRUE(run("s:SetFlip(false, true)"));
+    EXPECT_FALSE(sprite->flipHorizontal());
+    EXPECT_TRUE(sprite->flipVertical());
+
+    // InitWithFile loads another file without storing it.
+    ASSERT_TRUE(run("s:InitWithFile('one.sdp'); maxTime = s:GetActionMaxTime()"));
+    EXPECT_EQ(sprite->GetChildNodeNum(), 1u);
+    EXPECT_EQ(global("maxTime"), "1");
+    EXPECT_EQ(widget->GetSkeletonFile(), "two.sdp");
     for (const auto& b : boxes.boxes()) EXPECT_NE(b.title, "Lua Error") << b.text;
 }
 

@@ -18,6 +18,7 @@
 #include "core/tab/game_table_manager.h"
 #include "engine/base/object.h"
 #include "net/codec.h"
+#include "net/frame.h"
 #include "net/messages/messages.h"
 
 namespace battle_tool {
@@ -260,15 +261,19 @@ XNetProto::StateChangeItem capture_step(combat& b) {
     return item;
 }
 
+// Each message is recorded as the server would put it on the wire (frame
+// header and body), so the file can be sent as it is.
 template <class Body>
 void put_frame(std::string& file, int id, const Body& body) {
     std::string bytes;
     net::StringSink sink(bytes);
     net::encodeBody(netRecordDesc(&body), &body, sink);
-    uint16_t mid = static_cast<uint16_t>(id);
-    uint32_t len = static_cast<uint32_t>(bytes.size());
-    file.append(reinterpret_cast<const char*>(&mid), 2);
-    file.append(reinterpret_cast<const char*>(&len), 4);
+    net::FrameHeader h;
+    h.total = static_cast<uint32_t>(bytes.size()) + net::kFrameHeaderSize;
+    h.id = static_cast<uint16_t>(id);
+    uint8_t head[net::kFrameHeaderSize];
+    net::writeHeader(head, h);
+    file.append(reinterpret_cast<const char*>(head), net::kFrameHeaderSize);
     file += bytes;
 }
 
@@ -276,7 +281,9 @@ XNetProto::SC_Combat_Begin capture_begin(const combat& b) {
     XNetProto::SC_Combat_Begin m;
     m.combat_kind = COMBAT_PVP;
     m.combat_tag = 1;
-    m.round_config_id = 0;
+    // The player's round configuration (the computer's camp, without a card,
+    // has none to deal): a client checks its own deploys against it.
+    m.round_config_id = 1;
     m.competitors.count = 0;
     for (int camp = 0; camp < 2; ++camp) {
         const competitor& c = b.get_competitor(camp);
@@ -388,15 +395,11 @@ bool session::set_up_replay() {
     }
     std::size_t at = 0;
     while (at < file.size()) {
-        if (file.size() - at < 6) return false;
-        uint16_t id = 0;
-        uint32_t len = 0;
-        std::memcpy(&id, file.data() + at, 2);
-        std::memcpy(&len, file.data() + at + 2, 4);
-        at += 6;
-        if (file.size() - at < len) return false;
-        m_frames.emplace_back(id, file.substr(at, len));
-        at += len;
+        if (file.size() - at < net::kFrameHeaderSize) return false;
+        const net::FrameHeader h = net::readHeader(reinterpret_cast<const uint8_t*>(file.data() + at));
+        if (h.magic != net::kFrameMagic || h.total < net::kFrameHeaderSize || file.size() - at < h.total) return false;
+        m_frames.emplace_back(h.id, file.substr(at + net::kFrameHeaderSize, h.total - net::kFrameHeaderSize));
+        at += h.total;
     }
     if (m_frames.empty() || m_frames.front().first != static_cast<int>(net::MsgId::PktSC_Combat_Begin)) return false;
     m_replaying = true;
@@ -420,30 +423,7 @@ bool session::set_up_replay() {
 }
 
 void session::on_stage(combat& b, const stage& s) {
-    m_out << "STAGE " << s.state << " " << s.phase << "\n";
-    print_records(m_out, b.agent());
-    if (!m_replaying && s.phase == 2 &&
-        (s.state == COMBAT_STATE_ROUND_DEPLOY || s.state == COMBAT_STATE_ROUND_SKILL_SELECT)) {
-        auto& p = static_cast<pve&>(b);
-        if (s.state == COMBAT_STATE_ROUND_DEPLOY) {
-            if (m_opt.camp0_computer) {
-                p.computer_deploy_card(0);
-            } else if (object* c = b.cmd(0)) {
-                // The player's deploy: the first hand card at position 1.
-                const object_list& hand = b.obj_hand(0);
-                if (!hand.empty() && c->test_deploy_card(hand.front()->get_id(), 1))
-                    b.deploy_card(0, hand.front()->get_id(), 1);
-            }
-            p.computer_deploy_card(1);
-        } else {
-            if (m_opt.camp0_computer) p.computer_use_cmd_skill(0);
-            p.computer_use_cmd_skill(1);
-        }
-        b.operation_done(0);
-        b.operation_done(1);
-        return;
-    }
-    b.skill_end();
+    present_stage(b, s.state, s.phase, m_opt.camp0_computer && !m_replaying, m_replaying, m_out);
 }
 
 bool session::done(combat& b) const {
@@ -508,16 +488,7 @@ run_report session::run() {
             if (done(*b)) {
                 m_report.result = b->result();
                 m_report.exit = EXIT_RESULT;
-                XNetProto::Combat_Record tally;
-                tally.killed_cards.count = 0;
-                tally.cmd_skills.count = 0;
-                tally.cmd_damage = 0;
-                b->fill_record(tally, 0);
-                m_out << "RESULT " << m_report.result << "\n";
-                m_out << "TALLY damage " << tally.cmd_damage << " kills " << tally.killed_cards.size() << " skills "
-                      << tally.cmd_skills.size() << "\n";
-                for (const auto& k : tally.killed_cards) m_out << "  killed " << k.id << " x" << k.count << "\n";
-                for (const auto& k : tally.cmd_skills) m_out << "  skill " << k.id << " x" << k.count << "\n";
+                print_tally(*b, m_out);
                 if (!m_opt.record.empty() && !m_replaying) {
                     XNetProto::SC_Combat_End end;
                     end.combat_result = static_cast<int8_t>(b->result());
@@ -547,6 +518,60 @@ run_report session::run() {
 }
 
 }  // namespace
+
+void present_stage(combat& b, int state, int phase, bool camp0_computer, bool watch_only, std::ostream& out) {
+    out << "STAGE " << state << " " << phase << "\n";
+    print_records(out, b.agent());
+    const bool operations =
+        phase == 2 && (state == COMBAT_STATE_ROUND_DEPLOY || state == COMBAT_STATE_ROUND_SKILL_SELECT);
+    if (operations && !watch_only) {
+        if (b.is_pvp()) {
+            // The server runs the other side; the local player deploys its
+            // first hand card at position 1 and says it is done.
+            const int camp = b.host_camp();
+            object* c = b.cmd(camp);
+            if (state == COMBAT_STATE_ROUND_DEPLOY && c) {
+                const object_list& hand = b.obj_hand(camp);
+                if (!hand.empty() && c->test_deploy_card(hand.front()->get_id(), 1))
+                    b.deploy_card(camp, hand.front()->get_id(), 1);
+            }
+            b.operation_done(camp);
+            return;
+        }
+        auto& p = static_cast<pve&>(b);
+        if (state == COMBAT_STATE_ROUND_DEPLOY) {
+            if (camp0_computer) {
+                p.computer_deploy_card(0);
+            } else if (object* c = b.cmd(0)) {
+                // The player's deploy: the first hand card at position 1.
+                const object_list& hand = b.obj_hand(0);
+                if (!hand.empty() && c->test_deploy_card(hand.front()->get_id(), 1))
+                    b.deploy_card(0, hand.front()->get_id(), 1);
+            }
+            p.computer_deploy_card(1);
+        } else {
+            if (camp0_computer) p.computer_use_cmd_skill(0);
+            p.computer_use_cmd_skill(1);
+        }
+        b.operation_done(0);
+        b.operation_done(1);
+        return;
+    }
+    b.skill_end();
+}
+
+void print_tally(combat& b, std::ostream& out) {
+    XNetProto::Combat_Record tally;
+    tally.killed_cards.count = 0;
+    tally.cmd_skills.count = 0;
+    tally.cmd_damage = 0;
+    b.fill_record(tally, 0);
+    out << "RESULT " << static_cast<int>(b.result()) << "\n";
+    out << "TALLY damage " << tally.cmd_damage << " kills " << tally.killed_cards.size() << " skills "
+        << tally.cmd_skills.size() << "\n";
+    for (const auto& k : tally.killed_cards) out << "  killed " << k.id << " x" << k.count << "\n";
+    for (const auto& k : tally.cmd_skills) out << "  skill " << k.id << " x" << k.count << "\n";
+}
 
 const char* usage() {
     return "usage: game_battle --data DIR [--camp0 computer] [--seed N] [--record FILE | --replay FILE]\n"

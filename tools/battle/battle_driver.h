@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace battle {
+class combat;
+}
+
 namespace battle_tool {
 
 struct options {
@@ -56,5 +60,17 @@ struct run_report {
 
 // Runs one battle, printing to `out` (errors to `err`).
 run_report run(const options& opt, std::ostream& out, std::ostream& err);
+
+// The presentation's part of one stage the battle reported: prints "STAGE
+// state phase" and the stage's records, then either plays the operations of
+// a deploy or skill-select on phase (a local battle: camp 0 by the
+// first-hand-card rule or, with `camp0_computer`, by the computer, camp 1 by
+// the computer; a server battle: the local player's first hand card at
+// position 1) or says the stage was shown (`skill_end`). `watch_only` plays
+// no operation at all, as for a recorded battle.
+void present_stage(battle::combat& b, int state, int phase, bool camp0_computer, bool watch_only, std::ostream& out);
+
+// "RESULT r" and the tally of camp 0's record, as the run ends.
+void print_tally(battle::combat& b, std::ostream& out);
 
 }  // namespace battle_tool

@@ -308,6 +308,17 @@ static bool readRecordedFrames(const std::string& path, std::vector<std::string>
 }
 
 bool parseScenario(const std::string& text, Scenario& out, std::string& error) {
+    std::map<std::string, std::shared_ptr<Recorded>> files;
+    auto recordedFile = [&files](const std::string& path, std::shared_ptr<Recorded>& into, std::string& why) {
+        auto it = files.find(path);
+        if (it == files.end()) {
+            auto r = std::make_shared<Recorded>();
+            if (!readRecordedFrames(path, r->frames, why)) return false;
+            it = files.emplace(path, std::move(r)).first;
+        }
+        into = it->second;
+        return true;
+    };
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -355,7 +366,7 @@ bool parseScenario(const std::string& text, Scenario& out, std::string& error) {
             } else if (s2 == "frames") {
                 std::string path, why;
                 if (!(in >> path)) return fail("frames needs a file");
-                if (!readRecordedFrames(path, r.recorded, why)) return fail(why);
+                if (!recordedFile(path, r.recorded, why)) return fail(why);
             } else if (s2 == "raw") {
                 if (!hexBytes(in, r.raw)) return fail("raw needs hex bytes");
             } else if (s2 == "reply") {
@@ -372,8 +383,16 @@ bool parseScenario(const std::string& text, Scenario& out, std::string& error) {
                 }
                 std::vector<Frame> frames(1);
                 bool wantId = true;
+                bool wantFile = false;
                 for (const std::string& tok : toks) {
-                    if (wantId) {
+                    if (wantFile) {
+                        std::string why;
+                        if (!recordedFile(tok, frames.back().recorded, why)) return fail(why);
+                        wantFile = false;
+                    } else if (wantId && frames.size() > 1 && tok == "frames") {
+                        wantId = false;
+                        wantFile = true;
+                    } else if (wantId) {
                         if (!parseInt(tok, b) || !validServerId(static_cast<int>(b)))
                             return fail("reply needs a server message id");
                         frames.back().id = static_cast<int>(b);
@@ -386,7 +405,12 @@ bool parseScenario(const std::string& text, Scenario& out, std::string& error) {
                     }
                 }
                 if (wantId) return fail("reply needs a server message id");
+                if (wantFile) return fail("then frames needs a file");
                 for (const Frame& fr : frames) {
+                    if (fr.recorded) {
+                        if (!fr.fields.empty()) return fail("a recorded frame takes no fields");
+                        continue;
+                    }
                     auto probe = net::newPacket(fr.id);
                     for (const Field& f : fr.fields)
                         if (!setField(*probe, f.name, f.value)) return fail("bad field " + f.name);
@@ -694,14 +718,20 @@ void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
                 std::size_t& turn = m_turns[h.id];
                 const Reply& rule = *rules[std::min(turn, rules.size() - 1)];
                 ++turn;
-                if (!rule.recorded.empty()) {
-                    if (rule.nextRecorded < rule.recorded.size())
-                        queue.push_back(
-                            {msSince(opened) + m_scenario.delayMs + rule.afterMs, rule.recorded[rule.nextRecorded++]});
+                const int due = msSince(opened) + m_scenario.delayMs + rule.afterMs;
+                auto nextRecorded = [&](Recorded& r) {
+                    if (r.next < r.frames.size()) queue.push_back({due, r.frames[r.next++]});
+                };
+                if (rule.recorded) {
+                    nextRecorded(*rule.recorded);
                 } else if (!rule.silence) {
-                    const int due = msSince(opened) + m_scenario.delayMs + rule.afterMs;
                     queue.push_back({due, rule.id >= 0 ? frameOf(rule.id, rule.fields) : rule.raw});
-                    for (const Frame& more : rule.more) queue.push_back({due, frameOf(more.id, more.fields)});
+                    for (const Frame& more : rule.more) {
+                        if (more.recorded)
+                            nextRecorded(*more.recorded);
+                        else
+                            queue.push_back({due, frameOf(more.id, more.fields)});
+                    }
                 }
             }
             // The request limit holds within a connection too: a client that

@@ -21,6 +21,10 @@
 //   on 115 frames rec.bin      answer each request 115 with the next frame of
 //                              a file of recorded frames (game_battle
 //                              --record); once they are used up, nothing
+//   on 112 reply 113 result=0 then frames rec.bin
+//                              a reply's `then` may also send the next frame
+//                              of such a file; rules naming one file share
+//                              the place reached in it
 //   Several rules of one request id are taken in turn, one per request
 //   (over the server's life), the last one repeating.
 //   push 50 2 error_code=3     50 ms after the connection opens, send id 2
@@ -42,6 +46,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -57,9 +62,17 @@ struct Field {
     std::string value;
 };
 
+// The frames of a recorded file with the place reached in them; every rule
+// that names the same file shares one place.
+struct Recorded {
+    std::vector<std::string> frames;  // whole frames, in order
+    std::size_t next = 0;             // the connection thread's place in them
+};
+
 struct Frame {
     int id = -1;
     std::vector<Field> fields;
+    std::shared_ptr<Recorded> recorded;  // `then frames FILE`: the file's next frame instead
 };
 
 struct Reply {
@@ -70,8 +83,7 @@ struct Reply {
     std::string raw;
     std::vector<Frame> more;  // frames added with `then`
     int afterMs = 0;
-    std::vector<std::string> recorded;     // `frames FILE`: whole frames, in order
-    mutable std::size_t nextRecorded = 0;  // the connection thread's place in them
+    std::shared_ptr<Recorded> recorded;  // `frames FILE`
 };
 
 struct Push {

@@ -39,6 +39,7 @@ public:
 
     void SetPartName(const char* skin);
     void SetFinishClean(bool on) { m_finishClean = on; }
+    bool finishClean() const { return m_finishClean; }
     void SetCurrFrame(float frame);
     float GetActionTime() const;
     void UpdateAll(float frame);

@@ -264,15 +264,14 @@ eng::AffineTransform CSkeletonSprite::partToSkeletonTransform(eng::Node* part) c
     return t;
 }
 
-void CSkeletonSprite::visit() {
-    if (!m_visible) return;
+void CSkeletonSprite::drawParts(bool liftedOnly) {
     eng::FrameRenderer* r = eng::SceneContext::current().frameRenderer();
     if (r) r->pushMatrix();
     transform();
     draw();
     eng::RefVec<eng::Node> parts = m_parts;  // a part's draw may edit the list
     for (const auto& part : parts) {
-        if (!part->isVisible()) continue;
+        if (!part->isVisible() || (liftedOnly && !part->isTopEnabled())) continue;
         if (r) {
             r->pushMatrix();
             r->applyTransform(partToSkeletonTransform(part.get()));
@@ -281,6 +280,14 @@ void CSkeletonSprite::visit() {
         if (r) r->popMatrix();
     }
     if (r) r->popMatrix();
+}
+
+void CSkeletonSprite::visit() {
+    if (m_visible) drawParts(false);
+}
+
+void CSkeletonSprite::visitTop() {
+    if (m_topEnabled && m_visible) drawParts(true);
 }
 
 // ---------------------------------------------------------------- editing

@@ -65,6 +65,9 @@ public:
     void update(float /*dt*/) override {}
     void onEnter() override;
     void visit() override;
+    // The lifted pass draws the lifted parts in part-list order too, so a
+    // lifted skeleton looks the same above the scene as within it.
+    void visitTop() override;
 
     CSkeletonKeyFrameData* skeleton() const { return m_skeleton.get(); }
     bool playing() const { return m_playing; }
@@ -77,6 +80,9 @@ public:
 
 private:
     CSkeletonNodeAction* actionOf(eng::Node* part) const;
+    // Own draw, then each visible part alone in part-list order; in the
+    // lifted pass only the lifted parts.
+    void drawParts(bool liftedOnly);
 
     bool m_flipV = false;
     bool m_flipH = false;

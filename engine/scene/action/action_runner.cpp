@@ -32,6 +32,10 @@ void ActionRunner::addAction(Action* action, Node* target, bool paused) {
         e = fresh.get();
         m_index[target] = e;
         m_targets.push_back(std::move(fresh));
+    } else if (std::none_of(e->actions.begin(), e->actions.end(), [](const Ref<Action>& a) { return bool(a); })) {
+        // The entry of a target whose last action was removed lingers until
+        // the next sweep; a pause it was given is not this action's.
+        e->paused = paused;
     }
     for (const Ref<Action>& a : e->actions)
         if (a.get() == action) return;

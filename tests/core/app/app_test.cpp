@@ -11,6 +11,7 @@
 #include "core/resources/paths/res_path_manager.h"
 #include "core/resources/paths/texture_set_manager.h"
 #include "core/states/game_state_manager.h"
+#include "core/tab/game_table_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/scene/scene.h"
 #include "engine/script/lua_runtime.h"
@@ -192,6 +193,9 @@ TEST_F(LaunchedGame, DestructorPurgesInOrder) {
     };
     // The receive-id recorder and the script interpreter go too.
     CNetworkDebug::Shared()->AddRevcMsgID(7);
+    // A table a script added is forgotten with the application.
+    ASSERT_TRUE(CGameTableManager::SharedManager()->AnalysisTable("scriptadded", "INT\n1\n", 6));
+    ASSERT_GE(CGameTableManager::GetTableIDByName("scriptadded"), 76);
     if (!eng::ScriptEngineSlot::has()) eng::ScriptEngineSlot::set(eng::LuaRuntime::create({}));
     const std::size_t entriesBefore = stage().scheduler().updateCount();
     std::size_t entriesAtFirstStep = 0;
@@ -213,6 +217,8 @@ TEST_F(LaunchedGame, DestructorPurgesInOrder) {
     EXPECT_EQ(audio->calls(), Log{"end"});
     EXPECT_FALSE(eng::ScriptEngineSlot::has());
     EXPECT_TRUE(CNetworkDebug::Shared()->RevcMsgIDs().empty());
+    EXPECT_EQ(CGameTableManager::GetTableIDByName("scriptadded"), -1);
+    EXPECT_EQ(CGameTableManager::GetTableMap().size(), 76u);
     CNetworkDebug::Purge();
     EXPECT_EQ(eng::App::shared(), nullptr);
     // A second purge of singletons that are gone is harmless.

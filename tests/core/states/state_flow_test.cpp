@@ -24,6 +24,9 @@ struct Flow : ::testing::Test {
 
     void SetUp() override {
         CGameStateFlow::s_bPatchUpdate = false;
+        makeFlow();
+    }
+    void makeFlow() {
         flow = std::make_unique<CGameStateFlow>();
         CGameStateHooks& h = flow->Hooks();
         h.forEachVoidHook([this](const char* name, std::function<void()>& hook) {
@@ -153,6 +156,16 @@ TEST_F(Flow, PatchRestartRunsAtTheNextFrameInItsOrder) {
 
     flow.reset();
     EXPECT_EQ(take(), release);
+
+    // The switch ends with its application: one started later in the process
+    // runs the first start-up, network registry and event table included.
+    EXPECT_FALSE(CGameStateFlow::s_bPatchUpdate);
+    makeFlow();
+    flow->CreateGameLogo();
+    flow->Frame(0.025f);
+    take();
+    flow->Frame(0.025f);
+    EXPECT_EQ(take(), kFirstStartUp);
 }
 
 // The full release (no patch restart yet) purges everything in its order.

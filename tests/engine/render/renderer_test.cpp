@@ -94,6 +94,41 @@ TEST_F(RendererRecording, ProjectionAndMatrixStack) {
     EXPECT_TRUE(log.contains("underflow"));
 }
 
+// The affine shortcut of the matrix stack gives what the full 4x4 product
+// with Mat4::affine gives, on a stack top that is a general matrix (a
+// projection times a transform chain), for pushes and in-place products.
+TEST_F(RendererRecording, AffineProductsMatchTheFullProduct) {
+    struct Affine {
+        float a, b, c, d, tx, ty;
+    };
+    const Affine transforms[] = {
+        {1, 0, 0, 1, 0, 0},
+        {0.5f, 0, 0, 2, 10, -7.25f},
+        {0.8660254f, -0.5f, 0.5f, 0.8660254f, 568, 320},
+        {1.01f, 0.17f, -0.33f, 0.97f, -3.5f, 1e4f},
+        {0, 0, 0, 0, 1, 1},
+    };
+    Mat4 top = Mat4::ortho(0, 1136, 0, 640, -1024, 1024) * Mat4::translation(3, 4, 5);
+    top.m[3] = 0.001f;  // a perspective row, so no entry of the top is trivially zero
+    top.m[7] = -0.002f;
+    for (const Affine& t : transforms) {
+        SCOPED_TRACE(t.a);
+        const Mat4 expected = top * Mat4::affine(t.a, t.b, t.c, t.d, t.tx, t.ty);
+        m_renderer->loadMatrix(top);
+        m_renderer->pushAffine(t.a, t.b, t.c, t.d, t.tx, t.ty);
+        const Mat4 pushed = m_renderer->modelView();
+        m_renderer->popMatrix();
+        m_renderer->multAffine(t.a, t.b, t.c, t.d, t.tx, t.ty);
+        const Mat4 multiplied = m_renderer->modelView();
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(pushed.m[i], expected.m[i]) << i;
+            EXPECT_EQ(multiplied.m[i], expected.m[i]) << i;
+        }
+        top = expected;
+    }
+    EXPECT_EQ(m_renderer->matrixDepth(), 1u);
+}
+
 // GL errors are logged in the engine's fixed wording and returned.
 TEST_F(RendererRecording, CheckGlErrorLogsFixedText) {
     eng::testing::LogCapture log;

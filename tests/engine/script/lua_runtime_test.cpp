@@ -129,6 +129,54 @@ TEST(LuaRuntime, CallGlobalLookUpIsProtected) {
     EXPECT_EQ(rt->runString("assert(rawget(_G, 'seen') == 'y')"), 0);
 }
 
+// The call path reaches the function a global names however the globals
+// are set up: a plain global, one only an __index provides, a global that is
+// no function (a worded error), and the same after the globals lose their
+// metatable again.
+TEST(LuaRuntime, CallGlobalFindsTheFunctionWithOrWithoutGlobalsMetatable) {
+    Recorder rec;
+    auto rt = eng::LuaRuntime::create(rec.hooks());
+    ASSERT_EQ(rt->runString("function Plain(a) seen = 'plain:' .. a end\n"
+                            "NotAFunction = {}"),
+              0);
+    eng::testing::BoxCapture boxes;
+    const char* const noMeta = "setmetatable(_G, nil)";
+    const char* const provider =
+        "setmetatable(_G, { __index = function(_, k) return function(a) rawset(_G, 'seen', k .. ':' .. a) end end })";
+    struct Case {
+        const char* setup;
+        const char* name;
+        const char* seen;   // the handler's mark, or null when the call fails
+        const char* error;  // a part of the error text when it fails
+    };
+    const Case cases[] = {
+        {noMeta, "Plain", "plain:x", nullptr},
+        {noMeta, "NotAFunction", nullptr, "attempt to call global 'NotAFunction' (a table value)"},
+        {noMeta, "Missing", nullptr, "attempt to call global 'Missing' (a nil value)"},
+        {provider, "Plain", "plain:x", nullptr},
+        {provider, "Provided", "Provided:x", nullptr},
+        {provider, "NotAFunction", nullptr, "attempt to call global 'NotAFunction' (a table value)"},
+        {noMeta, "Provided", nullptr, "attempt to call global 'Provided' (a nil value)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setup) + " / " + c.name);
+        ASSERT_EQ(rt->runString(c.setup), 0);
+        ASSERT_EQ(rt->runString("rawset(_G, 'seen', nil)"), 0);
+        rec.errors.clear();
+        const int rc = rt->callGlobal(c.name, {"x"});
+        if (c.seen) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(global(rt->state(), "seen"), c.seen);
+            EXPECT_TRUE(rec.errors.empty());
+        } else {
+            EXPECT_NE(rc, 0);
+            ASSERT_EQ(rec.errors.size(), 1u);
+            EXPECT_NE(rec.errors[0].find(c.error), std::string::npos) << rec.errors[0];
+        }
+        EXPECT_EQ(lua_gettop(rt->state()), 0);
+    }
+}
+
 // `require` finds modules through the file access (name + ".lua", dots as
 // folders) and reports a missing one as a normal script error.
 TEST(LuaRuntime, RequireReadsModulesThroughFileAccess) {
@@ -371,4 +419,28 @@ TEST(LuaSandbox, RunawayCallsAreStoppedAndTheStateGoesOn) {
     for (int i = 0; i < 50; ++i) ASSERT_EQ(rt->runString("for i = 1, 100000 do end"), 0);
     rt->setInstructionLimit(0);
     EXPECT_EQ(rt->instructionLimit(), eng::kDefaultInstructionLimit);
+}
+
+// The watchdog counts in steps, and its count runs on from call to call:
+// whatever earlier calls left of a step, a call within its limit is never
+// stopped, and one well past it always is.
+TEST(LuaSandbox, InstructionLimitHoldsWhateverEarlierCallsLeft) {
+    Recorder rec;
+    eng::LuaHooks hooks = rec.hooks();
+    hooks.instructionLimit = 45000;
+    auto rt = eng::LuaRuntime::create(hooks);
+    eng::testing::BoxCapture boxes;
+    // An empty numeric loop runs about one instruction per round.
+    ASSERT_EQ(rt->runString("function Loop(n) for i = 1, tonumber(n) do end end"), 0);
+    for (int before = 0; before < 10000; before += 613) {
+        SCOPED_TRACE(before);
+        rec.errors.clear();
+        ASSERT_EQ(rt->callGlobal("Loop", {std::to_string(before)}), 0);
+        EXPECT_EQ(rt->callGlobal("Loop", {"41000"}), 0);
+        EXPECT_TRUE(rec.errors.empty());
+        ASSERT_EQ(rt->callGlobal("Loop", {std::to_string(before)}), 0);
+        EXPECT_NE(rt->callGlobal("Loop", {"70000"}), 0);
+        ASSERT_EQ(rec.errors.size(), 1u);
+        EXPECT_NE(rec.errors[0].find("ran past its limit of 45000 instructions"), std::string::npos);
+    }
 }

@@ -25,10 +25,14 @@ local expected = {
         .. " GetTableData_RandomName GetTableData_ResetCopy GetTableData_SelectLogic GetTableData_Sgmatch"
         .. " GetTableData_SgmatchReward GetTableData_SignIn GetTableData_Skill GetTableData_SkillShow"
         .. " GetTableData_TaskReward GetTableData_TextPic GetTableData_Tips GetTableData_Vip"
-        .. " GetTableLineNumByName GetTalkInfo GetTalkListByKey GetUIInterface HasEventParam IsUIShow"
-        .. " NewCommandRegister PushEvent RemoveAllLottery SendMsgDecompose SendMsgGetRecommendCardGroupInfo"
-        .. " SendMsgGm SendMsgLottery SendMsgSaveRecommendCardGroup SendMsgSmileRecommendCardGroup"
-        .. " SetUIActionDelayTime UICommandRegister UIHide UIShow",
+        .. " GetTableLineNumByName GetTalkInfo GetTalkListByKey GetUIInterface HasEventParam"
+        .. " IsBackgroundMusicEnable IsEffectEnable IsUIShow NewCommandRegister PlayEffect PlayEffectWithKey"
+        .. " PreLoadBackgroundMusic PreLoadEffect PreLoadEffectWithKey PushEvent RemoveAllLottery"
+        .. " SendMsgDecompose SendMsgGetRecommendCardGroupInfo SendMsgGm SendMsgLottery"
+        .. " SendMsgSaveRecommendCardGroup SendMsgSmileRecommendCardGroup SetBackgroundMusic"
+        .. " SetBackgroundMusicEnable SetBackgroundMusicVolume SetEffectEnable SetEffectsVolume"
+        .. " SetUIActionDelayTime StopBackgroundMusic StopEffectWithKey UICommandRegister UIHide UIShow"
+        .. " UnLoadEffect UnLoadEffectWithKey",
     Combat = "",
     GameState = "GameStateRelease GetDownloadError GetDownloaderState GetGameState InitDownloader IsResChanged"
         .. " ResDownloadAgreed StartDownloader StateChangeToCombat StateChangeToDownload StateChangeToLogin"

@@ -11,6 +11,7 @@ namespace {
 const unsigned kRed = 0xFF0000FF;
 const unsigned kGreen = 0x00FF00FF;
 const unsigned kBlack = 0x000000FF;
+const unsigned kBlue = 0x0000FFFF;
 
 // The pair fixture on a real GL: "back" (red, keyed at x 4, 20, 36 on
 // frames 0, 15, 30), "front" (green, at x 8) overlapping it at frame 0, and
@@ -65,6 +66,36 @@ TEST_F(SkeletonPixels, PartsDrawInPartListOrder) {
     showFrame(0);
     EXPECT_TRUE(rtest::near(at(10, 8), kRed)) << "swapped: " << std::hex << at(10, 8);
     EXPECT_TRUE(rtest::near(at(14, 8), kGreen)) << std::hex << at(14, 8);
+}
+
+// Lifted above a later sibling that covers it, the skeleton draws its parts
+// again in the top pass, in part-list order (not the tree's), and of its
+// parts only the lifted ones; with partial redraw on as well.
+TEST_F(SkeletonPixels, LiftedPartsDrawInPartListOrderAboveTheScene) {
+    m_rig.attachView();
+    eng::Sprite* cover = m_rig.sprite(m_rig.texture(32, 16, kBlue), 0, 0, 1);
+    cover->setAnchorPoint(eng::Point(0, 0));
+    m_sprite->ChangeDrawList(0, 1);  // front (green) first, back (red) last
+    showFrame(0);
+    EXPECT_TRUE(rtest::near(at(10, 8), kBlue)) << "not lifted: covered " << std::hex << at(10, 8);
+
+    m_sprite->setEnableTop(true);
+    for (bool partly : {false, true}) {
+        SCOPED_TRACE(partly);
+        m_rig.stage().setPartlyDrawEnabled(partly);
+        showFrame(0);
+        EXPECT_TRUE(rtest::near(at(6, 8), kRed)) << std::hex << at(6, 8);
+        EXPECT_TRUE(rtest::near(at(10, 8), kRed)) << "the last in the list covers: " << std::hex << at(10, 8);
+        EXPECT_TRUE(rtest::near(at(14, 8), kGreen)) << std::hex << at(14, 8);
+        EXPECT_TRUE(rtest::near(at(20, 8), kBlue)) << std::hex << at(20, 8);
+    }
+
+    m_rig.stage().setPartlyDrawEnabled(false);
+    m_sprite->setEnableTop(false);
+    m_sprite->GetChildNodeByTag(1)->setEnableTop(true);  // the green part alone
+    showFrame(0);
+    EXPECT_TRUE(rtest::near(at(6, 8), kBlue)) << "an unlifted part stays covered: " << std::hex << at(6, 8);
+    EXPECT_TRUE(rtest::near(at(10, 8), kGreen)) << std::hex << at(10, 8);
 }
 
 TEST_F(SkeletonPixels, PartStandsAtItsKeyedPositions) {

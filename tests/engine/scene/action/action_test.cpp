@@ -161,4 +161,27 @@ TEST_F(ActionTest, TagsAndPause) {
     EXPECT_EQ(n->runningActionCount(), 0u);
 }
 
+// A pause belongs to the target's actions: once the last one is removed, an
+// action started in the same frame runs as asked, not under the old pause;
+// while one is left, the pause holds for the new one too.
+TEST_F(ActionTest, APauseEndsWithTheLastAction) {
+    eng::Node* n = addNode();
+    eng::Action* first = n->runAction(eng::MoveByAction::create(1.0f, eng::Point(100, 0)));
+    n->pauseSchedulerAndActions();
+    n->stopAction(first);
+    n->runAction(eng::MoveByAction::create(1.0f, eng::Point(100, 0)));
+    EXPECT_FALSE(engine.stage().actionRunner().isTargetPaused(n));
+    pump.run(2, 0.1);
+    EXPECT_FLOAT_EQ(n->position().x, 10);
+
+    n->pauseSchedulerAndActions();
+    eng::Action* second = n->runAction(eng::MoveByAction::create(1.0f, eng::Point(0, 100)));
+    n->stopAction(second);
+    n->runAction(eng::MoveByAction::create(1.0f, eng::Point(0, 100)));
+    pump.run(2, 0.1);
+    EXPECT_FLOAT_EQ(n->position().x, 10);
+    EXPECT_FLOAT_EQ(n->position().y, 0);
+    n->resumeSchedulerAndActions();
+}
+
 }  // namespace
