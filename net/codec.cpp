@@ -953,6 +953,9 @@ int decodeBodyFrom(const RecordDesc& desc, void* body, In& in) {
 }  // namespace
 
 int decodeBody(const RecordDesc& desc, void* body, ByteSource& in) {
+    // Hand-written codecs decode their records through here from a body in
+    // memory: read in place.
+    if (SpanSource* span = in.span()) return decodeBody(desc, body, *span);
     SourceReader reader(in);
     return decodeBodyFrom(desc, body, reader);
 }

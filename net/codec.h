@@ -115,12 +115,17 @@ struct xlist {
 
 namespace net {
 
+class SpanSource;
+
 // Where decoded bytes come from and encoded bytes go.
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
     // Takes exactly count bytes, or nothing and returns false.
     virtual bool take(void* out, std::uint32_t count) = 0;
+    // The source as bytes in memory, when it is one (decoders then read them
+    // in place instead of a take per value).
+    virtual SpanSource* span() { return nullptr; }
 
     // A list whose count promised more items than arrived marks the source:
     // the body is then not the message its header announced, however many
@@ -152,6 +157,7 @@ class SpanSource final : public ByteSource {
 public:
     SpanSource(const void* data, std::size_t size) : m_data(static_cast<const std::uint8_t*>(data)), m_size(size) {}
     bool take(void* out, std::uint32_t count) override;
+    SpanSource* span() override { return this; }
     std::size_t consumed() const { return m_pos; }
     // The bytes not taken yet, and a way to mark some of them taken.
     const std::uint8_t* rest() const { return m_data + m_pos; }
