@@ -462,6 +462,9 @@ struct CodecPlan {
     };
     std::vector<Op> ops;
     std::vector<std::uint8_t> defaults;
+    // Only scalar runs and texts: list items of such a record are encoded
+    // in one loop, without a call per item.
+    bool flat = false;
 };
 
 namespace {
@@ -513,6 +516,9 @@ CodecPlan* buildPlan(const RecordDesc& desc) {
         }
         plan->ops.push_back(op);
     }
+    plan->flat = true;
+    for (const CodecPlan::Op& op : plan->ops)
+        if (op.kind != CodecPlan::Op::COPY && op.kind != CodecPlan::Op::VALUE) plan->flat = false;
     for (CodecPlan::Op& op : plan->ops) {
         if (op.kind != CodecPlan::Op::COPY) continue;
         for (std::size_t w : {8u, 16u, 32u}) {
@@ -592,23 +598,25 @@ void encodeText(const xstring& s, ByteWriter& out) {
     out.advance(2 + n);
 }
 
+// A scalar run.
+inline void encodeCopy(const CodecPlan::Op& op, const void* f, ByteWriter& out) {
+    // The bytes past the step that the fixed move takes are written over by
+    // the next step or left uncounted.
+    std::uint8_t* p = out.tail(op.size < 32 ? 32 : op.size);
+    switch (op.move) {
+        case 8: std::memcpy(p, f, 8); break;
+        case 16: std::memcpy(p, f, 16); break;
+        case 32: std::memcpy(p, f, 32); break;
+        default: copyBytes(p, f, op.size); break;
+    }
+    out.advance(op.size);
+}
+
 void planEncode(const CodecPlan& plan, const void* body, ByteWriter& out) {
     for (const CodecPlan::Op& op : plan.ops) {
         const void* f = at(body, op.offset);
         switch (op.kind) {
-            case CodecPlan::Op::COPY: {
-                // The bytes past the step that the fixed move takes are
-                // written over by the next step or left uncounted.
-                std::uint8_t* p = out.tail(op.size < 32 ? 32 : op.size);
-                switch (op.move) {
-                    case 8: std::memcpy(p, f, 8); break;
-                    case 16: std::memcpy(p, f, 16); break;
-                    case 32: std::memcpy(p, f, 32); break;
-                    default: copyBytes(p, f, op.size); break;
-                }
-                out.advance(op.size);
-                break;
-            }
+            case CodecPlan::Op::COPY: encodeCopy(op, f, out); break;
             case CodecPlan::Op::VALUE: encodeText(*static_cast<const xstring*>(f), out); break;
             case CodecPlan::Op::RECORD: planEncode(planOf(*op.sub), f, out); break;
             case CodecPlan::Op::CUSTOM: encodeValue(FieldType::CUSTOM, nullptr, op.row->custom, f, out); break;
@@ -620,7 +628,20 @@ void planEncode(const CodecPlan& plan, const void* body, ByteWriter& out) {
                     out.put(listItem(r, f, 0), static_cast<std::size_t>(n) * static_cast<std::size_t>(op.itemWidth));
                 } else if (op.sub) {
                     const CodecPlan& sub = planOf(*op.sub);
-                    for (std::uint16_t k = 0; k < n; ++k) planEncode(sub, listItem(r, f, k), out);
+                    if (sub.flat) {
+                        for (std::uint16_t k = 0; k < n; ++k) {
+                            const void* item = listItem(r, f, k);
+                            for (const CodecPlan::Op& step : sub.ops) {
+                                const void* g = at(item, step.offset);
+                                if (step.kind == CodecPlan::Op::COPY)
+                                    encodeCopy(step, g, out);
+                                else
+                                    encodeText(*static_cast<const xstring*>(g), out);
+                            }
+                        }
+                    } else {
+                        for (std::uint16_t k = 0; k < n; ++k) planEncode(sub, listItem(r, f, k), out);
+                    }
                 } else {
                     for (std::uint16_t k = 0; k < n; ++k)
                         encodeValue(r.item_type, nullptr, nullptr, listItem(r, f, k), out);
