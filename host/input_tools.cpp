@@ -62,6 +62,55 @@ void TouchScript::frameBoundary(long frame, eng::InputEntry& input) {
     }
 }
 
+// ---------------------------------------------------------------- TypeScript
+
+bool TypeScript::load(const std::string& text, std::string& error) {
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    std::vector<Line> lines;
+    while (std::getline(in, raw)) {
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const std::size_t first = raw.find_first_not_of(" \t");
+        if (first == std::string::npos || raw[first] == '#') continue;
+        Line l;
+        char* end = nullptr;
+        l.frame = std::strtol(raw.c_str() + first, &end, 10);
+        bool ok = end && end != raw.c_str() + first && (*end == ' ' || *end == '\t') && l.frame >= 1;
+        if (ok) {
+            std::string rest(end + 1);
+            const std::size_t space = rest.find(' ');
+            l.what = rest.substr(0, space);
+            if (l.what == "text" && space != std::string::npos)
+                l.text = rest.substr(space + 1);
+            else
+                ok = (l.what == "backspace" || l.what == "enter") &&
+                     rest.find_first_not_of(" \t", l.what.size()) == std::string::npos;
+        }
+        if (!ok) {
+            error =
+                "line " + std::to_string(number) + ": want 'FRAME text UTF-8...', 'FRAME backspace' or 'FRAME enter'";
+            return false;
+        }
+        lines.push_back(l);
+    }
+    m_lines = std::move(lines);
+    return true;
+}
+
+void TypeScript::frameBoundary(long frame, eng::InputEntry& input) {
+    for (const Line& l : m_lines) {
+        if (l.frame != frame) continue;
+        if (l.what == "text")
+            input.insertText(l.text);
+        else if (l.what == "backspace")
+            input.deleteBackward();
+        else
+            input.insertText("\n");
+    }
+}
+
 // ---------------------------------------------------------------- Capture
 
 Capture::~Capture() { close(); }

@@ -7,6 +7,14 @@
 // X and Y are view pixels (origin at the top left). Everything goes through
 // the stage's input entry, as a device's touches do.
 //
+// TypeScript: scripted typing from a file, one a line (a line starting with
+// "#" is a comment):
+//   FRAME text UTF-8...   the rest of the line, after one space, is typed
+//   FRAME backspace       delete-backward
+//   FRAME enter           a line break is typed
+// Everything goes through the stage's input entry, as a keyboard's text
+// does; nothing typed is written anywhere.
+//
 // Capture: a record of the run, one line per thing seen, "FRAME<TAB>KIND<TAB>
 // text", KIND one of BOX, LOG, EVENT, CALL, TOUCH, JAVA, AUDIO, KEY (a back
 // or menu key and how many handlers it reached) and APP (the window's
@@ -42,6 +50,21 @@ private:
         std::string what;
         int id = 0;
         float x = 0, y = 0;
+    };
+    std::vector<Line> m_lines;
+};
+
+class TypeScript {
+public:
+    bool load(const std::string& text, std::string& error);
+    // Before frame `frame`: that frame's lines, in file order.
+    void frameBoundary(long frame, eng::InputEntry& input);
+
+private:
+    struct Line {
+        long frame = 0;
+        std::string what;
+        std::string text;
     };
     std::vector<Line> m_lines;
 };

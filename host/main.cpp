@@ -84,6 +84,7 @@ struct Options {
     std::string driveFile;    // native calls in the scripts' place (host/driver.h)
     bool realTime = false;    // each frame lasts at least its step of wall time
     std::string touchesFile;  // scripted touches (host/input_tools.h)
+    std::string typeFile;     // scripted typing (host/input_tools.h)
     std::string captureFile;  // the run's record (host/input_tools.h)
     bool touchLayer = false;
     bool partialRedraw = false;
@@ -116,6 +117,7 @@ void usage() {
         "  --drive FILE    call native operations at frames or on events (at/on lines)\n"
         "  --realtime      pace the frames to the wall clock (for runs against a live server)\n"
         "  --touches FILE  scripted touches: 'FRAME begin|move|end|cancel ID X Y', 'FRAME background|foreground'\n"
+        "  --type FILE     scripted typing: 'FRAME text UTF-8...', 'FRAME backspace', 'FRAME enter'\n"
         "  --capture FILE  write the run's record: FRAME<TAB>BOX|LOG|EVENT|CALL|TOUCH|JAVA|AUDIO|KEY|APP<TAB>text\n"
         "  --touch-layer   a layer in front of the game takes every touch, records it, marks the finger\n"
         "  --partial-redraw on|off  redraw only the changed parts of each frame (default off)\n"
@@ -279,6 +281,9 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--touches") {
             if (!value(v)) return false;
             o.touchesFile = v;
+        } else if (a == "--type") {
+            if (!value(v)) return false;
+            o.typeFile = v;
         } else if (a == "--capture") {
             if (!value(v)) return false;
             o.captureFile = v;
@@ -460,6 +465,19 @@ int main(int argc, char** argv) {
         }
         if (!touchScript.load(text, error)) {
             std::fprintf(stderr, "game_host: touch script '%s': %s\n", opt.touchesFile.c_str(), error.c_str());
+            return 2;
+        }
+    }
+
+    TypeScript typeScript;
+    if (!opt.typeFile.empty()) {
+        std::string text, error;
+        if (!readText(opt.typeFile, text)) {
+            std::fprintf(stderr, "game_host: cannot read the typing script '%s'\n", opt.typeFile.c_str());
+            return 2;
+        }
+        if (!typeScript.load(text, error)) {
+            std::fprintf(stderr, "game_host: typing script '%s': %s\n", opt.typeFile.c_str(), error.c_str());
             return 2;
         }
     }
@@ -659,6 +677,7 @@ int main(int argc, char** argv) {
         driver.frameBoundary(frames + 1);
         battleRun.frameBoundary();
         touchScript.frameBoundary(frames + 1, stage.inputEntry());
+        typeScript.frameBoundary(frames + 1, stage.inputEntry());
         const auto frameStart = std::chrono::steady_clock::now();
         step(opt.dt);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();

@@ -29,6 +29,13 @@ shots=$(mktemp -d)
 cp "$shots/frame_100.png" tests/shots/demo_taps_100.png
 cp "$shots/frame_150.png" tests/shots/demo_taps_150.png
 rm -rf "$shots"
+# The demo's texts: the greetings at frame 40, the name box typed into at 120.
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" \
+  --touches tools/demo_text_taps.txt --type tools/demo_text_typed.txt --frames 130 --screenshot-at 40,120 > /dev/null
+cp "$shots/frame_40.png" tests/shots/demo_text_40.png
+cp "$shots/frame_120.png" tests/shots/demo_text_120.png
+rm -rf "$shots"
 # The host's touch layer: frame 12 of the scripted touches.
 shots=$(mktemp -d)
 "$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --touch-layer \

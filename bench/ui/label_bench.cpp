@@ -17,6 +17,7 @@
 #include "engine/text/freetype/freetype_glyphs.h"
 #include "ui/label_nodes/dyn_bm_font_conf.h"
 #include "ui/label_nodes/label_dyn_bm_font.h"
+#include "ui/label_nodes/text_field_dyn_bm_font.h"
 
 namespace {
 
@@ -140,5 +141,35 @@ void BM_QuadCopy(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_QuadCopy)->Arg(200)->Arg(2000)->Arg(20000)->Complexity()->Unit(benchmark::kMicrosecond);
+
+// One character typed and taken back: each rebuilds the field's glyphs.
+void BM_TextFieldTypeAndDelete(benchmark::State& state) {
+    Rig rig;
+    const long n = state.range(0);
+    CCTextFieldDynBMFont* f = CCTextFieldDynBMFont::textFieldWithPlaceHolder("", "Arial", 18);
+    f->setString(labelText(n));
+    for (auto _ : state) {
+        f->insertText(std::string("x"));
+        f->deleteBackward();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_TextFieldTypeAndDelete)->Arg(200)->Arg(2000)->Complexity()->Unit(benchmark::kMicrosecond);
+
+// The reference: a label's text set to the same two texts.
+void BM_LabelSetStringTwice(benchmark::State& state) {
+    Rig rig;
+    const long n = state.range(0);
+    const std::string a = labelText(n), b = a + "x";
+    CCLabelDynBMFont* l = CCLabelDynBMFont::create(a.c_str(), "Arial", 18, -1, -1);
+    for (auto _ : state) {
+        l->setString(b);
+        l->setString(a);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_LabelSetStringTwice)->Arg(200)->Arg(2000)->Complexity()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

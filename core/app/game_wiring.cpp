@@ -56,7 +56,7 @@ bool createLogo() {
 // its registered state; this object only relays the four phases.
 class WidgetTouch : public eng::TouchHandler {
 public:
-    explicit WidgetTouch(CUICustom* widget) : m_widget(widget) { setExclusiveLevel(widget->TouchExclusiveLevel()); }
+    explicit WidgetTouch(CUITouchTarget* widget) : m_widget(widget) { setExclusiveLevel(widget->TouchExclusiveLevel()); }
     void detach() { m_widget = nullptr; }
     bool touchBegan(eng::Touch& t) override { return m_widget && m_widget->ccTouchBegan(t.location); }
     void touchMoved(eng::Touch& t) override {
@@ -70,7 +70,7 @@ public:
     }
 
 private:
-    CUICustom* m_widget;
+    CUITouchTarget* m_widget;
 };
 
 // Handlers by widget. A widget's script may hide its own window while its
@@ -98,7 +98,7 @@ void dropRetiredTouches(eng::TouchRouter* router) {
 void installTouchHooks() {
     CUINode::TouchHooks& t = CUINode::touchHooks();
     t.add = [](CUINode* node, int priority, bool swallows) {
-        auto* widget = dynamic_cast<CUICustom*>(node);
+        auto* widget = dynamic_cast<CUITouchTarget*>(node);
         eng::TouchRouter* router = touchRouter();
         if (!widget || !router) return;
         WidgetTouches& all = widgetTouches();

@@ -136,6 +136,10 @@ public:
     static void purgeCachedData();
 
 protected:
+    // The quad of glyph `g`: its index in `*batch`, or -1 (batch null) when
+    // the glyph draws nothing.
+    int glyphQuad(int g, CCFontBatchNode** batch) const;
+    int glyphCount() const { return static_cast<int>(m_glyphs.size()); }
     virtual void createFontChars();
     virtual void destroyFontChars();
 
@@ -149,7 +153,6 @@ private:
     using Line = std::vector<std::uint16_t>;
     int toMultiLines(std::vector<Line>& lines) const;
     void leftAlignChars(const std::vector<Line>& lines);
-    int glyphQuad(int g, CCFontBatchNode** batch) const;
     void applyColorRanges();
     void applyEffectRanges(const RangeList& ranges, bool stroke);
     void setGlobalColor(RangeList& list, const eng::Color3B& c);

@@ -1,5 +1,6 @@
 #include "ui/widgets/ui_node.h"
 #include "ui/widgets/ui_skeleton.h"
+#include "ui/widgets/ui_text.h"
 
 #include <cmath>
 
@@ -546,6 +547,8 @@ void CUIPlaceholder::draw() {
 CUINode* CreateUINodeOfType(int type) {
     if (type == UI_NODE_CUSTOM) return CUICustom::create();
     if (type == UI_NODE_SKELETON) return CUISkeleton::create();
+    if (type == UI_NODE_TEXT) return CUIText::create();
+    if (type == UI_NODE_BMFONT) return CUIText_BMFont::create();
     if (type < 0 || type >= UI_NODE_TYPE_COUNT) return nullptr;
     return CUIPlaceholder::create(type);
 }

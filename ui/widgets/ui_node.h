@@ -165,6 +165,8 @@ public:
     // updates are on.
     void RequestUpdate();
     bool IsUpdatePending() const { return m_delayUpdatePending; }
+    // Marks the widget for an update at its next visit, whatever the mode.
+    void markPendingUpdate() { m_delayUpdatePending = true; }
 
     // ---- layout export
     void ExportUINodeData(CUIInterfaceData* layout);
@@ -195,10 +197,23 @@ protected:
     bool m_delayUpdatePending = false;
 };
 
+// A widget that takes touches itself: what the touch hooks relay to. A
+// touch's location is in GL (world) coordinates.
+class CUITouchTarget {
+public:
+    virtual ~CUITouchTarget() = default;
+    virtual bool ccTouchBegan(const eng::Point& glLocation) = 0;
+    virtual void ccTouchMoved(const eng::Point& /*glLocation*/) {}
+    virtual void ccTouchEnded(const eng::Point& /*glLocation*/) {}
+    virtual void ccTouchCancelled(const eng::Point& /*glLocation*/) {}
+    // The exclusive level of its handler when it registers.
+    virtual int TouchExclusiveLevel() const = 0;
+};
+
 // A touch area with three Lua handlers ("TouchBegin", "TonchMove",
 // "TouchEnd"). Its handler's exclusive level is 0 and never raised, so it
 // takes no touches while a modal level above 0 is in force.
-class CUICustom : public CUINode {
+class CUICustom : public CUINode, public CUITouchTarget {
 public:
     static CUICustom* create();
     ~CUICustom() override;
@@ -210,13 +225,13 @@ public:
     void onEnter() override;
     void onExit() override;
     // The exclusive level of its touch handler.
-    int TouchExclusiveLevel() const { return 0; }
+    int TouchExclusiveLevel() const override { return 0; }
 
     // The touch handler: a touch's location in GL (world) coordinates.
-    bool ccTouchBegan(const eng::Point& glLocation);
-    void ccTouchMoved(const eng::Point& glLocation);
-    void ccTouchEnded(const eng::Point& glLocation);
-    void ccTouchCancelled(const eng::Point& glLocation);
+    bool ccTouchBegan(const eng::Point& glLocation) override;
+    void ccTouchMoved(const eng::Point& glLocation) override;
+    void ccTouchEnded(const eng::Point& glLocation) override;
+    void ccTouchCancelled(const eng::Point& glLocation) override;
 
     const std::string& Handler(int i) const { return m_handlers[i]; }
     const eng::Point& LastTouch() const { return m_lastTouch; }

@@ -1,6 +1,7 @@
 #include "engine/scene/action/action.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene/node.h"
 
@@ -257,6 +258,27 @@ void ScaleToAction::start(Node* target) {
 
 void ScaleToAction::update(float t) {
     if (m_target) m_target->setScale(m_from + (m_to - m_from) * t);
+}
+
+BlinkAction* BlinkAction::create(float duration, unsigned blinks) {
+    return autoreleased(new BlinkAction(duration, blinks));
+}
+
+void BlinkAction::start(Node* target) {
+    TimedAction::start(target);
+    if (target) m_startVisible = target->isVisible();
+}
+
+void BlinkAction::stop() {
+    if (m_target) m_target->setVisible(m_startVisible);
+    TimedAction::stop();
+}
+
+void BlinkAction::update(float t) {
+    if (!m_target || isDone()) return;
+    const float slice = 1.0f / static_cast<float>(m_blinks);
+    const float m = std::fmod(t, slice);
+    m_target->setVisible(m > slice / 2);
 }
 
 }  // namespace eng

@@ -188,4 +188,22 @@ private:
     float m_from = 1, m_to;
 };
 
+// Blinks the target: over its duration the target is hidden for the first
+// half of each of `blinks` equal slices and shown for the second half. Once
+// stopped the target's visibility is what it was when the action started.
+class BlinkAction : public TimedAction {
+public:
+    static BlinkAction* create(float duration, unsigned blinks);
+    BlinkAction(float duration, unsigned blinks) : TimedAction(duration), m_blinks(blinks ? blinks : 1) {}
+    void start(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    Action* copy() const override { return create(m_duration, m_blinks); }
+    Action* reverse() const override { return create(m_duration, m_blinks); }
+
+private:
+    unsigned m_blinks;
+    bool m_startVisible = true;
+};
+
 }  // namespace eng

@@ -92,6 +92,39 @@ TEST_F(ActionTest, RepeatForeverKeepsGoing) {
     EXPECT_EQ(n->runningActionCount(), 1u);
 }
 
+// A blink hides the node in the first half of each slice and shows it in
+// the second; stopped, the node is as visible as it was at the start.
+TEST_F(ActionTest, BlinkTogglesAndRestoresVisibility) {
+    struct Case {
+        unsigned blinks;
+        std::vector<bool> shown;  // at t = 0, 0.2, 0.4, ... of a 1.2 s blink
+    };
+    const Case cases[] = {
+        {1, {false, false, false, true, true, true}},
+        {2, {false, false, true, false, false, true}},
+        {0, {false, false, false, true, true, true}},  // read as one
+    };
+    for (const Case& c : cases) {
+        eng::Node* n = addNode();
+        n->runAction(eng::BlinkAction::create(1.2f, c.blinks));
+        std::vector<bool> shown;
+        for (std::size_t i = 0; i < c.shown.size(); ++i) {
+            pump.step(i == 0 ? 0.0 : 0.2 + 1e-4);
+            shown.push_back(n->isVisible());
+        }
+        EXPECT_EQ(shown, c.shown) << c.blinks;
+        pump.run(3, 0.2);
+        EXPECT_TRUE(n->isVisible());
+        EXPECT_EQ(n->runningActionCount(), 0u);
+    }
+    eng::Node* hidden = addNode();
+    hidden->setVisible(false);
+    hidden->runAction(eng::RepeatForeverAction::create(eng::BlinkAction::create(0.4f, 1)));
+    pump.run(5, 0.15);
+    hidden->stopAllActions();
+    EXPECT_FALSE(hidden->isVisible());
+}
+
 // A call that stops every action of its own target, or removes the node from
 // the tree with cleanup, must be safe: nothing removed is stepped again and
 // the node is released only after the pass.
