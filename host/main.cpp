@@ -90,7 +90,7 @@ struct Options {
     bool partialRedraw = false;
     std::string battleDriver;  // copy:ID or pvp (host/battle_run.h)
     bool window = false;       // a desktop window (implies realTime)
-    long holdAt = -1;          // with a window: wait after this frame for SIGUSR1
+    std::vector<long> holdAt;  // with a window: wait after these frames for SIGUSR1
 };
 
 void usage() {
@@ -124,7 +124,7 @@ void usage() {
         "  --battle-driver copy:ID|pvp  play dungeon copy ID, or a server battle, in the battle scripts' place\n"
         "  --window        draw in a desktop window of --size (implies --realtime); the mouse is a\n"
         "                  finger, typing goes to the text field, Escape is back and F1 is menu\n"
-        "  --hold-at F     with --window: after frame F stop stepping until SIGUSR1 (for grabs)\n");
+        "  --hold-at F[,F...]  with --window: after frame F stop stepping until SIGUSR1 (for grabs)\n");
 }
 
 bool parseLong(const char* s, long& out) {
@@ -268,10 +268,19 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--window") {
             o.window = true;
         } else if (a == "--hold-at") {
-            if (!value(v) || !parseLong(v, o.holdAt) || o.holdAt < 1) {
-                std::fprintf(stderr, "game_host: --hold-at wants a frame number from 1\n");
-                return false;
-            }
+            std::string list = value(v) ? v : "";
+            std::size_t start = 0;
+            do {
+                const std::size_t comma = list.find(',', start);
+                long f = 0;
+                if (!parseLong(list.substr(start, comma == std::string::npos ? comma : comma - start).c_str(), f) ||
+                    f < 1) {
+                    std::fprintf(stderr, "game_host: --hold-at wants frame numbers from 1, e.g. 40,45\n");
+                    return false;
+                }
+                o.holdAt.push_back(f);
+                start = comma == std::string::npos ? comma : comma + 1;
+            } while (start != std::string::npos);
         } else if (a == "--sdk") {
             if (!value(v)) return false;
             o.sdkFile = v;
@@ -311,7 +320,7 @@ bool parse(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "game_host: --data DIR is required\n");
         return false;
     }
-    if (o.holdAt > 0 && !o.window) {
+    if (!o.holdAt.empty() && !o.window) {
         std::fprintf(stderr, "game_host: --hold-at needs --window\n");
         return false;
     }
@@ -448,7 +457,7 @@ int main(int argc, char** argv) {
     engine.sharedView().setEndHandler([&] { viewEnded = true; });
 
     std::signal(SIGINT, onInterrupt);
-    if (opt.holdAt > 0) std::signal(SIGUSR1, onResume);
+    if (!opt.holdAt.empty()) std::signal(SIGUSR1, onResume);
 
     // The run's record and the scripted touches.
     Capture capture;
@@ -697,7 +706,7 @@ int main(int argc, char** argv) {
             else
                 std::fprintf(stderr, "game_host: could not save the screenshot of frame %ld\n", frames);
         }
-        if (window && frames == opt.holdAt) {
+        if (window && std::find(opt.holdAt.begin(), opt.holdAt.end(), frames) != opt.holdAt.end()) {
             // The shown frame stays until SIGUSR1; the window's events are
             // still handled (they land in the next frame).
             capture.setFrame(frames + 1);
@@ -705,6 +714,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             while (!g_resume && !g_interrupted && !windowClosed)
                 window->pumpEvents(stage.inputEntry(), windowEvents, 20);
+            g_resume = 0;
             std::printf("game_host: resumed after frame %ld\n", frames);
         }
     }

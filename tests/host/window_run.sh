@@ -6,6 +6,8 @@
 #              resize, at half of it
 #   click      a mouse click and the back and menu keys through the window
 #              reach the handlers the scripted touches reach
+#   typing     a click into the demo's name box and typing through the window
+#              draw the frame the scripted tap and typing draw
 #   lifecycle  minimise, restore and close: background, foreground, then the
 #              director's end and the purges, in that order
 #   nodisplay  no display: the host says so and exits 2
@@ -42,6 +44,16 @@ export DISPLAY=":$(head -n1 "$out/display.txt")"
 # The number comes as the server starts listening; on a loaded machine a
 # client may still be turned away for a moment.
 for _ in $(seq 100); do xdotool getdisplaygeometry > /dev/null 2>&1 && break; sleep 0.05; done
+
+# Waits until the host holds at frame $1.
+wait_hold() {
+  for _ in $(seq 600); do
+    grep -q "holding at frame $1\$" "$out/stdout.txt" 2>/dev/null && break
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  grep -q "holding at frame $1\$" "$out/stdout.txt" || { echo "the host never held at $1"; cat "$out/stdout.txt"; exit 1; }
+}
 
 # Starts the windowed host (extra options in "$@"), waits until it holds.
 # Under the address sanitizer its leak check is off: the display driver and
@@ -97,6 +109,25 @@ click)
   finish_host
   grep -E '	(CALL|KEY)	' "$out/capture.txt" | cut -f2- | grep -E 'DemoTitle_OnStart|DemoPageA_OnShow|^KEY' \
     | diff "$expected/window_click_expected.txt" -
+  ;;
+typing)
+  # Headless, the tap and the typing as scripts, one frame after each hold.
+  printf '41 begin 1 240 555\n41 end 1 240 555\n' > "$out/taps.txt"
+  printf '46 text Alicx\n46 backspace\n46 text e!\n46 enter\n' > "$out/typed.txt"
+  "$host" --data "$data" --writable "$out/hw" --shots "$out/headless" --touches "$out/taps.txt" \
+    --type "$out/typed.txt" --frames 60 --screenshot-at 60 > /dev/null
+  start_host --frames 60 --hold-at 40,45 --shots "$out/window" --screenshot-at 60
+  xdotool mousemove --window "$window" 240 555 click 1
+  sleep 0.2
+  kill -USR1 "$host_pid"
+  wait_hold 45
+  xdotool windowfocus --sync "$window" type --delay 20 "Alicx"
+  xdotool key BackSpace type "e!"
+  xdotool key Return
+  sleep 0.3
+  kill -USR1 "$host_pid"
+  finish_host
+  "$compare" "$out/headless/frame_60.png" "$out/window/frame_60.png"
   ;;
 lifecycle)
   start_host --frames 100000 --hold-at 45
