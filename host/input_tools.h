@@ -16,7 +16,10 @@
 // does; nothing typed is written anywhere.
 //
 // Capture: a record of the run, one line per thing seen, "FRAME<TAB>KIND<TAB>
-// text", KIND one of BOX, LOG, EVENT, CALL, TOUCH, JAVA, AUDIO. Texts marked
+// text", KIND one of BOX, LOG, EVENT, CALL, TOUCH, JAVA, AUDIO, KEY (a back
+// or menu key and how many handlers it reached) and APP (the window's
+// background, foreground, new size and close, the director's end and the
+// application's destruction). Texts marked
 // secret are replaced by "***"; tabs and line breaks inside a text are
 // written as "\t" and "\n".
 //

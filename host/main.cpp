@@ -5,9 +5,13 @@
 // size), steps frames with a fixed step until a frame or time limit, the
 // stage's own end, or Ctrl-C, then ends through the director (teardown at the
 // next frame) and destroys the application object (the shutdown purges).
+// With --window the frames are drawn in a desktop window instead, paced to
+// the wall clock, and the window's mouse, keys and events are the device's
+// touches, keys and lifecycle (engine/window/desktop_window.h).
 // Exit codes: 0 done, 1 with --battle-driver when its run did not reach its
-// end, 2 usage or start-up error, 3 with --fail-on-box after the frame that
-// raised a "Lua Error" or "Assert error" box.
+// end, 2 usage or start-up error (a window that cannot open too), 3 with
+// --fail-on-box after the frame that raised a "Lua Error" or "Assert error"
+// box.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +43,7 @@
 #include "engine/render/gl_backend.h"
 #include "engine/script/lua_runtime.h"
 #include "engine/stage/engine.h"
+#include "engine/window/desktop_window.h"
 #include "host/input_tools.h"
 #include "net/network_manager.h"
 #include "platform/device/device.h"
@@ -51,6 +56,8 @@ namespace {
 volatile std::sig_atomic_t g_interrupted = 0;
 BattleRun g_battleRun;  // --battle-driver; the event observer reaches it here
 void onInterrupt(int) { g_interrupted = 1; }
+volatile std::sig_atomic_t g_resume = 0;
+void onResume(int) { g_resume = 1; }
 
 struct Options {
     std::string data;
@@ -82,6 +89,8 @@ struct Options {
     bool touchLayer = false;
     bool partialRedraw = false;
     std::string battleDriver;  // copy:ID or pvp (host/battle_run.h)
+    bool window = false;       // a desktop window (implies realTime)
+    std::vector<long> holdAt;  // with a window: wait after these frames for SIGUSR1
 };
 
 void usage() {
@@ -109,10 +118,13 @@ void usage() {
         "  --realtime      pace the frames to the wall clock (for runs against a live server)\n"
         "  --touches FILE  scripted touches: 'FRAME begin|move|end|cancel ID X Y', 'FRAME background|foreground'\n"
         "  --type FILE     scripted typing: 'FRAME text UTF-8...', 'FRAME backspace', 'FRAME enter'\n"
-        "  --capture FILE  write the run's record: FRAME<TAB>BOX|LOG|EVENT|CALL|TOUCH|JAVA|AUDIO<TAB>text\n"
+        "  --capture FILE  write the run's record: FRAME<TAB>BOX|LOG|EVENT|CALL|TOUCH|JAVA|AUDIO|KEY|APP<TAB>text\n"
         "  --touch-layer   a layer in front of the game takes every touch, records it, marks the finger\n"
         "  --partial-redraw on|off  redraw only the changed parts of each frame (default off)\n"
-        "  --battle-driver copy:ID|pvp  play dungeon copy ID, or a server battle, in the battle scripts' place\n");
+        "  --battle-driver copy:ID|pvp  play dungeon copy ID, or a server battle, in the battle scripts' place\n"
+        "  --window        draw in a desktop window of --size (implies --realtime); the mouse is a\n"
+        "                  finger, typing goes to the text field, Escape is back and F1 is menu\n"
+        "  --hold-at F[,F...]  with --window: after frame F stop stepping until SIGUSR1 (for grabs)\n");
 }
 
 bool parseLong(const char* s, long& out) {
@@ -253,6 +265,22 @@ bool parse(int argc, char** argv, Options& o) {
             o.serverPort = hp.substr(colon + 1);
         } else if (a == "--realtime") {
             o.realTime = true;
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--hold-at") {
+            std::string list = value(v) ? v : "";
+            std::size_t start = 0;
+            do {
+                const std::size_t comma = list.find(',', start);
+                long f = 0;
+                if (!parseLong(list.substr(start, comma == std::string::npos ? comma : comma - start).c_str(), f) ||
+                    f < 1) {
+                    std::fprintf(stderr, "game_host: --hold-at wants frame numbers from 1, e.g. 40,45\n");
+                    return false;
+                }
+                o.holdAt.push_back(f);
+                start = comma == std::string::npos ? comma : comma + 1;
+            } while (start != std::string::npos);
         } else if (a == "--sdk") {
             if (!value(v)) return false;
             o.sdkFile = v;
@@ -291,6 +319,14 @@ bool parse(int argc, char** argv, Options& o) {
     if (o.data.empty()) {
         std::fprintf(stderr, "game_host: --data DIR is required\n");
         return false;
+    }
+    if (!o.holdAt.empty() && !o.window) {
+        std::fprintf(stderr, "game_host: --hold-at needs --window\n");
+        return false;
+    }
+    if (o.window) {
+        o.gl = "window";
+        o.realTime = true;
     }
     return true;
 }
@@ -370,13 +406,23 @@ int main(int argc, char** argv) {
     device.setIpAddress(opt.ip);
 
     std::string glError;
+    if (opt.window) eng::registerWindowBackend("game_host");
     std::unique_ptr<eng::GlApi> gl = eng::makeGlBackend(opt.gl, opt.width, opt.height, false, &glError);
+    if (!gl && opt.window) {
+        // Never a silent fall-back: whoever asked for a window wants to see it.
+        std::fprintf(stderr, "game_host: cannot open a window: %s\n", glError.c_str());
+        return 2;
+    }
     if (!gl) {
         std::fprintf(stderr, "game_host: no GL for --gl %s: %s\n", opt.gl.c_str(), glError.c_str());
         return 2;
     }
-    if (!opt.screenshotAt.empty() && std::string(gl->backendName()) != "egl") {
-        std::fprintf(stderr, "game_host: screenshots need the egl backend, which is not available here\n");
+    eng::DesktopWindow* window = dynamic_cast<eng::DesktopWindow*>(gl.get());
+    if (window)
+        std::printf("game_host: window 0x%lx open, %dx%d\n", window->nativeId(), window->windowWidth(),
+                    window->windowHeight());
+    if (!opt.screenshotAt.empty() && std::string(gl->backendName()) == "recording") {
+        std::fprintf(stderr, "game_host: screenshots need pixels (egl or a window), which are not available here\n");
         return 2;
     }
     if (opt.shots.empty())
@@ -411,6 +457,7 @@ int main(int argc, char** argv) {
     engine.sharedView().setEndHandler([&] { viewEnded = true; });
 
     std::signal(SIGINT, onInterrupt);
+    if (!opt.holdAt.empty()) std::signal(SIGUSR1, onResume);
 
     // The run's record and the scripted touches.
     Capture capture;
@@ -580,7 +627,38 @@ int main(int argc, char** argv) {
         if (calls.size() < audioSeen) audioSeen = 0;  // the backend's log was cleared
         for (; audioSeen < calls.size(); ++audioSeen) capture.write("AUDIO", calls[audioSeen]);
     };
+    // The window's events, as the device's: its lifecycle, touches and keys.
+    bool windowClosed = false;
+    eng::WindowListener windowEvents;
+    // The audio calls each callback makes are recorded right after it.
+    windowEvents.background = [&capture, &recordAudio] {
+        recordAudio();
+        capture.write("APP", "background");
+        eng::applicationDidEnterBackground();
+        recordAudio();
+    };
+    windowEvents.foreground = [&capture, &recordAudio] {
+        recordAudio();
+        capture.write("APP", "foreground");
+        eng::applicationWillEnterForeground();
+        recordAudio();
+    };
+    windowEvents.resized = [&capture](int w, int h) {
+        capture.write("APP", "surface " + std::to_string(w) + "x" + std::to_string(h));
+        Java_org_gamecore_lib_GameRenderer_nativeInit(nullptr, nullptr, w, h);
+    };
+    windowEvents.closed = [&windowClosed, &capture] {
+        if (!windowClosed) capture.write("APP", "window closed");
+        windowClosed = true;
+    };
+    windowEvents.key = [&capture](eng::KeypadKey key, int reached) {
+        capture.write(
+            "KEY", std::string(key == eng::KeypadKey::BACK ? "back" : "menu") + " reached " + std::to_string(reached));
+    };
     const char* why = "the frame limit";
+    double longestFrame = 0;
+    long longestFrameAt = 0;
+    long framesOverInterval = 0;  // took longer than their step
     const auto wallStart = std::chrono::steady_clock::now();
     long framesAfterBattle = 0;
     while (!stage.ended()) {
@@ -599,6 +677,11 @@ int main(int argc, char** argv) {
         }
         if (limit >= 0 && frames >= limit) break;
         capture.setFrame(frames + 1);
+        if (window) window->pumpEvents(stage.inputEntry(), windowEvents);
+        if (windowClosed) {
+            why = "the window's close";
+            break;
+        }
         sdk.frameBoundary(frames + 1);
         driver.frameBoundary(frames + 1);
         battleRun.frameBoundary();
@@ -606,7 +689,13 @@ int main(int argc, char** argv) {
         typeScript.frameBoundary(frames + 1, stage.inputEntry());
         const auto frameStart = std::chrono::steady_clock::now();
         step(opt.dt);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
         ++frames;
+        if (took > opt.dt) ++framesOverInterval;
+        if (took > longestFrame) {
+            longestFrame = took;
+            longestFrameAt = frames;
+        }
         recordAudio();
         if (opt.realTime) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(opt.dt));
         if (std::find(opt.screenshotAt.begin(), opt.screenshotAt.end(), frames) != opt.screenshotAt.end()) {
@@ -617,14 +706,27 @@ int main(int argc, char** argv) {
             else
                 std::fprintf(stderr, "game_host: could not save the screenshot of frame %ld\n", frames);
         }
+        if (window && std::find(opt.holdAt.begin(), opt.holdAt.end(), frames) != opt.holdAt.end()) {
+            // The shown frame stays until SIGUSR1; the window's events are
+            // still handled (they land in the next frame).
+            capture.setFrame(frames + 1);
+            std::printf("game_host: holding at frame %ld\n", frames);
+            std::fflush(stdout);
+            while (!g_resume && !g_interrupted && !windowClosed)
+                window->pumpEvents(stage.inputEntry(), windowEvents, 20);
+            g_resume = 0;
+            std::printf("game_host: resumed after frame %ld\n", frames);
+        }
     }
     if (stage.ended()) why = "the game's own end";
+    capture.setFrame(frames + 1);
     std::printf("game_host: ran %ld frames (%.3f s of game time at dt %.6f), stopped by %s\n", frames,
                 static_cast<double>(frames) * opt.dt, opt.dt, why);
     // Wall time of the frames, each one's drawing finished (the GL swap waits for it).
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf("game_host: wall time %.3f s, %.3f ms a frame\n", wall,
-                frames ? wall * 1000.0 / static_cast<double>(frames) : 0.0);
+    std::printf("game_host: wall time %.3f s, %.3f ms a frame, longest %.3f ms (frame %ld), %ld over the step\n", wall,
+                frames ? wall * 1000.0 / static_cast<double>(frames) : 0.0, longestFrame * 1000.0, longestFrameAt,
+                framesOverInterval);
     std::printf("game_host: per-frame updates:");
     for (const auto& m : managers) std::printf(" %s %ld", m.first, updates[m.second]);
     std::printf(", others %ld\n", otherUpdates);
@@ -635,12 +737,15 @@ int main(int argc, char** argv) {
         stage.end();
         step(opt.dt);
     }
+    recordAudio();
     std::printf("game_host: director ended%s\n", viewEnded ? ", view closed" : "");
+    capture.write("APP", "director ended");
     delete eng::App::shared();
     std::printf("game_host: application destroyed, managers purged\n");
     if (boxSink) eng::setBoxSink(nullptr);
     if (capture.isOpen()) {
         recordAudio();
+        capture.write("APP", "application destroyed");
         eng::setLogSink(previousLog);
         eng::LuaRuntime::setCallObserver(nullptr);
         if (auto* java = dynamic_cast<plat::DesktopJava*>(&plat::JavaBridge::shared())) java->setCallObserver(nullptr);

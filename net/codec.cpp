@@ -271,6 +271,8 @@ public:
     }
     std::size_t left() const { return m_size - m_pos; }
     std::size_t consumed() const { return m_pos; }
+    const std::uint8_t* peek() const { return m_data + m_pos; }
+    void skip(std::size_t count) { m_pos += count; }
 
 private:
     const std::uint8_t* m_data;
@@ -454,9 +456,15 @@ struct CodecPlan {
         const RecordDesc* sub = nullptr;  // RECORD, or a LIST of records
         int itemWidth = 0;                // LIST of scalars stored back to back: their width
         bool itemsSigned = false;
+        // COPY: a fixed move of 8, 16 or 32 bytes that covers the step and
+        // stays inside the struct, for the encoder (0: the exact size).
+        std::uint8_t move = 0;
     };
     std::vector<Op> ops;
     std::vector<std::uint8_t> defaults;
+    // Only scalar runs and texts: list items of such a record are encoded
+    // in one loop, without a call per item.
+    bool flat = false;
 };
 
 namespace {
@@ -508,6 +516,18 @@ CodecPlan* buildPlan(const RecordDesc& desc) {
         }
         plan->ops.push_back(op);
     }
+    plan->flat = true;
+    for (const CodecPlan::Op& op : plan->ops)
+        if (op.kind != CodecPlan::Op::COPY && op.kind != CodecPlan::Op::VALUE) plan->flat = false;
+    for (CodecPlan::Op& op : plan->ops) {
+        if (op.kind != CodecPlan::Op::COPY) continue;
+        for (std::size_t w : {8u, 16u, 32u}) {
+            if (op.size <= w && op.offset + w <= desc.size) {
+                op.move = static_cast<std::uint8_t>(w);
+                break;
+            }
+        }
+    }
     return plan;
 }
 
@@ -550,12 +570,54 @@ int planSize(const CodecPlan& plan, const void* body) {
     return total;
 }
 
+// Where the first NUL is in the first 32 bytes of a text, or 32 when there
+// is none: four 8-byte loads, each tested for a zero byte at once (the lowest
+// flagged byte is the first zero on a little-endian host).
+std::size_t shortTextLength(const char* d) {
+    for (std::size_t w = 0; w < 32; w += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, d + w, 8);
+        const std::uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+        if (zero) return w + static_cast<std::size_t>(__builtin_ctzll(zero)) / 8;
+    }
+    return 32;
+}
+
+void encodeText(const xstring& s, ByteWriter& out) {
+    const std::size_t n = shortTextLength(s.data);
+    if (n == 32) {
+        encodeValue(FieldType::TEXT, nullptr, nullptr, &s, out);
+        return;
+    }
+    // A short text, the usual kind: its length and one fixed move of 32
+    // bytes, of which only the text's are counted.
+    std::uint8_t* p = out.tail(34);
+    p[0] = static_cast<std::uint8_t>(n);
+    p[1] = 0;
+    std::memcpy(p + 2, s.data, 32);
+    out.advance(2 + n);
+}
+
+// A scalar run.
+inline void encodeCopy(const CodecPlan::Op& op, const void* f, ByteWriter& out) {
+    // The bytes past the step that the fixed move takes are written over by
+    // the next step or left uncounted.
+    std::uint8_t* p = out.tail(op.size < 32 ? 32 : op.size);
+    switch (op.move) {
+        case 8: std::memcpy(p, f, 8); break;
+        case 16: std::memcpy(p, f, 16); break;
+        case 32: std::memcpy(p, f, 32); break;
+        default: copyBytes(p, f, op.size); break;
+    }
+    out.advance(op.size);
+}
+
 void planEncode(const CodecPlan& plan, const void* body, ByteWriter& out) {
     for (const CodecPlan::Op& op : plan.ops) {
         const void* f = at(body, op.offset);
         switch (op.kind) {
-            case CodecPlan::Op::COPY: out.put(f, op.size); break;
-            case CodecPlan::Op::VALUE: encodeValue(op.row->type, nullptr, nullptr, f, out); break;
+            case CodecPlan::Op::COPY: encodeCopy(op, f, out); break;
+            case CodecPlan::Op::VALUE: encodeText(*static_cast<const xstring*>(f), out); break;
             case CodecPlan::Op::RECORD: planEncode(planOf(*op.sub), f, out); break;
             case CodecPlan::Op::CUSTOM: encodeValue(FieldType::CUSTOM, nullptr, op.row->custom, f, out); break;
             case CodecPlan::Op::LIST: {
@@ -566,7 +628,20 @@ void planEncode(const CodecPlan& plan, const void* body, ByteWriter& out) {
                     out.put(listItem(r, f, 0), static_cast<std::size_t>(n) * static_cast<std::size_t>(op.itemWidth));
                 } else if (op.sub) {
                     const CodecPlan& sub = planOf(*op.sub);
-                    for (std::uint16_t k = 0; k < n; ++k) planEncode(sub, listItem(r, f, k), out);
+                    if (sub.flat) {
+                        for (std::uint16_t k = 0; k < n; ++k) {
+                            const void* item = listItem(r, f, k);
+                            for (const CodecPlan::Op& step : sub.ops) {
+                                const void* g = at(item, step.offset);
+                                if (step.kind == CodecPlan::Op::COPY)
+                                    encodeCopy(step, g, out);
+                                else
+                                    encodeText(*static_cast<const xstring*>(g), out);
+                            }
+                        }
+                    } else {
+                        for (std::uint16_t k = 0; k < n; ++k) planEncode(sub, listItem(r, f, k), out);
+                    }
                 } else {
                     for (std::uint16_t k = 0; k < n; ++k)
                         encodeValue(r.item_type, nullptr, nullptr, listItem(r, f, k), out);
@@ -636,32 +711,147 @@ int planDecode(const RecordDesc& desc, const CodecPlan& plan, void* body, SpanRe
     return taken;
 }
 
+// One step's fields to their defaults.
+void clearOp(const CodecPlan& plan, const CodecPlan::Op& op, void* f);
+
 void planClear(const CodecPlan& plan, void* body) {
+    for (const CodecPlan::Op& op : plan.ops) clearOp(plan, op, at(body, op.offset));
+}
+
+// List items from..to (exclusive) to their defaults.
+void clearItems(const CodecPlan::Op& op, void* f, std::uint16_t from, std::uint16_t to) {
+    if (from >= to) return;
+    const FieldRow& r = *op.row;
+    if (op.itemWidth) {
+        std::memset(listItem(r, f, from), op.itemsSigned ? 0xFF : 0x00,
+                    static_cast<std::size_t>(to - from) * static_cast<std::size_t>(op.itemWidth));
+    } else if (op.sub) {
+        const CodecPlan& sub = planOf(*op.sub);
+        for (std::uint16_t k = from; k < to; ++k) planClear(sub, listItem(r, f, k));
+    } else {
+        for (std::uint16_t k = from; k < to; ++k) resetValue(r.item_type, nullptr, nullptr, listItem(r, f, k));
+    }
+}
+
+void clearOp(const CodecPlan& plan, const CodecPlan::Op& op, void* f) {
+    switch (op.kind) {
+        case CodecPlan::Op::COPY: copyBytes(f, plan.defaults.data() + op.defaults, op.size); break;
+        case CodecPlan::Op::VALUE: resetValue(op.row->type, nullptr, nullptr, f); break;
+        case CodecPlan::Op::RECORD: planClear(planOf(*op.sub), f); break;
+        case CodecPlan::Op::CUSTOM: op.row->custom->reset(f); break;
+        case CodecPlan::Op::LIST: {
+            clearItems(op, f, 0, listCount(*op.row, f));
+            const std::uint16_t zero = 0;
+            std::memcpy(f, &zero, 2);
+            break;
+        }
+    }
+}
+
+// A text read in place; false (and nothing taken) when its bytes are not all
+// there, for the caller's slow path.
+bool takeTextWhole(xstring& s, SpanReader& in, int& taken) {
+    const std::uint8_t* p = in.peek();
+    const std::size_t left = in.left();
+    if (left < 2) return false;
+    std::size_t n = static_cast<std::size_t>(p[0]) | static_cast<std::size_t>(p[1]) << 8;
+    if (n > xstring::kMaxLength || n > left - 2) return false;
+    if (n <= 32 && left - 2 >= 32) {
+        // Short texts, the usual kind: one fixed move of 32 bytes (the text
+        // holds 512), the bytes past the end cut off by the NUL.
+        std::memcpy(s.data, p + 2, 32);
+    } else {
+        copyBytes(s.data, p + 2, n);
+    }
+    s.data[n] = '\0';
+    in.skip(2 + n);
+    taken += static_cast<int>(2 + n);
+    return true;
+}
+
+// Decodes over a body whose list items past their counts hold their
+// defaults, with the result of planClear followed by planDecode but without
+// writing each field twice: every step either overwrites its fields with what
+// it reads, or (when its bytes are not all there) is cleared and then read as
+// far as the bytes go, the way planDecode reads a cleared body. Steps touch
+// separate fields, so doing this step by step is the same as clearing all
+// first.
+int planDecodeOver(const RecordDesc& desc, const CodecPlan& plan, void* body, SpanReader& in) {
+    int taken = 0;
     for (const CodecPlan::Op& op : plan.ops) {
         void* f = at(body, op.offset);
         switch (op.kind) {
-            case CodecPlan::Op::COPY: copyBytes(f, plan.defaults.data() + op.defaults, op.size); break;
-            case CodecPlan::Op::VALUE: resetValue(op.row->type, nullptr, nullptr, f); break;
-            case CodecPlan::Op::RECORD: planClear(planOf(*op.sub), f); break;
-            case CodecPlan::Op::CUSTOM: op.row->custom->reset(f); break;
+            case CodecPlan::Op::COPY:
+                if (in.takeRaw(f, op.size)) {
+                    taken += static_cast<int>(op.size);
+                } else {
+                    clearOp(plan, op, f);
+                    for (std::size_t i = op.firstRow; i < op.firstRow + op.rows; ++i) {
+                        const FieldRow& r = desc.rows[i];
+                        taken += decodeValue(r.type, r.sub, r.custom, at(body, r.offset), in);
+                    }
+                }
+                break;
+            case CodecPlan::Op::VALUE: {
+                xstring& s = *static_cast<xstring*>(f);
+                if (!takeTextWhole(s, in, taken)) {
+                    s.data[0] = '\0';
+                    taken += decodeValue(FieldType::TEXT, nullptr, nullptr, f, in);
+                }
+                break;
+            }
+            case CodecPlan::Op::RECORD: taken += planDecodeOver(*op.sub, planOf(*op.sub), f, in); break;
+            case CodecPlan::Op::CUSTOM:
+                op.row->custom->reset(f);
+                taken += in.custom(op.row->custom, f);
+                break;
             case CodecPlan::Op::LIST: {
                 const FieldRow& r = *op.row;
-                const std::uint16_t n = listCount(r, f);
-                if (op.itemWidth) {
-                    std::memset(listItem(r, f, 0), op.itemsSigned ? 0xFF : 0x00,
-                                static_cast<std::size_t>(n) * static_cast<std::size_t>(op.itemWidth));
-                } else if (op.sub) {
-                    const CodecPlan& sub = planOf(*op.sub);
-                    for (std::uint16_t k = 0; k < n; ++k) planClear(sub, listItem(r, f, k));
-                } else {
-                    for (std::uint16_t k = 0; k < n; ++k) resetValue(r.item_type, nullptr, nullptr, listItem(r, f, k));
+                const std::uint16_t before = listCount(r, f);
+                std::uint64_t v = 0;
+                if (!in.takeLE(v, 2)) {
+                    clearOp(plan, op, f);
+                    break;
                 }
-                const std::uint16_t zero = 0;
-                std::memcpy(f, &zero, 2);
+                taken += 2;
+                std::uint16_t n = static_cast<std::uint16_t>(v);
+                if (n > r.capacity) n = r.capacity;
+                std::uint16_t kept = 0;
+                bool cut = false;
+                if (op.itemWidth) {
+                    const std::size_t whole = in.left() / static_cast<std::size_t>(op.itemWidth);
+                    kept = static_cast<std::uint16_t>(whole < n ? whole : n);
+                    in.takeRaw(listItem(r, f, 0),
+                               static_cast<std::size_t>(kept) * static_cast<std::size_t>(op.itemWidth));
+                    taken += kept * op.itemWidth;
+                } else {
+                    const CodecPlan* sub = op.sub ? &planOf(*op.sub) : nullptr;
+                    for (; kept < n; ++kept) {
+                        void* item = listItem(r, f, kept);
+                        int got;
+                        if (sub) {
+                            got = planDecodeOver(*op.sub, *sub, item, in);
+                        } else {
+                            if (kept < before) resetValue(r.item_type, nullptr, nullptr, item);
+                            got = decodeValue(r.item_type, nullptr, nullptr, item, in);
+                        }
+                        if (got <= 0) {
+                            resetValue(r.item_type, r.sub, nullptr, item);
+                            cut = true;
+                            break;
+                        }
+                        taken += got;
+                    }
+                }
+                // Items that held values before and were not read again.
+                clearItems(op, f, static_cast<std::uint16_t>(cut ? kept + 1 : kept), before);
+                if (kept < n) in.markShort();
+                std::memcpy(f, &kept, 2);
                 break;
             }
         }
     }
+    return taken;
 }
 
 }  // namespace
@@ -784,24 +974,40 @@ int decodeBodyFrom(const RecordDesc& desc, void* body, In& in) {
 }  // namespace
 
 int decodeBody(const RecordDesc& desc, void* body, ByteSource& in) {
+    // Hand-written codecs decode their records through here from a body in
+    // memory: read in place.
+    if (SpanSource* span = in.span()) return decodeBody(desc, body, *span);
     SourceReader reader(in);
     return decodeBodyFrom(desc, body, reader);
 }
 
-int decodeBody(const RecordDesc& desc, void* body, SpanSource& in) {
+namespace {
+
+// A body read in place; `over` clears it in the same pass (redecodeBody).
+int decodeSpan(const RecordDesc& desc, void* body, SpanReader& reader, bool over) {
+    if (!kUsePlans) {
+        if (over) clearBody(desc, body);
+        return decodeBodyFrom(desc, body, reader);
+    }
+    const CodecPlan& plan = planOf(desc);
+    return over ? planDecodeOver(desc, plan, body, reader) : planDecode(desc, plan, body, reader);
+}
+
+int decodeSpanSource(const RecordDesc& desc, void* body, SpanSource& in, bool over) {
     SpanReader reader(in.rest(), in.left());
-    const int taken = kUsePlans ? planDecode(desc, planOf(desc), body, reader) : decodeBodyFrom(desc, body, reader);
+    const int taken = decodeSpan(desc, body, reader, over);
     in.advance(reader.consumed());
     if (reader.isShort()) in.markShort();
     return taken;
 }
 
-int decodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring, bool& cutShort) {
+int decodeRing(const RecordDesc& desc, void* body, zun_recv_buffer& ring, bool& cutShort, bool over) {
     cutShort = false;
     // The bytes this body may take, copied out of the ring once and read in
     // place; only what the decoder took is consumed.
     const std::uint32_t n = std::min(ring.length(), ring.read_allowance());
     if (n == 0) {
+        if (over) clearBody(desc, body);
         RingSource src(ring);
         const int taken = decodeBody(desc, body, src);
         cutShort = src.isShort();
@@ -811,10 +1017,24 @@ int decodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring, bool& 
     if (copy.size() < n) copy.resize(n);
     ring.peek(copy.data(), n);
     SpanReader reader(copy.data(), n);
-    const int taken = kUsePlans ? planDecode(desc, planOf(desc), body, reader) : decodeBodyFrom(desc, body, reader);
+    const int taken = decodeSpan(desc, body, reader, over);
     if (reader.consumed()) ring.skip(static_cast<std::uint32_t>(reader.consumed()));
     cutShort = reader.isShort();
     return taken;
+}
+
+}  // namespace
+
+int decodeBody(const RecordDesc& desc, void* body, SpanSource& in) { return decodeSpanSource(desc, body, in, false); }
+
+int redecodeBody(const RecordDesc& desc, void* body, SpanSource& in) { return decodeSpanSource(desc, body, in, true); }
+
+int decodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring, bool& cutShort) {
+    return decodeRing(desc, body, ring, cutShort, false);
+}
+
+int redecodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring, bool& cutShort) {
+    return decodeRing(desc, body, ring, cutShort, true);
 }
 
 void resetBody(const RecordDesc& desc, void* body) {

@@ -115,12 +115,17 @@ struct xlist {
 
 namespace net {
 
+class SpanSource;
+
 // Where decoded bytes come from and encoded bytes go.
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
     // Takes exactly count bytes, or nothing and returns false.
     virtual bool take(void* out, std::uint32_t count) = 0;
+    // The source as bytes in memory, when it is one (decoders then read them
+    // in place instead of a take per value).
+    virtual SpanSource* span() { return nullptr; }
 
     // A list whose count promised more items than arrived marks the source:
     // the body is then not the message its header announced, however many
@@ -152,6 +157,7 @@ class SpanSource final : public ByteSource {
 public:
     SpanSource(const void* data, std::size_t size) : m_data(static_cast<const std::uint8_t*>(data)), m_size(size) {}
     bool take(void* out, std::uint32_t count) override;
+    SpanSource* span() override { return this; }
     std::size_t consumed() const { return m_pos; }
     // The bytes not taken yet, and a way to mark some of them taken.
     const std::uint8_t* rest() const { return m_data + m_pos; }
@@ -262,6 +268,10 @@ public:
         putLE(v, width);
 #endif
     }
+    // Room for `count` bytes at the end, written by the caller and then
+    // counted with advance (at most `count` of them).
+    std::uint8_t* tail(std::size_t count) { return room(count); }
+    void advance(std::size_t count) { m_len += count; }
     void clear() { m_len = 0; }
     const std::uint8_t* data() const { return m_buf.data(); }
     std::size_t size() const { return m_len; }
@@ -363,6 +373,10 @@ int decodeBody(const RecordDesc& desc, void* body, SpanSource& in);
 // The same from the receive ring (within its read limit), consuming only the
 // bytes taken; `cutShort` tells whether a list got fewer items than its count.
 int decodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring, bool& cutShort);
+// clearBody followed by decodeBody, in one pass: a field the bytes overwrite
+// is not reset first. The same condition as clearBody holds for the body.
+int redecodeBody(const RecordDesc& desc, void* body, SpanSource& in);
+int redecodeBody(const RecordDesc& desc, void* body, zun_recv_buffer& ring, bool& cutShort);
 // Every field and every list item (the whole capacity) to its defaults.
 void resetBody(const RecordDesc& desc, void* body);
 // The same for a body whose list items past each count already hold their

@@ -135,7 +135,7 @@ bool ReceiveFrames(Connector& connector, zun_recv_buffer& ring, PktFactoryMgr& r
                 return true;
             }
             if (ring.length() < h.total) return true;  // the rest comes later
-            BuiltPacket message(registry.BuildPacket(id), ReturnToFactory{&registry});
+            BuiltPacket message(registry.BuildPacketToReceive(id), ReturnToFactory{&registry});
             if (!message) {
                 debug->ShowRecvMsgError(id, "Build Failed!", body, maxSize);
                 closeAfterError(connector, ring, hooks);

@@ -28,7 +28,8 @@ public:
     virtual ~PacketInterface() = default;
     // Back to the defaults of a new message (the version and flags stay).
     virtual void clear() {}
-    // Decodes the body from the front of the ring; returns the bytes taken.
+    // Decodes the body from the front of the ring over what it held, as
+    // clear() followed by a decode would; returns the bytes taken.
     virtual int rcv(zun_recv_buffer& ring) = 0;
     // Appends the encoded body; returns the bytes committed (0 when the ring
     // refused them).
@@ -62,6 +63,9 @@ class PacketFactoryInterface {
 public:
     virtual ~PacketFactoryInterface() = default;
     virtual PacketInterface* build_packet() = 0;
+    // The object a received frame is decoded into. Its rcv clears the body
+    // while decoding, so a factory may hand it over without clearing it.
+    virtual PacketInterface* build_packet_to_receive() { return build_packet(); }
     virtual void destroy_packet(PacketInterface* p) = 0;
     // Largest body a frame of this id may carry.
     virtual int get_max_size() const = 0;
@@ -102,7 +106,7 @@ public:
     }
     int rcv(zun_recv_buffer& ring) override {
         bool cutShort = false;
-        const int taken = net::decodeBody(desc(), &body, ring, cutShort);
+        const int taken = net::redecodeBody(desc(), &body, ring, cutShort);
         // A list cut short is no message of this kind, whatever its length.
         return cutShort ? -1 : taken;
     }
@@ -169,6 +173,10 @@ class PacketFactory final : public PacketFactoryInterface {
 public:
     PacketInterface* build_packet() override {
         m_packet.clear();
+        return &m_packet;
+    }
+    PacketInterface* build_packet_to_receive() override {
+        m_packet.set_preserialised(0);
         return &m_packet;
     }
     void destroy_packet(PacketInterface*) override {}

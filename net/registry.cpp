@@ -27,7 +27,7 @@ bool PktFactoryMgr::Chk(int id) const { return id >= m_base && id < m_count; }
 
 bool PktFactoryMgr::HasFactory(int id) const { return Chk(id) && m_pFactories[id] != nullptr; }
 
-PacketInterface* PktFactoryMgr::BuildPacket(int id) {
+PacketFactoryInterface* PktFactoryMgr::factoryToBuild(int id) const {
     if (!Chk(id)) {
         eng::logLine("PktFactoryMgr::BuildPacket id Error! id=%d", id);
         return nullptr;
@@ -36,7 +36,17 @@ PacketInterface* PktFactoryMgr::BuildPacket(int id) {
         eng::logLine("PktFactoryMgr::BuildPacket m_pFactories[id] is Null! id=%d", id);
         return nullptr;
     }
-    return m_pFactories[id]->build_packet();
+    return m_pFactories[id].get();
+}
+
+PacketInterface* PktFactoryMgr::BuildPacket(int id) {
+    PacketFactoryInterface* factory = factoryToBuild(id);
+    return factory ? factory->build_packet() : nullptr;
+}
+
+PacketInterface* PktFactoryMgr::BuildPacketToReceive(int id) {
+    PacketFactoryInterface* factory = factoryToBuild(id);
+    return factory ? factory->build_packet_to_receive() : nullptr;
 }
 
 int PktFactoryMgr::GetPktMaxSize(int id) const {

@@ -25,11 +25,16 @@ public:
     // Range test only: base <= id < count.
     bool Chk(int id) const;
     PacketInterface* BuildPacket(int id);
+    // The same for a received frame: the object is not cleared first, since
+    // its rcv clears the body in the pass that decodes it.
+    PacketInterface* BuildPacketToReceive(int id);
     int GetPktMaxSize(int id) const;
     void DestroyPkt(PacketInterface* packet);
     bool HasFactory(int id) const;
 
 private:
+    PacketFactoryInterface* factoryToBuild(int id) const;
+
     int m_base = 0;
     int m_count = 0;
     std::unique_ptr<std::unique_ptr<PacketFactoryInterface>[]> m_pFactories;

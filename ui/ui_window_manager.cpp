@@ -42,6 +42,9 @@ void call(const F& f) {
 
 CUIRootLayer* CUIRootLayer::create() {
     auto* l = new CUIRootLayer();
+    // The device's back and menu keys reach the root layer, which leaves
+    // them to whoever handles them above it.
+    l->setKeypadEnabled(true);
     l->autorelease();
     return l;
 }

@@ -15,6 +15,7 @@
 #include "engine/base/diagnostics.h"
 #include "engine/base/main_queue.h"
 #include "engine/data/file_access.h"
+#include "tests/core/tab/reference/tab_reference.h"
 
 namespace {
 
@@ -107,6 +108,25 @@ void BM_ParseBySize(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ParseBySize)->Arg(200000)->Arg(2000000)->Arg(20000000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// The former reader on the same tables: the rate the current one is
+// measured against.
+void BM_ParseBySizeFormerReader(benchmark::State& state) {
+    const std::string& t = tableOfSize(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        tabref::LoadTable table;
+        table.ReadFileFromText("bench", t.data(), t.size());
+        benchmark::DoNotOptimize(table.GetRowCount());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ParseBySizeFormerReader)
+    ->Arg(200000)
+    ->Arg(2000000)
+    ->Arg(20000000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 // Its reference: every line end and tab of the same bytes found with memchr
 // (a line at a time, then the tabs inside it), the least any reader of the

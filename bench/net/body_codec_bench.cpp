@@ -1,6 +1,7 @@
 // Body encode and decode rates over batches of full mail pages a decade
-// apart in size, beside memcpy of the same bytes, and the cost of making a
-// small request message (what each send of the game does).
+// apart in size, beside memcpy of the same bytes and beside the former
+// per-value walkers (original_codec.h) on the same pages, and the cost of
+// making a small request message (what each send of the game does).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "net/messages/messages.h"
+#include "original_codec.h"
 
 namespace {
 
@@ -67,10 +69,44 @@ void BM_BodyDecode(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t begin = 0;
         for (std::size_t end : p.ends) {
-            // As the receive loop does: clear the reused object, then decode.
-            m.clear();
+            // As the receive loop does: the reused object cleared and
+            // decoded in one pass.
             net::SpanSource in(p.bytes.data() + begin, end - begin);
-            benchmark::DoNotOptimize(net::decodeBody(m.body_desc(), m.body_ptr(), in));
+            benchmark::DoNotOptimize(net::redecodeBody(m.body_desc(), m.body_ptr(), in));
+            begin = end;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(p.bytes.size()));
+    state.SetComplexityN(state.range(0));
+}
+
+// The former rates: one virtual put per value into the same string, and the
+// former receive path, the whole capacity reset and then one virtual take
+// per value.
+void BM_BodyEncodeOriginal(benchmark::State& state) {
+    Pages p(static_cast<int>(state.range(0)));
+    std::string out;
+    out.reserve(p.bytes.size());
+    for (auto _ : state) {
+        out.clear();
+        net::StringSink sink(out);
+        for (const auto& m : p.pages)
+            benchmark::DoNotOptimize(original_codec::encodeBody(m->body_desc(), &m->body, sink));
+    }
+    if (out != p.bytes) state.SkipWithError("bytes differ");
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(p.bytes.size()));
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_BodyDecodeOriginal(benchmark::State& state) {
+    Pages p(static_cast<int>(state.range(0)));
+    PktSC_Mail_List m;
+    for (auto _ : state) {
+        std::size_t begin = 0;
+        for (std::size_t end : p.ends) {
+            original_codec::resetBody(m.body_desc(), m.body_ptr());
+            net::SpanSource in(p.bytes.data() + begin, end - begin);
+            benchmark::DoNotOptimize(original_codec::decodeBody(m.body_desc(), m.body_ptr(), in));
             begin = end;
         }
     }
@@ -93,6 +129,8 @@ void BM_BodyMemcpy(benchmark::State& state) {
 
 BENCHMARK(BM_BodyEncode)->Arg(1)->Arg(10)->Arg(100)->Complexity();
 BENCHMARK(BM_BodyDecode)->Arg(1)->Arg(10)->Arg(100)->Complexity();
+BENCHMARK(BM_BodyEncodeOriginal)->Arg(1)->Arg(10)->Arg(100)->Complexity();
+BENCHMARK(BM_BodyDecodeOriginal)->Arg(1)->Arg(10)->Arg(100)->Complexity();
 BENCHMARK(BM_BodyMemcpy)->Arg(1)->Arg(10)->Arg(100)->Complexity();
 
 // Making and encoding `n` small requests, as a burst of sends does; items

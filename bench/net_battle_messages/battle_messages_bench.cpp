@@ -116,10 +116,10 @@ void decodeBench(benchmark::State& state, void (*build)(typename P::body_type&))
     src.encode_body(sink);
     P m;
     for (auto _ : state) {
-        // As the receive loop does: clear the reused object, then decode.
-        m.clear();
+        // As the receive loop does: the reused object cleared and decoded
+        // in one pass.
         net::SpanSource in(bytes.data(), bytes.size());
-        benchmark::DoNotOptimize(net::decodeBody(m.body_desc(), m.body_ptr(), in));
+        benchmark::DoNotOptimize(net::redecodeBody(m.body_desc(), m.body_ptr(), in));
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));

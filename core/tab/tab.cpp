@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "engine/base/diagnostics.h"
 #include "engine/data/file_access.h"
@@ -97,8 +100,10 @@ inline unsigned bitCount(unsigned x) {
 }
 
 // Copies n bytes and counts the line ends among them: every LF and every CR
-// not followed by an LF (an LF CR pair counts twice: an upper bound).
-std::size_t copyCountingLineEnds(char* out, const char* in, std::size_t n) {
+// not followed by an LF (an LF CR pair counts twice: an upper bound). With
+// Copy false it only counts (out is not used).
+template <bool Copy>
+std::size_t countLineEndsOf(char* out, const char* in, std::size_t n) {
     if (n == 0) return 0;
     std::size_t count = 0;
     std::size_t i = 0;
@@ -109,7 +114,7 @@ std::size_t copyCountingLineEnds(char* out, const char* in, std::size_t n) {
     unsigned carry = 0;  // the previous step ended in CR
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        if (Copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
         const unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
         const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
         const unsigned pairs = (crs & (lfs >> 1)) | (carry & lfs & 1u);
@@ -120,15 +125,40 @@ std::size_t copyCountingLineEnds(char* out, const char* in, std::size_t n) {
 #endif
     for (; i + 1 < n; ++i) {
         const char c = in[i];
-        out[i] = c;
+        if (Copy) out[i] = c;
         count += static_cast<std::size_t>((c == '\n') | ((c == '\r') & (in[i + 1] != '\n')));
     }
     if (i < n) {  // the last byte, when the steps above left it
-        out[n - 1] = in[n - 1];
+        if (Copy) out[n - 1] = in[n - 1];
         count += static_cast<std::size_t>((in[n - 1] == '\n') | (in[n - 1] == '\r'));
     }
     return count;
 }
+
+std::size_t copyCountingLineEnds(char* out, const char* in, std::size_t n) { return countLineEndsOf<true>(out, in, n); }
+std::size_t countLineEnds(const char* in, std::size_t n) { return countLineEndsOf<false>(nullptr, in, n); }
+
+// A table's block. A large one is fresh memory from the system, and each of
+// its 4 KiB pages would cost a fault when first written: where the system
+// offers it, the block asks for large pages instead (advice only; nothing
+// changes when it is not taken).
+std::unique_ptr<char[]> newBlock(std::size_t bytes) {
+    std::unique_ptr<char[]> block(new char[bytes]);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t kLarge = std::size_t(2) << 20;
+    if (bytes >= 2 * kLarge) {
+        const auto at = reinterpret_cast<std::uintptr_t>(block.get());
+        const std::uintptr_t from = (at + kLarge - 1) & ~(kLarge - 1);
+        const std::uintptr_t to = (at + bytes) & ~(kLarge - 1);
+        if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+#endif
+    return block;
+}
+
+// The text goes into the block a piece at a time, each piece parsed while it
+// is still in the cache.
+constexpr std::size_t kPiece = 16384;
 
 inline bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
@@ -234,6 +264,49 @@ float parseFloat(const char* s, bool& clean) {
     return static_cast<float>(negative ? -v : v);
 }
 
+// The usual integer cell, read from its bounds: an optional '-' and one to
+// nine digits, nothing else. False for anything else (blanks, '+', more
+// digits, a NUL inside), which parseInt reads.
+inline bool parsePlainInt(const char* s, const char* e, int32_t& out) {
+    const bool negative = *s == '-';
+    const char* p = s + negative;
+    const std::size_t n = static_cast<std::size_t>(e - p);
+    if (n == 0 || n > 9) return false;
+    uint32_t value = 0;
+    for (; p < e; ++p) {
+        const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(*p)) - '0';
+        if (d > 9) return false;
+        value = value * 10 + d;
+    }
+    out = negative ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
+    return true;
+}
+
+// The usual float cell: [-] digits [. digits], at most 15 digits in all, at
+// least one of them; what parseFloat's quick path reads, from the bounds.
+inline bool parsePlainFloat(const char* s, const char* e, float& out) {
+    const bool negative = *s == '-';
+    const char* p = s + negative;
+    uint64_t mantissa = 0;
+    int digits = 0, fraction = -1;
+    for (; p < e; ++p) {
+        const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(*p)) - '0';
+        if (d <= 9) {
+            mantissa = mantissa * 10 + d;
+            ++digits;
+            if (fraction >= 0) ++fraction;
+        } else if (*p == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15) return false;
+    const double v = static_cast<double>(mantissa) / kExactPowers[fraction < 0 ? 0 : fraction];
+    out = static_cast<float>(negative ? -v : v);
+    return true;
+}
+
 }  // namespace
 
 void ShowTabBox(const TabBox& box) {
@@ -255,9 +328,16 @@ private:
     void warn(int line, const char* fmt, ...) __attribute__((format(printf, 3, 4), cold, noinline));
     void findTypeLine(const char* begin, const char* end);
     void storeType(const char* s, const char* e, int line);
-    void parseRows(char* p, char* end);
-    inline void storeField(char* s, char* e);
-    void closeRow();
+    void parseRows();
+    // A row's id out of order or repeated: the hash index of ids.
+    void placeId(int32_t id, int index, int line) __attribute__((noinline));
+    // Copies the next piece of the text into the block; false when it is all
+    // there.
+    bool copyMore();
+    // Makes the block hold twice the rows (the text's lines at most).
+    void growCells();
+    // Sizes the hash index of ids from the text's line count.
+    void sizeIdIndex();
 
     LoadTable& m_t;
     std::string m_name;
@@ -267,15 +347,21 @@ private:
     std::size_t m_dataOffset = 0;
     int m_dataLine = 1;
 
-    // The row being filled.
+    // The first cell of the row being filled.
     TabEleData* m_row = nullptr;
-    std::size_t m_column = 0;
-    std::size_t m_fields = 0;
-    bool m_content = false;
-    bool m_comment = false;
-    bool m_extraWarned = false;
-    bool m_rowZeroed = false;  // the row's cells cleared (done on its first field)
-    int m_line = 1;
+    // The caller's text, how much of it the block holds so far, and the
+    // block's layout: the text padded to textBytes, then room for maxRows
+    // rows at most (the text's lines) of which the block has cells to
+    // m_cellsEnd.
+    const char* m_text = nullptr;
+    std::size_t m_length = 0;
+    std::size_t m_copied = 0;
+    std::size_t m_textBytes = 0;
+    std::size_t m_maxRows = 0;
+    TabEleData* m_cellsEnd = nullptr;
+    // The column types, and how many.
+    const EnumTabEleType* m_typeOf = nullptr;
+    std::size_t m_columns = 0;
 };
 
 void TabParser::warn(int line, const char* fmt, ...) {
@@ -335,95 +421,175 @@ void TabParser::findTypeLine(const char* begin, const char* end) {
     m_dataLine = line;
 }
 
-inline void TabParser::storeField(char* s, char* e) {
-    *e = '\0';
-    if (!m_rowZeroed) {
-        // Missing and empty cells read 0 (an empty text: a zero offset
-        // points at the cell's own zero bytes).
-        std::memset(static_cast<void*>(m_row), 0, m_t.m_types.size() * sizeof(TabEleData));
-        m_rowZeroed = true;
-    }
-    ++m_fields;
-    std::size_t column = m_column++;
-    if (s == e) return;  // empty: 0 or the empty text, and no content
-    if (column >= m_t.m_types.size()) {
-        if (!m_extraWarned) {
-            warn(m_line, "more fields than the %zu columns of the type line (extra fields ignored)",
-                 m_t.m_types.size());
-            m_extraWarned = true;
+void TabParser::placeId(int32_t id, int index, int line) {
+    if (m_t.m_idSlots == 0) sizeIdIndex();
+    LoadTable::IdSlot& slot = m_t.idSlot(id);
+    if (slot.row >= 0 && m_typeOf[0] == TAB_ELE_INT)
+        warn(line, "duplicate id %d (this row replaces row %d in look-ups by id)", id, slot.row + 1);
+    slot.id = id;
+    slot.row = index;
+}
+
+bool TabParser::copyMore() {
+    if (m_copied >= m_length) return false;
+    const std::size_t n = std::min(kPiece, m_length - m_copied);
+    std::memcpy(m_t.m_block.get() + m_copied, m_text + m_copied, n);
+    m_copied += n;
+    return true;
+}
+
+void TabParser::growCells() {
+    const std::size_t rows = static_cast<std::size_t>(m_cellsEnd - m_t.m_cells) / m_columns;
+    const std::size_t want = std::min(rows * 2, m_maxRows);
+    const std::size_t usedCells = static_cast<std::size_t>(m_row - m_t.m_cells);
+    // The text and the rows move together, so the distance from a text cell
+    // to its text stays what it was.
+    std::unique_ptr<char[]> bigger = newBlock(m_textBytes + want * m_columns * sizeof(TabEleData));
+    std::memcpy(bigger.get(), m_t.m_block.get(), m_copied);
+    std::memset(bigger.get() + m_length, 0, m_textBytes - m_length);
+    std::memcpy(bigger.get() + m_textBytes, m_t.m_cells, usedCells * sizeof(TabEleData));
+    m_t.m_block = std::move(bigger);
+    m_t.m_blockSize = m_textBytes + want * m_columns * sizeof(TabEleData);
+    m_t.m_cells = reinterpret_cast<TabEleData*>(m_t.m_block.get() + m_textBytes);
+    m_row = m_t.m_cells + usedCells;
+    m_cellsEnd = m_t.m_cells + want * m_columns;
+}
+
+void TabParser::sizeIdIndex() {
+    const std::size_t lines = 1 + countLineEnds(m_text + m_dataOffset, m_length - m_dataOffset);
+    m_t.m_idSlots = 16;
+    while (m_t.m_idSlots < lines * 2) m_t.m_idSlots *= 2;
+}
+
+void TabParser::parseRows() {
+    m_typeOf = m_t.m_types.data();
+    m_columns = m_t.m_types.size();
+    // The loop's state lives in locals: the parser's members could be
+    // changed by any byte the loop writes, as far as the compiler knows.
+    const EnumTabEleType* const types = m_typeOf;
+    const std::size_t columns = m_columns;
+    int line = m_dataLine;
+    TabEleData* row = m_t.m_cells;
+    TabEleData* cellsEnd = m_cellsEnd;
+    std::size_t column = 0;  // of the next field
+    bool content = false;    // a non-empty field stored
+    bool comment = false;    // the rest of the line is a comment
+    bool extraWarned = false;
+
+    auto storeField = [&](char* s, char* e) {
+        *e = '\0';
+        const std::size_t c = column++;
+        if (c >= columns) {
+            if (s != e && !extraWarned) {
+                warn(line, "more fields than the %zu columns of the type line (extra fields ignored)", columns);
+                extraWarned = true;
+            }
+            return;
         }
-        return;
-    }
-    TabEleData& cell = m_row[column];
-    bool clean = true;
-    switch (m_t.m_types[column]) {
-        case TAB_ELE_INT:
-            cell.i = parseInt(s, clean);
-            if (!clean) warn(m_line, "column %zu: '%.32s' is not an integer (read as %d)", column + 1, s, cell.i);
-            break;
-        case TAB_ELE_FLOAT:
-            cell.f = parseFloat(s, clean);
-            if (!clean) warn(m_line, "column %zu: '%.32s' is not a number (read as %g)", column + 1, s, cell.f);
-            break;
-        case TAB_ELE_STRING: cell.textOffset = static_cast<int32_t>(s - reinterpret_cast<char*>(&cell)); break;
-    }
-    m_content = true;
-}
+        // Every cell of a kept row is written once: by its field here (0,
+        // or the empty text's zero offset, which points at the cell's own
+        // zero bytes, when the field is empty), or when the row closes, if
+        // the row has no field for it.
+        TabEleData& cell = row[c];
+        if (s == e) {
+            cell.i = 0;
+            return;
+        }
+        bool clean = true;
+        switch (types[c]) {
+            case TAB_ELE_INT:
+                if (!parsePlainInt(s, e, cell.i)) {
+                    cell.i = parseInt(s, clean);
+                    if (!clean) warn(line, "column %zu: '%.32s' is not an integer (read as %d)", c + 1, s, cell.i);
+                }
+                break;
+            case TAB_ELE_FLOAT:
+                if (!parsePlainFloat(s, e, cell.f)) {
+                    cell.f = parseFloat(s, clean);
+                    if (!clean) warn(line, "column %zu: '%.32s' is not a number (read as %g)", c + 1, s, cell.f);
+                }
+                break;
+            case TAB_ELE_STRING: cell.textOffset = static_cast<int32_t>(s - reinterpret_cast<char*>(&cell)); break;
+        }
+        content = true;
+    };
+    auto closeRow = [&] {
+        if (content) {
+            // `column` counts the fields of the line, stored or not.
+            if (!comment && column < columns)
+                warn(line, "%zu fields, the type line has %zu columns (missing cells read as empty)", column, columns);
+            if (column < columns)
+                std::memset(static_cast<void*>(row + column), 0, (columns - column) * sizeof(TabEleData));
+            const int index = static_cast<int>(m_t.m_rowCount);
+            const int32_t id = row[0].i;
+            std::vector<LoadTable::IdSlot>& sorted = m_t.m_sortedIds;
+            if (m_t.m_idIndex.empty() && (sorted.empty() || sorted.back().id < id))
+                sorted.push_back(LoadTable::IdSlot{id, index});  // the usual case: ids ascending
+            else
+                placeId(id, index, line);
+            ++m_t.m_rowCount;
+            row += columns;
+        }
+        // A dropped row's cells are reused (and written) by the next row.
+        column = 0;
+        content = false;
+        comment = false;
+        extraWarned = false;
+    };
 
-void TabParser::closeRow() {
-    std::size_t columns = m_t.m_types.size();
-    if (!m_content) {
-        // Dropped; its cells are reused (and cleared) by the next row.
-    } else {
-        if (!m_comment && m_fields < columns)
-            warn(m_line, "%zu fields, the type line has %zu columns (missing cells read as empty)", m_fields, columns);
-        int index = static_cast<int>(m_t.m_rowCount);
-        int32_t id = m_row[0].i;
-        LoadTable::IdSlot& slot = m_t.idSlot(id);
-        if (slot.row >= 0 && m_t.m_types[0] == TAB_ELE_INT)
-            warn(m_line, "duplicate id %d (this row replaces row %d in look-ups by id)", id, slot.row + 1);
-        slot.id = id;
-        slot.row = index;
-        ++m_t.m_rowCount;
-        m_row += columns;
-    }
-    m_column = 0;
-    m_fields = 0;
-    m_content = false;
-    m_comment = false;
-    m_extraWarned = false;
-    m_rowZeroed = false;
-}
-
-void TabParser::parseRows(char* p, char* end) {
-    m_line = m_dataLine;
-    m_row = m_t.m_cells;
+    char* base = m_t.m_block.get();
+    char* p = base + m_dataOffset;
     char* field = p;
-    FieldEndScanner scanner(end);
-    while (p < end) {
+    char* end = base + m_length;
+    char* limit = base + m_copied;  // the block holds the text up to here
+    FieldEndScanner scanner(limit);
+    for (;;) {
+        if (p == limit) {
+            if (!copyMore()) break;
+            limit = base + m_copied;
+            scanner = FieldEndScanner(limit);
+            continue;
+        }
         if (p == field && *p == '#') {
-            m_comment = true;
-            p = findLineEnd(p, end);
+            comment = true;
+            p = findLineEnd(p, limit);
             continue;
         }
         p = scanner.next(p);
-        if (p == end) break;
+        if (p == limit) continue;
         if (*p == '\t') {
-            if (!m_comment) storeField(field, p);
+            if (!comment) storeField(field, p);
             field = ++p;
             continue;
         }
-        // A line end.
-        std::size_t n = lineEndLength(p, end);
-        if (!m_comment) storeField(field, p);
+        // A line end, with the byte after it in the block (it may pair with it).
+        if (p + 1 == limit && copyMore()) {
+            limit = base + m_copied;
+            scanner = FieldEndScanner(limit);
+        }
+        std::size_t n = lineEndLength(p, limit);
+        if (!comment) storeField(field, p);
         *p = '\0';
         p += n;
         closeRow();
-        ++m_line;
+        ++line;
+        if (row + columns > cellsEnd) {
+            // Another line follows, and the block has no room for its row.
+            const std::size_t at = static_cast<std::size_t>(p - base);
+            m_row = row;
+            growCells();
+            row = m_row;
+            cellsEnd = m_cellsEnd;
+            base = m_t.m_block.get();
+            p = base + at;
+            end = base + m_length;
+            limit = base + m_copied;
+            scanner = FieldEndScanner(limit);
+        }
         field = p;
     }
     // The last field runs to the end of the text (onto the spare zero byte).
-    if (!m_comment) storeField(field, end);
+    if (!comment) storeField(field, end);
     closeRow();
 }
 
@@ -438,44 +604,68 @@ bool TabParser::run(const char* text, std::size_t length) {
     std::size_t columns = m_t.m_types.size();
     if (columns == 0) warn(m_dataLine, "no type line (the table has no rows)");
 
-    // The text is copied into the block first (the fields are cut in the
-    // copy). The same pass counts the line ends, and since every row fits
-    // into the cells of one line that count bounds the rows. The block is
-    // made for a guess of the rows (rows of 32 bytes) and made again only
-    // when the table has more lines than that.
-    std::size_t textBytes = (length + 1 + 3) & ~static_cast<std::size_t>(3);
+    m_text = text;
+    m_length = length;
+    m_textBytes = (length + 1 + 3) & ~static_cast<std::size_t>(3);
+    const std::size_t textBytes = m_textBytes;
     auto tooLarge = [&](std::size_t lines) {
         return textBytes > static_cast<std::size_t>(INT32_MAX) ||
                (columns > 0 && lines > (static_cast<std::size_t>(INT32_MAX) - textBytes) / (columns * 4));
     };
-    std::size_t guess = columns > 0 ? length / 32 + 16 : 0;
-    if (tooLarge(guess)) guess = 0;
-    std::unique_ptr<char[]> block(new char[textBytes + guess * columns * sizeof(TabEleData)]);
-    std::memcpy(block.get(), text, m_dataOffset);
-    std::size_t lines =
-        1 + copyCountingLineEnds(block.get() + m_dataOffset, text + m_dataOffset, length - m_dataOffset);
-    if (columns == 0) lines = 0;
-    std::memset(block.get() + length, 0, textBytes - length);
-    if (tooLarge(lines)) {
-        warn(1, "table too large (%zu bytes, %zu lines)", length, lines);
-        m_t.m_types.clear();
-        return false;
-    }
-    const std::size_t rowBound = lines;
-    if (lines > guess) {
-        std::unique_ptr<char[]> bigger(new char[textBytes + lines * columns * sizeof(TabEleData)]);
-        std::memcpy(bigger.get(), block.get(), textBytes);
-        block = std::move(bigger);
+    // Every row fits into the cells of one line, and a text of n bytes has at
+    // most n + 1 lines.
+    m_maxRows = length + 1;
+    if (columns > 0 && !tooLarge(m_maxRows)) {
+        // No row count can make the block too large: the text is copied a
+        // piece at a time as the parse reaches it, into a block made for a
+        // guess of the rows (rows of 32 bytes) and made again, twice the
+        // rows, whenever they do not fit. The hash index of ids, when ids come
+        // out of order, is sized from the line count then.
+        const std::size_t guess = std::min(length / 32 + 16, m_maxRows);
+        m_t.m_block = newBlock(textBytes + guess * columns * sizeof(TabEleData));
+        m_t.m_blockSize = textBytes + guess * columns * sizeof(TabEleData);
+        m_t.m_cells = reinterpret_cast<TabEleData*>(m_t.m_block.get() + textBytes);
+        m_cellsEnd = m_t.m_cells + guess * columns;
+        std::memcpy(m_t.m_block.get(), text, m_dataOffset);
+        std::memset(m_t.m_block.get() + length, 0, textBytes - length);
+        m_copied = m_dataOffset;
+        m_t.m_idSlots = 0;
+        m_t.m_sortedIds.reserve(guess);
+        parseRows();
     } else {
-        lines = guess;
+        // The text is copied into the block first (the fields are cut in the
+        // copy). The same pass counts the line ends, which bound the rows;
+        // a table whose rows cannot be held is refused.
+        std::size_t guess = columns > 0 ? length / 32 + 16 : 0;
+        if (tooLarge(guess)) guess = 0;
+        std::unique_ptr<char[]> block = newBlock(textBytes + guess * columns * sizeof(TabEleData));
+        std::memcpy(block.get(), text, m_dataOffset);
+        std::size_t lines =
+            1 + copyCountingLineEnds(block.get() + m_dataOffset, text + m_dataOffset, length - m_dataOffset);
+        if (columns == 0) lines = 0;
+        std::memset(block.get() + length, 0, textBytes - length);
+        if (tooLarge(lines)) {
+            warn(1, "table too large (%zu bytes, %zu lines)", length, lines);
+            m_t.m_types.clear();
+            return false;
+        }
+        const std::size_t rowBound = lines;
+        if (lines > guess) {
+            std::unique_ptr<char[]> bigger = newBlock(textBytes + lines * columns * sizeof(TabEleData));
+            std::memcpy(bigger.get(), block.get(), textBytes);
+            block = std::move(bigger);
+        } else {
+            lines = guess;
+        }
+        m_t.m_block = std::move(block);
+        m_t.m_blockSize = textBytes + lines * columns * sizeof(TabEleData);
+        m_t.m_cells = reinterpret_cast<TabEleData*>(m_t.m_block.get() + textBytes);
+        m_cellsEnd = m_t.m_cells + lines * columns;
+        m_copied = length;
+        m_t.m_idSlots = 16;
+        while (m_t.m_idSlots < rowBound * 2) m_t.m_idSlots *= 2;
+        if (columns > 0) parseRows();
     }
-    m_t.m_block = std::move(block);
-    m_t.m_blockSize = textBytes + lines * columns * sizeof(TabEleData);
-    m_t.m_cells = reinterpret_cast<TabEleData*>(m_t.m_block.get() + textBytes);
-    m_t.m_idSlots = 16;
-    while (m_t.m_idSlots < rowBound * 2) m_t.m_idSlots *= 2;
-
-    if (columns > 0) parseRows(m_t.m_block.get() + m_dataOffset, m_t.m_block.get() + length);
     if (m_skippedWarnings > 0) {
         char text[256];
         std::snprintf(text, sizeof text, "Table '%s': %zu further warnings not shown", m_name.c_str(),

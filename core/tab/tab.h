@@ -9,8 +9,9 @@
 //   - one data row per later non-comment line, fields filling the columns in
 //     order. A row without any non-empty field is dropped.
 //
-// The table parses the whole text in one pass into rows of 4-byte cells
-// (after the copy it keeps, which also bounds the row count).
+// The table parses the whole text in one pass into rows of 4-byte cells,
+// copying the text into its own block a piece at a time just ahead of the
+// parse.
 // Numbers are converted once; text cells refer to the zero-terminated field
 // inside the table's own copy of the file. A cell cannot hold a 64-bit
 // pointer, so a text cell stores the signed distance from the cell to its
@@ -135,7 +136,7 @@ private:
     };
     std::vector<IdSlot> m_sortedIds;
     std::vector<IdSlot> m_idIndex;
-    std::size_t m_idSlots = 0;  // size of the hash index once it is made
+    std::size_t m_idSlots = 0;  // size of the hash index once it is made (0: not sized yet)
     // The entry holding `id`, or where a new one goes (its row -1).
     IdSlot& idSlot(int32_t id);
     const IdSlot* findId(int32_t id) const;

@@ -1,5 +1,7 @@
 #include "engine/input/input_entry.h"
 
+#include <algorithm>
+
 namespace eng {
 
 bool InputEntry::touch(TouchPhase phase, int id, float viewX, float viewY) {
@@ -40,7 +42,35 @@ void InputEntry::closeKeyboard() {
     if (m_keyboard) m_keyboard(r);
 }
 
+int InputEntry::keypadKey(KeypadKey key) {
+    // A handler may remove itself or another one from its call.
+    const std::vector<KeypadHandler*> snapshot = m_keypad;
+    int reached = 0;
+    for (KeypadHandler* h : snapshot) {
+        if (!hasKeypadHandler(h)) continue;
+        ++reached;
+        if (key == KeypadKey::BACK)
+            h->onBackKey();
+        else
+            h->onMenuKey();
+    }
+    return reached;
+}
+
+void InputEntry::addKeypadHandler(KeypadHandler* handler) {
+    if (handler && !hasKeypadHandler(handler)) m_keypad.push_back(handler);
+}
+
+void InputEntry::removeKeypadHandler(KeypadHandler* handler) {
+    m_keypad.erase(std::remove(m_keypad.begin(), m_keypad.end(), handler), m_keypad.end());
+}
+
+bool InputEntry::hasKeypadHandler(const KeypadHandler* handler) const {
+    return std::find(m_keypad.begin(), m_keypad.end(), handler) != m_keypad.end();
+}
+
 void InputEntry::dropAll() {
+    m_keypad.clear();
     m_touchRouter.removeAll();
     m_textRouter.removeAll();
     m_followed = -1;

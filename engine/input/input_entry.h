@@ -11,13 +11,18 @@
 // cannot block input.
 //
 // Keyboard requests from the game (open with a kind, close) go to the
-// platform's handler and are kept for tests to read back. Main thread only.
+// platform's handler and are kept for tests to read back.
+//
+// The device's back and menu keys go to every keypad handler, in the order
+// they were added; a handler may leave a key unhandled. A handler removed
+// while a key is being delivered gets no call. Main thread only.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/input/keypad.h"
 #include "engine/input/text_input_router.h"
 #include "engine/input/touch.h"
 #include "engine/input/touch_router.h"
@@ -47,6 +52,8 @@ public:
     void keyboardDidShow(const KeyboardInfo& info) { m_textRouter.keyboardDidShow(info); }
     void keyboardWillHide(const KeyboardInfo& info) { m_textRouter.keyboardWillHide(info); }
     void keyboardDidHide(const KeyboardInfo& info) { m_textRouter.keyboardDidHide(info); }
+    // Returns how many handlers the key reached.
+    int keypadKey(KeypadKey key);
     // Cancels the followed touch, if any, at its last place.
     void cancelFollowedTouch();
 
@@ -60,6 +67,11 @@ public:
     const std::vector<KeyboardRequest>& keyboardRequests() const { return m_requests; }
     void clearKeyboardRequests() { m_requests.clear(); }
 
+    // Adding twice keeps one entry.
+    void addKeypadHandler(KeypadHandler* handler);
+    void removeKeypadHandler(KeypadHandler* handler);
+    bool hasKeypadHandler(const KeypadHandler* handler) const;
+
     // Drops every handler and client (teardown).
     void dropAll();
 
@@ -69,6 +81,7 @@ private:
     std::function<Point(const Point&)> m_toGl;
     std::function<void(const KeyboardRequest&)> m_keyboard;
     std::vector<KeyboardRequest> m_requests;
+    std::vector<KeypadHandler*> m_keypad;
     bool m_keyboardOpen = false;
     int m_followed = -1;
     Touch m_touch;

@@ -21,6 +21,26 @@ Layer* Layer::create() {
     return l;
 }
 
+namespace {
+InputEntry* stageInput() { return SceneContext::installed() ? SceneContext::current().input() : nullptr; }
+}  // namespace
+
+Layer::~Layer() {
+    if (InputEntry* input = stageInput()) input->removeKeypadHandler(this);
+}
+
+void Layer::setKeypadEnabled(bool on) {
+    if (m_keypad == on) return;
+    m_keypad = on;
+    if (!m_running) return;
+    if (InputEntry* input = stageInput()) {
+        if (on)
+            input->addKeypadHandler(this);
+        else
+            input->removeKeypadHandler(this);
+    }
+}
+
 TouchRouter* Layer::router() {
     InputEntry* input = SceneContext::installed() ? SceneContext::current().input() : nullptr;
     return input ? &input->touches() : nullptr;
@@ -46,11 +66,15 @@ void Layer::unregisterWithRouter() {
 
 void Layer::onEnter() {
     if (m_touchEnabled) registerWithRouter();
+    if (m_keypad)
+        if (InputEntry* input = stageInput()) input->addKeypadHandler(this);
     Node::onEnter();
 }
 
 void Layer::onExit() {
     if (m_touchEnabled) unregisterWithRouter();
+    if (m_keypad)
+        if (InputEntry* input = stageInput()) input->removeKeypadHandler(this);
     Node::onExit();
 }
 

@@ -6,6 +6,7 @@
 // standard handler at priority 0) and unregisters when it leaves.
 #pragma once
 
+#include "engine/input/keypad.h"
 #include "engine/input/touch_router.h"
 #include "engine/scene/node.h"
 
@@ -17,9 +18,10 @@ public:
     static Scene* create();
 };
 
-class Layer : public Node, public TouchHandler {
+class Layer : public Node, public TouchHandler, public KeypadHandler {
 public:
     Layer();
+    ~Layer() override;
     static Layer* create();
 
     bool isTouchEnabled() const { return m_touchEnabled; }
@@ -41,6 +43,11 @@ public:
     void setAccelerometerEnabled(bool on) { m_accelerometer = on; }
     bool isAccelerometerEnabled() const { return m_accelerometer; }
 
+    // The device's back and menu keys (`onBackKey`, `onMenuKey`) reach the
+    // layer while it runs with the keypad switched on.
+    void setKeypadEnabled(bool on);
+    bool isKeypadEnabled() const { return m_keypad; }
+
 protected:
     // The stage's touch router, or null without one.
     static TouchRouter* router();
@@ -48,6 +55,7 @@ protected:
 private:
     bool m_touchEnabled = false;
     bool m_accelerometer = false;
+    bool m_keypad = false;
 };
 
 }  // namespace eng

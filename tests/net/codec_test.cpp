@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "net/catalogue.h"
 #include "net/frame.h"
 #include "net/messages/messages.h"
+#include "net/registry.h"
 #include "tests/net/support/bodies.h"
 
 using nettest::hex;
@@ -134,6 +136,46 @@ TEST(CodecText, LengthLimits) {
     // 511 characters kept, one byte left unread: the length check will refuse.
     EXPECT_EQ(m.body.content.length(), 511);
     EXPECT_LT(taken, static_cast<int>(body.size()));
+}
+
+// Guards the quick paths for short texts: at every length around the 8-byte
+// steps and the 32-byte move, with bytes from the whole range (GBK and UTF-8
+// text has bytes from 0x80 up), a text goes out as its length and exactly its
+// bytes, and comes back the same, however the receive object was used before.
+TEST(CodecText, EveryLengthAroundTheQuickPathsRoundTrips) {
+    PktCS_Mail_Write before;
+    before.body.text_1.copy_from(std::string(500, 'w').c_str());
+    before.body.text_2.copy_from(std::string(300, 'v').c_str());
+    std::string previous;
+    net::StringSink previousSink(previous);
+    before.encode_body(previousSink);
+    for (std::size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 34, 40, 64, 510, 511}) {
+        SCOPED_TRACE(n);
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i) text += static_cast<char>(0x80 + (i * 37) % 0x7F);
+        PktCS_Mail_Write m;
+        m.body.session = {5, 6};
+        m.body.to_id = 9;
+        m.body.text_1.copy_from(text.c_str());
+        m.body.text_2.copy_from("tail");
+        std::string out;
+        net::StringSink sink(out);
+        ASSERT_EQ(m.encode_body(sink), static_cast<std::uint32_t>(m.get_size()));
+        std::string want = out.substr(0, 20);
+        want += static_cast<char>(n & 0xFF);
+        want += static_cast<char>(n >> 8);
+        want += text;
+        want += hex("04 00") + "tail";
+        EXPECT_EQ(toHex(out), toHex(want));
+
+        PktCS_Mail_Write back;
+        net::SpanSource old(previous.data(), previous.size());
+        net::decodeBody(back.body_desc(), back.body_ptr(), old);
+        net::SpanSource in(out.data(), out.size());
+        EXPECT_EQ(net::redecodeBody(back.body_desc(), back.body_ptr(), in), static_cast<int>(out.size()));
+        EXPECT_EQ(back.body.text_1.str(), text);
+        EXPECT_EQ(back.body.text_2.str(), "tail");
+    }
 }
 
 // Guards against list counts that promise more items than are written or
@@ -267,4 +309,94 @@ TEST(CodecDescribe, SecretFieldsAreNeverWritten) {
     net::StringSink sink(wire);
     m.encode_body(sink);
     EXPECT_NE(wire.find("hunter2pw"), std::string::npos);
+}
+
+// Guards the receive object decoded over its previous message in one pass:
+// whatever it held before (a body at full capacity, with long texts and every
+// list full), decoding the next body over it gives what clearing it and then
+// decoding gives, over the whole capacity of its lists, with the same bytes
+// taken and the same short-list verdict. The next body is whole, cut at many
+// points (inside items, texts and counts) and with bytes changed (counts and
+// text lengths that promise more than follows).
+TEST(CodecRedecode, EqualsClearThenDecodeOverAnyPreviousBody) {
+    unsigned noise = 99;
+    auto next = [&noise] { return noise = noise * 1103515245u + 12345u; };
+    for (std::size_t i = 0; i < net::catalogueSize(); ++i) {
+        const net::CatalogueEntry& e = net::catalogueBegin()[i];
+        SCOPED_TRACE(e.name);
+        auto before = net::newPacket(e.id);
+        unsigned seed = static_cast<unsigned>(e.id) + 31u;
+        nettest::fillBody(before->body_desc(), before->body_ptr(), seed, true);
+        std::string previous;
+        net::StringSink previousSink(previous);
+        before->encode_body(previousSink);
+        auto after = net::newPacket(e.id);
+        nettest::fillBody(after->body_desc(), after->body_ptr(), seed, false);
+        std::string body;
+        net::StringSink bodySink(body);
+        after->encode_body(bodySink);
+
+        std::vector<std::string> inputs = {body, std::string()};
+        const std::size_t step = body.size() < 160 ? 1 : body.size() / 80;
+        for (std::size_t cut = 1; cut < body.size(); cut += step) inputs.push_back(body.substr(0, cut));
+        for (int k = 0; k < 24 && !body.empty(); ++k) {
+            std::string changed = body;
+            changed[next() % changed.size()] = static_cast<char>(next() % 2 ? 0xFF : next() % 64);
+            inputs.push_back(changed.substr(0, changed.size() - next() % (changed.size() / 4 + 1)));
+        }
+        for (const std::string& in : inputs) {
+            auto over = net::newPacket(e.id);
+            auto cleared = net::newPacket(e.id);
+            for (PacketInterface* m : {over.get(), cleared.get()}) {
+                net::SpanSource src(previous.data(), previous.size());
+                ASSERT_EQ(net::decodeBody(m->body_desc(), m->body_ptr(), src), before->get_size());
+            }
+            net::SpanSource a(in.data(), in.size());
+            const int takenOver = net::redecodeBody(over->body_desc(), over->body_ptr(), a);
+            cleared->clear();
+            net::SpanSource b(in.data(), in.size());
+            const int takenCleared = net::decodeBody(cleared->body_desc(), cleared->body_ptr(), b);
+            EXPECT_EQ(takenOver, takenCleared) << in.size();
+            EXPECT_EQ(a.consumed(), b.consumed()) << in.size();
+            EXPECT_EQ(a.isShort(), b.isShort()) << in.size();
+            std::string where;
+            EXPECT_TRUE(nettest::equalDeep(over->body_desc(), over->body_ptr(), cleared->body_ptr(), where))
+                << in.size() << " " << where;
+        }
+    }
+}
+
+// Guards the receive path that relies on it: the factory hands the reused
+// object over without clearing it, and its rcv still leaves nothing of the
+// previous, larger message behind.
+TEST(CodecRedecode, ReceivedObjectKeepsNothingOfThePreviousMessage) {
+    PktFactoryMgr reg;
+    reg.init(0, 300);
+    reg.RegPktFactory(new net::PacketFactory<PktSC_Mail_List>(), 0);
+    PktSC_Mail_List big;
+    unsigned seed = 3;
+    nettest::fillBody(big.body_desc(), big.body_ptr(), seed, true);
+    PktSC_Mail_List small;
+    small.body.result = 0;
+    XNetProto::MailItem one{};
+    one.mail_id = 5;
+    one.text_1.copy_from("x");
+    small.body.mails.push_back(one);
+    for (const PktSC_Mail_List* m : {&big, &small}) {
+        std::string body;
+        net::StringSink sink(body);
+        m->encode_body(sink);
+        zun_recv_buffer ring;
+        ring.append(body.data(), static_cast<std::uint32_t>(body.size()));
+        zun_recv_buffer::ReadLimit limit(ring, static_cast<std::uint32_t>(body.size()));
+        PacketInterface* got = reg.BuildPacketToReceive(56);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->rcv(ring), m->get_size());
+        reg.DestroyPkt(got);
+    }
+    auto* got = static_cast<PktSC_Mail_List*>(reg.BuildPacketToReceive(56));
+    PktSC_Mail_List fresh;
+    fresh.body = small.body;
+    std::string where;
+    EXPECT_TRUE(nettest::equalDeep(got->body_desc(), got->body_ptr(), fresh.body_ptr(), where)) << where;
 }

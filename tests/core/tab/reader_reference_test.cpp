@@ -154,3 +154,35 @@ TEST(TabReaderAgainstReference, BundledTablesEdgeCasesAndMutations) {
     }
     eng::setLogSink(nullptr);
 }
+
+// Tables larger than the pieces the reader copies at a time, and with rows
+// shorter than its first guess of the row count: line-end pairs, comments,
+// numbers and texts cut by a piece boundary, the block made again as the rows
+// outgrow it, and ids out of order found late in the text, then mutated.
+TEST(TabReaderAgainstReference, LargeTablesAcrossPiecesAndGrowth) {
+    eng::setLogSink([](const std::string&) {});
+    std::mt19937 gen(7102);
+    const char* const ends[] = {"\n", "\r\n", "\n\r", "\r"};
+    std::vector<std::string> tables;
+    for (int shape = 0; shape < 4; ++shape) {
+        std::string t = "# large\nINT\tFLOAT\tSTRING\n";
+        for (int row = 0; t.size() < 90000; ++row) {
+            // Ascending ids, except in the last shape, where they turn back
+            // once the text is well past its first pieces.
+            const int id = shape == 3 && row > 3000 ? 100000 - row : row;
+            if (shape == 1 && row % 500 == 7) t += "#" + std::string(20000 + gen() % 5000, 'c') + "\t1\t2";
+            t += std::to_string(id);
+            if (shape != 2 || row % 3) t += "\t" + std::to_string(gen() % 1000) + "." + std::to_string(gen() % 100);
+            if (shape != 0) t += "\tt" + std::to_string(gen() % 100);
+            t += ends[shape == 0 ? 0 : gen() % 4];
+        }
+        tables.push_back(std::move(t));
+    }
+    for (const std::string& t : tables) expectSame(t, "large table");
+    for (int i = 0; i < 120; ++i) {
+        const std::string text = mutate(tables[gen() % tables.size()], gen);
+        expectSame(text, ("large mutation " + std::to_string(i)).c_str());
+        if (HasFatalFailure()) break;
+    }
+    eng::setLogSink(nullptr);
+}

@@ -1,10 +1,12 @@
 // Touch-enabled layers on a running stage, driven through the injector.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/input/input_entry.h"
 #include "engine/loop/clock.h"
 #include "engine/scene/scene.h"
 #include "engine/stage/app.h"
@@ -117,6 +119,58 @@ TEST_F(LayerInput, KeyboardRequestsAreReadBack) {
     EXPECT_EQ(text.keyboardRequests()[0].kind, 1);
     EXPECT_FALSE(text.keyboardRequests()[1].open);
     EXPECT_FALSE(text.keyboardOpen());
+}
+
+struct KeyLayer : eng::Layer {
+    static KeyLayer* make(std::vector<std::string>& log, const char* name) {
+        auto* l = new KeyLayer(log, name);
+        l->autorelease();
+        return l;
+    }
+    KeyLayer(std::vector<std::string>& l, const char* n) : log(l), name(n) {}
+    void onBackKey() override {
+        log.push_back(name + " back");
+        if (onBack) onBack();
+    }
+    void onMenuKey() override { log.push_back(name + " menu"); }
+    std::vector<std::string>& log;
+    std::string name;
+    std::function<void()> onBack;
+};
+
+// Back and menu reach the running keypad-enabled layers in the order they
+// entered; a layer that leaves the scene, switches the keypad off or is
+// removed by an earlier layer's handler gets nothing.
+TEST_F(LayerInput, KeypadKeysReachRunningKeypadLayersInOrder) {
+    std::vector<std::string> log;
+    eng::InputEntry& input = engine->stage().inputEntry();
+    KeyLayer* a = KeyLayer::make(log, "a");
+    KeyLayer* b = KeyLayer::make(log, "b");
+    KeyLayer* plain = KeyLayer::make(log, "plain");
+    a->setKeypadEnabled(true);
+    b->setKeypadEnabled(true);
+    EXPECT_EQ(input.keypadKey(eng::KeypadKey::BACK), 0);  // not running yet
+    scene->addChild(a);
+    scene->addChild(b);
+    scene->addChild(plain);
+    EXPECT_EQ(input.keypadKey(eng::KeypadKey::BACK), 2);
+    EXPECT_EQ(input.keypadKey(eng::KeypadKey::MENU), 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"a back", "b back", "a menu", "b menu"}));
+
+    log.clear();
+    a->onBack = [&] { b->setKeypadEnabled(false); };
+    EXPECT_EQ(input.keypadKey(eng::KeypadKey::BACK), 1);
+    EXPECT_EQ(log, std::vector<std::string>{"a back"});
+
+    log.clear();
+    a->onBack = nullptr;
+    b->setKeypadEnabled(true);  // while running: registers at once
+    scene->removeChild(a, true);
+    EXPECT_EQ(input.keypadKey(eng::KeypadKey::BACK), 1);
+    EXPECT_EQ(log, std::vector<std::string>{"b back"});
+    scene->removeChild(b, true);
+    eng::ReleasePool::drainCurrent();
+    EXPECT_EQ(input.keypadKey(eng::KeypadKey::MENU), 0);
 }
 
 }  // namespace

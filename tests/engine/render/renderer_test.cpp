@@ -228,4 +228,28 @@ TEST(GlBackend, ChosenByName) {
     EXPECT_EQ(any->surfaceWidth(), 8);
 }
 
+// A backend a library above registers is found by its name and listed in
+// the error for an unknown one; when it cannot start it never falls back,
+// fallback or not, and says why.
+TEST(GlBackend, RegisteredBackendsNeverFallBack) {
+    bool open = true;
+    eng::registerGlBackend("screen", [&open](int w, int h, std::string* why) -> std::unique_ptr<eng::GlApi> {
+        if (open) return std::make_unique<eng::RecordingGl>(w, h);
+        *why = "no display";
+        return nullptr;
+    });
+    std::string error;
+    auto gl = eng::makeGlBackend("screen", 12, 6, false, &error);
+    ASSERT_TRUE(gl);
+    EXPECT_EQ(gl->surfaceHeight(), 6);
+    open = false;
+    EXPECT_FALSE(eng::makeGlBackend("screen", 12, 6, true, &error));
+    EXPECT_EQ(error, "no display");
+    EXPECT_FALSE(eng::makeGlBackend("paper", 12, 6, true, &error));
+    EXPECT_NE(error.find("screen"), std::string::npos) << error;
+    // The built-in names cannot be taken over.
+    eng::registerGlBackend("recording", [](int, int, std::string*) { return std::unique_ptr<eng::GlApi>(); });
+    EXPECT_TRUE(eng::makeGlBackend("recording", 12, 6, false, &error));
+}
+
 }  // namespace
