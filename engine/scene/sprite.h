@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "engine/base/color.h"
 #include "engine/base/geometry.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_frame.h"
@@ -23,11 +24,6 @@
 namespace eng {
 
 class GlProgram;
-
-struct Color3B {
-    std::uint8_t r = 255, g = 255, b = 255;
-    bool operator==(const Color3B& o) const { return r == o.r && g == o.g && b == o.b; }
-};
 
 class Sprite : public Node {
 public:

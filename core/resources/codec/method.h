@@ -13,13 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/color.h"
 #include "engine/base/object.h"
 
 namespace eng {
-
-struct Color3B {
-    uint8_t r = 255, g = 255, b = 255;
-};
 
 // Static helpers. The object exists only as the purgeable singleton the
 // director drops at shutdown.
