@@ -56,7 +56,9 @@ bool createLogo() {
 // its registered state; this object only relays the four phases.
 class WidgetTouch : public eng::TouchHandler {
 public:
-    explicit WidgetTouch(CUITouchTarget* widget) : m_widget(widget) { setExclusiveLevel(widget->TouchExclusiveLevel()); }
+    explicit WidgetTouch(CUITouchTarget* widget) : m_widget(widget) {
+        setExclusiveLevel(widget->TouchExclusiveLevel());
+    }
     void detach() { m_widget = nullptr; }
     bool touchBegan(eng::Touch& t) override { return m_widget && m_widget->ccTouchBegan(t.location); }
     void touchMoved(eng::Touch& t) override {
