@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "combat/combat.h"
+#include "core/app/game_application.h"
 #include "core/app/game_wiring.h"
 #include "core/events/game_event_system.h"
 #include "core/resources/paths/res_file_access.h"
@@ -131,9 +132,9 @@ TEST(PlayerWiring, StartUpInstallsHandlersLanguageAddressAndHooks) {
     EXPECT_EQ(CPlayerData::SharedData()->GetPlayerId(), 0);
     EXPECT_EQ(InstalledReplyHandlers().size(), owned.size());
 
-    CGameStateManager::purgeShared();
-    CGameEventSystem::purgeShared();
-    CNetworkManager::purgeShared();
+    // The application's own shutdown order, so nothing this start-up made
+    // (the window manager and its shown windows among it) outlives the test.
+    for (const CGameApplication::PurgeStep& step : CGameApplication::ShutdownPurges()) step.purge();
     CUserData::purgeShared();
     CPlayerData::PurgeShared();
     eng::FileAccess::install(nullptr);
