@@ -3,8 +3,9 @@
 # start threads (table loader, package reads, connects, the network manager,
 # the main-thread queue) under the thread sanitizer, builds the whole tree with
 # clang under the address and undefined-behaviour sanitizers and runs the fuzz
-# targets and the whole suite there, then builds everything with gcc and runs
-# the whole test suite.
+# targets and the whole suite there, then builds everything with gcc, optimised
+# (as the demo command builds) and for debugging, and runs the whole test suite
+# in both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -53,14 +54,28 @@ fi
 # The whole suite last, so its summary closes the output. A pixel test
 # skips itself only when no EGL context can be had; these machines have one,
 # so a skipped test fails the run.
-cmake --build "$build" -j "$jobs"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 | tee "$log" || status=$?
-if grep -q "(Skipped)" "$log"; then
-  echo "test command: tests were skipped (no EGL?); they must run here:"
-  grep "(Skipped)" "$log"
-  status=1
+# Runs a tree's whole suite; a skipped test counts as a failure.
+run_suite() {
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300 | tee "$log" || status=$?
+  if grep -q "(Skipped)" "$log"; then
+    echo "test command: tests were skipped in $1 (no EGL?); they must run here:"
+    grep "(Skipped)" "$log"
+    status=1
+  fi
+}
+
+# The optimised build the demo command uses: faults that only the optimiser
+# shows (a screenshot differing from its reference, say) fail here.
+if [ "${SKIP_RELEASE:-0}" != "1" ]; then
+  release_build=${RELEASE_BUILD_DIR:-build/release-test}
+  cmake -S . -B "$release_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAME_BUILD_BENCH=OFF > /dev/null
+  cmake --build "$release_build" -j "$jobs"
+  run_suite "$release_build"
 fi
+
+cmake --build "$build" -j "$jobs"
+run_suite "$build"
 exit "$status"

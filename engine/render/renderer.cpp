@@ -121,16 +121,20 @@ void Renderer::blendFunc(GLenum src, GLenum dst) {
 }
 
 void Renderer::enableVertexAttribs(unsigned flags) {
-    for (unsigned bit = 0; bit < 3; ++bit) {
-        bool want = (flags >> bit) & 1u;
-        bool have = (m_attribs >> bit) & 1u;
-        if (m_attribsKnown && want == have) continue;
-        if (want)
+    // Masks rather than per-bit bools: gcc 12 at -O2 folded the bool
+    // comparison into a test of the old bit alone, so an array that had to be
+    // switched on stayed off in optimised builds.
+    const unsigned want = flags & 7u;
+    const unsigned change = m_attribsKnown ? (want ^ m_attribs) : 7u;
+    for (GLuint bit = 0; bit < 3; ++bit) {
+        const unsigned mask = 1u << bit;
+        if (!(change & mask)) continue;
+        if (want & mask)
             m_gl->enableVertexAttribArray(bit);
         else
             m_gl->disableVertexAttribArray(bit);
     }
-    m_attribs = flags & 7u;
+    m_attribs = want;
     m_attribsKnown = true;
 }
 

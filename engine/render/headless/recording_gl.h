@@ -73,6 +73,7 @@ public:
     const std::vector<Draw>& draws() const { return m_draws; }
     GLuint currentProgram() const { return m_program; }
     GLuint boundTexture(int unit) const;
+    bool attribEnabled(GLuint index) const { return index < 8 && m_attribs[index].enabled; }
     int activeUnit() const { return static_cast<int>(m_activeUnit); }
     bool isEnabled(GLenum cap) const { return m_caps.count(cap) != 0; }
     GLenum blendSrc() const { return m_blendSrc; }

@@ -50,6 +50,40 @@ TEST_F(RendererRecording, TextureBindCacheIsPerUnit) {
     EXPECT_EQ(m_gl->countCalls("useProgram"), 1);
 }
 
+// Vertex arrays follow each draw's needs, and only the arrays that change
+// reach GL: a texture coordinate array left off after a flat fill makes every
+// later sprite sample one texel.
+TEST_F(RendererRecording, VertexArraysFollowEachRequest) {
+    using R = eng::Renderer;
+    const unsigned steps[] = {R::ATTRIB_FLAG_POS_COLOR_TEX, R::ATTRIB_FLAG_POSITION | R::ATTRIB_FLAG_COLOR,
+                              R::ATTRIB_FLAG_POS_COLOR_TEX, R::ATTRIB_FLAG_POSITION | R::ATTRIB_FLAG_TEXCOORDS,
+                              R::ATTRIB_FLAG_NONE,          R::ATTRIB_FLAG_POS_COLOR_TEX,
+                              R::ATTRIB_FLAG_POS_COLOR_TEX};
+    unsigned previous = 0;
+    bool first = true;
+    for (unsigned flags : steps) {
+        m_gl->clearCalls();
+        m_renderer->enableVertexAttribs(flags);
+        int changed = 0;
+        for (GLuint bit = 0; bit < 3; ++bit) {
+            EXPECT_EQ(m_gl->attribEnabled(bit), ((flags >> bit) & 1u) != 0) << "flags " << flags << " array " << bit;
+            if (((flags ^ previous) >> bit) & 1u) ++changed;
+        }
+        if (!first) {
+            EXPECT_EQ(m_gl->countCalls("enableVertexAttribArray") + m_gl->countCalls("disableVertexAttribArray"),
+                      changed)
+                << "flags " << flags;
+        }
+        previous = flags;
+        first = false;
+    }
+    // After an invalidate every array is set again.
+    m_renderer->invalidateStateCache();
+    m_gl->clearCalls();
+    m_renderer->enableVertexAttribs(R::ATTRIB_FLAG_POS_COLOR_TEX);
+    EXPECT_EQ(m_gl->countCalls("enableVertexAttribArray"), 3);
+}
+
 // Program and blend state are cached; blend (one, zero) means blending off.
 TEST_F(RendererRecording, ProgramAndBlendAreCached) {
     GLuint pc = m_renderer->programs().programForKey(eng::ProgramStore::POSITION_COLOR)->programId();
