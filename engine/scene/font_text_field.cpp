@@ -107,13 +107,7 @@ bool FontTextField::detachWithIME() {
 
 void FontTextField::insertText(const char* text, int length) {
     if (!text || length <= 0) return;
-    if (m_inputCountLimit > 0) {
-        const int n = static_cast<int>(m_content.size());
-        const int have =
-            m_isCharacterCount ? textfield::utf8Chars(m_content.data(), n) : textfield::wideCount(m_content.data(), n);
-        const int more = m_isCharacterCount ? textfield::utf8Chars(text, length) : textfield::wideCount(text, length);
-        if (have + more > m_inputCountLimit) return;
-    }
+    if (!textfield::withinInputLimit(m_content, text, length, m_inputCountLimit, m_isCharacterCount)) return;
     std::string bytes(text, static_cast<std::size_t>(length));
     const std::size_t newline = bytes.find('\n');
     if (newline != std::string::npos) bytes.resize(newline);

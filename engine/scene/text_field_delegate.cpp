@@ -38,6 +38,14 @@ int lastCharStart(const char* text, int length) {
     return i;
 }
 
+bool withinInputLimit(const std::string& content, const char* text, int length, int limit, bool characters) {
+    if (limit <= 0) return true;
+    const int n = static_cast<int>(content.size());
+    const int have = characters ? utf8Chars(content.data(), n) : wideCount(content.data(), n);
+    const int more = characters ? utf8Chars(text, length) : wideCount(text, length);
+    return have + more <= limit;
+}
+
 void openKeyboard(int kind) {
     if (InputEntry* e = entry()) e->openKeyboard(kind == 1 ? 1 : 0);
 }

@@ -3,6 +3,8 @@
 // veto. The field passed is the text field node itself.
 #pragma once
 
+#include <string>
+
 namespace eng {
 
 class Node;
@@ -28,6 +30,9 @@ int wideCount(const char* text, int length);
 // continuation bytes, never before 0; when every byte is a continuation byte
 // only the last one counts as the character.
 int lastCharStart(const char* text, int length);
+// Whether typing `text` onto `content` stays within `limit` (characters when
+// `characters`, display columns otherwise); a limit of 0 or less is none.
+bool withinInputLimit(const std::string& content, const char* text, int length, int limit, bool characters);
 // The keyboard of the running stage: open with a kind (1 numeric, anything
 // else the default keyboard) or close. Nothing without a stage.
 void openKeyboard(int kind);

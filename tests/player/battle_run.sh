@@ -18,6 +18,7 @@ mode=$1 host=$2 server=$3 battle=$4 data=$5 scenarios=$6 work=$7
 rm -rf "$work" && mkdir -p "$work/W" || exit 1
 cd "$work" || exit 1
 fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../lib/test_server.sh"
 session_key=792353564
 
 case $mode in
@@ -37,15 +38,7 @@ if [ "$driver" = pvp ]; then
   "$battle" --data "$data" --camp0 computer --record battle.frames > battle.out 2>&1 || fail "game_battle"
 fi
 
-"$server" scenario.txt > server.out 2>&1 &
-server_pid=$!
-port=
-for i in $(seq 1 100); do
-  port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' server.out)
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-[ -n "$port" ] || { kill $server_pid; cat server.out; fail "the test server did not start"; }
+start_test_server "$server" scenario.txt
 
 timeout 90 "$host" --data "$data" --writable "$work/W" --server "127.0.0.1:$port" --battle-driver "$driver" \
   --print-events > host.out 2> host.err

@@ -12,6 +12,7 @@ host=$1 server=$2 data=$3 scenario=$4 work=$5
 rm -rf "$work" && mkdir -p "$work/W" || exit 1
 cd "$work" || exit 1
 fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../lib/test_server.sh"
 
 sed -e 's/^port .*/port 0/' -e 's/^limit time .*/limit time 20/' -e 's/^limit connections .*/limit connections 1/' \
   "$scenario" > scenario.txt
@@ -38,15 +39,7 @@ at 110 GetFriendTotalNumber
 at 110 GetTaskSize
 DRV
 
-"$server" scenario.txt > server.out 2>&1 &
-server_pid=$!
-port=
-for i in $(seq 1 100); do
-  port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' server.out)
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-[ -n "$port" ] || { kill $server_pid; fail "the test server did not start"; }
+start_test_server "$server" scenario.txt
 printf 'ServerIP\t127.0.0.1\nServerPort\t%s\n' "$port" > W/user_defaults.txt
 
 "$host" --data "$data" --writable "$work/W" --gl recording --drive drive.txt --print-events --realtime \

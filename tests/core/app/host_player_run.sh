@@ -11,6 +11,7 @@ host=$1 server=$2 data=$3 work=$4
 rm -rf "$work" && mkdir -p "$work/W" || exit 1
 cd "$work" || exit 1
 fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../../lib/test_server.sh"
 
 cat > scenario.txt <<'SCN'
 limit time 20
@@ -30,15 +31,7 @@ on GED_QVSDK_LOGIN SendMsgGetCardGroup
 DRV
 printf 'at 3 GetDefaultAccount\n' > drive2.txt
 
-"$server" scenario.txt > server.out 2>&1 &
-server_pid=$!
-port=
-for i in $(seq 1 100); do
-  port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' server.out)
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-[ -n "$port" ] || { kill $server_pid; fail "the test server did not start"; }
+start_test_server "$server" scenario.txt
 printf 'ServerIP\t127.0.0.1\nServerPort\t%s\n' "$port" > W/user_defaults.txt
 
 "$host" --data "$data" --writable "$work/W" --gl recording --device-id dev-e2e-first-9931 \

@@ -11,6 +11,7 @@ rm -rf "$work"
 mkdir -p "$work/served" "$work/W" || exit 1
 cd "$work" || exit 1
 fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../../lib/test_server.sh"
 
 # The peer lives while its input is open: this script holds the writing end
 # of a pipe, so the peer stops when the script ends, whatever way it ends.
@@ -26,15 +27,7 @@ done
 peer_port=$(sed -n 's/^PORT \([0-9]*\)/\1/p' peer.out)
 
 printf 'limit time 20\nlimit connections 1\n' > scenario.txt
-"$server" scenario.txt > server.out 2>&1 &
-server_pid=$!
-port=
-for i in $(seq 1 100); do
-  port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' server.out)
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-[ -n "$port" ] || { kill $server_pid; fail "the test server did not start"; }
+start_test_server "$server" scenario.txt
 
 cat > drive.txt <<DRIVE
 at 3 SetGameKey $key
