@@ -815,11 +815,15 @@ skill_entry_ptr combat::skill_enqueue(int queue_id, int run_group, int skill_id,
     if (user && target) {
         side = user->get_combatcamp() != target->get_combatcamp() ? 1 : 0;
     } else if (t) {
+        // Both kinds of buffs give 2 outright: unlike the commander's enqueue
+        // there is no trial target search here, and the queue order servers
+        // and replays expect depends on that.
         bool f = !t->friend_buffs.empty();
         bool e = !t->enemy_buffs.empty();
         side = f && e ? 2 : f ? 0 : e ? 1 : 3;
     }
-    int32_t order = side * 65536 + (t ? t->group : 0);
+    // Without a template the order is the side code alone.
+    int32_t order = t ? side * 65536 + t->group : side;
     if (!m_agent) {
         auto e = std::make_shared<skill_q_entry>();
         return e;

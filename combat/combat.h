@@ -28,6 +28,10 @@
 #include "combat/skill_event.h"
 #include "combat/skill_manager.h"
 
+namespace XNetProto {
+struct SC_Combat_All_Info;
+}
+
 namespace battle {
 
 struct select_template;
@@ -194,6 +198,13 @@ public:
     }
     virtual int reconnect(int64_t player_id) {
         (void)player_id;
+        return 0;
+    }
+    // Fills a snapshot of the running battle for a player; the client's
+    // battles have nothing to add, so no kind overrides it.
+    virtual int cs_combat_info(int64_t player_id, XNetProto::SC_Combat_All_Info& snapshot) {
+        (void)player_id;
+        (void)snapshot;
         return 0;
     }
 

@@ -219,11 +219,13 @@ skill_entry_ptr object_cmd::skill_enqueue(int queue_id, int run_group, int skill
         side = 0;
     } else {
         // A skill with both kinds of buffs: a probe of its target search
-        // tells which side it reaches now.
+        // tells which side it reaches now; both sides, or none, is 2.
         skill_ptr probe = skill::create(m_battle, skill_id, get_id(), 0);
         skill_searcher s(m_battle, probe.get(), this);
         s.run();
-        side = !probe->target_enemy_empty() ? 1 : !probe->target_friend_empty() ? 0 : 3;
+        const bool enemies = !probe->target_enemy_empty();
+        const bool friends = !probe->target_friend_empty();
+        side = enemies == friends ? 2 : enemies ? 1 : 0;
     }
     int32_t order = side * 65536 + (t ? t->group : 0);
     skill_agent* a = m_battle->agent();

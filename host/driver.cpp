@@ -160,8 +160,8 @@ const std::vector<Driver::Entry>& Driver::Entries() {
          [](const A& a) { return result(cards()->SendMsgSaveRecommendCardGroup(num(a, 0))); }},
         {"SendMsgMailOtherOperate", "nNnnn", false,
          [](const A& a) {
-             return result(
-                 playerData()->SendMsgMailOtherOperate(num(a, 0), id64(a, 1), num(a, 2), num(a, 3), num(a, 4)));
+             return result(playerData()->SendMsgMailOtherOperate(static_cast<MAIL_CMD>(num(a, 0)), id64(a, 1),
+                                                                 num(a, 2), num(a, 3), num(a, 4)));
          }},
         {"GetMailListCount", "n", false, [](const A& a) { return result(playerData()->GetMailListCount(num(a, 0))); }},
         {"GetMailIdByIndex", "nn", false,
@@ -177,18 +177,23 @@ const std::vector<Driver::Entry>& Driver::Entries() {
          [](const A& a) { return result(playerData()->SendMsgGetFriendList(num(a, 0), num(a, 1))); }},
         {"SendMsgFriendInvite", "nNtn", false,
          [](const A& a) {
-             return result(playerData()->SendMsgFriendInvite(num(a, 0), id64(a, 1), a[2], num(a, 3) != 0));
+             return result(playerData()->SendMsgFriendInvite(static_cast<FRIEND_CMD>(num(a, 0)), id64(a, 1), a[2],
+                                                             num(a, 3) != 0));
          }},
         {"GetFriendNumber", "", false, [](const A&) { return result(playerData()->GetFriendNumber()); }},
         {"GetFriendTotalNumber", "", false, [](const A&) { return result(playerData()->GetFriendTotalNumber()); }},
         {"SendMsgShopBuy", "nnn", false,
-         [](const A& a) { return result(playerData()->SendMsgShopBuy(num(a, 0), num(a, 1), num(a, 2))); }},
+         [](const A& a) {
+             return result(playerData()->SendMsgShopBuy(num(a, 0), static_cast<SHOP_CMD>(num(a, 1)), num(a, 2)));
+         }},
         {"SendMsgGetTaskList", "", false, [](const A&) { return result(playerData()->SendMsgGetTaskList()); }},
         {"SendMsgTaskOperate", "nn", false,
-         [](const A& a) { return result(playerData()->SendMsgTaskOperate(num(a, 0), num(a, 1))); }},
+         [](const A& a) {
+             return result(playerData()->SendMsgTaskOperate(static_cast<TASK_CMD>(num(a, 0)), num(a, 1)));
+         }},
         {"GetTaskSize", "", false, [](const A&) { return result(playerData()->GetTaskSize()); }},
         {"SendMsgLadder", "nn", false,
-         [](const A& a) { return result(playerData()->SendMsgLadder(num(a, 0), num(a, 1))); }},
+         [](const A& a) { return result(playerData()->SendMsgLadder(static_cast<LADDER_CMD>(num(a, 0)), num(a, 1))); }},
         {"AddCardToTempBuildGroup", "nn", false,
          [](const A& a) {
              cards()->AddCardToTempBuildGroup(num(a, 0), num(a, 1));

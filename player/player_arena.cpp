@@ -41,9 +41,9 @@ void CPlayerData::InitArenaInfo(const CArenaHall& hall) {
     m_arena.pickingDone = hall.state == kArenaStatePickingDone;
 }
 
-int CPlayerData::SendMsgLadder(int cmd, int page) {
+int CPlayerData::SendMsgLadder(LADDER_CMD cmd, int page) {
     return player::SendRequest<PktCS_Ladder_Rank_List>([&](auto& m) {
-        m.rank_kind = cmd == 5 ? 1 : 0;
+        m.rank_kind = cmd == LADDER_CMD_WIN_RANK ? 1 : 0;
         m.page = static_cast<std::uint32_t>(page);
     });
 }

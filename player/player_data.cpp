@@ -167,6 +167,6 @@ int CPlayerData::SendMsgGm(const char* text) {
     return player::SendRequest<PktCS_Debug>([&](auto& b) { b.command.copy_from(text ? text : ""); });
 }
 
-int CPlayerData::SendMsgSavePvpOperate(int, int deckChoice) {
+int CPlayerData::SendMsgSavePvpOperate(LADDER_CMD, int deckChoice) {
     return player::SendRequest<PktCS_Save_Ladder_Card_Group_Index>([&](auto& b) { b.ladder_groups = deckChoice; });
 }

@@ -37,6 +37,63 @@ enum COPY_CMD : int {
     COPY_CMD_RESET = 9,
 };
 
+// The friend commands: what SendMsgFriendCmd sends, and the second argument
+// of GED_FRIEND_OP_RESULT naming the reply it reports. 2 and 3 are the two
+// answers to an invitation; the server reads the number.
+enum FRIEND_CMD : int {
+    FRIEND_CMD_INVITE = 0,
+    FRIEND_CMD_LIST_FRIEND = 1,
+    FRIEND_CMD_ACCEPT_INVITE = 2,
+    FRIEND_CMD_REFUSE_INVITE = 3,
+    FRIEND_CMD_DELETE = 4,
+    FRIEND_CMD_LIST_INVITE = 5,
+    FRIEND_CMD_RESPONSE_INVITE = 7,
+    FRIEND_CMD_NEW_INVITE_NOTIFY = 8,
+    FRIEND_CMD_REMOVE_NOTIFY = 9,
+    FRIEND_CMD_NEW_FRIEND_NOTIFY = 10,
+};
+
+// The mail box commands of SendMsgMailOtherOperate.
+enum MAIL_CMD : int {
+    MAIL_CMD_LIST = 0,
+    MAIL_CMD_READ = 2,
+    MAIL_CMD_DELETE = 3,
+};
+
+// The shop commands; refresh appears only as an event argument.
+enum SHOP_CMD : int {
+    SHOP_CMD_LIST = 0,
+    SHOP_CMD_BUY = 2,
+    SHOP_CMD_REFRESH = 4,
+};
+
+// The prop commands: 1 buys a prop, any other value uses one.
+enum PROP_CMD : int {
+    PROP_CMD_BUY = 1,
+};
+
+enum TASK_CMD : int {
+    TASK_CMD_COMPLETE = 0,
+    TASK_CMD_UPDATE = 1,
+};
+
+// The settings of SendMsgSystemSetting; 2, 4 and values above 6 select none.
+enum SETTING_CMD : int {
+    SETTING_CMD_BASE = 0,
+    SETTING_CMD_CARDBACK = 1,
+    SETTING_CMD_DIALOGUE = 3,
+    SETTING_CMD_ROLENAME = 5,
+    SETTING_CMD_PORTRAIT = 6,
+};
+
+// The ladder commands: 5 asks for the win ranking.
+enum LADDER_CMD : int {
+    LADDER_CMD_WIN_RANK = 5,
+};
+
+// A reply's result code as events carry it; no values are named.
+enum RESULT : int {};
+
 enum PLAYER_DATA : int {
     PLAYER_DATA_LEVEL = 0,
     PLAYER_DATA_STAMINA = 4,
@@ -116,7 +173,7 @@ public:
     // A developer command line for the game server, sent as it is: whether
     // the player may run it is the server's to decide.
     int SendMsgGm(const char* text);
-    int SendMsgSavePvpOperate(int ladderCmd, int deckChoice);
+    int SendMsgSavePvpOperate(LADDER_CMD ladderCmd, int deckChoice);
 
     // ---- friends and invitations
     void PushFriendData(const FriendData& f) { m_friends.push_back(f); }
@@ -138,11 +195,15 @@ public:
 
     // Friend commands: 1 list friends, 2 and 3 answer an invitation, 4 delete
     // a friend, 5 list invitations; any other sends nothing (0).
-    int SendMsgFriendCmd(int cmd, std::int64_t id, int first, int second);
-    int SendMsgGetFriendList(int first, int second) { return SendMsgFriendCmd(1, 0, first, second); }
-    int SendMsgGetFriendMailList(int first, int second) { return SendMsgFriendCmd(5, 0, first, second); }
+    int SendMsgFriendCmd(FRIEND_CMD cmd, std::int64_t id, int first, int second);
+    int SendMsgGetFriendList(int first, int second) {
+        return SendMsgFriendCmd(FRIEND_CMD_LIST_FRIEND, 0, first, second);
+    }
+    int SendMsgGetFriendMailList(int first, int second) {
+        return SendMsgFriendCmd(FRIEND_CMD_LIST_INVITE, 0, first, second);
+    }
     // The name is local double-byte text unless `utf8` is true.
-    int SendMsgFriendInvite(int cmd, std::int64_t id, const std::string& name, bool utf8);
+    int SendMsgFriendInvite(FRIEND_CMD cmd, std::int64_t id, const std::string& name, bool utf8);
     int SendMsgFriendChallenge(std::int64_t friendId);
     int SendMsgFriendChallengeCancel(int serial);
     int SendMsgFriendAgreeChallenge(int serial, int answer);
@@ -162,9 +223,9 @@ public:
     void PushAffixInfoToMap(int type, std::int64_t id, const std::string& content, const sAffixData& affix, int affix6);
     // Mail commands: 0 list a box (value = type, first/second = range),
     // 2 read and 3 delete the mail id; any other sends nothing (0).
-    int SendMsgMailOtherOperate(int cmd, std::int64_t id, int value, unsigned first, unsigned second);
+    int SendMsgMailOtherOperate(MAIL_CMD cmd, std::int64_t id, int value, unsigned first, unsigned second);
     // The two texts are local double-byte text; the command is not sent.
-    int SendMsgMailWriteOperate(int cmd, std::int64_t to, const std::string& text1, const std::string& text2);
+    int SendMsgMailWriteOperate(MAIL_CMD cmd, std::int64_t to, const std::string& text1, const std::string& text2);
 
     // ---- shops 0 to 2 and their buy-back lists; other categories are ignored
     static constexpr int kShops = 3;
@@ -176,14 +237,14 @@ public:
     void AddShopBuyBackInfo(int category, int id);
     int GetShopBuyBackCount(int category) const;
     // Shop commands: 0 list, 2 buy; any other sends nothing (0).
-    int SendMsgShopBuy(int category, int cmd, int goodsId);
-    int SendMsgShopRefresh(int category, int cmd);
+    int SendMsgShopBuy(int category, SHOP_CMD cmd, int goodsId);
+    int SendMsgShopRefresh(int category, SHOP_CMD cmd);
     // Prop command 1 buys the prop, any other uses it.
-    int SendMsgUseProp(int cmd, int propId, int value);
+    int SendMsgUseProp(PROP_CMD cmd, int propId, int value);
     int SendMsgExchangeGift(const std::string& code);
     // Asks the server to credit a paid order; not awaited.
     int SendMsgOrderVerity(const std::string& orderId);
-    int SendMsgShopSell(int, int, int, int, int) { return 0; }
+    int SendMsgShopSell(int, SHOP_CMD, int, int, int) { return 0; }
     int SendMsgBuyPhysical() { return 0; }
     int SendMsgGetStrengh() { return 0; }
 
@@ -203,7 +264,7 @@ public:
     void SetDailyCount(int n) { m_dailyCount = n; }
     // Task commands: 0 complete, 1 update; any other sends nothing (0).
     int SendMsgGetTaskList();
-    int SendMsgTaskOperate(int cmd, int taskId);
+    int SendMsgTaskOperate(TASK_CMD cmd, int taskId);
 
     // ---- sign-in kinds 0 and 1; other kinds are ignored
     void SetSigninInfo(int kind, const sSigninInfo& info);
@@ -253,7 +314,7 @@ public:
     // Setting commands: 0 base, 1 card back, 3 dialogue (the first four
     // temporary ids), 5 role name (local double-byte text), 6 portrait; any
     // other sends nothing (0).
-    int SendMsgSystemSetting(int cmd, int value, const std::string& text);
+    int SendMsgSystemSetting(SETTING_CMD cmd, int value, const std::string& text);
     int SendMsgSetBackGround(int group, int id);
     int SendMsgGetBackGround();
     int SendMsgSettingSkillShow(int showId, bool enabled);
@@ -271,7 +332,7 @@ public:
     void ResetArenaRandCards();
     void InitArenaInfo(const CArenaHall& hall);
     // Ladder command 5 asks for the win ranking, any other the score ranking.
-    int SendMsgLadder(int cmd, int page);
+    int SendMsgLadder(LADDER_CMD cmd, int page);
     int SendMsgGetArenaInfo();
     int SendMsgBuyTicket(int value1, int value2);
     int SendMsgArenaSelectCard();

@@ -84,19 +84,19 @@ void CPlayerData::setBeginnerGuidFinish(int step, bool send) {
 
 // ------------------------------------------------------------- requests
 
-int CPlayerData::SendMsgSystemSetting(int cmd, int value, const std::string& text) {
+int CPlayerData::SendMsgSystemSetting(SETTING_CMD cmd, int value, const std::string& text) {
     using Send = int (*)(int, const std::string&);
     static const player::CommandRow<Send> rows[] = {
-        {0,
+        {SETTING_CMD_BASE,
          [](int v, const std::string&) {
              return player::SendRequest<PktCS_Setting_Base>([&](auto& m) { m.base_id = v; });
          }},
-        {1,
+        {SETTING_CMD_CARDBACK,
          [](int v, const std::string&) {
              return player::SendRequest<PktCS_Setting_Cardback>([&](auto& m) { m.cardback_id = v; });
          }},
         {2, nullptr},
-        {3,
+        {SETTING_CMD_DIALOGUE,
          [](int v, const std::string&) {
              return player::SendRequest<PktCS_Setting_Dialogue>([&](auto& m) {
                  m.group = static_cast<std::uint8_t>(v);
@@ -105,12 +105,12 @@ int CPlayerData::SendMsgSystemSetting(int cmd, int value, const std::string& tex
              });
          }},
         {4, nullptr},
-        {5,
+        {SETTING_CMD_ROLENAME,
          [](int, const std::string& t) {
              const std::string name = player::toUtf8(t);
              return player::SendRequest<PktCS_Setting_Rolename>([&](auto& m) { player::copyUtf8(m.role_name, name); });
          }},
-        {6,
+        {SETTING_CMD_PORTRAIT,
          [](int v, const std::string&) {
              return player::SendRequest<PktCS_Setting_Portrait>([&](auto& m) { m.portrait_id = v; });
          }},

@@ -64,32 +64,32 @@ int CPlayerData::GetShopBuyBackCount(int category) const {
     return shopCategory(category) ? static_cast<int>(m_buyBack[category].size()) : 0;
 }
 
-int CPlayerData::SendMsgShopBuy(int category, int cmd, int goodsId) {
+int CPlayerData::SendMsgShopBuy(int category, SHOP_CMD cmd, int goodsId) {
     using Send = int (*)(int, int);
     static const player::CommandRow<Send> rows[] = {
-        {0,
+        {SHOP_CMD_LIST,
          [](int c, int) {
              return player::SendRequest<PktCS_Shop_List>([&](auto& m) { m.category = static_cast<std::uint8_t>(c); });
          }},
         {1, nullptr},
-        {2,
+        {SHOP_CMD_BUY,
          [](int c, int g) {
              return player::SendRequest<PktCS_Shop_Buy>([&](auto& m) {
                  m.category = static_cast<std::uint8_t>(c);
                  m.goods_id = g;
              });
          }},
-        {4, nullptr},  // refreshing goes through SendMsgShopRefresh
+        {SHOP_CMD_REFRESH, nullptr},  // refreshing goes through SendMsgShopRefresh
     };
     return player::runCommand(rows, cmd, category, goodsId);
 }
 
-int CPlayerData::SendMsgShopRefresh(int category, int) {
+int CPlayerData::SendMsgShopRefresh(int category, SHOP_CMD) {
     return player::SendRequest<PktCS_Shop_Refresh>([&](auto& m) { m.category = static_cast<std::uint8_t>(category); });
 }
 
-int CPlayerData::SendMsgUseProp(int cmd, int propId, int value) {
-    if (cmd == 1) {
+int CPlayerData::SendMsgUseProp(PROP_CMD cmd, int propId, int value) {
+    if (cmd == PROP_CMD_BUY) {
         return player::SendRequest<PktCS_Prop_Buy>([&](auto& m) {
             m.cmd = 1;
             m.prop_id = propId;
@@ -132,12 +132,12 @@ int PktSC_Shop_RefreshOpHandler::handler(PktSC_Shop_Refresh* m, Connector*) {
         model().ClearShopData(b.category, 0);
         model().AddShopInfo(b.category, goodsFrom(b.goods, false));
     }
-    CPlayerData::PushEvent(GED_SHOP_RESULT, {num(b.result), "4"});
+    CPlayerData::PushEvent(GED_SHOP_RESULT, {num(b.result), num(SHOP_CMD_REFRESH)});
     return 0;
 }
 
 int PktSC_Shop_BuyOpHandler::handler(PktSC_Shop_Buy* m, Connector*) {
-    CPlayerData::PushEvent(GED_SHOP_RESULT, {num(m->body.result), "2"});
+    CPlayerData::PushEvent(GED_SHOP_RESULT, {num(m->body.result), num(SHOP_CMD_BUY)});
     return 0;
 }
 
@@ -149,7 +149,7 @@ int PktSC_Prop_UseOpHandler::handler(PktSC_Prop_Use* m, Connector*) {
 }
 
 int PktSC_Prop_BuyOpHandler::handler(PktSC_Prop_Buy* m, Connector*) {
-    CPlayerData::PushEvent(GED_PROP_RESULT, {num(m->body.result), "1"});
+    CPlayerData::PushEvent(GED_PROP_RESULT, {num(m->body.result), num(PROP_CMD_BUY)});
     return 0;
 }
 

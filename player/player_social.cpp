@@ -53,7 +53,7 @@ sMailData mailFrom(const XNetProto::MailItem& item) {
     return mail;
 }
 
-void friendResult(int result, int cmd, const std::string& text = std::string()) {
+void friendResult(int result, FRIEND_CMD cmd, const std::string& text = std::string()) {
     CPlayerData::PushEvent(GED_FRIEND_OP_RESULT, {num(result), num(cmd), text});
 }
 
@@ -105,33 +105,33 @@ void CPlayerData::RemoveFriendMsgByID(std::int64_t id) {
 
 // ------------------------------------------------------------- friend requests
 
-int CPlayerData::SendMsgFriendCmd(int cmd, std::int64_t id, int first, int second) {
+int CPlayerData::SendMsgFriendCmd(FRIEND_CMD cmd, std::int64_t id, int first, int second) {
     using Send = int (*)(std::int64_t, int, int, int);
     static const player::CommandRow<Send> rows[] = {
-        {1,
+        {FRIEND_CMD_LIST_FRIEND,
          [](std::int64_t, int, int a, int b) {
              return player::SendRequest<PktCS_Friend_List_Friend>([&](auto& m) {
                  m.range_begin = static_cast<std::uint16_t>(a);
                  m.range_size = static_cast<std::uint16_t>(b);
              });
          }},
-        {2,
+        {FRIEND_CMD_ACCEPT_INVITE,
          [](std::int64_t g, int c, int, int) {
              return player::SendRequest<PktCS_Friend_Response_Invite>([&](auto& m) {
                  m.answer = static_cast<std::uint8_t>(c);
                  m.guid = g;
              });
          }},
-        {3,
+        {FRIEND_CMD_REFUSE_INVITE,
          [](std::int64_t g, int c, int, int) {
              return player::SendRequest<PktCS_Friend_Response_Invite>([&](auto& m) {
                  m.answer = static_cast<std::uint8_t>(c);
                  m.guid = g;
              });
          }},
-        {4, [](std::int64_t g, int, int,
-               int) { return player::SendRequest<PktCS_Friend_Delete>([&](auto& m) { m.guid = g; }); }},
-        {5,
+        {FRIEND_CMD_DELETE, [](std::int64_t g, int, int,
+                               int) { return player::SendRequest<PktCS_Friend_Delete>([&](auto& m) { m.guid = g; }); }},
+        {FRIEND_CMD_LIST_INVITE,
          [](std::int64_t, int, int a, int b) {
              return player::SendRequest<PktCS_Friend_List_Invite>([&](auto& m) {
                  m.range_begin = static_cast<std::uint16_t>(a);
@@ -144,7 +144,7 @@ int CPlayerData::SendMsgFriendCmd(int cmd, std::int64_t id, int first, int secon
     return player::runCommand(rows, cmd, id, cmd, first, second);
 }
 
-int CPlayerData::SendMsgFriendInvite(int, std::int64_t, const std::string& name, bool utf8) {
+int CPlayerData::SendMsgFriendInvite(FRIEND_CMD, std::int64_t, const std::string& name, bool utf8) {
     const std::string text = utf8 ? name : player::toUtf8(name);
     return player::SendRequest<PktCS_Friend_Invite>([&](auto& m) { player::copyUtf8(m.name, text); });
 }
@@ -228,10 +228,10 @@ void CPlayerData::PushAffixInfoToMap(int type, std::int64_t id, const std::strin
     mail.affix = affix;
 }
 
-int CPlayerData::SendMsgMailOtherOperate(int cmd, std::int64_t id, int value, unsigned first, unsigned second) {
+int CPlayerData::SendMsgMailOtherOperate(MAIL_CMD cmd, std::int64_t id, int value, unsigned first, unsigned second) {
     using Send = int (*)(std::int64_t, int, unsigned, unsigned);
     static const player::CommandRow<Send> rows[] = {
-        {0,
+        {MAIL_CMD_LIST,
          [](std::int64_t, int type, unsigned a, unsigned b) {
              return player::SendRequest<PktCS_Mail_List>([&](auto& m) {
                  m.mail_type = static_cast<std::uint8_t>(type);
@@ -240,15 +240,20 @@ int CPlayerData::SendMsgMailOtherOperate(int cmd, std::int64_t id, int value, un
              });
          }},
         {1, nullptr},  // writing goes through SendMsgMailWriteOperate
-        {2, [](std::int64_t mail, int, unsigned,
-               unsigned) { return player::SendRequest<PktCS_Mail_Read>([&](auto& m) { m.mail_id = mail; }); }},
-        {3, [](std::int64_t mail, int, unsigned,
-               unsigned) { return player::SendRequest<PktCS_Mail_Delete>([&](auto& m) { m.mail_id = mail; }); }},
+        {MAIL_CMD_READ,
+         [](std::int64_t mail, int, unsigned, unsigned) {
+             return player::SendRequest<PktCS_Mail_Read>([&](auto& m) { m.mail_id = mail; });
+         }},
+        {MAIL_CMD_DELETE,
+         [](std::int64_t mail, int, unsigned, unsigned) {
+             return player::SendRequest<PktCS_Mail_Delete>([&](auto& m) { m.mail_id = mail; });
+         }},
     };
     return player::runCommand(rows, cmd, id, value, first, second);
 }
 
-int CPlayerData::SendMsgMailWriteOperate(int, std::int64_t to, const std::string& text1, const std::string& text2) {
+int CPlayerData::SendMsgMailWriteOperate(MAIL_CMD, std::int64_t to, const std::string& text1,
+                                         const std::string& text2) {
     const std::string t1 = player::toUtf8(text1), t2 = player::toUtf8(text2);
     return player::SendRequest<PktCS_Mail_Write>([&](auto& m) {
         m.to_id = to;
@@ -261,7 +266,7 @@ int CPlayerData::SendMsgMailWriteOperate(int, std::int64_t to, const std::string
 
 int PktSC_Friend_InviteOpHandler::handler(PktSC_Friend_Invite* m, Connector*) {
     printReply<PktSC_Friend_Invite>(m->body.result);
-    friendResult(m->body.result, 0);
+    friendResult(m->body.result, FRIEND_CMD_INVITE);
     return 0;
 }
 
@@ -269,7 +274,7 @@ int PktSC_Friend_Response_InviteOpHandler::handler(PktSC_Friend_Response_Invite*
     const auto& b = m->body;
     printReply<PktSC_Friend_Response_Invite>(b.result);
     model().RemoveFriendMsgByID(b.guid);
-    friendResult(b.result, 7, num(b.guid));
+    friendResult(b.result, FRIEND_CMD_RESPONSE_INVITE, num(b.guid));
     return 0;
 }
 
@@ -279,7 +284,7 @@ int PktSC_Friend_List_InviteOpHandler::handler(PktSC_Friend_List_Invite* m, Conn
     // Whatever the result: a refusing reply carries the list as it is.
     model().ClearFriendMessage();
     for (const auto& item : b.invites) model().PushFirendMessage(inviteFrom(item));
-    friendResult(b.result, 5);
+    friendResult(b.result, FRIEND_CMD_LIST_INVITE);
     return 0;
 }
 
@@ -289,13 +294,13 @@ int PktSC_Friend_List_FriendOpHandler::handler(PktSC_Friend_List_Friend* m, Conn
     if (b.range_begin == 0) model().ClearFriendData();
     model().SetFriendTotalNumber(b.total);
     for (const auto& item : b.friends) model().PushFriendData(friendFrom(item, true));
-    friendResult(b.result, 1);
+    friendResult(b.result, FRIEND_CMD_LIST_FRIEND);
     return 0;
 }
 
 int PktSC_Friend_DeleteOpHandler::handler(PktSC_Friend_Delete* m, Connector*) {
     printReply<PktSC_Friend_Delete>(m->body.result);
-    friendResult(m->body.result, 4);
+    friendResult(m->body.result, FRIEND_CMD_DELETE);
     return 0;
 }
 
@@ -304,7 +309,7 @@ int PktSC_Friend_New_Invite_NotifyOpHandler::handler(PktSC_Friend_New_Invite_Not
     printTrace<PktSC_Friend_New_Invite_Notify>("userid = " + num(b.item.guid));
     model().PushFirendMessage(inviteFrom(b.item));
     CPlayerData::PushEvent(GED_FRIEND_MESSAGE);
-    friendResult(b.result, 8);
+    friendResult(b.result, FRIEND_CMD_NEW_INVITE_NOTIFY);
     return 0;
 }
 
@@ -314,7 +319,7 @@ int PktSC_Friend_New_Friend_NotifyOpHandler::handler(PktSC_Friend_New_Friend_Not
     model().SetFriendTotalNumber(model().GetFriendTotalNumber() + 1);
     model().PushFriendData(friendFrom(item, false));
     CPlayerData::PushEvent(GED_FRIEND_MESSAGE);
-    friendResult(0, 10, num(item.guid));
+    friendResult(0, FRIEND_CMD_NEW_FRIEND_NOTIFY, num(item.guid));
     return 0;
 }
 
@@ -324,7 +329,7 @@ int PktSC_Friend_Remove_NotifyOpHandler::handler(PktSC_Friend_Remove_Notify* m, 
     model().SetFriendTotalNumber(model().GetFriendTotalNumber() - 1);
     model().RemoveFriendDataByGuid(id);
     CPlayerData::PushEvent(GED_FRIEND_MESSAGE);
-    friendResult(0, 9, num(id));
+    friendResult(0, FRIEND_CMD_REMOVE_NOTIFY, num(id));
     return 0;
 }
 

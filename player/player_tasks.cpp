@@ -91,11 +91,13 @@ int CPlayerData::SendMsgGetTaskList() {
     return 0;
 }
 
-int CPlayerData::SendMsgTaskOperate(int cmd, int taskId) {
+int CPlayerData::SendMsgTaskOperate(TASK_CMD cmd, int taskId) {
     using Send = int (*)(int);
     static const player::CommandRow<Send> rows[] = {
-        {0, [](int id) { return player::SendRequest<PktCS_Task_Complete>([&](auto& m) { m.task_id = id; }); }},
-        {1, [](int id) { return player::SendRequest<PktCS_Task_Update>([&](auto& m) { m.task_id = id; }); }},
+        {TASK_CMD_COMPLETE,
+         [](int id) { return player::SendRequest<PktCS_Task_Complete>([&](auto& m) { m.task_id = id; }); }},
+        {TASK_CMD_UPDATE,
+         [](int id) { return player::SendRequest<PktCS_Task_Update>([&](auto& m) { m.task_id = id; }); }},
     };
     return player::runCommand(rows, cmd, taskId);
 }

@@ -2,6 +2,8 @@
 // and its termination.
 #include <gtest/gtest.h>
 
+#include "net/messages/combat.h"
+
 #include "combat/object_card.h"
 #include "combat/object_cmd.h"
 #include "combat/random_source.h"
@@ -344,4 +346,13 @@ TEST(CombatSetUp, MinimalLocalBattle) {
 }
 
 }  // namespace
+// The snapshot fill of a battle is the base behaviour for both kinds.
+TEST(CombatBattle, CombatInfoOfBothKindsIsZero) {
+    pve local;
+    pvp server(1);
+    XNetProto::SC_Combat_All_Info snapshot{};
+    EXPECT_EQ(local.cs_combat_info(10001, snapshot), 0);
+    EXPECT_EQ(server.cs_combat_info(10001, snapshot), 0);
+}
+
 }  // namespace battle

@@ -30,6 +30,11 @@ combat_tables skill_tables(const std::string& hit_rate = "100") {
     t.add(TABLE_SKILL, {{0, "651"}, {4, "903"}, {8, "53"}, {21, "5"}, {24, "100"}});
     t.add(TABLE_SKILL, {{0, "660"}, {4, "903"}, {8, "53"}, {11, "901"}, {15, "52"}, {19, "4"}, {24, "100"}});
     t.add(TABLE_SKILL, {{0, "661"}, {4, "903"}, {8, "53"}, {11, "901"}, {15, "54"}, {19, "4"}, {24, "100"}});
+    // Both kinds of buffs again: 662 finds only enemies, 663 nobody.
+    t.add(TABLE_SKILL, {{0, "662"}, {4, "903"}, {8, "56"}, {11, "901"}, {15, "52"}, {19, "4"}, {24, "100"}});
+    t.add(TABLE_SKILL, {{0, "663"}, {4, "903"}, {8, "56"}, {11, "901"}, {15, "54"}, {19, "4"}, {24, "100"}});
+    // No buffs at all, group 7.
+    t.add(TABLE_SKILL, {{0, "670"}, {19, "7"}, {24, "100"}});
     t.add(TABLE_SKILL, {{0, "60203"}, {4, "903"}, {8, "55"}, {24, "100"}, {31, "2"}});
     t.add(TABLE_SKILL, {{0, "60205"}, {4, "903"}, {8, "53"}, {24, "100"}});
     t.add(TABLE_SKILLTARGET, {{0, "55"}, {2, "1|2|3"}});
@@ -39,6 +44,7 @@ combat_tables skill_tables(const std::string& hit_rate = "100") {
     t.add(TABLE_SKILLTARGET, {{0, "52"}, {5, "1"}});
     t.add(TABLE_SKILLTARGET, {{0, "53"}, {4, "1"}});
     t.add(TABLE_SKILLTARGET, {{0, "54"}, {5, "6"}});
+    t.add(TABLE_SKILLTARGET, {{0, "56"}, {2, "6"}});
     return t;
 }
 
@@ -232,15 +238,54 @@ TEST(CombatSkill, UseConditionsAndCosts) {
 }
 
 // Guards against a command skill with friend and enemy buffs being ordered
-// by a guess: a probe of its targets tells the side.
+// by a guess: a probe of its targets tells the side, and a probe reaching
+// both sides or none orders it as reaching both.
 TEST(CombatSkill, BothBuffCommandSkillOrderFollowsItsTargets) {
     skill_battle sb(skill_tables());
     object* cmd = sb.b.cmd(0);
-    skill_entry_ptr reaches_enemies = cmd->skill_enqueue(5, 0, 660, SKILL_GROUP_CMD, 1, 0);
-    EXPECT_EQ(reaches_enemies->order, 1 * 65536 + 4);
-    // Enemy position 6 is empty: only the friend side is reached.
-    skill_entry_ptr friends_only = cmd->skill_enqueue(5, 0, 661, SKILL_GROUP_CMD, 1, 0);
-    EXPECT_EQ(friends_only->order, 0 * 65536 + 4);
+    struct Case {
+        const char* what;
+        int skill;
+        int side;
+    } const cases[] = {
+        {"both sides", 660, 2},
+        {"only friends (enemy position 6 is empty)", 661, 0},
+        {"only enemies (friend position 6 is empty)", 662, 1},
+        {"nobody", 663, 2},
+    };
+    for (const Case& c : cases) {
+        skill_entry_ptr e = cmd->skill_enqueue(5, 0, c.skill, SKILL_GROUP_CMD, 1, 0);
+        EXPECT_EQ(e->order, c.side * 65536 + 4) << c.what;
+    }
+}
+
+// Guards against the battle's own order value: camps decide when user and
+// target both exist, else the template's buff lists without any probe, and
+// a skill without a template is ordered by the side code alone.
+TEST(CombatSkill, BattleEnqueueOrderValue) {
+    skill_battle sb(skill_tables());
+    const int32_t user = sb.user->get_id();
+    const int32_t foe = sb.foes[0]->get_id();
+    const int32_t own_cmd = sb.b.cmd(0)->get_id();
+    struct Case {
+        const char* what;
+        int skill;
+        int32_t user, target;
+        int32_t order;
+    } const cases[] = {
+        {"user and target in different camps", 660, user, foe, 1 * 65536 + 4},
+        {"user and target in one camp", 660, user, own_cmd, 0 * 65536 + 4},
+        {"no target, both kinds of buffs", 660, user, 0, 2 * 65536 + 4},
+        {"no target, both kinds, reaching only enemies", 662, user, 0, 2 * 65536 + 4},
+        {"no target, friend buffs only", 630, user, 0, 0 * 65536 + 0},
+        {"no target, enemy buffs only", 2, user, 0, 1 * 65536 + 0},
+        {"no target, no buffs", 670, user, 0, 3 * 65536 + 7},
+        {"no template", 9999, user, 0, 3},
+    };
+    for (const Case& c : cases) {
+        skill_entry_ptr e = sb.b.skill_enqueue(5, 0, c.skill, SKILL_GROUP_CMD, 1, c.user, c.target);
+        EXPECT_EQ(e->order, c.order) << c.what;
+    }
 }
 
 // Guards against the two special command skills: the exact-direct skill
