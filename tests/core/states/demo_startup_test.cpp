@@ -23,9 +23,7 @@ namespace {
 TEST(DemoStartUp, DemoLogicScriptsRunThroughTheRealStartUp) {
     InstallGameWiring();
     eng::Engine engine;  // the start-up reads the settings store
-    // The repository, from this file's own path.
-    std::string source = __FILE__;
-    source = source.substr(0, source.rfind("/tests/core/states/"));
+    const std::string source = GAME_SOURCE_DIR;
     char tmpl[] = "/tmp/demo_startup_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;

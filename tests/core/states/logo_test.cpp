@@ -39,8 +39,7 @@ TEST(StartLogo, PutUpOnceAndRemovedByTheStartUp) {
     renderer->makeCurrent();
     ASSERT_TRUE(renderer->init());
 
-    std::string source = __FILE__;
-    source = source.substr(0, source.rfind("/tests/core/states/"));
+    const std::string source = GAME_SOURCE_DIR;
     eng::FileAccess::shared().setResourceRoot(source + "/demo");
 
     eng::Scene* scene = eng::Scene::create();
