@@ -2,73 +2,17 @@
 // network manager and the test game server on 127.0.0.1: what each builder
 // sends as the server decodes it (session header included), full lists from
 // the server through the handlers, and the keep-alive with the player's id.
-#include <chrono>
-#include <thread>
-
 #include <algorithm>
 
 #include "core/base/game_event_table.h"
 #include "engine/base/diagnostics.h"
-#include "engine/base/main_queue.h"
-#include "engine/scene/node.h"
-#include "engine/testing/frame_pump.h"
-#include "net/network_manager.h"
 #include "services/user_data.h"
-#include "tests/player/player_fixture.h"
-#include "tools/test_server/test_server.h"
+#include "tests/player/wire_fixture.h"
 
 namespace playertest {
 namespace {
 
-class Wire : public PlayerTest {
-protected:
-    void SetUp() override {
-        PlayerTest::SetUp();
-        net = CNetworkManager::SharedManager();
-        net->Init();
-        NetworkManagerServices services;
-        // As the start-up wires it: the keep-alive carries the player's id.
-        services.playerSession = [] { return CPlayerData::SharedData()->Session(); };
-        net->SetServices(services);
-        InstallPlayerHandlers();
-        engine.stage().scheduler().scheduleUpdate(net, -1024, false, [this](float dt) { net->update(dt); });
-        engine.stage().startLoop();
-        player().SetPlayerId(0x0102030405060708LL);
-        player().SetSessionKey(0x0A0B0C0D);
-    }
-    void TearDown() override {
-        engine.stage().scheduler().unscheduleUpdate(net);
-        CNetworkManager::purgeShared();
-        eng::MainQueue::shared().clear();
-#define PLAYER_TEST_UNINSTALL(name) PktSC_##name::s_OpHandler = nullptr;
-        PLAYER_REPLY_HANDLERS(PLAYER_TEST_UNINSTALL)
-#undef PLAYER_TEST_UNINSTALL
-#define PLAYER_TEST_UNINSTALL_ROW(name, event, trace) PktSC_##name::s_OpHandler = nullptr;
-        PLAYER_EVENT_REPLIES(PLAYER_TEST_UNINSTALL_ROW)
-#undef PLAYER_TEST_UNINSTALL_ROW
-        PlayerTest::TearDown();
-    }
-    std::unique_ptr<testserver::TestGameServer> serve(const std::string& scenario) {
-        testserver::Scenario s;
-        std::string error;
-        EXPECT_TRUE(testserver::parseScenario("limit time 20\n" + scenario, s, error)) << error;
-        auto server = std::make_unique<testserver::TestGameServer>(s);
-        EXPECT_TRUE(server->start(error)) << error;
-        net->SetServerAddress("127.0.0.1", std::to_string(server->port()));
-        return server;
-    }
-    bool until(const std::function<bool()>& done, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            pump.step(0.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-
-    eng::testing::FramePump pump{engine};
-    CNetworkManager* net = nullptr;
-};
+using Wire = WireTest;
 
 const char kSession[] = "session={user_id=72623859790382856, session_key=<hidden>}";
 
@@ -336,12 +280,14 @@ TEST_F(Wire, LoginRequestsAsTheServerDecodesThem) {
         int id;
         std::string fields;
     } expected[] = {
-        {4, "login_type=2, account=\"\xE4\xBD\xA0\", password=***, platform_session_key=***, device_id=***, "
-            "channel_id=\"538639282\""},
+        {4,
+         "login_type=2, account=\"\xE4\xBD\xA0\", password=***, platform_session_key=***, device_id=***, "
+         "channel_id=\"538639282\""},
         {6, "login_type=3, account=\"uin-123\", password=***, channel_id=\"538639282\""},
         {10, "login_type=1, account=\"\xE4\xBD\xA0\", password=***, channel_id=\"538639282\""},
-        {12, "login_type=4, account=\"uin-123\", password=***, channel_id=\"538639282\", role_name=\"\xE4\xBD\xA0\", "
-             "choice=2"},
+        {12,
+         "login_type=4, account=\"uin-123\", password=***, channel_id=\"538639282\", role_name=\"\xE4\xBD\xA0\", "
+         "choice=2"},
         {14, kSession},
         {129, kSession},
         {8, kSession},
