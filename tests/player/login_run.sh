@@ -6,6 +6,8 @@
 #   returning        a known account reaches the run state
 #   new              registration, role creation (which logs in by itself)
 #   resume_arena     inside an arena battle: resumes into the combat state
+#   resume_match     waiting in a tournament match: the run state, the match
+#                    asked for, the tournament shown once the burst is in
 #   wrong_password   the prompt, a tap on Retry, then the login passes
 #   server_down      the port is closed; the server starts before the Retry
 #   task_list_silent the burst's wait times out (15 s); Retry resends
@@ -29,11 +31,15 @@ password=pw-secret-7731 session=session-secret-5519 device=device-secret-9042
 # frame so that 15 s pass in a moment. A failure's prompt is shot at SHOT,
 # Retry tapped at TAP (view pixels of its area's middle).
 pace="--realtime" shot=80 tap=100 frames=150 retry="SendMsgLogin 0 acc-name $session $device" state=RUN
+# The driver reads the player back once the model is filled.
+readback=GED_GAME_STATE_RUN
 scenario=$scenarios/login_failures/$case.scn
 case $case in
   returning) scenario=$scenarios/login_returning.scn shot= ;;
   new) scenario=$scenarios/login_new.scn shot= ;;
-  resume_arena) scenario=$scenarios/login_resume_arena.scn shot= state=COMBAT ;;
+  resume_arena) scenario=$scenarios/login_resume_arena.scn shot= state=COMBAT readback=GED_GAME_STATE_COMBAT ;;
+  # The run state comes before the burst's replies here.
+  resume_match) scenario=$scenarios/login_resume_match.scn shot= readback=GED_SHOW_TOUNAMENT ;;
   task_list_silent) pace="--dt 0.1" shot=230 tap=240 frames=320 retry=ResendMsgCache ;;
   wrong_password|server_down|closed_in_burst|error_code_2) ;;
   *) fail "unknown case" ;;
@@ -53,8 +59,8 @@ sed -e 's/^limit time .*/limit time 6/' "$scenario" > scenario.txt
   fi
   echo "on GED_LOGIN_SCCEED=0 SendMsgLoginByKey"
   echo "on GED_LOGIN_REQ $retry"
-  echo "on GED_GAME_STATE_$state GetPlayerName"
-  echo "on GED_GAME_STATE_$state GetPlayerData 0"
+  echo "on $readback GetPlayerName"
+  echo "on $readback GetPlayerData 0"
 } > drive.txt
 : > touches.txt
 if [ -n "$shot" ]; then

@@ -131,6 +131,21 @@ TEST_F(Login, LoginReplyResumesByBattleKindAndState) {
         net->SetAckFinishEvent(-1, nullptr);
     }
 
+    // The battle-state reply of a resume: a battle that is over (state 0)
+    // enters the game once the burst is in.
+    {
+        auto server = serve("");
+        handleLogin(0, 3, 2);
+        PktSC_Combat_All_Info snapshot;
+        snapshot.body.result = 0;
+        snapshot.body.state_id = 0;
+        printed([&] { return PktSC_Combat_All_InfoOpHandler::handler(&snapshot, nullptr); });
+        EXPECT_EQ(net->AckFinishEvent(), GED_ENTER_GAME);
+        net->Disconnect(true);
+        net->ClearMsgCache();
+        net->SetAckFinishEvent(-1, nullptr);
+    }
+
     // A refusal keeps the identity, sends nothing and tells the scripts.
     auto server = serve("");
     events.clear();
