@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,18 +45,25 @@ long g_entered = 0;
 
 struct Rig {
     eng::Engine engine;
-    testserver::TestGameServer* server = nullptr;
     CNetworkManager* net = nullptr;
     eng::LogSink oldLog;
     int savedStdout = -1;
 
-    bool open(benchmark::State& state, testserver::TestGameServer& s) {
+    std::unique_ptr<testserver::TestGameServer> server;
+
+    // The test server on the login scenario, the manager wired to it.
+    bool open(benchmark::State& state) {
+        testserver::Scenario scenario;
         std::string error;
-        if (!s.start(error)) {
+        if (!testserver::parseScenario(kScenario, scenario, error)) {
             state.SkipWithError(error.c_str());
             return false;
         }
-        server = &s;
+        server = std::make_unique<testserver::TestGameServer>(scenario);
+        if (!server->start(error)) {
+            state.SkipWithError(error.c_str());
+            return false;
+        }
         // The traces and reply lines would measure the terminal.
         oldLog = eng::setLogSink([](const std::string&) {});
         std::fflush(stdout);
@@ -72,7 +80,7 @@ struct Rig {
         services.pushEvent = [](int id, const std::vector<std::string>&) { g_entered += id == GED_ENTER_GAME; };
         services.playerSession = [] { return CPlayerData::SharedData()->Session(); };
         net->SetServices(services);
-        net->SetServerAddress("127.0.0.1", std::to_string(s.port()));
+        net->SetServerAddress("127.0.0.1", std::to_string(server->port()));
         return true;
     }
     // Frames until `done`; false when the link broke.
@@ -100,15 +108,8 @@ struct Rig {
 };
 
 void BM_Login(benchmark::State& state) {
-    testserver::Scenario scenario;
-    std::string error;
-    if (!testserver::parseScenario(kScenario, scenario, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    testserver::TestGameServer server(scenario);
     Rig rig;
-    if (!rig.open(state, server)) return;
+    if (!rig.open(state)) return;
     // As the login scripts do: the key login once the account login passed.
     CPlayerData::SetEventSink([](int id, const std::vector<std::string>& args) {
         if (id == GED_LOGIN_SCCEED && !args.empty() && args[0] == "0") CPlayerData::SharedData()->SendMsgLoginByKey();
@@ -133,15 +134,8 @@ BENCHMARK(BM_Login)->Arg(10)->Arg(100)->Arg(1000)->Complexity()->UseRealTime()->
 // The reference: the burst's 19 requests sent bare, answered by the same
 // handlers, as many times as BM_Login logs in.
 void BM_BareBurst(benchmark::State& state) {
-    testserver::Scenario scenario;
-    std::string error;
-    if (!testserver::parseScenario(kScenario, scenario, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    testserver::TestGameServer server(scenario);
     Rig rig;
-    if (!rig.open(state, server)) return;
+    if (!rig.open(state)) return;
     long replies = 0;
     auto send = [](PacketInterface* m, bool show) {
         auto* cache = new CMsgCache(m);
