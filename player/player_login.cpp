@@ -205,6 +205,8 @@ int PktSC_LoginOpHandler::handler(PktSC_Login* m, Connector*) {
     CPlayerData& p = model();
     p.SetPlayerId(b.session.user_id);
     p.SetSessionKey(b.session.session_key);
+    // The key proves the session: no record may show it.
+    eng::markSecret(std::to_string(b.session.session_key));
     sendLoginBurst();
     if (!serverDriven(b.combat_type)) {
         network().SetAckFinishEvent(GED_ENTER_GAME, nullptr);

@@ -15,7 +15,8 @@
 #   error_code_2     server error 2 ends the first connection
 # A failure run's prompt equals its committed screenshot (±2); every run's
 # requests, login events and states equal the committed record, it reaches
-# its state once, and no output, capture or file holds a secret.
+# its state once, and no output, capture or file holds a secret (password,
+# session text, device id, session key).
 # usage: login_run.sh CASE GAME_HOST GAME_TEST_SERVER GAME_SHOT_COMPARE DATA_DIR SCENARIO_DIR EXPECTED_DIR
 #                     SHOTS_DIR WORK_DIR [update]
 set -u
@@ -27,6 +28,8 @@ fail() { echo "FAIL: $case: $*"; exit 1; }
 . "$here/../lib/test_server.sh"
 
 password=pw-secret-7731 session=session-secret-5519 device=device-secret-9042
+# The session key the scenarios' login reply gives.
+session_key=792353564
 # The run's pace: real time for most; the time-out's run steps 0.1 s a
 # frame so that 15 s pass in a moment. A failure's prompt is shot at SHOT,
 # Retry tapped at TAP (view pixels of its area's middle).
@@ -113,5 +116,5 @@ if [ -n "$shot" ]; then
   "$compare" "$refs/login_$case.png" "frame_$shot.png" > compare.out 2>&1 || { cat compare.out; fail "prompt shot"; }
 fi
 grep -q '^PROBLEM' server.out && { cat server.out; fail "server problems"; }
-grep -rlF -e "$password" -e "$session" -e "$device" host.out host.err c.txt server.out W && fail "a secret shows"
+grep -rlF -e "$password" -e "$session" -e "$device" -e "$session_key" host.out host.err c.txt server.out W && fail "a secret shows"
 echo "PASS"
