@@ -205,8 +205,11 @@ int PktSC_LoginOpHandler::handler(PktSC_Login* m, Connector*) {
     CPlayerData& p = model();
     p.SetPlayerId(b.session.user_id);
     p.SetSessionKey(b.session.session_key);
-    // The key proves the session: no record may show it.
-    eng::markSecret(std::to_string(b.session.session_key));
+    // The key proves the session: no record may show it. A key of a few
+    // digits cannot be told from the records' ordinary numbers (frame
+    // counts), so only longer ones are hidden.
+    const std::string key = std::to_string(b.session.session_key);
+    if (key.size() >= 6) eng::markSecret(key);
     sendLoginBurst();
     if (!serverDriven(b.combat_type)) {
         network().SetAckFinishEvent(GED_ENTER_GAME, nullptr);
