@@ -86,8 +86,11 @@ void BattleRun::frameBoundary() {
     CPlayerData* player = CPlayerData::SharedData();
     if (!m_started && m_ready) {
         m_started = true;
-        player->SetPlayerId(kPlayerId);
-        player->SetSessionKey(kSessionKey);
+        // A login of the run gave the player its own identity.
+        if (player->GetPlayerId() == 0) {
+            player->SetPlayerId(kPlayerId);
+            player->SetSessionKey(kSessionKey);
+        }
         if (m_mode == Mode::Copy)
             player->SendMsgCopyOperate(COPY_CMD_INFO, 0, 0);
         else

@@ -9,6 +9,7 @@
 #include "core/resources/paths/res_path_manager.h"
 #include "core/states/game_state_manager.h"
 #include "engine/base/diagnostics.h"
+#include "net/network_manager.h"
 #include "player/player_card_data.h"
 #include "player/player_data.h"
 #include "services/leak_order_manager.h"
@@ -134,6 +135,28 @@ const std::vector<Driver::Entry>& Driver::Entries() {
              return result(w &&
                            CUIDataCache::sharedDataCache()->WriteUIInterfaceData(w->ExportUIInterfaceData(), a[1]));
          }},
+        // The login flow. The account login's arguments (the account, the
+        // session text and the device id) stay out of every record.
+        {"SendMsgLogin", "nttt", true,
+         [](const A& a) {
+             playerData()->SendMsgLogin(num(a, 0), a[1], a[2], a[3], true);
+             return std::string();
+         }},
+        {"SendMsgLoginByKey", "", false,
+         [](const A&) {
+             playerData()->SendMsgLoginByKey();
+             return std::string();
+         }},
+        {"SendMsgLogout", "", false, [](const A&) { return result(playerData()->SendMsgLogout()); }},
+        {"SendMsgSyncTime", "", false, [](const A&) { return result(CPlayerData::SendMsgSyncTime()); }},
+        {"SendMsgGm", "t", false, [](const A& a) { return result(playerData()->SendMsgGm(a[0].c_str())); }},
+        {"SendMsg_Reg", "nt", false, [](const A& a) { return result(player::SendRegUser(num(a, 0), a[1])); }},
+        {"SendMsg_CreateRole", "ntn", false,
+         [](const A& a) { return result(player::SendCreateRole(num(a, 0), a[1], num(a, 2))); }},
+        {"ResendMsgCache", "", false,
+         [](const A&) { return result(CNetworkManager::SharedManager()->ResendMsgCache()); }},
+        {"GetPlayerName", "", false, [](const A&) { return playerData()->GetPlayerName(); }},
+        {"GetPlayerData", "n", false, [](const A& a) { return result(playerData()->GetPlayerData(num(a, 0))); }},
         {"SendMsgGetItemPack", "n", false,
          [](const A& a) { return result(playerData()->SendMsgGetItemPack(num(a, 0))); }},
         {"SendMsgItemChange", "n", false,
@@ -284,6 +307,13 @@ bool Driver::load(const std::string& text, std::string& error) {
             if (!toInt(when, frame) || frame < 1) return fail("at wants a frame from 1");
             call.frame = frame;
         } else if (word == "on") {
+            // EVENT=ARG: only when the event's first argument is ARG.
+            const auto eq = when.find('=');
+            if (eq != std::string::npos) {
+                call.eventArg = when.substr(eq + 1);
+                call.hasEventArg = true;
+                when.resize(eq);
+            }
             bool known = false;
             for (const std::string& e : events) known = known || e == when;
             if (!known) return fail("no event '" + when + "'");
@@ -330,7 +360,10 @@ void Driver::frameBoundary(long frame) {
         if (c.event.empty() && c.frame == frame) run(frame, c);
 }
 
-void Driver::eventDelivered(long frame, const std::string& name) {
-    for (const Call& c : m_calls)
-        if (!c.event.empty() && c.event == name) run(frame, c);
+void Driver::eventDelivered(long frame, const std::string& name, const std::vector<std::string>& args) {
+    for (const Call& c : m_calls) {
+        if (c.event.empty() || c.event != name) continue;
+        if (c.hasEventArg && (args.empty() || args[0] != c.eventArg)) continue;
+        run(frame, c);
+    }
 }

@@ -3,6 +3,8 @@
 // line ("#" starts a comment):
 //   at FRAME ENTRY ARGS...     call ENTRY before frame FRAME (1-based)
 //   on EVENT ENTRY ARGS...     call ENTRY each time EVENT is delivered
+//   on EVENT=ARG ENTRY ARGS... the same, only when EVENT's first argument
+//                              is ARG
 // ENTRY is a row of one table of native operations (`Driver::Entries`);
 // each call prints one line "DRIVE frame N ENTRY(args) = result", with the
 // arguments and results of secret entries (passwords, sessions, accounts)
@@ -27,12 +29,14 @@ public:
     // Before frame `frame`: the `at` calls of that frame.
     void frameBoundary(long frame);
     // An event delivered during frame `frame`.
-    void eventDelivered(long frame, const std::string& name);
+    void eventDelivered(long frame, const std::string& name, const std::vector<std::string>& args = {});
 
 private:
     struct Call {
-        long frame = 0;     // `at`
-        std::string event;  // `on`
+        long frame = 0;        // `at`
+        std::string event;     // `on`
+        std::string eventArg;  // `on EVENT=ARG`
+        bool hasEventArg = false;
         const Entry* entry = nullptr;
         std::vector<std::string> args;
     };

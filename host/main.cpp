@@ -613,7 +613,7 @@ int main(int argc, char** argv) {
             line += ")";
             if (print) std::printf("game_host: frame %ld event %s\n", frames + 1, line.c_str());
             capture.write("EVENT", line);
-            driver.eventDelivered(frames + 1, c.stub->name);
+            driver.eventDelivered(frames + 1, c.stub->name, c.args);
             g_battleRun.eventDelivered(c.stub->name, c.args);
         });
     }

@@ -15,7 +15,14 @@
 
 // X(name) for every server message the player model handles with a handler
 // of its own: the owned items and decks, then the feature slices.
-#define PLAYER_REPLY_HANDLERS(X) PLAYER_CARD_REPLY_HANDLERS(X) PLAYER_FEATURE_REPLY_HANDLERS(X)
+#define PLAYER_REPLY_HANDLERS(X) \
+    PLAYER_LOGIN_REPLY_HANDLERS(X) PLAYER_CARD_REPLY_HANDLERS(X) PLAYER_FEATURE_REPLY_HANDLERS(X)
+
+// The login flow (player_login.cpp). The logout reply has none on purpose:
+// its arrival ends the connection.
+#define PLAYER_LOGIN_REPLY_HANDLERS(X) \
+    X(Login_Account)                   \
+    X(Reg_User) X(Create_Role) X(Login) X(Get_Player_Data) X(Update_Player_Data) X(Sync_Time) X(Error) X(Debug)
 
 #define PLAYER_CARD_REPLY_HANDLERS(X)                                                                    \
     X(Get_Item_Pack)                                                                                     \

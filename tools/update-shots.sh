@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
-cmake --build "$build" --target game_showcase game_host demo_data
+cmake --build "$build" --target game_showcase game_host demo_data game_test_server game_shot_compare
 for glyphs in fake freetype; do
   "$build/tools/showcase/game_showcase" --data "$build/demo" --shots tests/shots --glyphs "$glyphs" \
     --frames 40 --screenshot-at 40
@@ -48,4 +48,14 @@ shots=$(mktemp -d)
   --touches tests/shots/touch_layer_touches.txt --frames 20 --screenshot-at 12 > /dev/null
 cp "$shots/frame_12.png" tests/shots/host_touch_layer_12.png
 rm -rf "$shots"
+# The login's failure prompts, each shot before its Retry (and each run's
+# record of requests and events) through the login runs against the test
+# server.
+for c in wrong_password server_down task_list_silent closed_in_burst error_code_2; do
+  work=$(mktemp -d)
+  sh tests/player/login_run.sh "$c" "$build/host/game_host" "$build/tools/test_server/game_test_server" \
+    "$build/tools/shot_compare/game_shot_compare" "$build/demo" "$PWD/tools/test_server/scenarios" \
+    "$PWD/tests/player/login_expected" "$PWD/tests/shots" "$work/run" update
+  rm -rf "$work"
+done
 ls -l tests/shots

@@ -33,6 +33,9 @@ TEST(TestServerScenario, BadLinesAreRefusedWithTheirLine) {
         {"push 10 2 error_code=x", "bad field error_code"},
         {"fault split x", "fault needs a value"},
         {"fault wobble 1", "unknown fault"},
+        {"fault close_after 5 last 1", "fault takes only \"first N\" after its value"},
+        {"fault close_after 5 first x", "first needs a count"},
+        {"fault rcvbuf 4096 first 1", "rcvbuf applies to every connection"},
         {"raw zz", "raw needs hex bytes"},
         {"port 70000", "port must be 0 to 65535"},
     };
@@ -51,7 +54,26 @@ TEST(TestServerScenario, BadLinesAreRefusedWithTheirLine) {
         << error;
     ASSERT_EQ(ok.replies.size(), 1u);
     EXPECT_EQ(ok.replies[0].fields.size(), 2u);
-    EXPECT_EQ(ok.split, 3);
+    EXPECT_EQ(ok.faults.split, 3);
+}
+
+// Guards against a fault limited to the first connections hitting a later
+// one (no reconnect could then succeed) or an unlimited fault sparing one.
+TEST(TestServerScenario, FaultsLimitedToTheFirstConnections) {
+    testserver::Scenario s;
+    std::string error;
+    ASSERT_TRUE(
+        testserver::parseScenario("fault close_after 5 first 2\nfault delay 30\nfault split 4 first 0\n", s, error))
+        << error;
+    const struct {
+        int connection, closeAfter, delay, split;
+    } cases[] = {{0, 5, 30, 0}, {1, 5, 30, 0}, {2, -1, 30, 0}, {9, -1, 30, 0}};
+    for (const auto& c : cases) {
+        const testserver::Faults f = s.faultsFor(c.connection);
+        EXPECT_EQ(f.closeAfter, c.closeAfter) << c.connection;
+        EXPECT_EQ(f.delayMs, c.delay) << c.connection;
+        EXPECT_EQ(f.split, c.split) << c.connection;
+    }
 }
 
 // Guards against requests out of the expected order passing unnoticed, and

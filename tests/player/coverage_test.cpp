@@ -14,19 +14,17 @@ namespace {
 using Coverage = PlayerTest;
 
 // Guards against a reply left without a handler, which closes the
-// connection: only the login flow's replies may lack one.
-TEST_F(Coverage, OnlyTheLoginFlowsRepliesLackAHandler) {
+// connection: only the logout's reply may lack one, on purpose.
+TEST_F(Coverage, OnlyTheLogoutReplyLacksAHandler) {
     InstallPlayerHandlers();
-    const std::set<std::string> loginFlow = {
-        "Debug",       "Error",           "Login_Account",      "Login",    "Logout", "Reg_User",
-        "Create_Role", "Get_Player_Data", "Update_Player_Data", "Sync_Time"};
+    const std::set<std::string> unhandled = {"Logout"};
     int handled = 0;
 #define NET_MSG(id, dir, name, reply, resend, nowait, size, group)             \
     if (std::string_view(#dir) == "SC") {                                      \
         const std::string_view g(#group);                                      \
         const bool has = Pkt##dir##_##name::s_OpHandler != nullptr;            \
         handled += has;                                                        \
-        EXPECT_EQ(!has, g == "login" && loginFlow.count(#name) == 1) << #name; \
+        EXPECT_EQ(!has, g == "login" && unhandled.count(#name) == 1) << #name; \
     }
 #include "net/messages/message_list.def"
 #undef NET_MSG

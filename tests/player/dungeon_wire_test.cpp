@@ -1,47 +1,16 @@
 // The dungeon requests as the test game server decodes them.
-#include <chrono>
-#include <thread>
-
-#include "engine/base/main_queue.h"
-#include "engine/testing/frame_pump.h"
-#include "net/network_manager.h"
-#include "tests/player/player_fixture.h"
-#include "tools/test_server/test_server.h"
+#include "tests/player/wire_fixture.h"
 
 namespace playertest {
 namespace {
 
-class DungeonWire : public PlayerTest {
+class DungeonWire : public WireTest {
 protected:
     void SetUp() override {
-        PlayerTest::SetUp();
-        net = CNetworkManager::SharedManager();
-        net->Init();
-        InstallPlayerHandlers();
-        engine.stage().scheduler().scheduleUpdate(net, -1024, false, [this](float dt) { net->update(dt); });
-        engine.stage().startLoop();
+        WireTest::SetUp();
         player().SetPlayerId(5);
         player().SetSessionKey(6);
     }
-    void TearDown() override {
-        engine.stage().scheduler().unscheduleUpdate(net);
-        CNetworkManager::purgeShared();
-        eng::MainQueue::shared().clear();
-#define DUNGEON_TEST_UNINSTALL(name) PktSC_##name::s_OpHandler = nullptr;
-        PLAYER_REPLY_HANDLERS(DUNGEON_TEST_UNINSTALL)
-#undef DUNGEON_TEST_UNINSTALL
-        PlayerTest::TearDown();
-    }
-    bool until(const std::function<bool()>& done) {
-        for (int i = 0; i < 3000; ++i) {
-            if (done()) return true;
-            pump.step(0.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    eng::testing::FramePump pump{engine};
-    CNetworkManager* net = nullptr;
 };
 
 // Guards against a command sending the wrong message or field, and against

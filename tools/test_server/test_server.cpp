@@ -453,19 +453,25 @@ bool parseScenario(const std::string& text, Scenario& out, std::string& error) {
             }
             const int v = static_cast<int>(a);
             if (s1 == "split")
-                out.split = v;
+                out.faults.split = v;
             else if (s1 == "coalesce")
-                out.coalesce = v;
+                out.faults.coalesce = v;
             else if (s1 == "delay")
-                out.delayMs = v;
+                out.faults.delayMs = v;
             else if (s1 == "close_after")
-                out.closeAfter = v;
+                out.faults.closeAfter = v;
             else if (s1 == "reset_after")
-                out.resetAfter = v;
+                out.faults.resetAfter = v;
             else if (s1 == "stop_reading")
-                out.stopReadingMs = v;
+                out.faults.stopReadingMs = v;
             else
                 out.rcvbuf = v;
+            if (in >> s2) {
+                if (s2 != "first") return fail("fault takes only \"first N\" after its value");
+                if (s1 == "rcvbuf") return fail("rcvbuf applies to every connection");
+                if (!(in >> s2) || !parseInt(s2, a) || a < 0 || a > 10000000) return fail("first needs a count");
+                out.faultFirst[s1] = static_cast<int>(a);
+            }
         } else {
             return fail("unknown directive");
         }
@@ -563,6 +569,22 @@ bool TestGameServer::waitForConnections(int n, int timeoutMs) const {
     return false;
 }
 
+Faults Scenario::faultsFor(int connection) const {
+    Faults f = faults;
+    const Faults off;
+    auto limit = [&](const char* kind, int& value, int none) {
+        const auto it = faultFirst.find(kind);
+        if (it != faultFirst.end() && connection >= it->second) value = none;
+    };
+    limit("split", f.split, off.split);
+    limit("coalesce", f.coalesce, off.coalesce);
+    limit("delay", f.delayMs, off.delayMs);
+    limit("close_after", f.closeAfter, off.closeAfter);
+    limit("reset_after", f.resetAfter, off.resetAfter);
+    limit("stop_reading", f.stopReadingMs, off.stopReadingMs);
+    return f;
+}
+
 void TestGameServer::note(const std::string& problem) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_problems.push_back(problem);
@@ -591,6 +613,7 @@ void TestGameServer::serve() {
 void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
     const auto opened = Clock::now();
     const auto deadline = serverStart + std::chrono::seconds(m_scenario.limitSeconds);
+    const Faults faults = m_scenario.faultsFor(m_connections.load());
     std::string in;
     struct Out {
         int dueMs;
@@ -624,20 +647,20 @@ void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
         open = false;
     };
     auto writeFrame = [&](const std::string& bytes) {
-        if (m_scenario.resetAfter >= 0 && framesSent >= m_scenario.resetAfter) {
+        if (faults.resetAfter >= 0 && framesSent >= faults.resetAfter) {
             endWithReset();
             return;
         }
-        if (m_scenario.split > 0) {
-            for (std::size_t at = 0; at < bytes.size() && open; at += static_cast<std::size_t>(m_scenario.split)) {
-                if (!writeAll(fd, bytes.substr(at, static_cast<std::size_t>(m_scenario.split)), deadline, m_stop))
+        if (faults.split > 0) {
+            for (std::size_t at = 0; at < bytes.size() && open; at += static_cast<std::size_t>(faults.split)) {
+                if (!writeAll(fd, bytes.substr(at, static_cast<std::size_t>(faults.split)), deadline, m_stop))
                     open = false;
                 // Pieces far enough apart to arrive in separate reads.
                 std::this_thread::sleep_for(std::chrono::milliseconds(15));
             }
-        } else if (m_scenario.coalesce > 1) {
+        } else if (faults.coalesce > 1) {
             held += bytes;
-            if (++heldFrames >= m_scenario.coalesce) {
+            if (++heldFrames >= faults.coalesce) {
                 if (!writeAll(fd, held, deadline, m_stop)) open = false;
                 held.clear();
                 heldFrames = 0;
@@ -646,9 +669,9 @@ void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
             open = false;
         }
         ++framesSent;
-        if (m_scenario.closeAfter >= 0 && framesSent >= m_scenario.closeAfter) open = false;
+        if (faults.closeAfter >= 0 && framesSent >= faults.closeAfter) open = false;
     };
-    if (m_scenario.resetAfter == 0 && m_scenario.replies.empty() && m_scenario.pushes.empty()) endWithReset();
+    if (faults.resetAfter == 0 && m_scenario.replies.empty() && m_scenario.pushes.empty()) endWithReset();
 
     while (open && !m_stop && msSince(serverStart) < m_scenario.limitSeconds * 1000) {
         const int now = msSince(opened);
@@ -667,7 +690,7 @@ void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
             }
         }
         if (!open) break;
-        const bool reading = now >= m_scenario.stopReadingMs;
+        const bool reading = now >= faults.stopReadingMs;
         pollfd p{fd, static_cast<short>(reading ? POLLIN : 0), 0};
         const int ready = ::poll(&p, 1, 5);
         if (ready < 0 && errno != EINTR) break;
@@ -718,7 +741,7 @@ void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
                 std::size_t& turn = m_turns[h.id];
                 const Reply& rule = *rules[std::min(turn, rules.size() - 1)];
                 ++turn;
-                const int due = msSince(opened) + m_scenario.delayMs + rule.afterMs;
+                const int due = msSince(opened) + faults.delayMs + rule.afterMs;
                 auto nextRecorded = [&](Recorded& r) {
                     if (r.next < r.frames.size()) queue.push_back({due, r.frames[r.next++]});
                 };

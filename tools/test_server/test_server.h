@@ -37,6 +37,10 @@
 //   fault reset_after 0        reset (RST) after that many frames
 //   fault stop_reading 200     read nothing for the first 200 ms
 //   fault rcvbuf 4096          small receive buffer on accepted sockets
+//   fault close_after 5 first 1
+//                              any fault but rcvbuf, on the first N
+//                              connections only (later ones are served
+//                              without it, so a reconnect can succeed)
 // Field values: integers, texts (bare, or quoted when they hold spaces or
 // separators), a session as "user_id:session_key", and lists and records as
 // the REQ lines print them: items=[{item_key=65537, count=2,
@@ -92,6 +96,16 @@ struct Push {
     std::vector<Field> fields;
 };
 
+// The fault knobs of one connection (0 or -1: off).
+struct Faults {
+    int split = 0;
+    int coalesce = 0;
+    int delayMs = 0;
+    int closeAfter = -1;
+    int resetAfter = -1;
+    int stopReadingMs = 0;
+};
+
 struct Scenario {
     int port = 0;
     int limitSeconds = 20;
@@ -101,13 +115,14 @@ struct Scenario {
     std::vector<Push> pushes;
     std::string rawOnConnect;
     std::vector<int> expect;
-    int split = 0;
-    int coalesce = 0;
-    int delayMs = 0;
-    int closeAfter = -1;
-    int resetAfter = -1;
-    int stopReadingMs = 0;
+    Faults faults;
+    // Per fault kind (a Faults member), the number of connections it hits;
+    // absent: every one.
+    std::map<std::string, int> faultFirst;
     int rcvbuf = 0;
+
+    // The faults that apply to the connection with this 0-based index.
+    Faults faultsFor(int connection) const;
 };
 
 // Parses scenario text; false with a message naming the line on errors.

@@ -55,14 +55,12 @@ TEST(PlayerWiring, StartUpInstallsHandlersLanguageAddressAndHooks) {
     events->update(0.1f);
     ASSERT_TRUE(CGameStateFlow::m_bGameInited);
 
-    // Only the login flow's replies lack a handler (a later part fills
-    // that in).
-    const std::set<std::string_view> loginFlow = {
-        "Debug",       "Error",           "Login_Account",      "Login",    "Logout", "Reg_User",
-        "Create_Role", "Get_Player_Data", "Update_Player_Data", "Sync_Time"};
+    // Only the logout's reply lacks a handler: its arrival ends the
+    // connection.
+    const std::set<std::string_view> unhandled = {"Logout"};
     std::vector<int> owned;
 #define NET_MSG(id, dir, name, reply, resend, nowait, size, group) \
-    if (std::string_view(#dir) == "SC" && !loginFlow.count(#name)) owned.push_back(id);
+    if (std::string_view(#dir) == "SC" && !unhandled.count(#name)) owned.push_back(id);
 #include "net/messages/message_list.def"
 #undef NET_MSG
     std::vector<int> installed = InstalledReplyHandlers();
