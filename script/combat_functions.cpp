@@ -47,7 +47,9 @@ object* commander(ScriptCall& c, int pos) {
     return b ? b->cmd(c.i8(pos)) : nullptr;
 }
 
-battle::object_cmd* commanderCmd(ScriptCall& c, int pos) { return dynamic_cast<battle::object_cmd*>(commander(c, pos)); }
+battle::object_cmd* commanderCmd(ScriptCall& c, int pos) {
+    return dynamic_cast<battle::object_cmd*>(commander(c, pos));
+}
 
 object* objectOf(ScriptCall& c, int pos) {
     combat* b = battleNow();

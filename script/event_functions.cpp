@@ -77,14 +77,16 @@ namespace {
 int GetAnalyseStrByDic(ScriptCall& c) {
     const char* key = c.text(2);
     if (!key) key = "";
-    CGameTableDataPool* pool = CGameTableDataPool::SharedPool();
-    const std::vector<std::string> texts = c.texts(3, 8);
-    std::string formatted;
-    if (!texts.empty() && texts.size() < 8 && pool) formatted = formatWithTexts(pool->GetStrWithMarkByDic(key), texts);
-    c.pushText(formatted);
+    // A key no dictionary table has is its own text.
     const char* text = nullptr;
     const char* companion = nullptr;
-    if (pool && pool->GetStrByDic(key, &text, &companion))
+    const bool found = CGameTableDataPool::SharedPool()->GetStrByDic(key, &text, &companion) != nullptr;
+    const std::vector<std::string> texts = c.texts(3, 8);
+    std::string formatted;
+    if (!texts.empty() && texts.size() < 8)
+        formatted = formatWithTexts(CGameTableDataPool::GetStrWithMarkByStr(found && text ? text : key), texts);
+    c.pushText(formatted);
+    if (found)
         c.pushText(companion ? companion : "");
     else
         c.pushNil();
@@ -178,7 +180,9 @@ int HideWebView(ScriptCall&) {
 
 int TraceLog(ScriptCall&) { return 0; }
 
-ScriptFn fn(const char* name, const char* sig, eng::ScriptImpl impl) { return {"Global", name, kGlobal, name, sig, impl}; }
+ScriptFn fn(const char* name, const char* sig, eng::ScriptImpl impl) {
+    return {"Global", name, kGlobal, name, sig, impl};
+}
 
 }  // namespace
 
