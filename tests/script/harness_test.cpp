@@ -127,7 +127,7 @@ struct ScriptHarness : ::testing::Test {
             EXPECT_TRUE(lua_toboolean(L(), -2)) << name << ": " << lua_tostring(L(), -1);
             lua_pop(L(), 4);
         }
-        EXPECT_EQ(suites, (std::set<std::string>{"constants", "frame", "gamestate", "names", "tables"}));
+        EXPECT_EQ(suites, (std::set<std::string>{"combat", "constants", "frame", "gamestate", "names", "tables"}));
         lua_pop(L(), 1);
         std::multiset<std::string> named;
         harnessField("boxes");
@@ -425,3 +425,46 @@ TEST_F(ScriptHarness, OwnedCardsLotteryAndRecommendedDecks) {
 }
 
 }  // namespace
+
+// The Combat rows over a local battle the scripts set up and begin: camps,
+// commanders, stubs and the deployment rows, a refused move saying where.
+TEST_F(ScriptHarness, CombatRowsOverALocalBattle) {
+    eng::testing::BoxCapture boxes;
+    runUntilRound(1);
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString(
+        "Combat:SetCombatType(0) GameState:StateChangeToCombat() Combat:AddInitCard(0, 1001) "
+        "Combat:InitRoundConfig(0, 1) Combat:InitRoundConfig(1, 2) Combat:Begin()"));
+    ASSERT_NE(battle::combat::current(), nullptr);
+    const struct {
+        const char* expr;
+        const char* want;
+    } cases[] = {
+        {"Combat:GetCombatType()", "0"},
+        {"Combat:GetHostCamp(), Combat:GetEnemyCamp()", "0 1"},
+        {"Combat:GetCmdHP(1)", "30 30"},
+        {"Combat:GetCmdSP(256)", "0 0"},
+        {"Combat:GetObjectType(1), Combat:GetObjectType(2), Combat:GetObjectType(99999)", "2 2 0"},
+        {"Combat:GetObjectCamp(1), Combat:GetObjectCamp(2)", "0 1"},
+        {"Combat:GetCardTabID(1)", "-1"},
+        {"Combat:GetCardTabID(99999)", ""},
+        {"Combat:GetStubObjByCampPos(0, 7), Combat:GetStubObjByCampPos(2, 1)", "-1 -1"},
+        {"Combat:GetObjectType(Combat:GetStubObjByCampPos(1, 3))", "3"},
+        {"Combat:GetObjectPos(Combat:GetStubObjByCampPos(1, 3))", "3"},
+        {"Combat:GetDeployCard(0)", "0 1 0 2 0 3 0 4 0 5 0 6"},
+        {"Combat:GetCombatSkins(-1)", "1 0"},
+        {"Combat:IsEnd(), Combat:GetCombatResult()", "0 0"},
+        {"Combat:GetNPCID()", "-1"},
+        {"select('#', Combat:GetRecordQueueIdList())", "1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(results(c.expr), c.want) << c.expr;
+    {
+        eng::testing::LogCapture log;
+        EXPECT_EQ(results("Combat:DeployCard(0, 100, 9)"), "false");
+        EXPECT_TRUE(log.contains("DeployCard refused at position 9")) << log.lines().size();
+        EXPECT_EQ(results("Combat:CancelDeployCard(0, 4)"), "false");
+        EXPECT_TRUE(log.contains("CancelDeployCard refused at position 4"));
+    }
+    CGameStateManager::SharedManager()->ChangeGameState(-1, "");
+    EXPECT_EQ(battle::combat::current(), nullptr);
+    EXPECT_EQ(results("Combat:IsEnd(), Combat:GetCombatType()"), "1 -1");
+}
