@@ -16,6 +16,7 @@
 #include "engine/stage/engine.h"
 #include "engine/testing/captures.h"
 #include "net/network_manager.h"
+#include "platform/jni/desktop/desktop_java.h"
 #include "script/combat_functions.h"
 #include "script/engine_ex_functions.h"
 #include "script/event_functions.h"
@@ -306,6 +307,29 @@ TEST_F(ScriptRows, AckFinishEventWithoutAwaitedReply) {
     EXPECT_EQ(results("Global:SetConnectMode(1)"), "");
     EXPECT_EQ(net->GetConnectMode(), 1);
     EXPECT_EQ(results("Global:SetConnectMode(0)"), "");
+}
+
+// The page view: the integers reach the Java side as C, D, A, B; only web
+// addresses are passed on.
+TEST_F(ScriptRows, WebViewPassesOnlyWebAddresses) {
+    auto recording = std::make_unique<plat::RecordingJava>();
+    plat::RecordingJava* java = recording.get();
+    std::unique_ptr<plat::JavaBridge> previous = plat::JavaBridge::install(std::move(recording));
+    eng::testing::LogCapture log;
+    EXPECT_EQ(results("Global:ShowWebView(1, 2, 3, 4, 'https://127.0.0.1/page')"), "");
+    EXPECT_EQ(results("Global:ShowWebView(1, 2, 3, 4, 'javascript:alert(1)')"), "");
+    EXPECT_EQ(results("Global:ShowWebView(1, 2, 3, 4, 'file:///etc/passwd')"), "");
+    EXPECT_EQ(results("Global:HideWebView()"), "");
+    const std::vector<plat::RecordingJava::Call> calls = java->calls();
+    plat::JavaBridge::install(std::move(previous));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].method, "showWebPage");
+    ASSERT_EQ(calls[0].args.size(), 5u);
+    const int want[] = {3, 4, 1, 2};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(std::get<int>(calls[0].args[static_cast<std::size_t>(i)]), want[i]) << i;
+    EXPECT_EQ(std::get<std::string>(calls[0].args[4]), "https://127.0.0.1/page");
+    EXPECT_EQ(calls[1].method, "hideWebPage");
+    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST_F(ScriptRows, SkeletonUsertypes) {
