@@ -468,3 +468,44 @@ TEST_F(ScriptHarness, CombatRowsOverALocalBattle) {
     EXPECT_EQ(battle::combat::current(), nullptr);
     EXPECT_EQ(results("Combat:IsEnd(), Combat:GetCombatType()"), "1 -1");
 }
+
+// An event armed for the last awaited reply is queued once the reply the
+// server holds back arrives, with its texts; armed with no reply awaited it
+// is cleared and never queued.
+TEST_F(ScriptHarness, AckFinishEventWaitsForTheHeldReply) {
+    runUntilRound(1);
+    testserver::Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(
+        testserver::parseScenario("limit time 20\non 203 after 150 reply 204 result=0 group_id=8\n", scenario, error))
+        << error;
+    testserver::TestGameServer server(scenario);
+    ASSERT_TRUE(server.start(error)) << error;
+    CNetworkManager* net = CNetworkManager::SharedManager();
+    net->SetServerAddress("127.0.0.1", std::to_string(server.port()));
+    auto deliveredMail = [this] {
+        int n = 0;
+        for (const std::string& d : delivered)
+            if (d.rfind("GED_SHOW_MAIL", 0) == 0) {
+                EXPECT_EQ(d, "GED_SHOW_MAIL a b");
+                ++n;
+            }
+        return n;
+    };
+    delivered.clear();
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("Global:SetAckFinishEvent('GED_SHOW_MAIL', 'a', 'b')"));
+    EXPECT_EQ(net->AckFinishEvent(), -1);
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString(
+        "Global:SendMsgSmileRecommendCardGroup(8) Global:SetAckFinishEvent('GED_SHOW_MAIL', 'a', 'b')"));
+    EXPECT_TRUE(net->IsWaitingAckMsg());
+    pump->step();
+    EXPECT_EQ(deliveredMail(), 0);
+    for (int i = 0; i < 3000 && net->IsWaitingAckMsg(); ++i) {
+        pump->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    pump->step();
+    EXPECT_FALSE(net->IsWaitingAckMsg());
+    EXPECT_EQ(deliveredMail(), 1);
+    EXPECT_TRUE(server.problems().empty());
+}
