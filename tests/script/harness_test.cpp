@@ -509,3 +509,26 @@ TEST_F(ScriptHarness, AckFinishEventWaitsForTheHeldReply) {
     EXPECT_EQ(deliveredMail(), 1);
     EXPECT_TRUE(server.problems().empty());
 }
+
+// The snapshot request needs no battle: round and state id -1.
+TEST_F(ScriptHarness, CombatSnapshotRequestReachesTheGameServer) {
+    runUntilRound(1);
+    testserver::Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(testserver::parseScenario("limit time 20\non 115 silence\n", scenario, error)) << error;
+    testserver::TestGameServer server(scenario);
+    ASSERT_TRUE(server.start(error)) << error;
+    CNetworkManager::SharedManager()->SetServerAddress("127.0.0.1", std::to_string(server.port()));
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("Combat:SendMsgCombatReqAllInfo()"));
+    for (int i = 0; i < 3000 && server.requests().empty(); ++i) {
+        pump->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto got = server.requests();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "PktCS_Combat_All_Info");
+    const std::string tail = "round=-1, state_id=-1";
+    ASSERT_GE(got[0].fields.size(), tail.size());
+    EXPECT_EQ(got[0].fields.substr(got[0].fields.size() - tail.size()), tail);
+    EXPECT_TRUE(server.problems().empty());
+}
