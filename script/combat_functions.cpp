@@ -13,6 +13,7 @@
 #include "core/tab/tab.h"
 #include "engine/base/diagnostics.h"
 #include "engine/script/lua_api.h"
+#include "script/script_tables.h"
 #include "player/player_data.h"
 
 // The combat window's view of the one running battle. Every function reads
@@ -1013,11 +1014,6 @@ const std::vector<ScriptFn>& combatFunctions() {
     return fns;
 }
 
-void openCombatFunctions(lua_State* L) {
-    tolua_beginmodule(L, "Combat");
-    const std::vector<ScriptFn>& fns = combatFunctions();
-    eng::addScriptFns(L, fns.data(), fns.size());
-    tolua_endmodule(L);
-}
+void openCombatFunctions(lua_State* L) { addToTable(L, "Combat", combatFunctions()); }
 
 }  // namespace script

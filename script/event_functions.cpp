@@ -8,6 +8,7 @@
 #include "core/tab/game_table_data_pool.h"
 #include "engine/base/diagnostics.h"
 #include "engine/script/lua_api.h"
+#include "script/script_tables.h"
 #include "net/network_manager.h"
 #include "script/core_access.h"
 #include "services/client_url_request.h"
@@ -207,11 +208,6 @@ const std::vector<ScriptFn>& eventFunctions() {
     return fns;
 }
 
-void openEventFunctions(lua_State* L) {
-    tolua_beginmodule(L, "Global");
-    const std::vector<ScriptFn>& fns = eventFunctions();
-    eng::addScriptFns(L, fns.data(), fns.size());
-    tolua_endmodule(L);
-}
+void openEventFunctions(lua_State* L) { addToTable(L, "Global", eventFunctions()); }
 
 }  // namespace script

@@ -80,21 +80,9 @@ int bareObjectHP(lua_State* L) {
 
 std::unique_ptr<eng::LuaRuntime> makeRuntime() {
     battleWithRecords();
-    auto rt = eng::LuaRuntime::create({});
-    lua_State* L = rt->state();
-    tolua_open(L);
-    tolua_usertype(L, "Combat");
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_cclass(L, "Combat", "Combat", "", nullptr);
-    tolua_beginmodule(L, "Combat");
     const auto& fns = script::combatFunctions();
-    eng::addScriptFns(L, fns.data(), fns.size());
-    tolua_function(L, "BareRecordEffect", bareRecordEffect);
-    tolua_function(L, "BareObjectHP", bareObjectHP);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    return rt;
+    return bench::makeTableRuntime("Combat", fns.data(), fns.size(),
+                                   {{"BareRecordEffect", bareRecordEffect}, {"BareObjectHP", bareObjectHP}});
 }
 
 void runLoop(benchmark::State& state, const char* call) {

@@ -182,22 +182,32 @@ struct ScriptHarness : ::testing::Test {
         for (const eng::BoxRecord& b : boxes.boxes()) ADD_FAILURE() << b.title << ": " << b.text;
         delivered.clear();
     }
-    // The card requests of the scripts as the test game server decodes them
-    // (the session header comes first in each).
-    void checkCardRequests() {
+    // A test game server on a scenario, the game's network pointed at it.
+    static std::unique_ptr<testserver::TestGameServer> serve(const std::string& text) {
         testserver::Scenario scenario;
         std::string error;
-        ASSERT_TRUE(testserver::parseScenario("limit time 20\n", scenario, error)) << error;
-        testserver::TestGameServer server(scenario);
-        ASSERT_TRUE(server.start(error)) << error;
-        CNetworkManager::SharedManager()->SetServerAddress("127.0.0.1", std::to_string(server.port()));
-        ASSERT_TRUE(CScriptSystem::SharedManager()->DoString(
-            "Global:SendMsgDecompose(1, 9) Global:SendMsgSmileRecommendCardGroup(8) "
-            "Global:SendMsgSaveRecommendCardGroup(8) Global:SendMsgGm('add gold 100')"));
-        for (int i = 0; i < 3000 && server.requests().size() < 4; ++i) {
+        EXPECT_TRUE(testserver::parseScenario(text, scenario, error)) << error;
+        auto server = std::make_unique<testserver::TestGameServer>(scenario);
+        EXPECT_TRUE(server->start(error)) << error;
+        CNetworkManager::SharedManager()->SetServerAddress("127.0.0.1", std::to_string(server->port()));
+        return server;
+    }
+    // Frames (a millisecond apart) until `done` holds, at most 3000.
+    void pumpUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
             pump->step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+    // The card requests of the scripts as the test game server decodes them
+    // (the session header comes first in each).
+    void checkCardRequests() {
+        auto served = serve("limit time 20\n");
+        testserver::TestGameServer& server = *served;
+        ASSERT_TRUE(CScriptSystem::SharedManager()->DoString(
+            "Global:SendMsgDecompose(1, 9) Global:SendMsgSmileRecommendCardGroup(8) "
+            "Global:SendMsgSaveRecommendCardGroup(8) Global:SendMsgGm('add gold 100')"));
+        pumpUntil([&] { return server.requests().size() >= 4; });
         const auto got = server.requests();
         ASSERT_EQ(got.size(), 4u);
         const struct {
@@ -474,15 +484,9 @@ TEST_F(ScriptHarness, CombatRowsOverALocalBattle) {
 // is cleared and never queued.
 TEST_F(ScriptHarness, AckFinishEventWaitsForTheHeldReply) {
     runUntilRound(1);
-    testserver::Scenario scenario;
-    std::string error;
-    ASSERT_TRUE(
-        testserver::parseScenario("limit time 20\non 203 after 150 reply 204 result=0 group_id=8\n", scenario, error))
-        << error;
-    testserver::TestGameServer server(scenario);
-    ASSERT_TRUE(server.start(error)) << error;
+    auto served = serve("limit time 20\non 203 after 150 reply 204 result=0 group_id=8\n");
+    testserver::TestGameServer& server = *served;
     CNetworkManager* net = CNetworkManager::SharedManager();
-    net->SetServerAddress("127.0.0.1", std::to_string(server.port()));
     auto deliveredMail = [this] {
         int n = 0;
         for (const std::string& d : delivered)
@@ -500,10 +504,7 @@ TEST_F(ScriptHarness, AckFinishEventWaitsForTheHeldReply) {
     EXPECT_TRUE(net->IsWaitingAckMsg());
     pump->step();
     EXPECT_EQ(deliveredMail(), 0);
-    for (int i = 0; i < 3000 && net->IsWaitingAckMsg(); ++i) {
-        pump->step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    pumpUntil([&] { return !net->IsWaitingAckMsg(); });
     pump->step();
     EXPECT_FALSE(net->IsWaitingAckMsg());
     EXPECT_EQ(deliveredMail(), 1);
@@ -513,17 +514,11 @@ TEST_F(ScriptHarness, AckFinishEventWaitsForTheHeldReply) {
 // The snapshot request needs no battle: round and state id -1.
 TEST_F(ScriptHarness, CombatSnapshotRequestReachesTheGameServer) {
     runUntilRound(1);
-    testserver::Scenario scenario;
-    std::string error;
-    ASSERT_TRUE(testserver::parseScenario("limit time 20\non 115 silence\n", scenario, error)) << error;
-    testserver::TestGameServer server(scenario);
-    ASSERT_TRUE(server.start(error)) << error;
-    CNetworkManager::SharedManager()->SetServerAddress("127.0.0.1", std::to_string(server.port()));
+    auto served = serve("limit time 20\non 115 silence\n");
+    testserver::TestGameServer& server = *served;
     ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("Combat:SendMsgCombatReqAllInfo()"));
-    for (int i = 0; i < 3000 && server.requests().empty(); ++i) {
-        pump->step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    pumpUntil([&] {
+        return !server.requests().empty(); });
     const auto got = server.requests();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].name, "PktCS_Combat_All_Info");
