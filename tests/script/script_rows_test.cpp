@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +18,13 @@
 #include "engine/stage/engine.h"
 #include "engine/testing/captures.h"
 #include "net/network_manager.h"
+#include "core/base/game_event_table.h"
+#include "engine/testing/frame_pump.h"
 #include "platform/jni/desktop/desktop_java.h"
+#include "services/client_url_request.h"
+#include "services/services_hooks.h"
+#include "services/thread_pool.h"
+#include "tests/services/http_peer.h"
 #include "script/combat_functions.h"
 #include "script/engine_ex_functions.h"
 #include "script/event_functions.h"
@@ -330,6 +338,41 @@ TEST_F(ScriptRows, WebViewPassesOnlyWebAddresses) {
     EXPECT_EQ(std::get<std::string>(calls[0].args[4]), "https://127.0.0.1/page");
     EXPECT_EQ(calls[1].method, "hideWebPage");
     EXPECT_EQ(log.lines().size(), 2u);
+}
+
+// Script URL requests answer by tag: a page, an error page, a refused port
+// and an address that is no web address.
+TEST_F(ScriptRows, UrlRequestsAnswerByTag) {
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ok());
+    eng::testing::FramePump pump(*engine);
+    engine->stage().startLoop();
+    std::vector<std::pair<int, std::string>> events;
+    const auto previous = ServicesHooks::get().pushEvent;
+    ServicesHooks::get().pushEvent = [&events](int id, const std::vector<std::string>& args) {
+        events.emplace_back(id, args.empty() ? "" : args[0]);
+    };
+    const std::string calls =
+        "Global:SendClientUrlRequest('" + peer.url("/status/200?body=abc") + "', 't1') Global:SendClientUrlRequest('" +
+        peer.url("/status/404") +
+        "', 't2') Global:SendClientUrlRequest('http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) +
+        "/', 't3') Global:SendClientUrlRequest('file:///etc/hostname', 't4') "
+        "Global:SendClientUrlRequest('http://127.0.0.1/', nil)";
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString(calls.c_str()));
+    EXPECT_EQ(CClientUrlRequest::getInstance()->GetRequestCount(), 4u);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (events.size() < 4 && std::chrono::steady_clock::now() < end) {
+        pump.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ServicesHooks::get().pushEvent = previous;
+    CClientUrlRequest::purgeInstance();
+    CQVUrlRequestManager::PurgeRequestManager();
+    CThreadPool::purge();
+    EXPECT_EQ(events, (std::vector<std::pair<int, std::string>>{{GED_CLIENT_URL_REQUEST_FINISHED, "t1"},
+                                                                {GED_CLIENT_URL_REQUEST_FAILED, "t2"},
+                                                                {GED_CLIENT_URL_REQUEST_FAILED, "t3"},
+                                                                {GED_CLIENT_URL_REQUEST_FAILED, "t4"}}));
 }
 
 TEST_F(ScriptRows, SkeletonUsertypes) {
