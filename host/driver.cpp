@@ -77,6 +77,16 @@ const std::vector<Driver::Entry>& Driver::Entries() {
         {"sdk.logined", "", false, [](const A&) { return result(getSdkLogined()); }},
         {"sdk.userinfo", "", true, [](const A&) { return getQVSdkUserInfoJson(); }},
         {"GetDefaultAccount", "", true, [](const A&) { return user()->GetDefaultAccount(); }},
+        // The identity a login would give (no login reply is handled yet):
+        // the player id and the session key the requests carry.
+        {"SetPlayerIdentity", "Nn", true,
+         [](const A& a) {
+             playerData()->SetPlayerId(id64(a, 0));
+             playerData()->SetSessionKey(num(a, 1));
+             return std::string();
+         }},
+        {"SendMsgCombatEnqueue", "nnn", false,
+         [](const A& a) { return result(playerData()->SendMsgCombatEnqueue(num(a, 0), num(a, 1), num(a, 2))); }},
         {"SetServerIP", "t", false,
          [](const A& a) {
              user()->SetServerIP(a[0]);

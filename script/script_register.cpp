@@ -2,14 +2,18 @@
 
 #include "core/states/script_system.h"
 #include "engine/script/lua_api.h"
+#include "script/combat_functions.h"
+#include "script/engine_ex_functions.h"
+#include "script/event_functions.h"
 #include "script/script_constants.h"
 #include "script/script_tables.h"
 #include "script/ui_functions.h"
 
-// The engine-extension usertypes (extra actions, skeleton classes, spline
-// actions) join here with the parts that define them.
+// The engine-extension usertypes (the skeleton classes here; the extra and
+// spline actions join with the parts that define them).
 int tolua_EngineEx_open(lua_State* L) {
     tolua_open(L);
+    script::openEngineExTypes(L);
     return 0;
 }
 
@@ -35,6 +39,8 @@ void GameScriptRegister::ScriptRegister() {
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
     for (const char* name : script::kMainTables) script::enterTable(L, name);
+    script::openEventFunctions(L);
+    script::openCombatFunctions(L);
     script::registerConstants(L);
     tolua_endmodule(L);
     GameScriptFunctionZunSdk::ScriptRegister();

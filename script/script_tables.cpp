@@ -16,4 +16,10 @@ void enterTable(lua_State* L, const char* name) {
     tolua_endmodule(L);
 }
 
+void addToTable(lua_State* L, const char* name, const std::vector<eng::ScriptFn>& fns) {
+    tolua_beginmodule(L, name);
+    eng::addScriptFns(L, fns.data(), fns.size());
+    tolua_endmodule(L);
+}
+
 }  // namespace script

@@ -1,6 +1,10 @@
 // The game's script class tables and what is registered into them.
 #pragma once
 
+#include <vector>
+
+#include "engine/script/script_fn.h"
+
 struct lua_State;
 
 namespace script {
@@ -12,5 +16,9 @@ extern const char* const kMainTables[4];
 // collector) into the module on top of the stack, with the functions built
 // so far. Safe to run again: each entry is set to the same function.
 void enterTable(lua_State* L, const char* name);
+
+// Adds descriptors to the class table `name` of the module on top of the
+// stack (entered before).
+void addToTable(lua_State* L, const char* name, const std::vector<eng::ScriptFn>& fns);
 
 }  // namespace script

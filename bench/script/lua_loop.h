@@ -4,10 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/script/lua_api.h"
 #include "engine/script/lua_runtime.h"
+#include "engine/script/script_fn.h"
 
 namespace bench {
 
@@ -28,6 +33,26 @@ inline void runLuaLoop(benchmark::State& state, eng::LuaRuntime& rt, const char*
     }
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// An interpreter with one class table `table` holding the descriptors and
+// the bare C functions the benchmarks compare them with.
+inline std::unique_ptr<eng::LuaRuntime> makeTableRuntime(
+    const char* table, const eng::ScriptFn* fns, std::size_t count,
+    std::initializer_list<std::pair<const char*, lua_CFunction>> bare) {
+    auto rt = eng::LuaRuntime::create({});
+    lua_State* L = rt->state();
+    tolua_open(L);
+    tolua_usertype(L, table);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_cclass(L, table, table, "", nullptr);
+    tolua_beginmodule(L, table);
+    eng::addScriptFns(L, fns, count);
+    for (const auto& [name, fn] : bare) tolua_function(L, name, fn);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    return rt;
 }
 
 }  // namespace bench

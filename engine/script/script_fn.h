@@ -91,6 +91,9 @@ public:
     double number(int pos) const;
     int i32(int pos) const;
     unsigned u32(int pos) const { return static_cast<unsigned>(i32(pos)); }
+    // The low 8 bits of that value, signed and unsigned.
+    int i8(int pos) const { return static_cast<std::int8_t>(i32(pos)); }
+    unsigned u8(int pos) const { return static_cast<std::uint8_t>(i32(pos)); }
     float f32(int pos) const { return static_cast<float>(number(pos)); }
     bool boolean(int pos) const;
     // The text (a number as its text form); null for nil, absent or other.

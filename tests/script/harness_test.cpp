@@ -127,7 +127,7 @@ struct ScriptHarness : ::testing::Test {
             EXPECT_TRUE(lua_toboolean(L(), -2)) << name << ": " << lua_tostring(L(), -1);
             lua_pop(L(), 4);
         }
-        EXPECT_EQ(suites, (std::set<std::string>{"constants", "frame", "gamestate", "names", "tables"}));
+        EXPECT_EQ(suites, (std::set<std::string>{"combat", "constants", "frame", "gamestate", "names", "tables"}));
         lua_pop(L(), 1);
         std::multiset<std::string> named;
         harnessField("boxes");
@@ -182,22 +182,32 @@ struct ScriptHarness : ::testing::Test {
         for (const eng::BoxRecord& b : boxes.boxes()) ADD_FAILURE() << b.title << ": " << b.text;
         delivered.clear();
     }
-    // The card requests of the scripts as the test game server decodes them
-    // (the session header comes first in each).
-    void checkCardRequests() {
+    // A test game server on a scenario, the game's network pointed at it.
+    static std::unique_ptr<testserver::TestGameServer> serve(const std::string& text) {
         testserver::Scenario scenario;
         std::string error;
-        ASSERT_TRUE(testserver::parseScenario("limit time 20\n", scenario, error)) << error;
-        testserver::TestGameServer server(scenario);
-        ASSERT_TRUE(server.start(error)) << error;
-        CNetworkManager::SharedManager()->SetServerAddress("127.0.0.1", std::to_string(server.port()));
-        ASSERT_TRUE(CScriptSystem::SharedManager()->DoString(
-            "Global:SendMsgDecompose(1, 9) Global:SendMsgSmileRecommendCardGroup(8) "
-            "Global:SendMsgSaveRecommendCardGroup(8) Global:SendMsgGm('add gold 100')"));
-        for (int i = 0; i < 3000 && server.requests().size() < 4; ++i) {
+        EXPECT_TRUE(testserver::parseScenario(text, scenario, error)) << error;
+        auto server = std::make_unique<testserver::TestGameServer>(scenario);
+        EXPECT_TRUE(server->start(error)) << error;
+        CNetworkManager::SharedManager()->SetServerAddress("127.0.0.1", std::to_string(server->port()));
+        return server;
+    }
+    // Frames (a millisecond apart) until `done` holds, at most 3000.
+    void pumpUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
             pump->step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+    // The card requests of the scripts as the test game server decodes them
+    // (the session header comes first in each).
+    void checkCardRequests() {
+        auto served = serve("limit time 20\n");
+        testserver::TestGameServer& server = *served;
+        ASSERT_TRUE(CScriptSystem::SharedManager()->DoString(
+            "Global:SendMsgDecompose(1, 9) Global:SendMsgSmileRecommendCardGroup(8) "
+            "Global:SendMsgSaveRecommendCardGroup(8) Global:SendMsgGm('add gold 100')"));
+        pumpUntil([&] { return server.requests().size() >= 4; });
         const auto got = server.requests();
         ASSERT_EQ(got.size(), 4u);
         const struct {
@@ -425,3 +435,95 @@ TEST_F(ScriptHarness, OwnedCardsLotteryAndRecommendedDecks) {
 }
 
 }  // namespace
+
+// The Combat rows over a local battle the scripts set up and begin: camps,
+// commanders, stubs and the deployment rows, a refused move saying where.
+TEST_F(ScriptHarness, CombatRowsOverALocalBattle) {
+    eng::testing::BoxCapture boxes;
+    runUntilRound(1);
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString(
+        "Combat:SetCombatType(0) GameState:StateChangeToCombat() Combat:AddInitCard(0, 1001) "
+        "Combat:InitRoundConfig(0, 1) Combat:InitRoundConfig(1, 2) Combat:Begin()"));
+    ASSERT_NE(battle::combat::current(), nullptr);
+    const struct {
+        const char* expr;
+        const char* want;
+    } cases[] = {
+        {"Combat:GetCombatType()", "0"},
+        {"Combat:GetHostCamp(), Combat:GetEnemyCamp()", "0 1"},
+        {"Combat:GetCmdHP(1)", "30 30"},
+        {"Combat:GetCmdSP(256)", "0 0"},
+        {"Combat:GetObjectType(1), Combat:GetObjectType(2), Combat:GetObjectType(99999)", "2 2 0"},
+        {"Combat:GetObjectCamp(1), Combat:GetObjectCamp(2)", "0 1"},
+        {"Combat:GetCardTabID(1)", "-1"},
+        {"Combat:GetCardTabID(99999)", ""},
+        {"Combat:GetStubObjByCampPos(0, 7), Combat:GetStubObjByCampPos(2, 1)", "-1 -1"},
+        {"Combat:GetObjectType(Combat:GetStubObjByCampPos(1, 3))", "3"},
+        {"Combat:GetObjectPos(Combat:GetStubObjByCampPos(1, 3))", "3"},
+        {"Combat:GetDeployCard(0)", "0 1 0 2 0 3 0 4 0 5 0 6"},
+        {"Combat:GetCombatSkins(-1)", "1 0"},
+        {"Combat:IsEnd(), Combat:GetCombatResult()", "0 0"},
+        {"Combat:GetNPCID()", "-1"},
+        {"select('#', Combat:GetRecordQueueIdList())", "1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(results(c.expr), c.want) << c.expr;
+    {
+        eng::testing::LogCapture log;
+        EXPECT_EQ(results("Combat:DeployCard(0, 100, 9)"), "false");
+        EXPECT_TRUE(log.contains("DeployCard refused at position 9")) << log.lines().size();
+        EXPECT_EQ(results("Combat:CancelDeployCard(0, 4)"), "false");
+        EXPECT_TRUE(log.contains("CancelDeployCard refused at position 4"));
+    }
+    CGameStateManager::SharedManager()->ChangeGameState(-1, "");
+    EXPECT_EQ(battle::combat::current(), nullptr);
+    EXPECT_EQ(results("Combat:IsEnd(), Combat:GetCombatType()"), "1 -1");
+}
+
+// An event armed for the last awaited reply is queued once the reply the
+// server holds back arrives, with its texts; armed with no reply awaited it
+// is cleared and never queued.
+TEST_F(ScriptHarness, AckFinishEventWaitsForTheHeldReply) {
+    runUntilRound(1);
+    auto served = serve("limit time 20\non 203 after 150 reply 204 result=0 group_id=8\n");
+    testserver::TestGameServer& server = *served;
+    CNetworkManager* net = CNetworkManager::SharedManager();
+    auto deliveredMail = [this] {
+        int n = 0;
+        for (const std::string& d : delivered)
+            if (d.rfind("GED_SHOW_MAIL", 0) == 0) {
+                EXPECT_EQ(d, "GED_SHOW_MAIL a b");
+                ++n;
+            }
+        return n;
+    };
+    delivered.clear();
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("Global:SetAckFinishEvent('GED_SHOW_MAIL', 'a', 'b')"));
+    EXPECT_EQ(net->AckFinishEvent(), -1);
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString(
+        "Global:SendMsgSmileRecommendCardGroup(8) Global:SetAckFinishEvent('GED_SHOW_MAIL', 'a', 'b')"));
+    EXPECT_TRUE(net->IsWaitingAckMsg());
+    pump->step();
+    EXPECT_EQ(deliveredMail(), 0);
+    pumpUntil([&] { return !net->IsWaitingAckMsg(); });
+    pump->step();
+    EXPECT_FALSE(net->IsWaitingAckMsg());
+    EXPECT_EQ(deliveredMail(), 1);
+    EXPECT_TRUE(server.problems().empty());
+}
+
+// The snapshot request needs no battle: round and state id -1.
+TEST_F(ScriptHarness, CombatSnapshotRequestReachesTheGameServer) {
+    runUntilRound(1);
+    auto served = serve("limit time 20\non 115 silence\n");
+    testserver::TestGameServer& server = *served;
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString("Combat:SendMsgCombatReqAllInfo()"));
+    pumpUntil([&] {
+        return !server.requests().empty(); });
+    const auto got = server.requests();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "PktCS_Combat_All_Info");
+    const std::string tail = "round=-1, state_id=-1";
+    ASSERT_GE(got[0].fields.size(), tail.size());
+    EXPECT_EQ(got[0].fields.substr(got[0].fields.size() - tail.size()), tail);
+    EXPECT_TRUE(server.problems().empty());
+}
