@@ -2,9 +2,10 @@
 -- functions built so far. The start-up runs this after each registration
 -- (the first start-up and every patch restart).
 local expected = {
-    Global = "AddDelayGroupCommand AllUIHide AnalysisTable ClearDelayGroupCommand GetCardCount"
-        .. " GetCardIndexById GetCardInfo GetCardInfoTableNum GetCardSortIndex GetEventParam"
-        .. " GetItemIDByCardID GetLottery GetLotteryNum GetSmileRecommendCardGroupById GetStageInfor"
+    Global = "AddDelayGroupCommand AllUIHide AnalysisTable ClearDelayGroupCommand GameQuit GetCardCount"
+        .. " GetCardIndexById GetCardInfo GetCardInfoTableNum GetCardSortIndex GetClientVer"
+        .. " GetContentScaleFactor GetEventParam GetGameRunTime GetInt32Bit GetItemIDByCardID GetLocalTime"
+        .. " GetLottery GetLotteryNum GetResendCount GetSmileRecommendCardGroupById GetStageInfor"
         .. " GetTableDataByLineIndex GetTableDataByName GetTableDataByType GetTableData_Buff"
         .. " GetTableData_BuffShow GetTableData_CardAction GetTableData_CardBubbling"
         .. " GetTableData_CardDeployAI GetTableData_CardInfo GetTableData_CardRace GetTableData_CardSkill"
@@ -25,14 +26,17 @@ local expected = {
         .. " GetTableData_RandomName GetTableData_ResetCopy GetTableData_SelectLogic GetTableData_Sgmatch"
         .. " GetTableData_SgmatchReward GetTableData_SignIn GetTableData_Skill GetTableData_SkillShow"
         .. " GetTableData_TaskReward GetTableData_TextPic GetTableData_Tips GetTableData_Vip"
-        .. " GetTableLineNumByName GetTalkInfo GetTalkListByKey GetUIInterface HasEventParam"
-        .. " IsBackgroundMusicEnable IsEffectEnable IsUIShow NewCommandRegister PlayEffect PlayEffectWithKey"
-        .. " PreLoadBackgroundMusic PreLoadEffect PreLoadEffectWithKey PushEvent RemoveAllLottery"
+        .. " GetTableLineNumByName GetTalkInfo GetTalkListByKey GetUIInterface GetUINodeScreenRect"
+        .. " GetUIRootLayer GetUIScaleFactor HasEventParam IsBackgroundMusicEnable IsDebugModel"
+        .. " IsEffectEnable IsNeedResendMsg IsResUpdataEnable IsUIShow NeedShowBlackCurtain"
+        .. " NewCommandRegister PlayEffect PlayEffectWithKey PreLoadBackgroundMusic PreLoadEffect"
+        .. " PreLoadEffectWithKey PushEvent ReleaseUnusedRes RemoveAllLottery ResendMsgCache"
         .. " SendMsgDecompose SendMsgGetRecommendCardGroupInfo SendMsgGm SendMsgLottery"
         .. " SendMsgSaveRecommendCardGroup SendMsgSmileRecommendCardGroup SetBackgroundMusic"
-        .. " SetBackgroundMusicEnable SetBackgroundMusicVolume SetEffectEnable SetEffectsVolume"
-        .. " SetUIActionDelayTime StopBackgroundMusic StopEffectWithKey UICommandRegister UIHide UIShow"
-        .. " UnLoadEffect UnLoadEffectWithKey",
+        .. " SetBackgroundMusicEnable SetBackgroundMusicVolume SetDisconnectPromptShow SetEffectEnable"
+        .. " SetEffectsVolume SetFreeUnusedUIInterval SetUIActionDelayTime ShowMessageBox"
+        .. " StopBackgroundMusic StopEffectWithKey UICommandRegister UIHide UIShow UnLoadEffect"
+        .. " UnLoadEffectWithKey gettimeofday",
     Combat = "",
     GameState = "GameStateRelease GetDownloadError GetDownloaderState GetGameState InitDownloader IsResChanged"
         .. " ResDownloadAgreed StartDownloader StateChangeToCombat StateChangeToDownload StateChangeToLogin"
@@ -40,11 +44,45 @@ local expected = {
     TalkingData = "",
     ZunSdk = "",
     Global_platform = "",
+    CUIInterface = "CreateNewInterface GetExclusiveLevel GetName GetOpacity GetUINodeByName IsDragLocked SetDragLock"
+        .. " SetExclusiveLevel SetOpacity",
+    CUINode = "CheckContainsByWorldPos GetDebugName GetDeviceConvertPos GetName GetOpacity GetOriginPos"
+        .. " GetParentRelativePos GetSize IsEnable RectContainsPoint SetColor SetDebugName SetEnable"
+        .. " SetEvent SetOpacity SetOriginPos SetPriority SetSize SetViewCut SetViewCutRect",
+    CUICustom = "GetTouchPos",
+    CUISkeleton = "GetActionMaxTime InitWithFile PlayAction ResetAction SetActionLoop SetCurrActionFrame SetFlip"
+        .. " StopAction",
+    CUIText = "AddScriptFunctionOnLength DetachWithIME GetColor GetDockType GetFont GetKeyBoardNotificationInfo"
+        .. " GetText GetTextDockType IsReadOnly SetBlinkLabelColor SetColor SetColorPlaceHolder"
+        .. " SetDimensions SetDockType SetFont SetIMEKeyBoardType SetInputCountLimit SetInputMask"
+        .. " SetMultiLineEnable SetMultiTextWidth SetPlaceHolder SetReadOnly SetText SetTextDockType"
+        .. " SetTextFont",
+    CUIText_BMFont = "GetText SetFont SetKerning SetScaleSize SetText",
+    CUITexture = "",
+    CUISpriteButton = "",
+    CUIList = "",
+    CUIEffect = "",
+    CUIActionBtn = "",
+    CUINotePad = "",
+    CUIFloatPad = "",
+    CUISliderBar = "",
+    CUIMapLayer = "",
+    CUIUVAnimation = "",
+    CUIHeatDisturbSprite = "",
+    CUIFlowBall = "",
+    CUISpine = "",
+    CUIMenu = "",
     Node = "addChild childByTag getPosition removeSelf setPosition startAction",
 }
 
 local cases = {}
-for _, table_name in ipairs({"Global", "Combat", "GameState", "TalkingData", "ZunSdk", "Global_platform", "Node"}) do
+-- The class tables, then the UI usertypes in the order they are declared.
+local tables = {"Global", "Combat", "GameState", "TalkingData", "ZunSdk", "Global_platform", "Node",
+                "CUIInterface", "CUINode", "CUITexture", "CUISpriteButton", "CUIText", "CUIList", "CUIEffect",
+                "CUISkeleton", "CUICustom", "CUIActionBtn", "CUINotePad", "CUIFloatPad", "CUISliderBar",
+                "CUIMapLayer", "CUIUVAnimation", "CUIHeatDisturbSprite", "CUIFlowBall", "CUISpine", "CUIMenu",
+                "CUIText_BMFont"}
+for _, table_name in ipairs(tables) do
     cases[#cases + 1] = {name = table_name, expect = expected[table_name],
                          run = function() return Harness.names(_G[table_name]) end}
 end
