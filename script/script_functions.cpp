@@ -9,6 +9,7 @@
 #include "core/tab/game_table_manager.h"
 #include "script/core_access.h"
 #include "script/audio_functions.h"
+#include "script/system_functions.h"
 #include "script/card_functions.h"
 #include "script/table_functions.h"
 #include "script/ui_functions.h"
@@ -210,10 +211,12 @@ std::vector<FunctionList> functionsOf(const char* table) {
         const std::vector<ScriptFn>& rows = tableFunctions();
         const std::vector<ScriptFn>& owned = cardFunctions();
         const std::vector<ScriptFn>& sound = audioFunctions();
+        const std::vector<ScriptFn>& system = systemFunctions();
         return {listOf(kGlobalFunctions),
                 {rows.data(), rows.size()},
                 {owned.data(), owned.size()},
-                {sound.data(), sound.size()}};
+                {sound.data(), sound.size()},
+                {system.data(), system.size()}};
     }
     if (std::strcmp(table, "GameState") == 0) return {listOf(kGameStateFunctions)};
     return {};

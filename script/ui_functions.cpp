@@ -1,5 +1,7 @@
 #include "script/ui_functions.h"
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "engine/base/diagnostics.h"
@@ -25,7 +27,28 @@ const char* const kCustom = "CUICustom";
 const char* const kSkeleton = "CUISkeleton";
 const char* const kText = "CUIText";
 const char* const kBMFont = "CUIText_BMFont";
+const char* const kTexture = "CUITexture";
+const char* const kSpriteButton = "CUISpriteButton";
+const char* const kList = "CUIList";
+const char* const kEffect = "CUIEffect";
+const char* const kActionBtn = "CUIActionBtn";
+const char* const kNotePad = "CUINotePad";
+const char* const kFloatPad = "CUIFloatPad";
+const char* const kSliderBar = "CUISliderBar";
+const char* const kMapLayer = "CUIMapLayer";
+const char* const kUVAnimation = "CUIUVAnimation";
+const char* const kHeatDisturb = "CUIHeatDisturbSprite";
+const char* const kFlowBall = "CUIFlowBall";
+const char* const kSpine = "CUISpine";
+const char* const kMenu = "CUIMenu";
 const char* const kBinding = "CLuaUI_Interface";
+
+// The usertype each widget kind is handed out under, by kind; null for the
+// two kinds scripts never receive.
+const char* const kKindUsertypes[UI_NODE_TYPE_COUNT] = {
+    kCustom,   kTexture,   kSpriteButton, kText,        kList,   kSkeleton, kEffect,   kActionBtn, kNotePad,
+    kFloatPad, kSliderBar, kMapLayer,     kUVAnimation, nullptr, nullptr,   kFlowBall, kSpine,     kBMFont,
+};
 
 CUIInterface* windowAt(ScriptCall& c, int pos) {
     void* p = c.object(pos);
@@ -48,8 +71,7 @@ int GetName(ScriptCall& c) {
     return 1;
 }
 
-// The widget under the usertype of its kind; the kinds whose usertypes come
-// later are handed out as plain widgets, two kinds not at all.
+// The widget under the usertype of its kind; two kinds not at all.
 int GetUINodeByName(ScriptCall& c) {
     CUIInterface* w = windowAt(c, 1);
     const char* name = c.text(2);
@@ -60,15 +82,8 @@ int GetUINodeByName(ScriptCall& c) {
         return 0;
     }
     const int type = node->GetType();
-    if (type == UI_NODE_HEAT_DISTURB_SPRITE || type == UI_NODE_SCENE_DISTURB_SPRITE) return 0;
-    const char* usertype = kNode;
-    switch (type) {
-        case UI_NODE_CUSTOM: usertype = kCustom; break;
-        case UI_NODE_SKELETON: usertype = kSkeleton; break;
-        case UI_NODE_TEXT: usertype = kText; break;
-        case UI_NODE_BMFONT: usertype = kBMFont; break;
-        default: break;
-    }
+    const char* usertype = type >= 0 && type < UI_NODE_TYPE_COUNT ? kKindUsertypes[type] : kNode;
+    if (!usertype) return 0;
     c.pushObject(static_cast<eng::Object*>(node), usertype);
     return 1;
 }
@@ -151,9 +166,179 @@ int NodeSetEvent(ScriptCall& c) {
     return 0;
 }
 
+int NodeIsEnable(ScriptCall& c) {
+    CUINode* n = uiNodeCheck(c);
+    if (!n) return 0;
+    c.pushBool(n->IsEnable());
+    return 1;
+}
+
+int NodeSetEnable(ScriptCall& c) {
+    CUINode* n = uiNodeCheck(c);
+    if (!n) return 0;
+    if (c.boolean(2))
+        n->Enable();
+    else
+        n->Disable();
+    return 0;
+}
+
+// Position and size as the layout record holds them (0 without a record).
+int NodeGetOriginPos(ScriptCall& c) {
+    CUINode* n = uiNodeCheck(c);
+    if (!n) return 0;
+    const CUIBaseData* record = n->GetLayoutData();
+    c.pushNumber(record ? record->rect.origin.x : 0.0f);
+    c.pushNumber(record ? record->rect.origin.y : 0.0f);
+    return 2;
+}
+
+int NodeSetOriginPos(ScriptCall& c) {
+    if (CUINode* n = uiNodeCheck(c)) n->SetAbsolutePos(eng::Point(c.f32(2), c.f32(3)));
+    return 0;
+}
+
+int NodeGetSize(ScriptCall& c) {
+    CUINode* n = uiNodeCheck(c);
+    if (!n) return 0;
+    const CUIBaseData* record = n->GetLayoutData();
+    c.pushNumber(record ? record->rect.size.width : 0.0f);
+    c.pushNumber(record ? record->rect.size.height : 0.0f);
+    return 2;
+}
+
+int NodeSetSize(ScriptCall& c) {
+    if (CUINode* n = uiNodeCheck(c)) n->SetAbsoluteSize(eng::Size(c.f32(2), c.f32(3)));
+    return 0;
+}
+
+// Sums positions up to the ancestor; without it on the way, a box once and
+// the sum up to the root.
+int NodeGetParentRelativePos(ScriptCall& c) {
+    CUINode* n = uiNodeCheck(c);
+    if (!n) return 0;
+    const eng::Node* ancestor = static_cast<eng::Node*>(static_cast<eng::Object*>(c.object(2)));
+    float x = n->position().x;
+    float y = n->position().y;
+    for (const eng::Node* parent = n->parent();; parent = parent->parent()) {
+        if (!parent) {
+            eng::messageBox("No Found Parent!", "GetParentRelativePos");
+            break;
+        }
+        if (parent == ancestor) break;
+        x += parent->position().x;
+        y += parent->position().y;
+        if (parent->anchorPoint().x != 0 || parent->anchorPoint().y != 0) {
+            x -= parent->contentSize().width * 0.5f;
+            y -= parent->contentSize().height * 0.5f;
+        }
+    }
+    c.pushNumber(x);
+    c.pushNumber(y);
+    return 2;
+}
+
+int NodeSetOpacity(ScriptCall& c) {
+    if (CUINode* n = uiNodeCheck(c)) n->setOpacity(static_cast<std::uint8_t>(c.u32(2) & 0xffu));
+    return 0;
+}
+
+int NodeGetOpacity(ScriptCall& c) {
+    CUINode* n = uiNodeCheck(c);
+    if (!n) return 0;
+    c.pushInt(n->getOpacity());
+    return 1;
+}
+
+std::uint8_t low8(ScriptCall& c, int pos) { return static_cast<std::uint8_t>(c.u32(pos) & 0xffu); }
+
+int NodeSetColor(ScriptCall& c) {
+    if (CUINode* n = uiNodeCheck(c)) n->setColor(eng::Color3B{low8(c, 2), low8(c, 3), low8(c, 4)});
+    return 0;
+}
+
+int NodeSetPriority(ScriptCall& c) {
+    if (CUINode* n = uiNodeCheck(c)) n->SetPriority(c.i32(2));
+    return 0;
+}
+
+int NodeRectContainsPoint(ScriptCall& c) {
+    CUINode* n = uiNodeCheck(c);
+    if (!n) return 0;
+    const bool respond = c.given(4) ? c.i32(4) != 0 : true;
+    c.pushInt(n->RectContainsPoint(eng::Point(c.f32(2), c.f32(3)), respond));
+    return 1;
+}
+
+int NodeCheckContainsByWorldPos(ScriptCall& c) {
+    CUINode* n = uiNodeCheck(c);
+    if (!n) return 0;
+    c.pushInt(n->CheckContainsByWorldPos(eng::Point(c.f32(2), c.f32(3))) ? 1 : 0);
+    return 1;
+}
+
+// Kept for old scripts: both debug-name functions do nothing.
+int NodeDebugName(ScriptCall&) { return 0; }
+
+int NodeSetViewCut(ScriptCall& c) {
+    if (CUINode* n = uiNodeCheck(c)) n->SetViewCut(c.boolean(2));
+    return 0;
+}
+
+int NodeSetViewCutRect(ScriptCall& c) {
+    if (CUINode* n = uiNodeCheck(c))
+        n->SetViewCutRect(static_cast<int>(c.f32(2)), static_cast<int>(c.f32(3)), static_cast<int>(c.f32(4)),
+                          static_cast<int>(c.f32(5)));
+    return 0;
+}
+
+int NodeGetDeviceConvertPos(ScriptCall& c) {
+    CUINode* n = uiNodeCheck(c);
+    if (!n) return 0;
+    const eng::Point p = n->GetDeviceConvertPos(c.f32(2), c.f32(3));
+    c.pushNumber(p.x);
+    c.pushNumber(p.y);
+    return 2;
+}
+
 const ScriptFn kNodeMethods[] = {
     {kNode, "GetName", kNodeBinding, "GetName", "U", NodeGetName},
+    {kNode, "IsEnable", kNodeBinding, "IsEnable", "U", NodeIsEnable},
+    {kNode, "SetEnable", kNodeBinding, "SetEnable", "Ub", NodeSetEnable},
+    {kNode, "GetOriginPos", kNodeBinding, "GetOriginPos", "U", NodeGetOriginPos},
+    {kNode, "SetOriginPos", kNodeBinding, "SetOriginPos", "Unn", NodeSetOriginPos},
+    {kNode, "GetSize", kNodeBinding, "GetSize", "U", NodeGetSize},
+    {kNode, "SetSize", kNodeBinding, "SetSize", "Unn", NodeSetSize},
     {kNode, "SetEvent", kNodeBinding, "SetEvent", "Uss", NodeSetEvent},
+    {kNode, "GetParentRelativePos", kNodeBinding, "GetParentRelativePos", "Uu(Node)", NodeGetParentRelativePos},
+    {kNode, "SetOpacity", kNodeBinding, "SetOpacity", "Un", NodeSetOpacity},
+    {kNode, "GetOpacity", kNodeBinding, "GetOpacity", "U", NodeGetOpacity},
+    {kNode, "SetColor", kNodeBinding, "SetColor", "Unnn", NodeSetColor},
+    {kNode, "SetPriority", kNodeBinding, "SetPriority", "Un", NodeSetPriority},
+    {kNode, "RectContainsPoint", kNodeBinding, "RectContainsPoint", "Unn?n", NodeRectContainsPoint},
+    {kNode, "CheckContainsByWorldPos", kNodeBinding, "CheckContainsByWorldPos", "Unn", NodeCheckContainsByWorldPos},
+    {kNode, "SetDebugName", kNodeBinding, "SetDebugName", "X", NodeDebugName},
+    {kNode, "GetDebugName", kNodeBinding, "GetDebugName", "X", NodeDebugName},
+    {kNode, "SetViewCut", kNodeBinding, "SetViewCut", "Ub", NodeSetViewCut},
+    {kNode, "SetViewCutRect", kNodeBinding, "SetViewCutRect", "Unnnn", NodeSetViewCutRect},
+    {kNode, "GetDeviceConvertPos", kNodeBinding, "GetDeviceConvertPos", "Unn", NodeGetDeviceConvertPos},
+};
+
+// ---------------------------------------------------------------- touch areas
+
+const char* const kCustomBinding = "CLuaUI_Custom";
+
+// Where the area's last touch was, in world points.
+int CustomGetTouchPos(ScriptCall& c) {
+    auto* w = dynamic_cast<CUICustom*>(uiNodeCheck(c));
+    if (!w) return 0;
+    c.pushNumber(w->LastTouch().x);
+    c.pushNumber(w->LastTouch().y);
+    return 2;
+}
+
+const ScriptFn kCustomMethods[] = {
+    {kCustom, "GetTouchPos", kCustomBinding, "GetTouchPos", "U", CustomGetTouchPos},
 };
 
 // ---------------------------------------------------------------- skeletons
@@ -485,35 +670,49 @@ CUIWindowManager* windows() { return CUIWindowManager::SharedManager(); }
 }  // namespace
 
 void openUITypes(lua_State* L) {
-    tolua_usertype(L, kInterface);
-    tolua_usertype(L, kNode);
-    tolua_usertype(L, kSkeleton);
-    tolua_usertype(L, kCustom);
-    tolua_usertype(L, kText);
-    tolua_usertype(L, kBMFont);
+    // Declared in this order, then entered in the class order below, where
+    // the touch area is entered twice (its methods with the second entry).
+    for (const char* type : {kInterface,   kNode,        kTexture,   kSpriteButton, kText,     kList,      kEffect,
+                             kSkeleton,    kCustom,      kActionBtn, kNotePad,      kFloatPad, kSliderBar, kMapLayer,
+                             kUVAnimation, kHeatDisturb, kFlowBall,  kSpine,        kMenu,     kBMFont})
+        tolua_usertype(L, type);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
-    tolua_cclass(L, kInterface, kInterface, eng::usertype::kLayer, nullptr);
-    tolua_cclass(L, kNode, kNode, eng::usertype::kNode, nullptr);
-    tolua_cclass(L, kSkeleton, kSkeleton, kNode, nullptr);
-    tolua_cclass(L, kCustom, kCustom, kNode, nullptr);
-    tolua_cclass(L, kText, kText, kNode, nullptr);
-    tolua_cclass(L, kBMFont, kBMFont, kNode, nullptr);
-    tolua_beginmodule(L, kInterface);
-    eng::addScriptFns(L, kInterfaceMethods);
-    tolua_endmodule(L);
-    tolua_beginmodule(L, kNode);
-    eng::addScriptFns(L, kNodeMethods);
-    tolua_endmodule(L);
-    tolua_beginmodule(L, kSkeleton);
-    eng::addScriptFns(L, kSkeletonMethods);
-    tolua_endmodule(L);
-    tolua_beginmodule(L, kText);
-    eng::addScriptFns(L, kTextMethods);
-    tolua_endmodule(L);
-    tolua_beginmodule(L, kBMFont);
-    eng::addScriptFns(L, kBMFontMethods);
-    tolua_endmodule(L);
+    struct Entry {
+        const char* type;
+        const char* base;
+        const ScriptFn* methods;
+        std::size_t count;
+    };
+    const Entry entries[] = {
+        {kInterface, eng::usertype::kLayer, kInterfaceMethods, std::size(kInterfaceMethods)},
+        {kNode, eng::usertype::kNode, kNodeMethods, std::size(kNodeMethods)},
+        {kTexture, kNode, nullptr, 0},
+        {kSpriteButton, kNode, nullptr, 0},
+        {kText, kNode, kTextMethods, std::size(kTextMethods)},
+        {kList, kNode, nullptr, 0},
+        {kEffect, kNode, nullptr, 0},
+        {kSkeleton, kNode, kSkeletonMethods, std::size(kSkeletonMethods)},
+        {kCustom, kNode, nullptr, 0},
+        {kActionBtn, kNode, nullptr, 0},
+        {kNotePad, kNode, nullptr, 0},
+        {kFloatPad, kNode, nullptr, 0},
+        {kSliderBar, kNode, nullptr, 0},
+        {kMapLayer, kNode, nullptr, 0},
+        {kUVAnimation, kNode, nullptr, 0},
+        {kHeatDisturb, kNode, nullptr, 0},
+        {kFlowBall, kNode, nullptr, 0},
+        {kCustom, kNode, kCustomMethods, std::size(kCustomMethods)},
+        {kSpine, kNode, nullptr, 0},
+        {kBMFont, kNode, kBMFontMethods, std::size(kBMFontMethods)},
+        {kMenu, eng::usertype::kItemMenu, nullptr, 0},
+    };
+    for (const Entry& e : entries) {
+        tolua_cclass(L, e.type, e.type, e.base, nullptr);
+        tolua_beginmodule(L, e.type);
+        if (e.count) eng::addScriptFns(L, e.methods, e.count);
+        tolua_endmodule(L);
+    }
     tolua_endmodule(L);
 }
 

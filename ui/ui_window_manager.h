@@ -182,10 +182,13 @@ public:
     // A window script name must be a Lua identifier to be called.
     static bool IsScriptName(const std::string& name);
 
+    // Frees the skeleton data, then the sprite frames, then the textures
+    // nothing holds any more.
+    void dropUnusedCaches();
+
 private:
     CUIWindowManager() = default;
     void callHook(const std::string& script, const char* suffix, const std::vector<std::string>& args = {});
-    void dropUnusedCaches();
 
     eng::Ref<CUIRootLayer> m_rootLayer;
     std::map<int, sUIWindowState> m_windowStates;

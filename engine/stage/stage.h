@@ -60,6 +60,9 @@ public:
     Size frameSize() const;
     // The window size in points: the frame size over the content scale.
     Size windowSize() const override;
+    // A point of the GL convention (origin bottom left, in points) in the
+    // UI convention scripts and devices speak: origin top left.
+    Point convertToUI(const Point& gl) const { return Point(gl.x, windowSize().height - gl.y); }
     void setContentScale(float scale);
     float contentScale() const { return m_contentScale; }
 

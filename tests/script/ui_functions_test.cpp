@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,12 @@
 #include "engine/stage/engine.h"
 #include "engine/testing/captures.h"
 #include "engine/testing/frame_pump.h"
+#include "engine/testing/input_injector.h"
+#include "net/network_manager.h"
 #include "script/core_access.h"
 #include "ui/interface/ui_interface.h"
 #include "ui/interface/ui_interface_manager.h"
+#include "ui/layout/ui_data.h"
 #include "ui/layout/ui_data_cache.h"
 #include "ui/skeleton/skeleton_data_cache.h"
 #include "ui/skeleton/skeleton_node_action.h"
@@ -38,7 +43,24 @@ namespace {
 
 const char* const kTable =
     "INT\tSTRING\tSTRING\tSTRING\tINT\tINT\tINT\tSTRING\tINT\tINT\n"
-    "1\tA.uii\tA.uii\tWinA\t10\t-1\t0\t\t0\t0\n";
+    "1\tA.uii\tA.uii\tWinA\t10\t-1\t0\t\t0\t0\n"
+    "2\tKinds.uii\tKinds.uii\tKinds\t10\t-1\t0\t\t0\t0\n";
+
+// One widget of every kind, named after its kind, each at (10·kind, 20)
+// and 40 by 30; two touch areas on top of each other for the priorities.
+std::string everyKindLayout() {
+    std::string out = "<UIWindow PlatformSize=\"w:1136 h:640\">";
+    for (int kind = 0; kind < UI_NODE_TYPE_COUNT; ++kind)
+        out += std::string("<UINode Type=\"") + UINodeTypeName[kind] + "\" Name=\"" + UINodeTypeName[kind] +
+               "\"><Property Name=\"AbsolutePos\" Value=\"x:" + std::to_string(10 * kind) +
+               " y:20\"/><Property Name=\"AbsoluteSize\" Value=\"w:40 h:30\"/></UINode>";
+    out +=
+        "<UINode Type=\"UICustom\" Name=\"under\"><Property Name=\"AbsolutePos\" Value=\"x:500 y:300\"/>"
+        "<Property Name=\"AbsoluteSize\" Value=\"w:100 h:100\"/></UINode>"
+        "<UINode Type=\"UICustom\" Name=\"over\"><Property Name=\"AbsolutePos\" Value=\"x:500 y:300\"/>"
+        "<Property Name=\"AbsoluteSize\" Value=\"w:100 h:100\"/></UINode>";
+    return out + "</UIWindow>";
+}
 
 // The window functions of Global and the window usertype on a real
 // interpreter, with one window from a layout in a scratch folder.
@@ -77,6 +99,8 @@ struct UIScriptFunctions : ::testing::Test {
         std::ofstream(dir + "/one.sdp") << "<SkeletonParts><SkeletonTree><NodeName Tag=\"0\" Name=\"a\" Type=\"0\"/>"
                                            "<NodeTier Tag=\"0\" ParentTag=\"-1\"/></SkeletonTree>"
                                            "<SkeletonAction TotalFrame=\"30\" Rate=\"30\"/></SkeletonParts>";
+        std::ofstream(dir + "/Kinds.uii") << everyKindLayout();
+        std::ofstream(dir + "/Kinds.lua") << "function Kinds_Init() end\nfunction Kinds_OnShow() end\n";
         std::ofstream(dir + "/WinA.lua") << "shows = 0\nfunction WinA_Init() inited = true end\n"
                                             "function WinA_OnShow() shows = shows + 1 end\n"
                                             "function WinA_OnEvent(name) heard = name end\n";
@@ -480,3 +504,286 @@ TEST_F(UIScriptFunctions, TextWidgetRowsReachTheWidget) {
 }
 
 }  // namespace
+
+namespace {
+
+// The usertype scripts receive each kind under, by kind ("nil": none).
+const char* const kKindTypes[UI_NODE_TYPE_COUNT] = {
+    "CUICustom",    "CUITexture",  "CUISpriteButton", "CUIText",       "CUIList",     "CUISkeleton",    "CUIEffect",
+    "CUIActionBtn", "CUINotePad",  "CUIFloatPad",     "CUISliderBar",  "CUIMapLayer", "CUIUVAnimation", "nil",
+    "nil",          "CUIFlowBall", "CUISpine",        "CUIText_BMFont"};
+
+CUINode* kindsNode(const char* name) {
+    CUIInterface* w = CUIInterfaceManager::sharedManager()->GetUIInterface("Kinds");
+    return w ? w->GetUINodeByName(name) : nullptr;
+}
+
+}  // namespace
+
+// Guards against a kind handed out under the wrong usertype (or at all, for
+// the two distortion kinds), and against a widget-base method that fails on
+// some kind: every method runs on every kind handed out.
+TEST_F(UIScriptFunctions, EveryKindUnderItsUsertypeTakesTheWidgetMethods) {
+    eng::testing::BoxCapture boxes;
+    std::string names = "names = {}; widgets = {}";
+    for (int kind = 0; kind < UI_NODE_TYPE_COUNT; ++kind)
+        names += "; names[" + std::to_string(kind) + "] = '" + UINodeTypeName[kind] + "'";
+    ASSERT_TRUE(run(names.c_str()));
+    ASSERT_TRUE(
+        run("k = Global:GetUIInterface('Kinds'); kinds = {}; failures = ''"
+            "; for i = 0, 17 do local n = k:GetUINodeByName(names[i]); kinds[#kinds + 1] = n and"
+            " tolua.type(n) or 'nil'; if n then widgets[#widgets + 1] = n end end"
+            "; kinds = table.concat(kinds, ' ')"
+            "; for _, n in ipairs(widgets) do local ok, err = pcall(function()"
+            " n:GetName(); n:IsEnable(); n:SetEnable(true); n:GetOriginPos(); n:SetOriginPos(1, 2)"
+            "; n:GetSize(); n:SetSize(40, 30); n:SetEvent('TouchEnd', 'x = 1'); n:GetParentRelativePos(k)"
+            "; n:SetOpacity(200); n:GetOpacity(); n:SetColor(1, 2, 3); n:SetPriority(-130)"
+            "; n:RectContainsPoint(1, 1); n:CheckContainsByWorldPos(1, 1); n:SetDebugName('d')"
+            "; n:GetDebugName(); n:SetViewCut(false); n:SetViewCutRect(0, 0, 5, 5); n:GetDeviceConvertPos(1, 1)"
+            " end) if not ok then failures = failures .. tolua.type(n) .. ': ' .. tostring(err) .. '; ' end end"));
+    std::string want;
+    for (const char* t : kKindTypes) want += std::string(want.empty() ? "" : " ") + t;
+    EXPECT_EQ(global("kinds"), want);
+    EXPECT_EQ(global("failures"), "");
+    for (const auto& b : boxes.boxes()) ADD_FAILURE() << b.title << ": " << b.text;
+}
+
+// Guards against the widget-base methods' effects: record reads, moves,
+// the low 8 bits of colours, enabling through Disable, the default hit
+// flag, and the sums of GetParentRelativePos with its one box.
+TEST_F(UIScriptFunctions, WidgetBaseMethodsActOnTheWidget) {
+    eng::testing::BoxCapture boxes;
+    ASSERT_TRUE(
+        run("k = Global:GetUIInterface('Kinds'); c = k:GetUINodeByName('UICustom')"
+            "; t = k:GetUINodeByName('UIText')"
+            "; ox, oy = c:GetOriginPos(); sw, sh = c:GetSize(); c:SetColor(300, 0, 0); c:SetOpacity(257)"
+            "; hitDefault = c:RectContainsPoint(15, 25); hitOne = c:RectContainsPoint(15, 25, 1)"
+            "; hitZero = c:RectContainsPoint(15, 25, 0); miss = c:RectContainsPoint(900, 900, 0)"
+            "; opacity = c:GetOpacity(); c:SetEnable(false); enabled = c:IsEnable()"
+            "; px, py = t:GetParentRelativePos(k); t:SetOriginPos(70, 80); qx, qy = t:GetParentRelativePos(k)"
+            "; c:SetSize(60, 50)"
+            "; rx, ry = t:GetParentRelativePos(c)"));
+    EXPECT_EQ(global("ox") + "," + global("oy"), "0,20");
+    EXPECT_EQ(global("sw") + "," + global("sh"), "40,30");
+    CUINode* custom = kindsNode("UICustom");
+    CUINode* text = kindsNode("UIText");
+    ASSERT_NE(custom, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(custom->getColor().r, 44);
+    EXPECT_EQ(global("opacity"), "1");
+    EXPECT_EQ(global("enabled"), "false");
+    EXPECT_FALSE(custom->IsEnable());
+    // The window is the widgets' parent: their own positions come back.
+    EXPECT_EQ(global("px") + "," + global("py"), "30,20");
+    EXPECT_EQ(global("qx") + "," + global("qy"), "70,80");
+    EXPECT_FLOAT_EQ(text->position().x, 70);
+    // A touch area answers hits only when asked without the respond flag,
+    // and the flag defaults to on.
+    EXPECT_EQ(global("hitDefault"), "-1");
+    EXPECT_EQ(global("hitOne"), "-1");
+    EXPECT_EQ(global("hitZero"), std::to_string(custom->tag()));
+    EXPECT_EQ(global("miss"), "-1");
+    EXPECT_FLOAT_EQ(custom->GetLayoutRect().size.width, 60);
+    // Not an ancestor: one box, the sum up to the root.
+    std::size_t noParent = 0;
+    for (const auto& b : boxes.boxes()) {
+        if (b.title == "GetParentRelativePos" && b.text == "No Found Parent!")
+            ++noParent;
+        else
+            ADD_FAILURE() << b.title << ": " << b.text;
+    }
+    EXPECT_EQ(noParent, 1u);
+    EXPECT_EQ(global("rx") + "," + global("ry"), "70,80");
+}
+
+// Guards against a method running on a widget that is gone: a nil widget
+// and one whose window died both give the guard's box and nothing else.
+TEST_F(UIScriptFunctions, WidgetMethodsGuardAgainstGoneWidgets) {
+    eng::testing::BoxCapture boxes;
+    eng::testing::FramePump pump(*engine);
+    ASSERT_TRUE(
+        run("copy = CUIInterface:CreateNewInterface('Kinds.uii'); kept = copy:GetUINodeByName('UICustom')"
+            "; keptName = kept:GetName(); r1 = {CUINode.GetName(nil)}; n1 = #r1"));
+    EXPECT_EQ(global("keptName"), "UICustom");
+    EXPECT_EQ(global("n1"), "0");
+    // The copy belongs to no one: the frame's release pool ends it.
+    pump.step();
+    ASSERT_TRUE(run("r2 = {kept:GetOpacity()}; n2 = #r2; kept:SetColor(1, 2, 3); r3 = {copy:GetName()}; n3 = #r3"));
+    EXPECT_EQ(global("n2"), "0");
+    EXPECT_EQ(global("n3"), "0");
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    for (const auto& b : boxes.boxes()) {
+        EXPECT_EQ(b.title, "Assert error");
+        EXPECT_EQ(b.text, "UIScriptInterface function:uiNodeCheck line:47");
+    }
+}
+
+// Guards against a handler left at its old priority: a touch area moved in
+// front by SetPriority takes the touch its twin took before.
+TEST_F(UIScriptFunctions, SetPriorityMovesARegisteredTouchArea) {
+    eng::Scene* scene = eng::Scene::create();
+    engine->stage().setView(&engine->sharedView());
+    engine->sharedView().setFrameSize(1136, 640);
+    engine->stage().startScene(scene);
+    eng::testing::FramePump pump(*engine);
+    pump.step();
+    CUIWindowManager* wm = CUIWindowManager::SharedManager();
+    wm->CreateUIRootLayer(scene);
+    if (!wm->GetUIRootLayer()->parent()) scene->addChild(wm->GetUIRootLayer());
+    ASSERT_TRUE(
+        run("k = Global:GetUIInterface('Kinds'); over = k:GetUINodeByName('over')"
+            "; under = k:GetUINodeByName('under'); over:SetEvent('TouchBegin', 'took = \"over\"')"
+            "; under:SetEvent('TouchBegin', 'took = \"under\"'); Global:UIShow(k)"));
+    pump.step();
+    eng::testing::TouchInjector touch(*engine);
+    CUINode* over = kindsNode("over");
+    ASSERT_NE(over, nullptr);
+    const eng::Point centre = over->convertToWorldSpace(eng::Point(50, 50));
+    auto tapped = [&] {
+        run("took = nil");
+        touch.tap(0, centre.x, 640 - centre.y);
+        pump.step();
+        return global("took");
+    };
+    const std::string before = tapped();
+    ASSERT_TRUE(before == "over" || before == "under") << before;
+    const std::string other = before == "over" ? "under" : "over";
+    // The window gave both priorities near -10000; this one goes in front.
+    ASSERT_TRUE(run((other + ":SetPriority(-20000)").c_str()));
+    EXPECT_EQ(tapped(), other);
+}
+
+// The system functions of Global: version, bits, calendar, clock, boxes
+// only for true, the prompt flag, screen metrics, and the quit.
+TEST_F(UIScriptFunctions, SystemFunctionsOfGlobal) {
+    eng::testing::BoxCapture boxes;
+    const char* tz = std::getenv("TZ");
+    const std::string oldTz = tz ? tz : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    engine->manualClock()->advance(3.25);
+    ASSERT_TRUE(run(
+        "ver = table.concat({Global:GetClientVer()}, ' ')"
+        "; bits = Global:GetInt32Bit(2147483648, 31) .. Global:GetInt32Bit(-1, 32) .. Global:GetInt32Bit(-1, -1)"
+        " .. Global:GetInt32Bit(5, 0) .. Global:GetInt32Bit(5, 1) .. Global:GetInt32Bit(-1, 31)"
+        "; cal = table.concat({Global:GetLocalTime(0)}, ' '); later = table.concat({Global:GetLocalTime(86399)}, ' ')"
+        "; sec, usec = Global:gettimeofday(); run = Global:GetGameRunTime()"
+        "; flags = tostring(Global:IsDebugModel()) .. ' ' .. tostring(Global:IsResUpdataEnable())"
+        "; Global:ShowMessageBox('a', 'b', 1); Global:ShowMessageBox('a', 'b')"
+        "; Global:ShowMessageBox('\xC4\xE3', 'T', true)"
+        "; Global:SetDisconnectPromptShow(1)"));
+    if (tz)
+        setenv("TZ", oldTz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(global("ver"), "1 0 6 0 01 00 06 00");
+    EXPECT_EQ(global("bits"), "100101");
+    EXPECT_EQ(global("cal"), "1970 1 1 0 0 0");
+    EXPECT_EQ(global("later"), "1970 1 1 23 59 59");
+    EXPECT_EQ(global("sec"), std::to_string(1767225600 + 3));
+    EXPECT_EQ(global("usec"), "250000");
+    EXPECT_EQ(global("run"), "3");
+    EXPECT_EQ(global("flags"), "false true");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "\xE4\xBD\xA0");
+    EXPECT_EQ(boxes.boxes()[0].title, "T");
+    EXPECT_TRUE(CNetworkManager::SharedManager()->IsDisconnectPromptShow());
+    ASSERT_TRUE(
+        run("Global:SetDisconnectPromptShow(2); resends = Global:GetResendCount()"
+            "; need = Global:IsNeedResendMsg(); Global:SetFreeUnusedUIInterval(7)"));
+    EXPECT_FALSE(CNetworkManager::SharedManager()->IsDisconnectPromptShow());
+    EXPECT_EQ(global("resends"), "0");
+    EXPECT_EQ(global("need"), "false");
+    CNetworkManager::purgeShared();
+
+    // Letterboxing: a 16:9 window fits the design exactly, a 4:3 one not.
+    engine->stage().setView(&engine->sharedView());
+    engine->sharedView().setFrameSize(1136, 640);
+    ASSERT_TRUE(run("wide = Global:NeedShowBlackCurtain(); scale = Global:GetContentScaleFactor()"));
+    engine->sharedView().setFrameSize(1024, 768);
+    ASSERT_TRUE(run("square = Global:NeedShowBlackCurtain()"));
+    engine->sharedView().setFrameSize(1136, 640);
+    EXPECT_EQ(global("wide"), "false");
+    EXPECT_EQ(global("square"), "true");
+    EXPECT_EQ(global("scale"), "1");
+
+    // A widget's centre on the screen, origin top left, and its size.
+    eng::Scene* scene = eng::Scene::create();
+    engine->stage().startScene(scene);
+    eng::testing::FramePump pump(*engine);
+    pump.step();
+    CUIWindowManager* wm = CUIWindowManager::SharedManager();
+    wm->CreateUIRootLayer(scene);
+    if (!wm->GetUIRootLayer()->parent()) scene->addChild(wm->GetUIRootLayer());
+    ASSERT_TRUE(
+        run("k = Global:GetUIInterface('Kinds'); Global:UIShow(k); root = tolua.type(Global:GetUIRootLayer())"
+            "; rect = table.concat({Global:GetUINodeScreenRect(k:GetUINodeByName('UITexture'))}, ' ')"
+            "; none = #{Global:GetUINodeScreenRect(nil)}"));
+    CUINode* texture = kindsNode("UITexture");
+    ASSERT_NE(texture, nullptr);
+    const eng::Point centre = texture->convertToWorldSpace(eng::Point(20, 15));
+    const float s = wm->GetUIRootLayer()->scale();
+    auto num = [](float v) {
+        std::ostringstream os;
+        os << v;
+        return os.str();
+    };
+    EXPECT_EQ(global("rect"), num(centre.x) + " " + num(640 - centre.y) + " " + num(40 * s) + " " + num(30 * s));
+    EXPECT_EQ(global("root"), "Layer");
+    EXPECT_EQ(global("none"), "0");
+
+    ASSERT_TRUE(run("Global:GameQuit()"));
+    pump.step();
+    EXPECT_TRUE(engine->stage().ended());
+}
+
+// Guards against a row checking its arguments late or naming the wrong
+// class: the last required parameter missing, or of the wrong kind.
+TEST_F(UIScriptFunctions, WidgetAndSystemRowsCheckTheirArguments) {
+    struct Case {
+        const char* call;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"c:SetEnable()", "'CLuaUI_Node::SetEnable' Param 2 is not Bool."},
+        {"c:SetOriginPos(1)", "'CLuaUI_Node::SetOriginPos' Param 3 is not Number."},
+        {"c:SetSize(1, {})", "'CLuaUI_Node::SetSize' Param 3 is not Number."},
+        {"c:GetParentRelativePos(5)", "'CLuaUI_Node::GetParentRelativePos' Param 2 is not Node."},
+        {"c:SetOpacity()", "'CLuaUI_Node::SetOpacity' Param 2 is not Number."},
+        {"c:SetColor(1, 2)", "'CLuaUI_Node::SetColor' Param 4 is not Number."},
+        {"c:SetPriority('x')", "'CLuaUI_Node::SetPriority' Param 2 is not Number."},
+        {"c:RectContainsPoint(1)", "'CLuaUI_Node::RectContainsPoint' Param 3 is not Number."},
+        {"c:CheckContainsByWorldPos(1)", "'CLuaUI_Node::CheckContainsByWorldPos' Param 3 is not Number."},
+        {"c:SetViewCut(1)", "'CLuaUI_Node::SetViewCut' Param 2 is not Bool."},
+        {"c:SetViewCutRect(1, 2, 3)", "'CLuaUI_Node::SetViewCutRect' Param 5 is not Number."},
+        {"c:GetDeviceConvertPos(1)", "'CLuaUI_Node::GetDeviceConvertPos' Param 3 is not Number."},
+        {"CUINode.IsEnable(k)", "'CLuaUI_Node::IsEnable' Param 1 is not CUINode."},
+        {"CUINode.GetOriginPos({})", "'CLuaUI_Node::GetOriginPos' Param 1 is not CUINode."},
+        {"CUICustom.GetTouchPos(t)", "'CLuaUI_Custom::GetTouchPos' Param 1 is not CUICustom."},
+        {"Global:SetDisconnectPromptShow()", "'CGlobalScriptFunction::SetDisconnectPromptShow' Param 2 is not Number."},
+        {"Global:ShowMessageBox('a', {})", "'CGlobalScriptFunction::ShowMessageBox' Param 3 is not String."},
+        {"Global:GetInt32Bit(1)", "'CGlobalScriptFunction::GetInt32Bit' Param 3 is not Number."},
+        {"Global:SetFreeUnusedUIInterval('x')",
+         "'CGlobalScriptFunction::SetFreeUnusedUIInterval' Param 2 is not Number."},
+        {"Global:GetUINodeScreenRect(k)", "'CGlobalScriptFunction::GetUINodeScreenRect' Param 2 is not CUINode."},
+        {"Global.GetClientVer()", "'CGlobalScriptFunction::GetClientVer' Param 1 is not Global."},
+        // No checks at all on these two.
+        {"c:SetDebugName({}, {})", ""},
+        {"CUINode.GetDebugName()", ""},
+    };
+    ASSERT_TRUE(
+        run("k = Global:GetUIInterface('Kinds'); c = k:GetUINodeByName('UICustom')"
+            "; t = k:GetUINodeByName('UIText')"));
+    for (const Case& k : cases) {
+        const std::string src = std::string("ok, err = pcall(function() ") + k.call + " end)";
+        ASSERT_TRUE(run(src.c_str())) << k.call;
+        if (!*k.error) {
+            EXPECT_EQ(global("ok"), "true") << k.call << ": " << global("err");
+            continue;
+        }
+        EXPECT_EQ(global("ok"), "false") << k.call;
+        EXPECT_NE(global("err").find(std::string("ToLua Error ") + k.error), std::string::npos)
+            << k.call << ": " << global("err");
+    }
+}

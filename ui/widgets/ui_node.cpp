@@ -456,6 +456,12 @@ bool CUICustom::UnregisterTouch() {
     return true;
 }
 
+void CUICustom::UpdatePriority() {
+    if (!m_touchRegistered) return;
+    UnregisterTouch();
+    RegisterTouch();
+}
+
 void CUICustom::onEnter() {
     CUINode::onEnter();
     UpdateTouch();

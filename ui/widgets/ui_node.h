@@ -222,6 +222,8 @@ public:
     void SetScriptFunction(const std::string& name, const std::string& source) override;
     bool RegisterTouch() override;
     bool UnregisterTouch() override;
+    // A registered handler moves to the new priority at once.
+    void UpdatePriority() override;
     void onEnter() override;
     void onExit() override;
     // The exclusive level of its touch handler.

@@ -2,37 +2,43 @@
 -- functions built so far. The start-up runs this after each registration
 -- (the first start-up and every patch restart).
 local expected = {
-    Global = "AddDelayGroupCommand AllUIHide AnalysisTable ClearDelayGroupCommand GetAnalyseStrByDic GetBufferMD5"
-        .. " GetCardCount GetCardIndexById GetCardInfo GetCardInfoTableNum GetCardSortIndex GetDevicePlatform"
-        .. " GetEventParam GetHighAndLowBit GetItemIDByCardID GetLottery GetLotteryNum"
-        .. " GetSmileRecommendCardGroupById GetStageInfor GetTableDataByLineIndex GetTableDataByName"
-        .. " GetTableDataByType GetTableData_Buff GetTableData_BuffShow GetTableData_CardAction"
-        .. " GetTableData_CardBubbling GetTableData_CardDeployAI GetTableData_CardInfo GetTableData_CardRace"
-        .. " GetTableData_CardSkill GetTableData_CardVoice GetTableData_Championaward GetTableData_Charge"
-        .. " GetTableData_CombatSceneShow GetTableData_Copy GetTableData_CopyAwardBase GetTableData_CopyAwardItem"
-        .. " GetTableData_CopyBase GetTableData_CopyDesc GetTableData_CopyEnemy GetTableData_CopyJoin"
-        .. " GetTableData_CopyPlace GetTableData_CopyPlan GetTableData_CopyTalk GetTableData_DeckIntro"
-        .. " GetTableData_FriendHead GetTableData_GetArenaAward GetTableData_GetDraftbullCount"
-        .. " GetTableData_GetDraftbullOnTurn GetTableData_GetGoldHand GetTableData_GetItemBase"
-        .. " GetTableData_GetItemCardBack GetTableData_GetItemDialogue GetTableData_GetItemGiftBox"
-        .. " GetTableData_GetItemSkillShow GetTableData_GetItemStage GetTableData_GetMonthPrize"
-        .. " GetTableData_GetMonthPrizeCount GetTableData_GetPvpGroup GetTableData_GetRandName"
-        .. " GetTableData_GetRankTitle GetTableData_GetWeekPrize GetTableData_GetWeekPrizeCount"
-        .. " GetTableData_GuildSound GetTableData_ItemSkill GetTableData_ItemTicket GetTableData_Itemhero"
-        .. " GetTableData_Language GetTableData_Level GetTableData_LevelGetSkill GetTableData_NewPlayerSignIn"
+    Global = "AddDelayGroupCommand AllUIHide AnalysisTable ClearDelayGroupCommand GameQuit GetAnalyseStrByDic"
+        .. " GetBufferMD5 GetCardCount GetCardIndexById GetCardInfo GetCardInfoTableNum GetCardSortIndex"
+        .. " GetClientVer GetContentScaleFactor GetDevicePlatform GetEventParam GetGameRunTime"
+        .. " GetHighAndLowBit GetInt32Bit GetItemIDByCardID GetLocalTime GetLottery GetLotteryNum"
+        .. " GetResendCount GetSmileRecommendCardGroupById GetStageInfor GetTableDataByLineIndex"
+        .. " GetTableDataByName GetTableDataByType GetTableData_Buff GetTableData_BuffShow"
+        .. " GetTableData_CardAction GetTableData_CardBubbling GetTableData_CardDeployAI"
+        .. " GetTableData_CardInfo GetTableData_CardRace GetTableData_CardSkill GetTableData_CardVoice"
+        .. " GetTableData_Championaward GetTableData_Charge GetTableData_CombatSceneShow GetTableData_Copy"
+        .. " GetTableData_CopyAwardBase GetTableData_CopyAwardItem GetTableData_CopyBase"
+        .. " GetTableData_CopyDesc GetTableData_CopyEnemy GetTableData_CopyJoin GetTableData_CopyPlace"
+        .. " GetTableData_CopyPlan GetTableData_CopyTalk GetTableData_DeckIntro GetTableData_FriendHead"
+        .. " GetTableData_GetArenaAward GetTableData_GetDraftbullCount GetTableData_GetDraftbullOnTurn"
+        .. " GetTableData_GetGoldHand GetTableData_GetItemBase GetTableData_GetItemCardBack"
+        .. " GetTableData_GetItemDialogue GetTableData_GetItemGiftBox GetTableData_GetItemSkillShow"
+        .. " GetTableData_GetItemStage GetTableData_GetMonthPrize GetTableData_GetMonthPrizeCount"
+        .. " GetTableData_GetPvpGroup GetTableData_GetRandName GetTableData_GetRankTitle"
+        .. " GetTableData_GetWeekPrize GetTableData_GetWeekPrizeCount GetTableData_GuildSound"
+        .. " GetTableData_ItemSkill GetTableData_ItemTicket GetTableData_Itemhero GetTableData_Language"
+        .. " GetTableData_Level GetTableData_LevelGetSkill GetTableData_NewPlayerSignIn"
         .. " GetTableData_Physical GetTableData_Product GetTableData_Prompt GetTableData_PvpRobot"
         .. " GetTableData_PvpShop GetTableData_RandomName GetTableData_ResetCopy GetTableData_SelectLogic"
         .. " GetTableData_Sgmatch GetTableData_SgmatchReward GetTableData_SignIn GetTableData_Skill"
         .. " GetTableData_SkillShow GetTableData_TaskReward GetTableData_TextPic GetTableData_Tips"
         .. " GetTableData_Vip GetTableLineNumByName GetTalkInfo GetTalkListByKey GetTargetBusinessPlatform"
-        .. " GetUIInterface GetUrlDecode GetUrlEncode GetWideCountFromUtf8 HasEventParam HideWebView"
-        .. " IsBackgroundMusicEnable IsEffectEnable IsUIShow NewCommandRegister PlayEffect PlayEffectWithKey"
-        .. " PreLoadBackgroundMusic PreLoadEffect PreLoadEffectWithKey PushEvent RemoveAllLottery"
+        .. " GetUIInterface GetUINodeScreenRect GetUIRootLayer GetUIScaleFactor GetUrlDecode GetUrlEncode"
+        .. " GetWideCountFromUtf8 HasEventParam HideWebView IsBackgroundMusicEnable IsDebugModel"
+        .. " IsEffectEnable IsNeedResendMsg IsResUpdataEnable IsUIShow NeedShowBlackCurtain"
+        .. " NewCommandRegister PlayEffect PlayEffectWithKey PreLoadBackgroundMusic PreLoadEffect"
+        .. " PreLoadEffectWithKey PushEvent ReleaseUnusedRes RemoveAllLottery ResendMsgCache"
         .. " SendClientUrlRequest SendMsgDecompose SendMsgGetRecommendCardGroupInfo SendMsgGm SendMsgLottery"
-        .. " SendMsgSaveRecommendCardGroup SendMsgSmileRecommendCardGroup SetAckFinishEvent SetBackgroundMusic"
-        .. " SetBackgroundMusicEnable SetBackgroundMusicVolume SetConnectMode SetEffectEnable SetEffectsVolume"
-        .. " SetUIActionDelayTime ShowWebView StopBackgroundMusic StopEffectWithKey TestCombatPvp Trace"
-        .. " UICommandRegister UIHide UIShow UnLoadEffect UnLoadEffectWithKey",
+        .. " SendMsgSaveRecommendCardGroup SendMsgSmileRecommendCardGroup SetAckFinishEvent"
+        .. " SetBackgroundMusic SetBackgroundMusicEnable SetBackgroundMusicVolume SetConnectMode"
+        .. " SetDisconnectPromptShow SetEffectEnable SetEffectsVolume SetFreeUnusedUIInterval"
+        .. " SetUIActionDelayTime ShowMessageBox ShowWebView StopBackgroundMusic StopEffectWithKey"
+        .. " TestCombatPvp Trace UICommandRegister UIHide UIShow UnLoadEffect UnLoadEffectWithKey"
+        .. " gettimeofday",
     Combat = "AddCmdSkillTarget AddCmdSkillTargetPos AddInitCard AddInitSkill AnalysisEffectSelectParam Begin"
         .. " CancelDeployCard CardBlink CheckAiDelayDeploy CheckBlink CheckFreezed ClearCmdSkillSelect"
         .. " CloseSchedule ClrCmdSkillTarget ComputerDeployCard ComputerUseCmdSkill DeployCard End GetAreaCardNum"
@@ -57,11 +63,45 @@ local expected = {
     TalkingData = "",
     ZunSdk = "",
     Global_platform = "",
+    CUIInterface = "CreateNewInterface GetExclusiveLevel GetName GetOpacity GetUINodeByName IsDragLocked SetDragLock"
+        .. " SetExclusiveLevel SetOpacity",
+    CUINode = "CheckContainsByWorldPos GetDebugName GetDeviceConvertPos GetName GetOpacity GetOriginPos"
+        .. " GetParentRelativePos GetSize IsEnable RectContainsPoint SetColor SetDebugName SetEnable"
+        .. " SetEvent SetOpacity SetOriginPos SetPriority SetSize SetViewCut SetViewCutRect",
+    CUICustom = "GetTouchPos",
+    CUISkeleton = "GetActionMaxTime InitWithFile PlayAction ResetAction SetActionLoop SetCurrActionFrame SetFlip"
+        .. " StopAction",
+    CUIText = "AddScriptFunctionOnLength DetachWithIME GetColor GetDockType GetFont GetKeyBoardNotificationInfo"
+        .. " GetText GetTextDockType IsReadOnly SetBlinkLabelColor SetColor SetColorPlaceHolder"
+        .. " SetDimensions SetDockType SetFont SetIMEKeyBoardType SetInputCountLimit SetInputMask"
+        .. " SetMultiLineEnable SetMultiTextWidth SetPlaceHolder SetReadOnly SetText SetTextDockType"
+        .. " SetTextFont",
+    CUIText_BMFont = "GetText SetFont SetKerning SetScaleSize SetText",
+    CUITexture = "",
+    CUISpriteButton = "",
+    CUIList = "",
+    CUIEffect = "",
+    CUIActionBtn = "",
+    CUINotePad = "",
+    CUIFloatPad = "",
+    CUISliderBar = "",
+    CUIMapLayer = "",
+    CUIUVAnimation = "",
+    CUIHeatDisturbSprite = "",
+    CUIFlowBall = "",
+    CUISpine = "",
+    CUIMenu = "",
     Node = "addChild childByTag getPosition removeSelf setPosition startAction",
 }
 
 local cases = {}
-for _, table_name in ipairs({"Global", "Combat", "GameState", "TalkingData", "ZunSdk", "Global_platform", "Node"}) do
+-- The class tables, then the UI usertypes in the order they are declared.
+local tables = {"Global", "Combat", "GameState", "TalkingData", "ZunSdk", "Global_platform", "Node",
+                "CUIInterface", "CUINode", "CUITexture", "CUISpriteButton", "CUIText", "CUIList", "CUIEffect",
+                "CUISkeleton", "CUICustom", "CUIActionBtn", "CUINotePad", "CUIFloatPad", "CUISliderBar",
+                "CUIMapLayer", "CUIUVAnimation", "CUIHeatDisturbSprite", "CUIFlowBall", "CUISpine", "CUIMenu",
+                "CUIText_BMFont"}
+for _, table_name in ipairs(tables) do
     cases[#cases + 1] = {name = table_name, expect = expected[table_name],
                          run = function() return Harness.names(_G[table_name]) end}
 end

@@ -1,0 +1,220 @@
+#include "script/system_functions.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "core/base/game_device_config.h"
+#include "engine/base/diagnostics.h"
+#include "engine/loop/clock.h"
+#include "engine/scene/scene.h"
+#include "engine/script/binding.h"
+#include "engine/script/lua_api.h"
+#include "engine/stage/engine.h"
+#include "engine/stage/stage.h"
+#include "net/network_manager.h"
+#include "script/script_text.h"
+#include "ui/ui_window_manager.h"
+#include "ui/widgets/ui_node.h"
+
+namespace script {
+
+namespace {
+
+using eng::ScriptCall;
+using eng::ScriptFn;
+
+const char* const kGlobal = "CGlobalScriptFunction";
+
+CUIWindowManager* windows() { return CUIWindowManager::SharedManager(); }
+
+int IsDebugModel(ScriptCall& c) {
+    c.pushBool(false);
+    return 1;
+}
+
+int IsResUpdataEnable(ScriptCall& c) {
+    c.pushBool(true);
+    return 1;
+}
+
+int GetGameRunTime(ScriptCall& c) {
+    eng::Engine* e = eng::Engine::current();
+    c.pushInt(e ? e->stage().getTotalRunTime() : 0);
+    return 1;
+}
+
+// The local calendar time of a count of seconds since 1970, or of now.
+int GetLocalTime(ScriptCall& c) {
+    std::time_t t = 0;
+    if (lua_type(c.state(), 2) == LUA_TNUMBER) {
+        t = static_cast<std::time_t>(static_cast<long long>(c.number(2)));
+    } else {
+        eng::Engine* e = eng::Engine::current();
+        t = static_cast<std::time_t>(e ? e->clock().epochSeconds() : std::time(nullptr));
+    }
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) return 0;
+    c.pushInt(tm.tm_year + 1900);
+    c.pushInt(tm.tm_mon + 1);
+    c.pushInt(tm.tm_mday);
+    c.pushInt(tm.tm_hour);
+    c.pushInt(tm.tm_min);
+    c.pushInt(tm.tm_sec);
+    return 6;
+}
+
+int gettimeofday(ScriptCall& c) {
+    eng::Engine* e = eng::Engine::current();
+    const eng::WallTime now = e ? e->clock().wall() : eng::SystemClock().wall();
+    c.pushNumber(static_cast<double>(now.seconds));
+    c.pushNumber(static_cast<double>(now.micros));
+    return 2;
+}
+
+int GameQuit(ScriptCall&) {
+    if (eng::Engine* e = eng::Engine::current()) e->stage().end();
+    return 0;
+}
+
+int SetDisconnectPromptShow(ScriptCall& c) {
+    CNetworkManager::SharedManager()->SetDisconnectPromptShow(c.i32(2));
+    return 0;
+}
+
+// Shows only for the boolean true: scripts pass 1 or nothing to keep a box
+// they built for debugging from reaching players.
+int ShowMessageBox(ScriptCall& c) {
+    std::string text, title;
+    if (!utf8FromScript(c, 2, text) || !utf8FromScript(c, 3, title)) return 0;
+    lua_State* L = c.state();
+    if (lua_isboolean(L, 4) && lua_toboolean(L, 4)) eng::messageBox(text, title);
+    return 0;
+}
+
+int GetClientVer(ScriptCall& c) {
+    static const int kVersion[4] = {1, 0, 6, 0};
+    for (int v : kVersion) c.pushInt(v);
+    for (int v : kVersion) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02x", static_cast<unsigned>(v));
+        c.pushText(text);
+    }
+    return 8;
+}
+
+// A bit outside 0 to 31, negative ones included, is never set.
+int GetInt32Bit(ScriptCall& c) {
+    // Taken modulo 2^32 as the unsigned value it names (2^31 has bit 31).
+    const double d = c.number(2);
+    const unsigned value = d > -9.2e18 && d < 9.2e18 ? static_cast<unsigned>(static_cast<long long>(d)) : 0u;
+    const int bit = c.i32(3);
+    c.pushInt(bit >= 0 && bit < 32 && ((value >> bit) & 1u) ? 1 : 0);
+    return 1;
+}
+
+int IsNeedResendMsg(ScriptCall& c) {
+    c.pushBool(CNetworkManager::SharedManager()->IsNeedResendMsg());
+    return 1;
+}
+
+int ResendMsgCache(ScriptCall&) {
+    CNetworkManager::SharedManager()->ResendMsgCache();
+    return 0;
+}
+
+int GetResendCount(ScriptCall& c) {
+    c.pushInt(CNetworkManager::SharedManager()->GetResendCount());
+    return 1;
+}
+
+int GetUIRootLayer(ScriptCall& c) {
+    c.pushObject(static_cast<eng::Object*>(windows()->GetUIRootLayer()), eng::usertype::kLayer);
+    return 1;
+}
+
+int SetFreeUnusedUIInterval(ScriptCall& c) {
+    windows()->SetFreeUnusedUIInterval(c.f32(2));
+    return 0;
+}
+
+int ReleaseUnusedRes(ScriptCall&) {
+    windows()->dropUnusedCaches();
+    return 0;
+}
+
+float contentScale() {
+    eng::Engine* e = eng::Engine::current();
+    return e ? e->stage().contentScale() : 1.0f;
+}
+
+float rootScale() {
+    eng::Layer* root = windows()->GetUIRootLayer();
+    return root ? root->scale() : 1.0f;
+}
+
+int GetContentScaleFactor(ScriptCall& c) {
+    c.pushNumber(contentScale());
+    return 1;
+}
+
+int GetUIScaleFactor(ScriptCall& c) {
+    const float k = contentScale();
+    c.pushNumber(k == 2.0f ? k : rootScale());
+    return 1;
+}
+
+// Bars show wherever the design area does not reach the window's edges.
+int NeedShowBlackCurtain(ScriptCall& c) {
+    float x = 0, y = 0, scale = 1;
+    CGameDeviceConfig::GetUIWindowRect(x, y, scale);
+    c.pushBool(!(x < 0.00001f && y < 0.00001f));
+    return 1;
+}
+
+// The widget's centre on the screen (origin top left) and its scaled size.
+int GetUINodeScreenRect(ScriptCall& c) {
+    auto* node = static_cast<CUINode*>(static_cast<eng::Object*>(c.object(2)));
+    eng::Engine* e = eng::Engine::current();
+    if (!node || !e) return 0;
+    const eng::Size size = node->GetLayoutRect().size;
+    const float s = rootScale();
+    const eng::Point centre =
+        e->stage().convertToUI(node->convertToWorldSpace(eng::Point(size.width * 0.5f, size.height * 0.5f)));
+    c.pushNumber(centre.x);
+    c.pushNumber(centre.y);
+    c.pushNumber(size.width * s);
+    c.pushNumber(size.height * s);
+    return 4;
+}
+
+}  // namespace
+
+const std::vector<ScriptFn>& systemFunctions() {
+    static const std::vector<ScriptFn> fns = {
+        {"Global", "IsDebugModel", kGlobal, "IsDebugModel", "T", IsDebugModel},
+        {"Global", "IsResUpdataEnable", kGlobal, "IsResUpdataEnable", "T", IsResUpdataEnable},
+        {"Global", "GetGameRunTime", kGlobal, "GetGameRunTime", "T", GetGameRunTime},
+        {"Global", "GetLocalTime", kGlobal, "GetLocalTime", "T", GetLocalTime},
+        {"Global", "gettimeofday", kGlobal, "gettimeofday", "T", gettimeofday},
+        {"Global", "GameQuit", kGlobal, "GameQuit", "T", GameQuit},
+        {"Global", "SetDisconnectPromptShow", kGlobal, "SetDisconnectPromptShow", "Tn", SetDisconnectPromptShow},
+        {"Global", "ShowMessageBox", kGlobal, "ShowMessageBox", "Tss", ShowMessageBox},
+        {"Global", "GetClientVer", kGlobal, "GetClientVer", "T", GetClientVer},
+        {"Global", "GetInt32Bit", kGlobal, "GetInt32Bit", "Tnn", GetInt32Bit},
+        {"Global", "IsNeedResendMsg", kGlobal, "IsNeedResendMsg", "T", IsNeedResendMsg},
+        {"Global", "ResendMsgCache", kGlobal, "ResendMsgCache", "T", ResendMsgCache},
+        {"Global", "GetResendCount", kGlobal, "GetResendCount", "T", GetResendCount},
+        {"Global", "GetUIRootLayer", kGlobal, "GetUIRootLayer", "T", GetUIRootLayer},
+        {"Global", "SetFreeUnusedUIInterval", kGlobal, "SetFreeUnusedUIInterval", "Tn", SetFreeUnusedUIInterval},
+        {"Global", "ReleaseUnusedRes", kGlobal, "ReleaseUnusedRes", "T", ReleaseUnusedRes},
+        {"Global", "GetContentScaleFactor", kGlobal, "GetContentScaleFactor", "T", GetContentScaleFactor},
+        {"Global", "GetUIScaleFactor", kGlobal, "GetUIScaleFactor", "T", GetUIScaleFactor},
+        {"Global", "NeedShowBlackCurtain", kGlobal, "NeedShowBlackCurtain", "T", NeedShowBlackCurtain},
+        {"Global", "GetUINodeScreenRect", kGlobal, "GetUINodeScreenRect", "Tu(CUINode)", GetUINodeScreenRect},
+    };
+    return fns;
+}
+
+}  // namespace script
