@@ -9,6 +9,8 @@
 #include "ui/interface/ui_interface_manager.h"
 #include "ui/layout/ui_data.h"
 #include "ui/ui_window_manager.h"
+#include "ui/widgets/ui_effect.h"
+#include "ui/widgets/ui_shader_widgets.h"
 #include "ui/widgets/ui_skeleton.h"
 #include "ui/widgets/ui_text.h"
 
@@ -26,6 +28,12 @@ const char* const kSkeleton = "CUISkeleton";
 const char* const kText = "CUIText";
 const char* const kBMFont = "CUIText_BMFont";
 const char* const kBinding = "CLuaUI_Interface";
+// Effect, map, shader and spine widgets.
+const char* const kEffect = "CUIEffect";
+const char* const kMapLayer = "CUIMapLayer";
+const char* const kUVAnimation = "CUIUVAnimation";
+const char* const kFlowBall = "CUIFlowBall";
+const char* const kSpine = "CUISpine";
 
 CUIInterface* windowAt(ScriptCall& c, int pos) {
     void* p = c.object(pos);
@@ -67,6 +75,12 @@ int GetUINodeByName(ScriptCall& c) {
         case UI_NODE_SKELETON: usertype = kSkeleton; break;
         case UI_NODE_TEXT: usertype = kText; break;
         case UI_NODE_BMFONT: usertype = kBMFont; break;
+        // Effect, map, shader and spine widgets.
+        case UI_NODE_EFFECT: usertype = kEffect; break;
+        case UI_NODE_MAP_LAYER: usertype = kMapLayer; break;
+        case UI_NODE_UV_ANIMATION: usertype = kUVAnimation; break;
+        case UI_NODE_FLOW_BALL: usertype = kFlowBall; break;
+        case UI_NODE_SPINE: usertype = kSpine; break;
         default: break;
     }
     c.pushObject(static_cast<eng::Object*>(node), usertype);
@@ -480,6 +494,56 @@ const ScriptFn kBMFontMethods[] = {
     {kBMFont, "SetKerning", kBMFontBinding, "SetKerning", "Un", BMFontSetKerning},
 };
 
+// ---------------------------------------------------------------- effect, flow ball and spine widgets
+
+int EffectResetSystem(ScriptCall& c) {
+    if (auto* w = dynamic_cast<CUIEffect*>(uiNodeCheck(c))) w->ResetSystem();
+    return 0;
+}
+
+const ScriptFn kEffectMethods[] = {
+    {kEffect, "ResetSystem", "CLuaUI_Effect", "ResetSystem", "U", EffectResetSystem},
+};
+
+int FlowBallSetProgress(ScriptCall& c) {
+    if (auto* w = dynamic_cast<CUIFlowBall*>(uiNodeCheck(c))) w->SetProgress(c.f32(2));
+    return 0;
+}
+
+const ScriptFn kFlowBallMethods[] = {
+    {kFlowBall, "SetProgress", "CLuaUI_FlowBall", "SetProgress", "Un", FlowBallSetProgress},
+};
+
+const char* const kSpineBinding = "CLuaUI_Spine";
+
+// Track 0; the animation loops only when the number is 1.
+int SpineSetAnimation(ScriptCall& c) {
+    auto* w = dynamic_cast<CUISpine*>(uiNodeCheck(c));
+    const char* name = c.text(2);
+    if (w && name) w->SetAnimation(0, name, c.i32(3) == 1);
+    return 0;
+}
+
+int SpineAddAnimation(ScriptCall& c) {
+    auto* w = dynamic_cast<CUISpine*>(uiNodeCheck(c));
+    const char* name = c.text(2);
+    if (w && name) w->AddAnimation(0, name, c.i32(3) == 1, c.f32(4));
+    return 0;
+}
+
+int SpineSetSkin(ScriptCall& c) {
+    auto* w = dynamic_cast<CUISpine*>(uiNodeCheck(c));
+    const char* name = c.text(2);
+    if (w && name) w->SetSkin(name);
+    return 0;
+}
+
+const ScriptFn kSpineMethods[] = {
+    {kSpine, "SetAnimation", kSpineBinding, "SetAnimation", "Usn", SpineSetAnimation},
+    {kSpine, "AddAnimation", kSpineBinding, "AddAnimation", "Usnn", SpineAddAnimation},
+    {kSpine, "SetSkin", kSpineBinding, "SetSkin", "Us", SpineSetSkin},
+};
+
 CUIWindowManager* windows() { return CUIWindowManager::SharedManager(); }
 
 }  // namespace
@@ -491,6 +555,8 @@ void openUITypes(lua_State* L) {
     tolua_usertype(L, kCustom);
     tolua_usertype(L, kText);
     tolua_usertype(L, kBMFont);
+    // Effect, map, shader and spine widgets.
+    for (const char* t : {kEffect, kMapLayer, kUVAnimation, kFlowBall, kSpine}) tolua_usertype(L, t);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
     tolua_cclass(L, kInterface, kInterface, eng::usertype::kLayer, nullptr);
@@ -499,6 +565,7 @@ void openUITypes(lua_State* L) {
     tolua_cclass(L, kCustom, kCustom, kNode, nullptr);
     tolua_cclass(L, kText, kText, kNode, nullptr);
     tolua_cclass(L, kBMFont, kBMFont, kNode, nullptr);
+    for (const char* t : {kEffect, kMapLayer, kUVAnimation, kFlowBall, kSpine}) tolua_cclass(L, t, t, kNode, nullptr);
     tolua_beginmodule(L, kInterface);
     eng::addScriptFns(L, kInterfaceMethods);
     tolua_endmodule(L);
@@ -513,6 +580,16 @@ void openUITypes(lua_State* L) {
     tolua_endmodule(L);
     tolua_beginmodule(L, kBMFont);
     eng::addScriptFns(L, kBMFontMethods);
+    tolua_endmodule(L);
+    // Effect, flow ball and spine widgets.
+    tolua_beginmodule(L, kEffect);
+    eng::addScriptFns(L, kEffectMethods);
+    tolua_endmodule(L);
+    tolua_beginmodule(L, kFlowBall);
+    eng::addScriptFns(L, kFlowBallMethods);
+    tolua_endmodule(L);
+    tolua_beginmodule(L, kSpine);
+    eng::addScriptFns(L, kSpineMethods);
     tolua_endmodule(L);
     tolua_endmodule(L);
 }
