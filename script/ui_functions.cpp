@@ -494,7 +494,7 @@ const ScriptFn kBMFontMethods[] = {
     {kBMFont, "SetKerning", kBMFontBinding, "SetKerning", "Un", BMFontSetKerning},
 };
 
-// ---------------------------------------------------------------- effect, flow ball and spine widgets
+// ---------------------------------------------------------------- effect, map, flow ball and spine widgets
 
 int EffectResetSystem(ScriptCall& c) {
     if (auto* w = dynamic_cast<CUIEffect*>(uiNodeCheck(c))) w->ResetSystem();
@@ -512,6 +512,20 @@ int FlowBallSetProgress(ScriptCall& c) {
 
 const ScriptFn kFlowBallMethods[] = {
     {kFlowBall, "SetProgress", "CLuaUI_FlowBall", "SetProgress", "Un", FlowBallSetProgress},
+};
+
+// The new node under the engine's node usertype, or nothing.
+int MapLayerCreateObj(ScriptCall& c) {
+    auto* w = dynamic_cast<CUIMapLayer*>(uiNodeCheck(c));
+    const char* name = c.text(2);
+    eng::Node* n = w && name ? w->createObj(name) : nullptr;
+    if (!n) return 0;
+    c.pushObject(static_cast<eng::Object*>(n), eng::usertype::kNode);
+    return 1;
+}
+
+const ScriptFn kMapLayerMethods[] = {
+    {kMapLayer, "createObj", "CLuaUI_MapLayer", "createObj", "Us", MapLayerCreateObj},
 };
 
 const char* const kSpineBinding = "CLuaUI_Spine";
@@ -581,9 +595,12 @@ void openUITypes(lua_State* L) {
     tolua_beginmodule(L, kBMFont);
     eng::addScriptFns(L, kBMFontMethods);
     tolua_endmodule(L);
-    // Effect, flow ball and spine widgets.
+    // Effect, map, flow ball and spine widgets.
     tolua_beginmodule(L, kEffect);
     eng::addScriptFns(L, kEffectMethods);
+    tolua_endmodule(L);
+    tolua_beginmodule(L, kMapLayer);
+    eng::addScriptFns(L, kMapLayerMethods);
     tolua_endmodule(L);
     tolua_beginmodule(L, kFlowBall);
     eng::addScriptFns(L, kFlowBallMethods);

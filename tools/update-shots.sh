@@ -48,4 +48,10 @@ shots=$(mktemp -d)
   --touches tests/shots/touch_layer_touches.txt --frames 20 --screenshot-at 12 > /dev/null
 cp "$shots/frame_12.png" tests/shots/host_touch_layer_12.png
 rm -rf "$shots"
+# The effects page opened from page A, at three frames of a fixed 1/32 s step.
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --dt 0.03125 \
+  --touches tools/demo_effects_taps.txt --frames 131 --screenshot-at 100,115,130 > /dev/null
+for f in 100 115 130; do cp "$shots/frame_$f.png" "tests/shots/demo_effects_$f.png"; done
+rm -rf "$shots"
 ls -l tests/shots

@@ -508,9 +508,13 @@ TEST_F(UIScriptFunctions, EffectSpineAndFlowBallRows) {
         "   local x = e:GetUINodeByName(n); kinds = kinds .. ' ' .. (x and tolua.type(x) or 'nil') end"
         "; e:GetUINodeByName('fx'):ResetSystem()"
         "; e:GetUINodeByName('ball'):SetProgress(0.3)"
+        "; obj = tolua.type(e:GetUINodeByName('map'):createObj('two.sdp'))"
+        "; noObj = e:GetUINodeByName('map'):createObj('DemoSpine.txt') == nil"
         "; s = e:GetUINodeByName('spine'); s:SetSkin('blue'); s:SetAnimation('wave', 2); s:AddAnimation('jump', 1, 0.5)"
         "; okWrong, wrong = pcall(function() CUISpine.SetAnimation(e:GetUINodeByName('fx'), 'wave', 1) end)"));
     EXPECT_EQ(global("kinds"), " CUIEffect CUIMapLayer CUIUVAnimation nil CUIFlowBall CUISpine");
+    EXPECT_EQ(global("obj"), "Node");
+    EXPECT_EQ(global("noObj"), "true");
     EXPECT_EQ(global("okWrong"), "false");
     EXPECT_NE(global("wrong").find("ToLua Error 'CLuaUI_Spine::SetAnimation' Param 1 is not CUISpine."),
               std::string::npos)
