@@ -103,6 +103,7 @@ Result readBones(const Json::Value& bones, float scale, SpineSkeletonData& out, 
         d.x *= scale;
         d.y *= scale;
         if (out.findBone(d.name) >= 0) return fail("bone \"" + d.name + "\" named twice");
+        out.boneIndex.emplace(d.name, static_cast<int>(out.bones.size()));
         out.bones.push_back(d);
     }
     return Result::OK;
@@ -120,6 +121,7 @@ Result readSlots(const Json::Value& slots, SpineSkeletonData& out, const Fail& f
             return fail("slot \"" + d.name + "\": unknown bone");
         if (!colorMember(s, "color", d.color)) return fail("slot \"" + d.name + "\": a bad colour");
         if (!text(s, "attachment", "", d.attachment)) return fail("slot \"" + d.name + "\": a bad attachment");
+        out.slotIndex.emplace(d.name, static_cast<int>(out.slots.size()));
         out.slots.push_back(d);
     }
     return Result::OK;
@@ -282,15 +284,13 @@ const SpineRegionAttachment* SpineSkin::find(int slot, const std::string& name) 
 }
 
 int SpineSkeletonData::findBone(const std::string& name) const {
-    for (std::size_t i = 0; i < bones.size(); ++i)
-        if (bones[i].name == name) return static_cast<int>(i);
-    return -1;
+    auto it = boneIndex.find(name);
+    return it == boneIndex.end() ? -1 : it->second;
 }
 
 int SpineSkeletonData::findSlot(const std::string& name) const {
-    for (std::size_t i = 0; i < slots.size(); ++i)
-        if (slots[i].name == name) return static_cast<int>(i);
-    return -1;
+    auto it = slotIndex.find(name);
+    return it == slotIndex.end() ? -1 : it->second;
 }
 
 const SpineSkin* SpineSkeletonData::findSkin(const std::string& name) const {

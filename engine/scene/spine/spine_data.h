@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/result.h"
@@ -82,6 +83,8 @@ struct SpineSkeletonData {
     std::vector<SpineSlotData> slots;
     std::vector<SpineSkin> skins;  // "default" (when present) among them
     std::vector<SpineAnimation> animations;
+    // Bone and slot indices by name (the first of a name), kept by the reader.
+    std::unordered_map<std::string, int> boneIndex, slotIndex;
 
     int findBone(const std::string& name) const;
     int findSlot(const std::string& name) const;
