@@ -20,7 +20,7 @@ void SetGraySprite(Sprite* sprite) {
     sprite->setPosition(0, 0);
 
     Ref<OffscreenTarget> target(OffscreenTarget::create(w, h));
-    Image image;
+    auto image = Ref<Image>::adopt(new Image());
     bool read = false;
     if (target) {
         target->beginWithClear(Color4F{0, 0, 0, 0});
@@ -32,20 +32,20 @@ void SetGraySprite(Sprite* sprite) {
         sprite->visit();
         r->popMatrix();
         target->end();
-        read = target->readPixels(image);
+        read = target->readPixels(*image);
     }
     sprite->setPosition(position.x, position.y);
     sprite->setAnchorPoint(anchor);
-    if (!read || image.getWidth() <= 0 || image.getHeight() <= 0 || !image.mutableData()) return;
+    if (!read || image->getWidth() <= 0 || image->getHeight() <= 0 || !image->mutableData()) return;
 
-    unsigned char* p = image.mutableData();
-    const std::size_t pixels = static_cast<std::size_t>(image.getWidth()) * static_cast<std::size_t>(image.getHeight());
+    unsigned char* p = image->mutableData();
+    const std::size_t pixels = static_cast<std::size_t>(image->getWidth()) * static_cast<std::size_t>(image->getHeight());
     for (std::size_t i = 0; i < pixels; ++i, p += 4) {
         const double grey = (0.3 * p[2] + 0.4 * p[1]) + 0.2 * p[0];
         p[0] = p[1] = p[2] = static_cast<unsigned char>(grey);
     }
     auto texture = Ref<Texture>::adopt(new Texture());
-    if (!texture->initWithImage(&image)) return;
+    if (!texture->initWithImage(image.get())) return;
     sprite->initWithTexture(texture.get(), Rect(0, 0, texture->contentWidth(), texture->contentHeight()));
 }
 
