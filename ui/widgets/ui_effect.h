@@ -70,6 +70,8 @@ public:
     float SetAnimation(int track, const std::string& name, bool loop);
     float AddAnimation(int track, const std::string& name, bool loop, float delay);
     bool SetSkin(const std::string& name);
+    // The scripts' name for `FreeRes`.
+    void ClearSkeletonAnimation() { FreeRes(); }
 
     eng::SpineNode* GetSpineNode() const { return m_spine; }
     const std::string& GetJsonFile() const { return m_jsonFile; }

@@ -83,6 +83,11 @@ public:
     void setVSpeed(float v);
     bool getFlipX() const { return m_flipX; }
     void setFlipX(bool flip);
+    // Under the scripts' names.
+    const std::string& GetTextrueName() const { return getTextureName(); }
+    void SetTextrueName(const std::string& name) { setTextureName(name); }
+    void SetMaskTextureName(const std::string& name) { setMaskTextureName(name); }
+    void SetFlipX(bool flip) { setFlipX(flip); }
 
 private:
     std::string m_textureName, m_maskTextureName;
@@ -123,6 +128,10 @@ public:
     void setIntence(float v);
     float getEmboss() const { return m_emboss; }
     void setEmboss(float v);
+    // Under the scripts' names.
+    const std::string& GetTextrueName() const { return getTextureName(); }
+    void SetTextrueName(const std::string& name) { setTextureName(name); }
+    void SetFlipX(bool flip) { setFlipX(flip); }
 
 private:
     void applyTuning(CCHeatDisturbSprite& s) const;
