@@ -39,7 +39,8 @@ void SetGraySprite(Sprite* sprite) {
     if (!read || image->getWidth() <= 0 || image->getHeight() <= 0 || !image->mutableData()) return;
 
     unsigned char* p = image->mutableData();
-    const std::size_t pixels = static_cast<std::size_t>(image->getWidth()) * static_cast<std::size_t>(image->getHeight());
+    const std::size_t pixels =
+        static_cast<std::size_t>(image->getWidth()) * static_cast<std::size_t>(image->getHeight());
     for (std::size_t i = 0; i < pixels; ++i, p += 4) {
         const double grey = (0.3 * p[2] + 0.4 * p[1]) + 0.2 * p[0];
         p[0] = p[1] = p[2] = static_cast<unsigned char>(grey);
