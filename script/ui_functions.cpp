@@ -11,6 +11,8 @@
 #include "ui/interface/ui_interface_manager.h"
 #include "ui/layout/ui_data.h"
 #include "ui/ui_window_manager.h"
+#include "ui/widgets/ui_effect.h"
+#include "ui/widgets/ui_shader_widgets.h"
 #include "ui/widgets/ui_skeleton.h"
 #include "ui/widgets/ui_text.h"
 
@@ -665,6 +667,70 @@ const ScriptFn kBMFontMethods[] = {
     {kBMFont, "SetKerning", kBMFontBinding, "SetKerning", "Un", BMFontSetKerning},
 };
 
+// ---------------------------------------------------------------- effect, map, flow ball and spine widgets
+
+int EffectResetSystem(ScriptCall& c) {
+    if (auto* w = dynamic_cast<CUIEffect*>(uiNodeCheck(c))) w->ResetSystem();
+    return 0;
+}
+
+const ScriptFn kEffectMethods[] = {
+    {kEffect, "ResetSystem", "CLuaUI_Effect", "ResetSystem", "U", EffectResetSystem},
+};
+
+int FlowBallSetProgress(ScriptCall& c) {
+    if (auto* w = dynamic_cast<CUIFlowBall*>(uiNodeCheck(c))) w->SetProgress(c.f32(2));
+    return 0;
+}
+
+const ScriptFn kFlowBallMethods[] = {
+    {kFlowBall, "SetProgress", "CLuaUI_FlowBall", "SetProgress", "Un", FlowBallSetProgress},
+};
+
+// The new node under the engine's node usertype, or nothing.
+int MapLayerCreateObj(ScriptCall& c) {
+    auto* w = dynamic_cast<CUIMapLayer*>(uiNodeCheck(c));
+    const char* name = c.text(2);
+    eng::Node* n = w && name ? w->createObj(name) : nullptr;
+    if (!n) return 0;
+    c.pushObject(static_cast<eng::Object*>(n), eng::usertype::kNode);
+    return 1;
+}
+
+const ScriptFn kMapLayerMethods[] = {
+    {kMapLayer, "createObj", "CLuaUI_MapLayer", "createObj", "Us", MapLayerCreateObj},
+};
+
+const char* const kSpineBinding = "CLuaUI_Spine";
+
+// Track 0; the animation loops only when the number is 1.
+int SpineSetAnimation(ScriptCall& c) {
+    auto* w = dynamic_cast<CUISpine*>(uiNodeCheck(c));
+    const char* name = c.text(2);
+    if (w && name) w->SetAnimation(0, name, c.i32(3) == 1);
+    return 0;
+}
+
+int SpineAddAnimation(ScriptCall& c) {
+    auto* w = dynamic_cast<CUISpine*>(uiNodeCheck(c));
+    const char* name = c.text(2);
+    if (w && name) w->AddAnimation(0, name, c.i32(3) == 1, c.f32(4));
+    return 0;
+}
+
+int SpineSetSkin(ScriptCall& c) {
+    auto* w = dynamic_cast<CUISpine*>(uiNodeCheck(c));
+    const char* name = c.text(2);
+    if (w && name) w->SetSkin(name);
+    return 0;
+}
+
+const ScriptFn kSpineMethods[] = {
+    {kSpine, "SetAnimation", kSpineBinding, "SetAnimation", "Usn", SpineSetAnimation},
+    {kSpine, "AddAnimation", kSpineBinding, "AddAnimation", "Usnn", SpineAddAnimation},
+    {kSpine, "SetSkin", kSpineBinding, "SetSkin", "Us", SpineSetSkin},
+};
+
 CUIWindowManager* windows() { return CUIWindowManager::SharedManager(); }
 
 }  // namespace
@@ -691,19 +757,19 @@ void openUITypes(lua_State* L) {
         {kSpriteButton, kNode, nullptr, 0},
         {kText, kNode, kTextMethods, std::size(kTextMethods)},
         {kList, kNode, nullptr, 0},
-        {kEffect, kNode, nullptr, 0},
+        {kEffect, kNode, kEffectMethods, std::size(kEffectMethods)},
         {kSkeleton, kNode, kSkeletonMethods, std::size(kSkeletonMethods)},
         {kCustom, kNode, nullptr, 0},
         {kActionBtn, kNode, nullptr, 0},
         {kNotePad, kNode, nullptr, 0},
         {kFloatPad, kNode, nullptr, 0},
         {kSliderBar, kNode, nullptr, 0},
-        {kMapLayer, kNode, nullptr, 0},
+        {kMapLayer, kNode, kMapLayerMethods, std::size(kMapLayerMethods)},
         {kUVAnimation, kNode, nullptr, 0},
         {kHeatDisturb, kNode, nullptr, 0},
-        {kFlowBall, kNode, nullptr, 0},
+        {kFlowBall, kNode, kFlowBallMethods, std::size(kFlowBallMethods)},
         {kCustom, kNode, kCustomMethods, std::size(kCustomMethods)},
-        {kSpine, kNode, nullptr, 0},
+        {kSpine, kNode, kSpineMethods, std::size(kSpineMethods)},
         {kBMFont, kNode, kBMFontMethods, std::size(kBMFontMethods)},
         {kMenu, eng::usertype::kItemMenu, nullptr, 0},
     };

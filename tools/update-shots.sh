@@ -58,4 +58,10 @@ for c in wrong_password server_down task_list_silent closed_in_burst error_code_
     "$PWD/tests/player/login_expected" "$PWD/tests/shots" "$work/run" update
   rm -rf "$work"
 done
+# The effects page opened from page A, at three frames of a fixed 1/32 s step.
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --dt 0.03125 \
+  --touches tools/demo_effects_taps.txt --frames 131 --screenshot-at 100,115,130 > /dev/null
+for f in 100 115 130; do cp "$shots/frame_$f.png" "tests/shots/demo_effects_$f.png"; done
+rm -rf "$shots"
 ls -l tests/shots

@@ -1,4 +1,5 @@
-// Skeleton files and playing skeletons.
+// Skeleton files and playing skeletons, of both kinds: the keyframe ".sdp"
+// skeletons and the JSON-and-atlas skeleton animations.
 //
 // Loading: a file of N nodes with 300 frames (a key every 10 frames and a
 // skin image every 50) read into a fresh skeleton, beside the bare SAX parse
@@ -6,7 +7,13 @@
 // parts each, every part stepped by its action and drawn on the software
 // rasteriser, wall time including the wait at the swap, beside one frame of
 // the same number of plain sprites standing still.
+//
+// Skeleton animations: a JSON file of N bones (a slot and a region per
+// bone, one animation of 30 rotate keys per bone) read into skeleton data,
+// beside JsonCpp's parse alone of the same text; and one frame of K nodes of
+// 20 bones playing, beside the same number of keyframe skeletons above.
 #include <benchmark/benchmark.h>
+#include <json/reader.h>
 
 #include <memory>
 #include <string>
@@ -21,6 +28,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/spine/spine_node.h"
 #include "engine/scene/sprite.h"
 #include "engine/stage/engine.h"
 #include "engine/stage/stage.h"
@@ -186,6 +194,96 @@ void BM_FramePlayingSkeletons(benchmark::State& state) {
 }
 // Wall time: the drawing finishes on the rasteriser's threads.
 BENCHMARK(BM_FramePlayingSkeletons)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Complexity()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ---- skeleton animations -------------------------------------------------------------------------
+
+std::string spineJson(int bones) {
+    std::string s = "{\"bones\":[{\"name\":\"b0\"}";
+    for (int i = 1; i < bones; ++i)
+        s += ",{\"name\":\"b" + std::to_string(i) + "\",\"parent\":\"b" + std::to_string((i - 1) / 4) +
+             "\",\"length\":10,\"x\":8,\"rotation\":" + std::to_string(i % 90) + "}";
+    s += "],\"slots\":[";
+    for (int i = 0; i < bones; ++i)
+        s += std::string(i ? "," : "") + "{\"name\":\"s" + std::to_string(i) + "\",\"bone\":\"b" + std::to_string(i) +
+             "\",\"attachment\":\"part\"}";
+    s += "],\"skins\":{\"default\":{";
+    for (int i = 0; i < bones; ++i)
+        s += std::string(i ? "," : "") + "\"s" + std::to_string(i) + "\":{\"part\":{\"width\":16,\"height\":16}}";
+    s += "}},\"animations\":{\"play\":{\"bones\":{";
+    for (int i = 0; i < bones; ++i) {
+        s += std::string(i ? "," : "") + "\"b" + std::to_string(i) + "\":{\"rotate\":[";
+        for (int k = 0; k < 30; ++k)
+            s += std::string(k ? "," : "") + "{\"time\":" + std::to_string(k / 30.0) +
+                 ",\"angle\":" + std::to_string(k * 3) + "}";
+        s += "]}";
+    }
+    return s + "}}}}";
+}
+
+const char kSpineAtlas[] = "\npart.png\nsize: 16,16\npart\n  xy: 0, 0\n  size: 16, 16\n";
+
+void BM_SpineJsonParseAlone(benchmark::State& state) {
+    const std::string text = spineJson(static_cast<int>(state.range(0)));
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    for (auto _ : state) {
+        Json::Value root;
+        std::string errors;
+        benchmark::DoNotOptimize(reader->parse(text.data(), text.data() + text.size(), &root, &errors));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SpineJsonParseAlone)->Arg(20)->Arg(200)->Arg(2000)->Complexity()->Unit(benchmark::kMillisecond);
+
+void BM_ReadSpineSkeleton(benchmark::State& state) {
+    const std::string text = spineJson(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        eng::SpineSkeletonData data;
+        benchmark::DoNotOptimize(eng::readSpineSkeleton(text.data(), text.size(), 1.0f, data));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadSpineSkeleton)->Arg(20)->Arg(200)->Arg(2000)->Complexity()->Unit(benchmark::kMillisecond);
+
+void BM_FramePlayingSpines(benchmark::State& state) {
+    Rig rig;
+    if (!rig.start()) {
+        state.SkipWithError("renderer did not start");
+        return;
+    }
+    const std::string json = spineJson(20);
+    eng::FileAccess::writeFile(rig.dir + "play.json", json.data(), json.size());
+    eng::FileAccess::writeFile(rig.dir + "play.atlas", kSpineAtlas, sizeof kSpineAtlas - 1);
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        eng::SpineNode* n = eng::SpineNode::createWithFile("play.json", "play.atlas", 1.0f);
+        if (!n) {
+            state.SkipWithError("skeleton did not load");
+            rig.stop();
+            return;
+        }
+        n->setPosition(static_cast<float>((i * 37) % 480), static_cast<float>((i * 53) % 480));
+        n->setAnimation(0, "play", true);
+        rig.scene->addChild(n);
+    }
+    for (auto _ : state) rig.frame();
+    state.SetItemsProcessed(state.iterations() * count * 20);
+    state.SetComplexityN(count);
+    state.counters["budget_ms"] = 1000.0 / 38.0;
+    state.SetLabel(rig.real ? "egl" : "recording");
+    eng::FileAccess::remove(rig.dir + "play.json");
+    eng::FileAccess::remove(rig.dir + "play.atlas");
+    rig.stop();
+}
+BENCHMARK(BM_FramePlayingSpines)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)

@@ -4,6 +4,8 @@
 function DemoPageA_Init()
     local w = Global:GetUIInterface("DemoPageA")
     w:GetUINodeByName("Open"):SetEvent("TouchEnd", "DemoPageA_OnOpen()")
+    -- The effects page.
+    w:GetUINodeByName("OpenEffects"):SetEvent("TouchEnd", "DemoPageA_OnEffects()")
 end
 
 function DemoPageA_OnShow() print("DemoPageA_OnShow") end
@@ -16,4 +18,10 @@ end
 function DemoPageA_OnOpen()
     print("DemoPageA_OnOpen")
     Global:UIShow(Global:GetUIInterface("DemoDialog"))
+end
+
+-- The effects page (group 3 too: it takes this page's place).
+function DemoPageA_OnEffects()
+    print("DemoPageA_OnEffects")
+    Global:UIShow(Global:GetUIInterface("DemoEffects"))
 end

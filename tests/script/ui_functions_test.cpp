@@ -36,6 +36,10 @@
 #include "ui/ui_window_manager.h"
 #include "ui/label_nodes/text_field_dyn_bm_font.h"
 #include "ui/widgets/text_field_adapters.h"
+#include "engine/scene/particle_emitter.h"
+#include "engine/scene/spine/spine_node.h"
+#include "ui/widgets/ui_effect.h"
+#include "ui/widgets/ui_shader_widgets.h"
 #include "ui/widgets/ui_skeleton.h"
 #include "ui/widgets/ui_text.h"
 
@@ -500,6 +504,64 @@ TEST_F(UIScriptFunctions, TextWidgetRowsReachTheWidget) {
     EXPECT_EQ(global("colours"), "0");
     EXPECT_EQ(bare->StoredText(), "x");
     bare->release();
+    for (const auto& b : boxes.boxes()) EXPECT_NE(b.title, "Lua Error") << b.text;
+}
+
+// The effect, map, shader and spine widgets: handed out under their own
+// usertypes (the two distortion kinds not at all), with the rows the demo
+// drives reaching the widgets.
+TEST_F(UIScriptFunctions, EffectSpineAndFlowBallRows) {
+    eng::testing::BoxCapture boxes;
+    for (const char* f : {"demo/spine/DemoSpine.json", "demo/spine/DemoSpine.atlas", "demo/spine/DemoSpine.png",
+                          "demo/showcase/flame.plist", "demo/showcase/spark.png"}) {
+        eng::Bytes b = eng::FileAccess::shared().readFile(std::string(GAME_SOURCE_DIR) + "/" + f);
+        ASSERT_FALSE(b.empty()) << f;
+        const std::string name = std::string(f).substr(std::string(f).rfind('/') + 1);
+        ASSERT_TRUE(eng::FileAccess::writeFile(dir + "/" + name, b.data(), b.size()));
+    }
+    std::ofstream(dir + "/E.uii")
+        << "<UIWindow PlatformSize=\"w:100 h:100\">"
+           "<UINode Type=\"UIEffect\" Name=\"fx\"><Property Name=\"EffectFile\" Value=\"flame.plist\"/></UINode>"
+           "<UINode Type=\"UIMapLayer\" Name=\"map\"/><UINode Type=\"UIUVAnimation\" Name=\"uv\"/>"
+           "<UINode Type=\"UISceneDisturbSprite\" Name=\"scene\"/><UINode Type=\"UIFlowBall\" Name=\"ball\"/>"
+           "<UINode Type=\"UISpine\" Name=\"spine\"><Property Name=\"JosnFile\" Value=\"DemoSpine.json\"/>"
+           "<Property Name=\"AtlasFile\" Value=\"DemoSpine.atlas\"/></UINode></UIWindow>";
+    ASSERT_TRUE(run(
+        "e = CUIInterface:CreateNewInterface('E.uii'); Global:UIShow(e)"
+        "; kinds = ''; for _, n in ipairs({'fx', 'map', 'uv', 'scene', 'ball', 'spine'}) do"
+        "   local x = e:GetUINodeByName(n); kinds = kinds .. ' ' .. (x and tolua.type(x) or 'nil') end"
+        "; e:GetUINodeByName('fx'):ResetSystem()"
+        "; e:GetUINodeByName('ball'):SetProgress(0.3)"
+        "; obj = tolua.type(e:GetUINodeByName('map'):createObj('two.sdp'))"
+        "; noObj = e:GetUINodeByName('map'):createObj('DemoSpine.txt') == nil"
+        "; s = e:GetUINodeByName('spine'); s:SetSkin('blue'); s:SetAnimation('wave', 2); s:AddAnimation('jump', 1, 0.5)"
+        "; okWrong, wrong = pcall(function() CUISpine.SetAnimation(e:GetUINodeByName('fx'), 'wave', 1) end)"));
+    EXPECT_EQ(global("kinds"), " CUIEffect CUIMapLayer CUIUVAnimation nil CUIFlowBall CUISpine");
+    EXPECT_EQ(global("obj"), "Node");
+    EXPECT_EQ(global("noObj"), "true");
+    EXPECT_EQ(global("okWrong"), "false");
+    EXPECT_NE(global("wrong").find("ToLua Error 'CLuaUI_Spine::SetAnimation' Param 1 is not CUISpine."),
+              std::string::npos)
+        << global("wrong");
+    lua_State* L = CScriptSystem::LuaState();
+    lua_getglobal(L, "e");
+    auto* e = static_cast<CUIInterface*>(static_cast<eng::Object*>(tolua_tousertype(L, -1, nullptr)));
+    lua_pop(L, 1);
+    ASSERT_NE(e, nullptr);
+    auto* fx = dynamic_cast<CUIEffect*>(e->GetUINodeByName("fx"));
+    ASSERT_TRUE(fx && fx->GetEffect());
+    EXPECT_TRUE(fx->GetEffect()->isActive());
+    auto* ball = dynamic_cast<CUIFlowBall*>(e->GetUINodeByName("ball"));
+    ASSERT_TRUE(ball && ball->GetSprite());
+    EXPECT_TRUE(ball->GetSprite()->isAnimating());
+    auto* spine = dynamic_cast<CUISpine*>(e->GetUINodeByName("spine"));
+    ASSERT_TRUE(spine && spine->GetSpineNode());
+    const eng::SpineNode* n = spine->GetSpineNode();
+    EXPECT_EQ(n->skinName(), "blue");
+    ASSERT_NE(n->current(0), nullptr);
+    EXPECT_EQ(n->current(0)->animation, "wave");
+    EXPECT_FALSE(n->current(0)->loop) << "only 1 loops";
+    EXPECT_EQ(n->queued(0), 1u);
     for (const auto& b : boxes.boxes()) EXPECT_NE(b.title, "Lua Error") << b.text;
 }
 

@@ -1,4 +1,6 @@
 #include "ui/widgets/ui_node.h"
+#include "ui/widgets/ui_effect.h"
+#include "ui/widgets/ui_shader_widgets.h"
 #include "ui/widgets/ui_skeleton.h"
 #include "ui/widgets/ui_text.h"
 
@@ -555,6 +557,17 @@ CUINode* CreateUINodeOfType(int type) {
     if (type == UI_NODE_SKELETON) return CUISkeleton::create();
     if (type == UI_NODE_TEXT) return CUIText::create();
     if (type == UI_NODE_BMFONT) return CUIText_BMFont::create();
+    // Effect, map, shader and spine widgets.
+    switch (type) {
+        case UI_NODE_EFFECT: return CUIEffect::create();
+        case UI_NODE_MAP_LAYER: return CUIMapLayer::create();
+        case UI_NODE_UV_ANIMATION: return CUIUVAnimation::create();
+        case UI_NODE_HEAT_DISTURB_SPRITE: return CUIHeatDisturbSprite::create();
+        case UI_NODE_SCENE_DISTURB_SPRITE: return CUISceneDisturbSprite::create();
+        case UI_NODE_FLOW_BALL: return CUIFlowBall::create();
+        case UI_NODE_SPINE: return CUISpine::create();
+        default: break;
+    }
     if (type < 0 || type >= UI_NODE_TYPE_COUNT) return nullptr;
     return CUIPlaceholder::create(type);
 }

@@ -46,7 +46,7 @@ TEST_F(UIPixels, WidgetsAtTheirDockedPixelsAtTwoRootScales) {
         m_stage.scene()->removeAllChildren(true);
         CUIInterface* w = windowUnder(k);
         addWidget(w, UI_NODE_TEXTURE, -1, eng::Rect(10, 20, 40, 20));
-        addWidget(w, UI_NODE_MAP_LAYER, -1, eng::Rect(100, 60, 20, 20), UI_ANCHOR_CENTER);
+        addWidget(w, UI_NODE_LIST, -1, eng::Rect(100, 60, 20, 20), UI_ANCHOR_CENTER);
         m_stage.rig().frame();
         eng::Ref<eng::Image> img = m_stage.rig().readFrame();
         const unsigned bg = at(*img, kW - 2, kH - 2);
@@ -71,8 +71,8 @@ TEST_F(UIPixels, WidgetsAtTheirDockedPixelsAtTwoRootScales) {
 
 TEST_F(UIPixels, AnInnerClipKeepsTheOuterInForce) {
     CUIInterface* w = windowUnder(1.0f);
-    CUINode* outer = addWidget(w, UI_NODE_MAP_LAYER, -1, eng::Rect(0, 0, 100, 100));
-    CUINode* inner = addWidget(w, UI_NODE_EFFECT, outer->tag(), eng::Rect(20, 20, 30, 30));
+    CUINode* outer = addWidget(w, UI_NODE_LIST, -1, eng::Rect(0, 0, 100, 100));
+    CUINode* inner = addWidget(w, UI_NODE_NOTE_PAD, outer->tag(), eng::Rect(20, 20, 30, 30));
     addWidget(w, UI_NODE_SLIDER_BAR, inner->tag(), eng::Rect(0, 0, 100, 100));  // reaches past both clips
     addWidget(w, UI_NODE_FLOAT_PAD, outer->tag(), eng::Rect(60, 0, 140, 150));  // drawn after the inner clip
     m_stage.rig().frame();  // entering switches clipping off; switch it on now
