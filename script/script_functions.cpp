@@ -10,6 +10,9 @@
 #include "script/core_access.h"
 #include "script/audio_functions.h"
 #include "script/card_functions.h"
+#include "script/account_functions.h"
+#include "script/player_functions.h"
+#include "script/sdk_functions.h"
 #include "script/table_functions.h"
 #include "script/ui_functions.h"
 #include "services/res_downloader.h"
@@ -210,12 +213,24 @@ std::vector<FunctionList> functionsOf(const char* table) {
         const std::vector<ScriptFn>& rows = tableFunctions();
         const std::vector<ScriptFn>& owned = cardFunctions();
         const std::vector<ScriptFn>& sound = audioFunctions();
+        const std::vector<ScriptFn>& player = playerFunctions();
+        const std::vector<ScriptFn>& account = accountFunctions();
         return {listOf(kGlobalFunctions),
                 {rows.data(), rows.size()},
                 {owned.data(), owned.size()},
-                {sound.data(), sound.size()}};
+                {sound.data(), sound.size()},
+                {player.data(), player.size()},
+                {account.data(), account.size()}};
     }
     if (std::strcmp(table, "GameState") == 0) return {listOf(kGameStateFunctions)};
+    if (std::strcmp(table, "ZunSdk") == 0) {
+        const std::vector<ScriptFn>& sdk = zunSdkFunctions();
+        return {{sdk.data(), sdk.size()}};
+    }
+    if (std::strcmp(table, "TalkingData") == 0) {
+        const std::vector<ScriptFn>& reports = talkingDataFunctions();
+        return {{reports.data(), reports.size()}};
+    }
     return {};
 }
 

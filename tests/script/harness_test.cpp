@@ -127,7 +127,7 @@ struct ScriptHarness : ::testing::Test {
             EXPECT_TRUE(lua_toboolean(L(), -2)) << name << ": " << lua_tostring(L(), -1);
             lua_pop(L(), 4);
         }
-        EXPECT_EQ(suites, (std::set<std::string>{"constants", "frame", "gamestate", "names", "tables"}));
+        EXPECT_EQ(suites, (std::set<std::string>{"constants", "frame", "gamestate", "names", "signatures", "tables"}));
         lua_pop(L(), 1);
         std::multiset<std::string> named;
         harnessField("boxes");
