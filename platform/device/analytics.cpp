@@ -10,6 +10,10 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string number(double v) {
     char buf[32];
+    if (v > -1e15 && v < 1e15 && v == static_cast<double>(static_cast<long long>(v))) {
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+        return buf;
+    }
     std::snprintf(buf, sizeof buf, "%.17g", v);
     // The shortest form that reads back the same value.
     for (int digits = 1; digits <= 17; ++digits) {
