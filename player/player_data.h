@@ -20,6 +20,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/node.h"
@@ -117,6 +119,24 @@ public:
     // the player may run it is the server's to decide.
     int SendMsgGm(const char* text);
     int SendMsgSavePvpOperate(int ladderCmd, int deckChoice);
+
+    // ---- login and account (player_login.cpp)
+    // The channel every login request names.
+    static constexpr const char* kLoginChannel = "538639282";
+    // The account login: the account (local double-byte text, sent as
+    // UTF-8), the password kept by the local settings, the platform session
+    // text and the device id. The password, the session and the device id
+    // are secrets: marked, never logged.
+    void SendMsgLogin(int loginType, const std::string& account, const std::string& session,
+                      const std::string& deviceId, bool showWaiting);
+    // The key login from the local settings' server login type, platform
+    // account id and password.
+    void SendMsgLoginByKey();
+    int SendMsgGetPlayerData();
+    // Also the network manager's keep-alive; never awaited, no indicator.
+    static int SendMsgSyncTime();
+    // Its reply has no handler: its arrival closes the connection.
+    int SendMsgLogout();
 
     // ---- friends and invitations
     void PushFriendData(const FriendData& f) { m_friends.push_back(f); }
@@ -432,22 +452,37 @@ private:
 namespace player {
 
 // The request pattern: a new message of type Msg wrapped in an autoreleased
-// CMsgCache, the session header from the player model, the message's own
-// fields from `fill`, handed to the network manager with the waiting
-// indicator unless `show` is false. Non-zero when the request was queued.
+// CMsgCache, the session header from the player model (for the messages that
+// have one: the login and registration requests obtain it instead), the
+// message's own fields from `fill`, handed to the network manager with the
+// waiting indicator unless `show` is false. Non-zero when the request was
+// queued.
 template <class Msg, class Fill>
 int SendRequest(Fill&& fill, bool show = true);
 
 int SendCache(CMsgCache* cache, bool show);
+
+template <class Body, class = void>
+struct HasSession : std::false_type {};
+template <class Body>
+struct HasSession<Body, std::void_t<decltype(std::declval<Body&>().session)>> : std::true_type {};
 
 template <class Msg, class Fill>
 int SendRequest(Fill&& fill, bool show) {
     auto* message = new Msg();
     auto* cache = new CMsgCache(message);
     cache->autorelease();
-    message->body.session = CPlayerData::SharedData()->Session();
+    if constexpr (HasSession<decltype(message->body)>::value)
+        message->body.session = CPlayerData::SharedData()->Session();
     fill(message->body);
     return SendCache(cache, show);
 }
+
+// The two account requests the login screens build: registration of an
+// account (the name local double-byte text) and creation of its role (the
+// role name local double-byte text), both with the local settings' password
+// and the login channel. Non-zero when queued.
+int SendRegUser(int loginType, const std::string& name);
+int SendCreateRole(int loginType, const std::string& roleName, int choice);
 
 }  // namespace player

@@ -5,11 +5,15 @@
 #include <chrono>
 #include <thread>
 
+#include <algorithm>
+
 #include "core/base/game_event_table.h"
+#include "engine/base/diagnostics.h"
 #include "engine/base/main_queue.h"
-#include "engine/testing/frame_pump.h"
 #include "engine/scene/node.h"
+#include "engine/testing/frame_pump.h"
 #include "net/network_manager.h"
+#include "services/user_data.h"
 #include "tests/player/player_fixture.h"
 #include "tools/test_server/test_server.h"
 
@@ -307,6 +311,65 @@ TEST_F(Wire, KeepAliveAfterSixtyOneSecondsCarriesThePlayerId) {
     EXPECT_EQ(got[0].name, "PktCS_Sync_Time");
     EXPECT_EQ(got[0].fields.rfind(kSession, 0), 0u) << got[0].fields;
     EXPECT_EQ(got[0].body.substr(0, 12), std::string("\x08\x07\x06\x05\x04\x03\x02\x01\x0D\x0C\x0B\x0A", 12));
+}
+
+// Guards against a login request carrying a session header, a wrong field
+// or its secrets in the clear: each as the server decodes it, the account
+// texts turned into UTF-8, and the trace lines without the secrets.
+TEST_F(Wire, LoginRequestsAsTheServerDecodesThem) {
+    auto server = serve("");
+    CUserData& user = *CUserData::shared();
+    user.SetPassWd("pw-secret-77");
+    user.SetUin("uin-123");
+    user.SetServerLoginType(3);
+    std::vector<std::string> log;
+    eng::LogSink old = eng::setLogSink([&](const std::string& line) { log.push_back(line); });
+    player().SendMsgLogin(2, "\xC4\xE3", "session-text-9", "device-id-42", true);
+    player().SendMsgLoginByKey();
+    EXPECT_EQ(player::SendRegUser(1, "\xC4\xE3"), 1);
+    EXPECT_EQ(player::SendCreateRole(4, "\xC4\xE3", 2), 1);
+    EXPECT_EQ(player().SendMsgGetPlayerData(), 1);
+    EXPECT_EQ(CPlayerData::SendMsgSyncTime(), 1);
+    EXPECT_EQ(player().SendMsgLogout(), 1);
+    eng::setLogSink(old);
+    const struct {
+        int id;
+        std::string fields;
+    } expected[] = {
+        {4, "login_type=2, account=\"\xE4\xBD\xA0\", password=***, platform_session_key=***, device_id=***, "
+            "channel_id=\"538639282\""},
+        {6, "login_type=3, account=\"uin-123\", password=***, channel_id=\"538639282\""},
+        {10, "login_type=1, account=\"\xE4\xBD\xA0\", password=***, channel_id=\"538639282\""},
+        {12, "login_type=4, account=\"uin-123\", password=***, channel_id=\"538639282\", role_name=\"\xE4\xBD\xA0\", "
+             "choice=2"},
+        {14, kSession},
+        {129, kSession},
+        {8, kSession},
+    };
+    ASSERT_TRUE(until([&] { return server->requests().size() >= std::size(expected); }));
+    const auto got = server->requests();
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].id, expected[i].id);
+        EXPECT_EQ(got[i].fields, expected[i].fields);
+    }
+    // The login bodies begin with the login type, not a session header.
+    EXPECT_EQ(got[0].body.substr(0, 4), std::string("\x02\0\0\0", 4));
+    // Only the sync is not awaited.
+    EXPECT_EQ(net->WaitingCount(), std::size(expected) - 1);
+    const std::vector<std::string> traces = {
+        ">>>CPlayerData::SendMsgLogin>>> nLoginType=2, account=\xC4\xE3, deviceId=***",
+        ">>>CPlayerData::SendMsgLoginByKey>>> nLoginType=3, account=uin-123",
+        ">>>CScriptFunctionPlayerData::SendMsg_Reg>>> loginType=1, szName=\xC4\xE3",
+        ">>>CScriptFunctionPlayerData::SendMsg_CreateRole>>> nLoginType=4, account=uin-123, szRoleName=\xC4\xE3, "
+        "nChoice=2",
+    };
+    for (const std::string& t : traces) EXPECT_NE(std::find(log.begin(), log.end(), t), log.end()) << t;
+    for (const std::string& line : log)
+        for (const char* secret : {"pw-secret-77", "session-text-9", "device-id-42"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    EXPECT_EQ(eng::withoutSecrets("x device-id-42 pw-secret-77 session-text-9"), "x *** *** ***");
+    CUserData::purgeShared();
 }
 
 }  // namespace
