@@ -82,6 +82,42 @@ int itemKind(std::int32_t key) { return static_cast<int>(static_cast<std::uint32
 
 // ---------------------------------------------------------------- login and account
 
+// The login type may come as a number or as its text.
+int SendMsg_Login(ScriptCall& c) {
+    const char* account = c.text(3);
+    const char* session = c.text(4);
+    const char* device = c.text(5);
+    pd()->SendMsgLogin(c.i32(2), account ? account : "", session ? session : "", device ? device : "", c.boolean(6));
+    return 0;
+}
+
+int SendMsgKeyLogin(ScriptCall&) {
+    pd()->SendMsgLoginByKey();
+    return 0;
+}
+
+int SendMsg_Reg(ScriptCall& c) {
+    const char* name = c.text(3);
+    player::SendRegUser(c.i32(2), name ? name : "");
+    return 0;
+}
+
+int SendMsg_CreateRole(ScriptCall& c) {
+    const char* role = c.text(3);
+    player::SendCreateRole(c.i32(2), role ? role : "", c.i32(4));
+    return 0;
+}
+
+int SendMsgLogout(ScriptCall&) {
+    pd()->SendMsgLogout();
+    return 0;
+}
+
+int SendMsgSyncTime(ScriptCall&) {
+    CPlayerData::SendMsgSyncTime();
+    return 0;
+}
+
 int SendMsgCheckNew(ScriptCall&) {
     pd()->SendMsgCheckNew();
     return 0;
@@ -1507,7 +1543,13 @@ int getBeginnerGuidBuriedPoint(ScriptCall& c) {
 const std::vector<ScriptFn>& playerFunctions() {
     static const std::vector<ScriptFn> fns = {
         // login, account and attributes
+        PLAYER_ROW("Tsssb", SendMsg_Login),
+        PLAYER_ROW("T", SendMsgKeyLogin),
+        PLAYER_ROW("Tns", SendMsg_Reg),
+        PLAYER_ROW("Tnsn", SendMsg_CreateRole),
         PLAYER_ROW("T", SendMsgCheckNew),
+        PLAYER_ROW("T", SendMsgLogout),
+        PLAYER_ROW("T", SendMsgSyncTime),
         PLAYER_ROW("Tn", GetPlayerData),
         PLAYER_ROW("Tnn", SetPlayerData),
         PLAYER_ROW("Ts", SetPlayerName),

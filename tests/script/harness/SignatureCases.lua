@@ -9,7 +9,13 @@
 -- nothing whatever it is given.
 local rows = {
     -- login, account and attributes
+    {"Global", "CScriptFunctionPlayerData", "SendMsg_Login", "sssb"},
+    {"Global", "CScriptFunctionPlayerData", "SendMsgKeyLogin", ""},
+    {"Global", "CScriptFunctionPlayerData", "SendMsg_Reg", "ns"},
+    {"Global", "CScriptFunctionPlayerData", "SendMsg_CreateRole", "nsn"},
     {"Global", "CScriptFunctionPlayerData", "SendMsgCheckNew", ""},
+    {"Global", "CScriptFunctionPlayerData", "SendMsgLogout", ""},
+    {"Global", "CScriptFunctionPlayerData", "SendMsgSyncTime", ""},
     {"Global", "CScriptFunctionPlayerData", "GetPlayerData", "n"},
     {"Global", "CScriptFunctionPlayerData", "SetPlayerData", "nn"},
     {"Global", "CScriptFunctionPlayerData", "SetPlayerName", "s"},
