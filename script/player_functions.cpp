@@ -1543,7 +1543,7 @@ int getBeginnerGuidBuriedPoint(ScriptCall& c) {
 const std::vector<ScriptFn>& playerFunctions() {
     static const std::vector<ScriptFn> fns = {
         // login, account and attributes
-        PLAYER_ROW("Tsssb", SendMsg_Login),
+        PLAYER_ROW("Tssssb", SendMsg_Login),
         PLAYER_ROW("T", SendMsgKeyLogin),
         PLAYER_ROW("Tns", SendMsg_Reg),
         PLAYER_ROW("Tnsn", SendMsg_CreateRole),

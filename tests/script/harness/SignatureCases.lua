@@ -9,7 +9,7 @@
 -- nothing whatever it is given.
 local rows = {
     -- login, account and attributes
-    {"Global", "CScriptFunctionPlayerData", "SendMsg_Login", "sssb"},
+    {"Global", "CScriptFunctionPlayerData", "SendMsg_Login", "ssssb"},
     {"Global", "CScriptFunctionPlayerData", "SendMsgKeyLogin", ""},
     {"Global", "CScriptFunctionPlayerData", "SendMsg_Reg", "ns"},
     {"Global", "CScriptFunctionPlayerData", "SendMsg_CreateRole", "nsn"},

@@ -1,0 +1,45 @@
+#!/bin/sh
+# A whole run in which the scripts set and read secrets (password, session,
+# login key, game and application keys, the SDK's user-info text), send the
+# registration and the account login to the test game server and hand every
+# secret on in an event: the capture, the host's output and the server's
+# output hold none of them.
+# usage: secrets_run.sh GAME_HOST GAME_TEST_SERVER SOURCE_DIR WORK_DIR
+set -u
+host=$1 server=$2 src=$3 work=$4
+rm -rf "$work" && mkdir -p "$work/W" "$work/data" || exit 1
+cd "$work" || exit 1
+fail() { echo "FAIL: $*"; exit 1; }
+. "$src/tests/lib/test_server.sh"
+
+for f in "$src"/demo/tables/*.tab; do
+  case "$(basename "$f")" in logicScript.tab | ui.tab) ;; *) cp "$f" data/ ;; esac
+done
+cp "$src/demo/logo.png" "$src/demo/MultilingualConfig.txt" "$src/demo/TextureFilterNearest.txt" data/
+cp "$src/tests/script/secrets/"* data/
+touch data/resourceMap.txt
+
+printf 'port 0\nlimit time 20\nlimit connections 1\n' > scenario.txt
+start_test_server "$server" scenario.txt
+printf 'ServerIP\t127.0.0.1\nServerPort\t%s\nGameKey\tgamekey-secret-4716\nAppKey\tappkey-secret-4717\n' "$port" \
+  > W/user_defaults.txt
+printf 'userinfo 1 {"token":"userinfo-secret-4715"}\n' > sdk.txt
+
+"$host" --data "$work/data" --writable "$work/W" --gl recording --realtime --fail-on-box --frames 60 \
+  --capture capture.txt --sdk sdk.txt > host.out 2> host.err
+rc=$?
+wait $server_pid
+[ $rc -eq 0 ] || fail "host exited $rc: $(tail -3 host.out)"
+
+grep -q '^Secrets: handed on' host.out || fail "the script did not run"
+# The secrets went where they belong: the event that carries them and the
+# two requests.
+grep -q 'SECRETS_SEEN("\*\*\*", "\*\*\*", "\*\*\*", "\*\*\*", "\*\*\*", "\*\*\*")' capture.txt ||
+  fail "the event with the secrets is not in the capture: $(grep SECRETS_SEEN capture.txt)"
+grep -q '^REQ 10 PktCS_Reg_User' server.out || fail "no registration request"
+grep -q '^REQ [0-9]* PktCS_Login_Account' server.out || fail "no login request"
+for secret in passwd-secret-4711 session-secret-4712 resurl-secret-4713 loginkey-secret-4714 \
+              userinfo-secret-4715 gamekey-secret-4716 appkey-secret-4717; do
+  grep -l -a -F "$secret" capture.txt host.out host.err server.out && fail "$secret shown"
+done
+echo "secrets run passed"
