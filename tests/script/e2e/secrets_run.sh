@@ -3,7 +3,8 @@
 # login key, game and application keys, the SDK's user-info text), send the
 # registration and the account login to the test game server and hand every
 # secret on in an event: the capture, the host's output and the server's
-# output hold none of them.
+# output hold none of them. The capture also shows the page the scripts
+# opened and their analytics report.
 # usage: secrets_run.sh GAME_HOST GAME_TEST_SERVER SOURCE_DIR WORK_DIR
 set -u
 host=$1 server=$2 src=$3 work=$4
@@ -36,6 +37,9 @@ grep -q '^Secrets: handed on' host.out || fail "the script did not run"
 # two requests.
 grep -q 'SECRETS_SEEN("\*\*\*", "\*\*\*", "\*\*\*", "\*\*\*", "\*\*\*", "\*\*\*")' capture.txt ||
   fail "the event with the secrets is not in the capture: $(grep SECRETS_SEEN capture.txt)"
+# The page opened and the analytics report are in the capture too.
+grep -q '	URL	https://127.0.0.1/help$' capture.txt || fail "no opened page in the capture"
+grep -q '	ANALYTICS	onEvent("login", {"account": "uin-1"})$' capture.txt || fail "no analytics report in the capture"
 grep -q '^REQ 10 PktCS_Reg_User' server.out || fail "no registration request"
 grep -q '^REQ [0-9]* PktCS_Login_Account' server.out || fail "no login request"
 for secret in passwd-secret-4711 session-secret-4712 resurl-secret-4713 loginkey-secret-4714 \

@@ -17,6 +17,8 @@ function Secrets_OnEvent(name)
     elseif name == "SECRETS_STEP" then
         Global:PushEvent("SECRETS_SEEN", Global:GetSession(), Global:GetGameKey(), Global:GetAppKey(),
                          ZunSdk:ZunSdk_GetUserInfo(), "resurl-secret-4713", "passwd-secret-4711")
+        Global:OpenURL("https://127.0.0.1/help")
+        TalkingData:CustomEvent("login", "account", "uin-1")
         print("Secrets: handed on")
     end
 end
