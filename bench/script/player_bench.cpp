@@ -54,21 +54,8 @@ std::unique_ptr<eng::LuaRuntime> makeRuntime() {
         p->SetPlayerData(3, 42);
         filled = true;
     }
-    auto rt = eng::LuaRuntime::create({});
-    lua_State* L = rt->state();
-    tolua_open(L);
-    tolua_usertype(L, "Global");
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_cclass(L, "Global", "Global", "", nullptr);
-    tolua_beginmodule(L, "Global");
-    const auto& fns = script::playerFunctions();
-    eng::addScriptFns(L, fns.data(), fns.size());
-    tolua_function(L, "BareFriend", bareFriend);
-    tolua_function(L, "BareAttribute", bareAttribute);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    return rt;
+    return bench::tableRuntime("Global", script::playerFunctions().data(), script::playerFunctions().size(),
+                               {{"BareFriend", bareFriend}, {"BareAttribute", bareAttribute}});
 }
 
 void runLoop(benchmark::State& state, const char* call) {

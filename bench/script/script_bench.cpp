@@ -50,20 +50,8 @@ int bareRow(lua_State* L) {
 }
 
 std::unique_ptr<eng::LuaRuntime> makeRuntime() {
-    auto rt = eng::LuaRuntime::create({});
-    lua_State* L = rt->state();
-    tolua_open(L);
-    tolua_usertype(L, "Bench");
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_cclass(L, "Bench", "Bench", "", nullptr);
-    tolua_beginmodule(L, "Bench");
-    eng::addScriptFns(L, kFns);
-    tolua_function(L, "BareAdd", bareAdd);
-    tolua_function(L, "BareRow", bareRow);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    return rt;
+    return bench::tableRuntime("Bench", kFns, sizeof kFns / sizeof kFns[0],
+                               {{"BareAdd", bareAdd}, {"BareRow", bareRow}});
 }
 
 void runLoop(benchmark::State& state, const char* call) {

@@ -77,21 +77,8 @@ std::unique_ptr<eng::LuaRuntime> makeRuntime() {
         m->AnalysisTable(CGameTableManager::GetTableMap().at(kResetTable).c_str(), reset.data(), reset.size());
         loaded = true;
     }
-    auto rt = eng::LuaRuntime::create({});
-    lua_State* L = rt->state();
-    tolua_open(L);
-    tolua_usertype(L, "Global");
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_cclass(L, "Global", "Global", "", nullptr);
-    tolua_beginmodule(L, "Global");
-    const auto& fns = script::tableFunctions();
-    eng::addScriptFns(L, fns.data(), fns.size());
-    tolua_function(L, "BareRow", bareRow);
-    tolua_function(L, "BareTwo", bareTwo);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    return rt;
+    return bench::tableRuntime("Global", script::tableFunctions().data(), script::tableFunctions().size(),
+                               {{"BareRow", bareRow}, {"BareTwo", bareTwo}});
 }
 
 void runLoop(benchmark::State& state, const char* call) {
