@@ -10,6 +10,7 @@
 #include "engine/base/diagnostics.h"
 #include "engine/data/file_access.h"
 #include "platform/device/device.h"
+#include "services/client_url_request.h"
 #include "services/leak_order_manager.h"
 #include "services/platform_server_info.h"
 #include "services/sdk_bridge.h"
@@ -65,13 +66,22 @@ int RequestPlatformServerInfo(ScriptCall&) {
     return 0;
 }
 
-// The price list has no products on this platform.
 int GetProductsNum(ScriptCall& c) {
-    c.pushInt(0);
+    c.pushInt(CQVExchangeRateList::sharedList()->GetProductsNum());
     return 1;
 }
 
-int Nothing(ScriptCall&) { return 0; }
+int RequestExchangeRateList(ScriptCall&) {
+    CQVExchangeRateList::sharedList()->RequestExchangeRateList();
+    return 0;
+}
+
+// The price list is empty on this platform: no product is ever found.
+int GetProductInfo(ScriptCall& c) {
+    static_cast<void>(CQVExchangeRateList::sharedList()->GetProductInfoByIndex(c.i32(2)));
+    return 0;
+}
+
 
 int GetClientIP(ScriptCall& c) {
     c.pushText(user()->GetClientIP());
@@ -249,8 +259,8 @@ const std::vector<ScriptFn>& accountFunctions() {
         ACCOUNT_ROW("Ts", OpenURL),
         ACCOUNT_ROW("T", RequestPlatformServerInfo),
         ACCOUNT_ROW("T", GetProductsNum),
-        {"Global", "RequestExchangeRateList", kGlobal, "RequestExchangeRateList", "T", Nothing},
-        {"Global", "GetProductInfo", kGlobal, "GetProductInfo", "Tn", Nothing},
+        ACCOUNT_ROW("T", RequestExchangeRateList),
+        ACCOUNT_ROW("Tn", GetProductInfo),
         ACCOUNT_ROW("T", GetClientIP),
         {"Global", "GetServerIP", kGlobal, "GetServerIP", "T", getText<&CUserData::GetServerIP>},
         {"Global", "GetServerPort", kGlobal, "GetServerPort", "T", getText<&CUserData::GetServerPort>},

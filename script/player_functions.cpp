@@ -206,8 +206,7 @@ int GetServerLoginType(ScriptCall& c) {
 }
 
 int SetServerListJson(ScriptCall& c) {
-    const char* text = c.text(2);
-    user()->SetServerListJson(text ? text : "");
+    if (const char* text = c.text(2)) user()->SetServerListJson(text);
     return 0;
 }
 

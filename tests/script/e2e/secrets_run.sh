@@ -4,7 +4,8 @@
 # registration and the account login to the test game server and hand every
 # secret on in an event: the capture, the host's output and the server's
 # output hold none of them. The capture also shows the page the scripts
-# opened and their analytics report.
+# opened and their analytics report; the scripts read the game-URL list and
+# ask for the lost orders with the signed query.
 # usage: secrets_run.sh GAME_HOST GAME_TEST_SERVER SOURCE_DIR WORK_DIR
 set -u
 host=$1 server=$2 src=$3 work=$4
@@ -20,10 +21,30 @@ cp "$src/demo/logo.png" "$src/demo/MultilingualConfig.txt" "$src/demo/TextureFil
 cp "$src/tests/script/secrets/"* data/
 touch data/resourceMap.txt
 
+# The platform's game-URL list and the billing server: the loopback HTTP
+# peer, which answers the lost-order query only when its signature holds.
+# It lives while its input is open: this script holds the writing end of a
+# pipe, so the peer stops when the script ends, whatever way it ends.
+mkdir -p served
+printf '<List><GameUrl>http://u/0</GameUrl><GameUrl>http://u/1</GameUrl><GameUrl>http://u/2</GameUrl></List>' \
+  > served/list.xml
+printf '{"Code":"0","Count":"1","Orders":[{"OrderId":"ORD-1"}]}' > served/orders.json
+mkfifo peer.in
+python3 "$src/tools/http_peer.py" --root served --game-key gamekey-secret-4716 --lifetime 60 \
+  < peer.in > peer.out 2>&1 &
+exec 3> peer.in
+i=0
+while ! grep -q '^PORT' peer.out 2>/dev/null; do
+  i=$((i + 1)); [ $i -gt 100 ] && fail "peer did not start"; sleep 0.05
+done
+peer_port=$(sed -n 's/^PORT \([0-9]*\)/\1/p' peer.out)
+
 printf 'port 0\nlimit time 20\nlimit connections 1\n' > scenario.txt
 start_test_server "$server" scenario.txt
-printf 'ServerIP\t127.0.0.1\nServerPort\t%s\nGameKey\tgamekey-secret-4716\nAppKey\tappkey-secret-4717\n' "$port" \
-  > W/user_defaults.txt
+{
+  printf 'ServerIP\t127.0.0.1\nServerPort\t%s\nGameKey\tgamekey-secret-4716\nAppKey\tappkey-secret-4717\n' "$port"
+  printf 'ServerListUrl\thttp://127.0.0.1:%s/files/list.xml?a=1\nBillingUrl\thttp://127.0.0.1:%s\n' "$peer_port" "$peer_port"
+} > W/user_defaults.txt
 printf 'userinfo 1 {"token":"userinfo-secret-4715"}\n' > sdk.txt
 
 "$host" --data "$work/data" --writable "$work/W" --gl recording --realtime --fail-on-box --frames 60 \
@@ -33,6 +54,12 @@ wait $server_pid
 [ $rc -eq 0 ] || fail "host exited $rc: $(tail -3 host.out)"
 
 grep -q '^Secrets: handed on' host.out || fail "the script did not run"
+# The game-URL list reached the scripts; the lost-order query was signed
+# (the peer answers only then) and its log line shows the query, not the key.
+grep -qx 'Secrets: DataDefault http://u/2' host.out || fail "no game URL: $(grep 'Secrets:' host.out)"
+grep -qE "^>>>requestLeakOrder\(\)>>> szFullUrl http://127.0.0.1:$peer_port/open/GetLostOrders.ashx\?GameId=311&ServerId=&RoleId=[0-9]+&Time=[0-9]+&Sign=[0-9A-F]{32}\$" host.out ||
+  fail "no signed lost-order query in the log"
+grep -qx 'analysisJson LeakOrder: ORD-1' host.out || fail "the lost orders were not read"
 # The secrets went where they belong: the event that carries them and the
 # two requests.
 grep -q 'SECRETS_SEEN("\*\*\*", "\*\*\*", "\*\*\*", "\*\*\*", "\*\*\*", "\*\*\*")' capture.txt ||
