@@ -45,7 +45,7 @@ start_test_server "$server" scenario.txt
   printf 'ServerIP\t127.0.0.1\nServerPort\t%s\nGameKey\tgamekey-secret-4716\nAppKey\tappkey-secret-4717\n' "$port"
   printf 'ServerListUrl\thttp://127.0.0.1:%s/files/list.xml?a=1\nBillingUrl\thttp://127.0.0.1:%s\n' "$peer_port" "$peer_port"
 } > W/user_defaults.txt
-printf 'userinfo 1 {"token":"userinfo-secret-4715"}\n' > sdk.txt
+printf 'login 0 sdk-account sdk-session-4718\nuserinfo 1 {"token":"userinfo-secret-4715"}\n' > sdk.txt
 
 "$host" --data "$work/data" --writable "$work/W" --gl recording --realtime --fail-on-box --frames 60 \
   --capture capture.txt --sdk sdk.txt > host.out 2> host.err
@@ -64,13 +64,15 @@ grep -qx 'analysisJson LeakOrder: ORD-1' host.out || fail "the lost orders were 
 # two requests.
 grep -q 'SECRETS_SEEN("\*\*\*", "\*\*\*", "\*\*\*", "\*\*\*", "\*\*\*", "\*\*\*")' capture.txt ||
   fail "the event with the secrets is not in the capture: $(grep SECRETS_SEEN capture.txt)"
+# The SDK's login answered with its event.
+grep -q '	EVENT	GED_QVSDK_LOGIN(' capture.txt || fail "no SDK login event"
 # The page opened and the analytics report are in the capture too.
 grep -q '	URL	https://127.0.0.1/help$' capture.txt || fail "no opened page in the capture"
 grep -q '	ANALYTICS	onEvent("login", {"account": "uin-1"})$' capture.txt || fail "no analytics report in the capture"
 grep -q '^REQ 10 PktCS_Reg_User' server.out || fail "no registration request"
 grep -q '^REQ [0-9]* PktCS_Login_Account' server.out || fail "no login request"
 for secret in passwd-secret-4711 session-secret-4712 resurl-secret-4713 loginkey-secret-4714 \
-              userinfo-secret-4715 gamekey-secret-4716 appkey-secret-4717; do
+              userinfo-secret-4715 gamekey-secret-4716 appkey-secret-4717 sdk-session-4718; do
   grep -l -a -F "$secret" capture.txt host.out host.err server.out && fail "$secret shown"
 done
 echo "secrets run passed"
