@@ -4,7 +4,8 @@
 # drives nothing): it lists two mail pages, reads a mail with two attachments
 # and deletes it (its id above 2^53), lists two friend pages and invites a
 # player, lists a shop and buys, lists the tasks and completes one, asks for
-# a ladder page, then registers, changes an item and writes a mail, one step
+# a ladder page, then registers, changes an item, writes a mail and invites
+# a player by a GBK name (each text converted once), one step
 # every 0.15 s so that each reply's event is delivered in a frame of its
 # own, and at the end prints what the model holds. The server answers from
 # the checked-in scenario; both stop by their own limits.
@@ -52,6 +53,7 @@ event GED_SHOP_RESULT("0", "2")
 event GED_TASK_REFRESH()
 event GED_GET_REWARD_SUCCESS("5")
 event GED_UPDATE_RANKLIST("5", "0")
+event GED_FRIEND_OP_RESULT("0", "0", "")
 EOF2
 diff want.txt events.txt > events.diff || { cat events.diff; fail "events"; }
 
@@ -73,6 +75,7 @@ REQ 49 PktCS_Ladder_Rank_List {rank_kind=0, page=0}
 REQ 10 PktCS_Reg_User {login_type=3, account="reg你", password=***, channel_id="538639282"}
 REQ 27 PktCS_Item_Change {item_key=196613}
 REQ 57 PktCS_Mail_Write {to_id=501, text_1="你", text_2="body"}
+REQ 76 PktCS_Friend_Invite {name="你"}
 EOF2
 diff want_reqs.txt reqs.txt > reqs.diff || { cat reqs.diff; fail "requests"; }
 

@@ -3,7 +3,8 @@
 -- mail with two attachments read and deleted (its id above 2^53), two friend
 -- pages and an invitation, a shop list and a buy, the task list and a
 -- completed task, a ladder page; then the registration, an item change and
--- a written mail, whose requests have no replies here. At the end it prints
+-- a written mail, whose requests have no replies here, and an invitation
+-- by a GBK name. At the end it prints
 -- what the model holds.
 
 local BIG = "9007199254740993"
@@ -27,6 +28,7 @@ local steps = {
     function() Global:SendMsg_Reg(3, "reg" .. GBK) end,
     function() Global:SendMsgItemChange(3, 65541) end,
     function() Global:SendMsgMailWriteOperate(1, "501", GBK, "body") end,
+    function() Global:SendMsgFriendInvite("0", GBK, false) end,
     function()
         local function show(call, ...)
             print("HostFeatures: " .. call .. " = " .. table.concat({...}, " "))
