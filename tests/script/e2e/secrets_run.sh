@@ -23,21 +23,11 @@ touch data/resourceMap.txt
 
 # The platform's game-URL list and the billing server: the loopback HTTP
 # peer, which answers the lost-order query only when its signature holds.
-# It lives while its input is open: this script holds the writing end of a
-# pipe, so the peer stops when the script ends, whatever way it ends.
 mkdir -p served
 printf '<List><GameUrl>http://u/0</GameUrl><GameUrl>http://u/1</GameUrl><GameUrl>http://u/2</GameUrl></List>' \
   > served/list.xml
 printf '{"Code":"0","Count":"1","Orders":[{"OrderId":"ORD-1"}]}' > served/orders.json
-mkfifo peer.in
-python3 "$src/tools/http_peer.py" --root served --game-key gamekey-secret-4716 --lifetime 60 \
-  < peer.in > peer.out 2>&1 &
-exec 3> peer.in
-i=0
-while ! grep -q '^PORT' peer.out 2>/dev/null; do
-  i=$((i + 1)); [ $i -gt 100 ] && fail "peer did not start"; sleep 0.05
-done
-peer_port=$(sed -n 's/^PORT \([0-9]*\)/\1/p' peer.out)
+start_http_peer "$src" --root served --game-key gamekey-secret-4716 --lifetime 60
 
 printf 'port 0\nlimit time 20\nlimit connections 1\n' > scenario.txt
 start_test_server "$server" scenario.txt
