@@ -469,6 +469,23 @@ TEST_F(ScriptHarness, PlayerDataFunctionsReadAndChangeTheModels) {
     goods.goods.push_back(sSellItem{1000, 9});
     p->AddShopInfo(0, goods);
 
+    CRankData ranked;
+    for (int i = 0; i < 6; ++i) ranked.values[i] = 10 + i;
+    ranked.flag = true;
+    ranked.id = big;
+    ranked.name = "Top";
+    p->GetPVPRank().AddRankScoreToPage(0, ranked);
+    p->GetPVPRank().ownWin[0] = 3;
+    p->GetPVPRank().ownWin[1] = 4;
+    sChampionShip ship;
+    ship.base1 = 1;
+    ship.base2 = 2;
+    for (int i = 0; i < 6; ++i) ship.stars[6].values[i] = 60 + i;
+    p->AddChampionShipInfo(ship);
+    p->SetMatchBaseInfo(sMatchBaseInfo{9, 1, 3, 4, big - 1, 6, 7, 2});
+    p->InitMatchRound(1);
+    p->PushMatchInfo(0, sMatchInfoEachRound{sMatchPlayerInfo{"Me", 5, 12, true, false},
+                                            sMatchPlayerInfo{"You", 6, 13, false, true}});
     const std::string bigText = std::to_string(big);
     const std::string negText = std::to_string(static_cast<std::uint64_t>(std::int64_t{-5}));
     const struct {
@@ -529,6 +546,18 @@ TEST_F(ScriptHarness, PlayerDataFunctionsReadAndChangeTheModels) {
         {"Global:SetArenaHallData('SelCrd', 4) or Global:GetArenaHallData('SelCrd', 0)", "4"},
         {"(function() Global:SetArenaHallData('base', 5, -2) return Global:GetArenaHallData('base') end)()", "0 5 0"},
         {"Global:GetChampionShipInfo('starlevel', 7)", ""},
+        {"Global:GetChampionShipInfo('starlevel', 6)", "60 61 64 65 63 62"},
+        {"Global:GetChampionShipInfo('base')", "1 2"},
+        {"Global:GetRankCountInPage(0, 0), Global:GetRankCountInPage(0, 1)", "1 -1"},
+        {"Global:GetRankDataInPage(0, 0, 0)", bigText + " 10 11 12 15 true Top 13 14"},
+        {"Global:GetRankDataInPage(1, 0, 0)", ""},
+        {"Global:GetRankDataByID(0, '" + bigText + "')", bigText + " 10 11 12 15 true Top"},
+        {"Global:GetMyRankData(1)", "3 4"},
+        {"Global:GetMatchInfo(0, 0)", "12 Me 5 true false 13 You 6 false true"},
+        {"Global:GetMatchInfo(0, 1)", ""},
+        {"Global:GetMatchBaseInfo()", "9 9.007199254741e+15 4 6 1 7 3 2"},
+        {"string.format('%.0f', (select(2, Global:GetMatchBaseInfo())))", "9007199254740992"},
+        {"type(Global:GetMatchBaseInfo())", "number"},
         {"Global:GetMyRankData(2)", ""},
         // draft hall
         {"(function() Global:AddBullHallPoolCrd(1, 2, 33, 44, true) return Global:GetBullHallPoolCrd(0, 2) end)()",
