@@ -46,6 +46,7 @@
 #include "engine/window/desktop_window.h"
 #include "host/input_tools.h"
 #include "net/network_manager.h"
+#include "platform/device/analytics.h"
 #include "platform/device/device.h"
 #include "platform/jni/desktop/desktop_java.h"
 #include "platform/jni/native_entries.h"
@@ -542,6 +543,11 @@ int main(int argc, char** argv) {
                     capture.write("JAVA", line + ")");
                 });
         }
+        // Opened web pages and analytics reports, as the device's browser and
+        // analytics SDK would get them.
+        plat::Device::shared().setOpenObserver([&capture](const std::string& url) { capture.write("URL", url); });
+        plat::analyticsRecorder().setObserver(
+            [&capture](const std::string& report) { capture.write("ANALYTICS", report); });
     }
 
     // The server address reaches the game through the settings store, as a
@@ -749,6 +755,8 @@ int main(int argc, char** argv) {
         eng::setLogSink(previousLog);
         eng::LuaRuntime::setCallObserver(nullptr);
         if (auto* java = dynamic_cast<plat::DesktopJava*>(&plat::JavaBridge::shared())) java->setCallObserver(nullptr);
+        plat::Device::shared().setOpenObserver(nullptr);
+        plat::analyticsRecorder().setObserver(nullptr);
     }
     capture.close();
     if (errorBox) {

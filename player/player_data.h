@@ -416,6 +416,9 @@ public:
     int GetLastPassedCopy() const;
     // Fixed at its first call after Init or ResetData.
     int GetLastJoinCopy();
+    // The last joined copy as stored: -1 until something sets it.
+    int GetCurJoinCopy() const { return m_lastJoinCopy; }
+    void SetLastJoinCopy(int copyId) { m_lastJoinCopy = copyId; }
     int GetLastOpenCopy();
     int GetStarRewardID(const char* name) const;
     int GetStarRewardRecorder(int index) const;

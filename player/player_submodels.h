@@ -19,6 +19,8 @@ struct sCopyEnemy {
         std::int8_t passed = 0;
     };
     Entry entries[3];
+    // 0 when the slot is made; nothing changes it.
+    std::int32_t number = 0;
 };
 // One stage record: the stage list is addressed by stage id as position, and
 // a copy type's enemy slot is slot (type mod 7).

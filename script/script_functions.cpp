@@ -11,6 +11,9 @@
 #include "script/audio_functions.h"
 #include "script/system_functions.h"
 #include "script/card_functions.h"
+#include "script/account_functions.h"
+#include "script/player_functions.h"
+#include "script/sdk_functions.h"
 #include "script/table_functions.h"
 #include "script/ui_functions.h"
 #include "services/res_downloader.h"
@@ -212,13 +215,25 @@ std::vector<FunctionList> functionsOf(const char* table) {
         const std::vector<ScriptFn>& owned = cardFunctions();
         const std::vector<ScriptFn>& sound = audioFunctions();
         const std::vector<ScriptFn>& system = systemFunctions();
+        const std::vector<ScriptFn>& player = playerFunctions();
+        const std::vector<ScriptFn>& account = accountFunctions();
         return {listOf(kGlobalFunctions),
                 {rows.data(), rows.size()},
                 {owned.data(), owned.size()},
                 {sound.data(), sound.size()},
-                {system.data(), system.size()}};
+                {system.data(), system.size()},
+                {player.data(), player.size()},
+                {account.data(), account.size()}};
     }
     if (std::strcmp(table, "GameState") == 0) return {listOf(kGameStateFunctions)};
+    if (std::strcmp(table, "ZunSdk") == 0) {
+        const std::vector<ScriptFn>& sdk = zunSdkFunctions();
+        return {{sdk.data(), sdk.size()}};
+    }
+    if (std::strcmp(table, "TalkingData") == 0) {
+        const std::vector<ScriptFn>& reports = talkingDataFunctions();
+        return {{reports.data(), reports.size()}};
+    }
     return {};
 }
 

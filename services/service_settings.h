@@ -22,6 +22,9 @@ struct ServiceSettings {
     // Shared with the billing server and used only inside the lost-order
     // signature (32 lower-case hexadecimal characters).
     std::string gameKey;
+    // The application key the scripts read (32 lower-case hexadecimal
+    // characters); empty until a deployment sets it.
+    std::string appKey;
     // PEM text of the RSA public key that signs patch packages. When set, a
     // patch is installed only with a valid "Signature" in version.txt; when
     // empty, its MD5 digest alone is checked.

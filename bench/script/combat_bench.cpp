@@ -81,7 +81,7 @@ int bareObjectHP(lua_State* L) {
 std::unique_ptr<eng::LuaRuntime> makeRuntime() {
     battleWithRecords();
     const auto& fns = script::combatFunctions();
-    return bench::makeTableRuntime("Combat", fns.data(), fns.size(),
+    return bench::tableRuntime("Combat", fns.data(), fns.size(),
                                    {{"BareRecordEffect", bareRecordEffect}, {"BareObjectHP", bareObjectHP}});
 }
 

@@ -1,5 +1,7 @@
-// The timing loop the script benchmarks share: one compiled chunk calling a
-// script function `range(0)` times per iteration, the sum kept alive.
+// What the script benchmarks share: an interpreter with one class table of
+// descriptor functions and bare C functions, and the timing loop, one
+// compiled chunk calling a script function `range(0)` times per iteration,
+// the sum kept alive.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -15,6 +17,27 @@
 #include "engine/script/script_fn.h"
 
 namespace bench {
+
+using BareFunction = std::pair<const char*, lua_CFunction>;
+
+// An interpreter whose class table `table` holds the descriptors' functions
+// and the bare ones under their names.
+inline std::unique_ptr<eng::LuaRuntime> tableRuntime(const char* table, const eng::ScriptFn* fns, std::size_t count,
+                                                     std::initializer_list<BareFunction> bare) {
+    auto rt = eng::LuaRuntime::create({});
+    lua_State* L = rt->state();
+    tolua_open(L);
+    tolua_usertype(L, table);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_cclass(L, table, table, "", nullptr);
+    tolua_beginmodule(L, table);
+    eng::addScriptFns(L, fns, count);
+    for (const BareFunction& f : bare) tolua_function(L, f.first, f.second);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    return rt;
+}
 
 inline void runLuaLoop(benchmark::State& state, eng::LuaRuntime& rt, const char* call) {
     lua_State* L = rt.state();
@@ -33,26 +56,6 @@ inline void runLuaLoop(benchmark::State& state, eng::LuaRuntime& rt, const char*
     }
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-// An interpreter with one class table `table` holding the descriptors and
-// the bare C functions the benchmarks compare them with.
-inline std::unique_ptr<eng::LuaRuntime> makeTableRuntime(
-    const char* table, const eng::ScriptFn* fns, std::size_t count,
-    std::initializer_list<std::pair<const char*, lua_CFunction>> bare) {
-    auto rt = eng::LuaRuntime::create({});
-    lua_State* L = rt->state();
-    tolua_open(L);
-    tolua_usertype(L, table);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_cclass(L, table, table, "", nullptr);
-    tolua_beginmodule(L, table);
-    eng::addScriptFns(L, fns, count);
-    for (const auto& [name, fn] : bare) tolua_function(L, name, fn);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    return rt;
 }
 
 }  // namespace bench

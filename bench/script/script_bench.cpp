@@ -50,8 +50,8 @@ int bareRow(lua_State* L) {
 }
 
 std::unique_ptr<eng::LuaRuntime> makeRuntime() {
-    return bench::makeTableRuntime("Bench", kFns, sizeof kFns / sizeof *kFns,
-                                   {{"BareAdd", bareAdd}, {"BareRow", bareRow}});
+    return bench::tableRuntime("Bench", kFns, sizeof kFns / sizeof kFns[0],
+                               {{"BareAdd", bareAdd}, {"BareRow", bareRow}});
 }
 
 void runLoop(benchmark::State& state, const char* call) {

@@ -77,8 +77,8 @@ std::unique_ptr<eng::LuaRuntime> makeRuntime() {
         m->AnalysisTable(CGameTableManager::GetTableMap().at(kResetTable).c_str(), reset.data(), reset.size());
         loaded = true;
     }
-    const auto& fns = script::tableFunctions();
-    return bench::makeTableRuntime("Global", fns.data(), fns.size(), {{"BareRow", bareRow}, {"BareTwo", bareTwo}});
+    return bench::tableRuntime("Global", script::tableFunctions().data(), script::tableFunctions().size(),
+                               {{"BareRow", bareRow}, {"BareTwo", bareTwo}});
 }
 
 void runLoop(benchmark::State& state, const char* call) {

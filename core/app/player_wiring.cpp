@@ -30,6 +30,7 @@ void loadServiceSettings() {
     s.serverListUrl = store.getString("ServerListUrl", s.serverListUrl);
     s.billingUrl = store.getString("BillingUrl", s.billingUrl);
     s.gameKey = store.getString("GameKey", s.gameKey);
+    s.appKey = store.getString("AppKey", s.appKey);
     s.patchPublicKey = store.getString("PatchPublicKey", s.patchPublicKey);
 }
 

@@ -3,6 +3,7 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,21 @@ public:
     // Phones and tablets get the same layouts.
     bool isTablet() const { return false; }
 
-    // Opening a web page is the platform's job; the desktop records it.
-    void openUrl(const std::string& url) { m_openedUrls.push_back(url); }
+    // Opening a web page is the platform's job; the desktop records it and
+    // tells the observer (the host's capture), when one is set.
+    void openUrl(const std::string& url) {
+        m_openedUrls.push_back(url);
+        if (m_openObserver) m_openObserver(url);
+    }
     const std::vector<std::string>& openedUrls() const { return m_openedUrls; }
+    void setOpenObserver(std::function<void(const std::string& url)> observer) { m_openObserver = std::move(observer); }
 
-    // Back to the desktop defaults.
-    void reset() { *this = Device(); }
+    // Back to the desktop defaults (the observer stays).
+    void reset() {
+        auto observer = std::move(m_openObserver);
+        *this = Device();
+        m_openObserver = std::move(observer);
+    }
 
 private:
     std::string m_language = "en";
@@ -39,6 +49,7 @@ private:
     std::string m_storage;
     std::string m_version = "1.0";
     std::vector<std::string> m_openedUrls;
+    std::function<void(const std::string&)> m_openObserver;
 };
 
 }  // namespace plat

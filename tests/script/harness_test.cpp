@@ -25,6 +25,13 @@
 #include "script/script_constants.h"
 #include "player/player_card_data.h"
 #include "services/res_downloader.h"
+#include "engine/base/diagnostics.h"
+#include "core/resources/paths/res_path_manager.h"
+#include "services/user_data.h"
+#include "services/sdk_bridge.h"
+#include "platform/jni/desktop/desktop_java.h"
+#include "platform/device/device.h"
+#include "platform/device/analytics.h"
 #include "table_fixtures.h"
 #include "net/network_manager.h"
 #include "player/player_data.h"
@@ -127,7 +134,8 @@ struct ScriptHarness : ::testing::Test {
             EXPECT_TRUE(lua_toboolean(L(), -2)) << name << ": " << lua_tostring(L(), -1);
             lua_pop(L(), 4);
         }
-        EXPECT_EQ(suites, (std::set<std::string>{"combat", "constants", "frame", "gamestate", "names", "tables"}));
+        EXPECT_EQ(suites, (std::set<std::string>{"combat", "constants", "frame", "gamestate", "names", "signatures",
+                                                 "tables"}));
         lua_pop(L(), 1);
         std::multiset<std::string> named;
         harnessField("boxes");
@@ -432,6 +440,316 @@ TEST_F(ScriptHarness, OwnedCardsLotteryAndRecommendedDecks) {
     EXPECT_EQ(results("Global:RemoveAllLottery()"), "");
     EXPECT_EQ(results("Global:GetLotteryNum()"), "0");
     CPlayerCardData::PurgeShared();
+}
+
+// The player-data functions over the real models, fed directly: each case
+// is an expression and its results. The generated tables give the rows
+// (integer cell row * 1000 + column, text cell "r<row>c<col>").
+TEST_F(ScriptHarness, PlayerDataFunctionsReadAndChangeTheModels) {
+    eng::testing::BoxCapture boxes;
+    runUntilRound(1);
+    CPlayerData* p = CPlayerData::SharedData();
+    CPlayerCardData* cards = CPlayerCardData::Shared();
+    const std::int64_t big = (std::int64_t{1} << 53) + 1;
+
+    p->PushTask(sTaskInfoList{1000, 1, 11, 2, 5, 1});
+    p->PushTask(sTaskInfoList{7, 0, 0, 0, 0, 0});  // no "taskmain" row
+    p->PushDaily(sDailyInfo{2000, {0, 0, 1, 0}});
+    p->PushActivity(3, sActivity{1000, {4, 5, 6}});
+    p->GetAwardData().keys[0] = CPlayerCardData::MakeItemKey(3, 0xFFFF);
+    p->GetAwardData().counts[0] = 4;
+    p->GetAwardData().number = 1;
+    cards->SetCardGroupInfo(0, "Deck");
+    cards->AddCardIntoGroup(0, sCardInfo{1000, 2, 0, 0});
+    cards->AddCardIntoGroup(0, sCardInfo{5, 3, 0, 0});  // no "card" row
+    cards->AddSkillIntoGroup(4, sCardInfo{1000, 1, 0, 0});
+    p->PushFriendData(FriendData{big, "Ann", {1, 2, 3, 4, 5, 6}});
+    p->PushFirendMessage(FriendMessage{1, "a", "b", 7, 8});
+    p->PushFirendMessage(FriendMessage{100000000000001, "c", "d", 9, 10});
+    sMailData mail;
+    mail.refId = 77;
+    mail.text1 = "t1";
+    mail.affix.items.push_back(sCardInfo{CPlayerCardData::MakeItemKey(2, 0xFFFF), 3, 0, 0});
+    p->SetMailInfoToMap(1, big, mail);
+    p->SetMailInfoToMap(1, -5, sMailData{});
+    CBullHall& hall = p->GetBullHall();
+    hall.pools[0] = {7, 8, 9};
+    hall.pools[1] = {1, 2, 3};
+    hall.pools[2] = std::vector<std::int32_t>(11, 5);
+    sShopGoodsInfo goods;
+    goods.goods.push_back(sSellItem{1000, 9});
+    p->AddShopInfo(0, goods);
+
+    CRankData ranked;
+    for (int i = 0; i < 6; ++i) ranked.values[i] = 10 + i;
+    ranked.flag = true;
+    ranked.id = big;
+    ranked.name = "Top";
+    p->GetPVPRank().AddRankScoreToPage(0, ranked);
+    p->GetPVPRank().ownWin[0] = 3;
+    p->GetPVPRank().ownWin[1] = 4;
+    sChampionShip ship;
+    ship.base1 = 1;
+    ship.base2 = 2;
+    for (int i = 0; i < 6; ++i) ship.stars[6].values[i] = 60 + i;
+    p->AddChampionShipInfo(ship);
+    p->SetMatchBaseInfo(sMatchBaseInfo{9, 1, 3, 4, big - 1, 6, 7, 2});
+    p->InitMatchRound(1);
+    p->PushMatchInfo(0, sMatchInfoEachRound{sMatchPlayerInfo{"Me", 5, 12, true, false},
+                                            sMatchPlayerInfo{"You", 6, 13, false, true}});
+    const std::string bigText = std::to_string(big);
+    const std::string negText = std::to_string(static_cast<std::uint64_t>(std::int64_t{-5}));
+    const struct {
+        std::string expr;
+        std::string want;
+    } cases[] = {
+        // login, account and attributes
+        {"Global:GetPlayerData(35)", "-1"},
+        {"Global:GetPlayerData(-1)", "-1"},
+        {"Global:SetPlayerData(35, 9)", ""},
+        {"Global:SetPlayerData(3, 9.7)", ""},
+        {"Global:GetPlayerData(3), Global:GetCurSystemSetting(3)", "9 9"},
+        {"Global:SetPlayerName('\xc4\xe3') or Global:GetPlayerName()", "\xe4\xbd\xa0"},
+        {"Global:SetLanguageID(2) or Global:SetLanguageID(10) or Global:GetLanguageID()", "2"},
+        {"Global:SetMoneyType(4) or Global:SetMoneyType() or Global:GetMoneyType()", "0"},
+        {"Global:SetSession('kept-session') or Global:SetSession() or Global:GetSession()", "kept-session"},
+        {"Global:GetHaveSensitiveWords('hello')", "false "},
+        {"Global:CheckSpecialChar('ab')", "true 2"},
+        // tasks, dailies and activities
+        {"Global:GetTaskSize()", "2"},
+        {"Global:GetTaskInfo(0)", "1000 true 2 5 r1c1 r1c3 1005 1012 1014 1016 1017 1 11 1"},
+        {"Global:GetTaskInfo(1)", ""},
+        {"Global:GetTaskInfo(2)", ""},
+        {"Global:GetTableTaskReward(2000)",
+         "2002 2003 2004 2005 2006 2007 2008 2009 2010 2011 2012 2013 2014 2015 2016 2017"},
+        {"Global:GetTableTaskReward(5)", ""},
+        {"Global:GetDailyInfo('base', 0)", "2000 true r2c1 r2c3 2005 2012 2014 2016 2017"},
+        {"Global:GetDailyInfo('reward', 0)", "2002 2003 2012 2014 2015 2016 2017"},
+        {"Global:GetDailyInfo('other', 0)", ""},
+        {"Global:GetActivityInfo(3, 0)", "1000 4 5 6 r1c19 r1c20 r1c21 r1c22 r1c11 r1c12 r1c13 r1c14 r1c15"},
+        {"Global:GetActivityInfo(3, 1)", ""},
+        {"Global:SetAllTaskNewFlagFalse()", ""},
+        {"select(14, Global:GetTaskInfo(0))", "0"},
+        {"Global:SendMsgDaily({}, nil, 'x')", ""},
+        // dungeon copies and stages
+        {"Global:GetComGroupId(2, 1)", "65538"},
+        {"Global:GetComGroupId(65537, 0)", "1"},
+        {"Global:GetCopyEnemy('enemy', 0, -5)", ""},
+        {"Global:GetCopyInfo(0, 0, 3)", ""},
+        {"Global:GetCopyAward('item', 0)", "3 -1 4"},
+        {"Global:GetCopyAward('item', 1)", ""},
+        {"Global:GetCopyAward('other')", ""},
+        {"(function() Global:ClearCopyAward() return Global:GetCopyAward('base') end)()", "0 0 0 0 0"},
+        {"Global:SetLastJoinCopy(12) or Global:GetCurJoinCopy()", "12"},
+        // cards, decks and skill groups
+        {"Global:GetCardNumByID(1, 555)", "0 0 555 0"},
+        {"Global:GetCardGroupInfo(0)", ""},
+        {"Global:GetCardGroupDetail(0)", "Deck 2 2016"},
+        {"Global:GetCardInfoInCardGroup(0, 1)", "5 3"},
+        {"Global:GetCardInfoInCardGroup(0, 2)", ""},
+        {"Global:GetSkillIDInGroup(4, 0), Global:GetSkillIDInGroup(4, 1)", "1000 -1"},
+        {"Global:GetSkillGroupInfo(4)", " 1 1002"},
+        {"Global:GetSkillGroupInfo(99)", " 0 0"},
+        {"Global:GetCardIdByChipId(7.9)", "7"},
+        // combat queue, ranking, arena and tournaments
+        {"Global:GetRankCountInPage(2, 0)", "-1"},
+        {"Global:SetArenaHallData('SelSkl', 3, 9) or Global:GetArenaHallData('SelSkl', 3)", "-1"},
+        {"Global:SetArenaHallData('SelCrd', 4) or Global:GetArenaHallData('SelCrd', 0)", "4"},
+        {"(function() Global:SetArenaHallData('base', 5, -2) return Global:GetArenaHallData('base') end)()", "0 5 0"},
+        {"Global:GetChampionShipInfo('starlevel', 7)", ""},
+        {"Global:GetChampionShipInfo('starlevel', 6)", "60 61 64 65 63 62"},
+        {"Global:GetChampionShipInfo('base')", "1 2"},
+        {"Global:GetRankCountInPage(0, 0), Global:GetRankCountInPage(0, 1)", "1 -1"},
+        {"Global:GetRankDataInPage(0, 0, 0)", bigText + " 10 11 12 15 true Top 13 14"},
+        {"Global:GetRankDataInPage(1, 0, 0)", ""},
+        {"Global:GetRankDataByID(0, '" + bigText + "')", bigText + " 10 11 12 15 true Top"},
+        {"Global:GetMyRankData(1)", "3 4"},
+        {"Global:GetMatchInfo(0, 0)", "12 Me 5 true false 13 You 6 false true"},
+        {"Global:GetMatchInfo(0, 1)", ""},
+        {"Global:GetMatchBaseInfo()", "9 9.007199254741e+15 4 6 1 7 3 2"},
+        {"string.format('%.0f', (select(2, Global:GetMatchBaseInfo())))", "9007199254740992"},
+        {"type(Global:GetMatchBaseInfo())", "number"},
+        {"Global:GetMyRankData(2)", ""},
+        // draft hall
+        {"(function() Global:AddBullHallPoolCrd(1, 2, 33, 44, true) return Global:GetBullHallPoolCrd(0, 2) end)()",
+         "9 44 1"},
+        {"Global:GetBullHallPoolCrd(1, 2)", "33 44 1"},
+        {"Global:GetBullHallPoolCrd(3, 0)", "-1"},
+        {"Global:GetBullHallPoolCrd(0, -1)", "-1"},
+        {"Global:GetBullHallPoolCrd(2, 9)", "5 0 0"},
+        {"Global:GetBullHallPoolCrd(2, 10)", "-1"},
+        {"Global:AddBullHallPoolCrd(2, 10, 1, 1, true) or Global:GetBullHallPoolCrd(2, 10)", "-1"},
+        {"(function() Global:SetBullHallBase(2, 3, false) return select(5, Global:GetBullHallBase()) end)()", "0 0"},
+        {"(function() Global:ClearBullHall(0) return Global:GetBullHallBase1() end)()", "0 0 0 0 1"},
+        {"Global:GetBullHallMySkl(0), Global:GetBullHallMySkl(2), Global:GetBullHallMySkl(3)", "-1 -1 -1"},
+        // friends
+        {"Global:GetFriendInfoByGuid('" + bigText + "')", bigText + " Ann 3 1 2 4 5 6"},
+        {"Global:GetFriendInfoByGuid('" + std::to_string(big - 1) + "')", ""},
+        {"Global:GetFriendDataByGuid('" + bigText + "')", "Ann 3 1 2"},
+        {"Global:CheckIsMyFriendByGuid('x')", "false"},
+        {"Global:IsMyFriend('Bob')", "0"},
+        {"Global:GetFriendMessage(2)", ""},
+        {"Global:RemoveFriendMsgByID(100000000000001) or Global:GetFriendMessageNumber()", "1"},
+        {"Global:GetFriendMessage(0)", "1 a b 7 8"},
+        {"Global:RemoveFriendMsgByID('1') or Global:GetFriendMessageNumber()", "0"},
+        // mail
+        {"Global:GetMailListCount(1)", "2"},
+        {"Global:GetMailIdByIndex(1, 0), Global:GetMailIdByIndex(1, 1)", negText + " " + bigText},
+        {"Global:GetMailIdByIndex(1, 2), Global:GetMailIdByIndex(5, 0)", "-1 -1"},
+        {"Global:GetMailInfoByMailId(1, Global:GetMailIdByIndex(1, 1))", "77 t1   0 0 1 0 0 0 0 0 0 1"},
+        {"select('#', Global:GetMailInfoByMailId(1, Global:GetMailIdByIndex(1, 0)))", "14"},
+        {"Global:GetSystemMailAffixItem(1, '" + bigText + "', 0)", "2 -1 3"},
+        {"Global:GetSystemMailAffixItem(1, '" + bigText + "', 1)", ""},
+        // sign-in and shops
+        {"Global:GetSigninInfo(2)", ""},
+        {"Global:GetShopBuyTimes(-1, 1000)", ""},
+        {"Global:GetShopBuyTimes(0, 1000), Global:GetShopBuyTimes(0, 5)", "9 0"},
+        {"Global:GetShopItemInfoByIndex(0, 0, 0)", "1003 1004 1006 r1c5 1008 1007 9"},
+        {"Global:GetShopItemInfoByIndex(0, 2, 0)", ""},
+        {"Global:GetShopRefreshInfo(0)", ""},
+        {"Global:SendMsgShopSell(1, 2, 3, 4, 5, 6)", ""},
+        // settings, dialogues and tutorial
+        {"Global:ClearDialogueGroup(4)", ""},
+        {"Global:GetBackGroudIdByGroup(5)", "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(results(c.expr), c.want) << c.expr;
+
+    // Arguments some parts need are checked when those parts are asked for.
+    const struct {
+        const char* call;
+        const char* error;
+    } errors[] = {
+        {"Global.GetArenaHallData, Global, 'SelCrd'", "GetArenaHallData' Param 3 is not Number."},
+        {"Global.SetArenaHallData, Global, 'base', 1", "SetArenaHallData' Param 4 is not Number."},
+        {"Global.GetChampionShipInfo, Global, 'starlevel'", "GetChampionShipInfo' Param 3 is not Number."},
+        {"Global.GetCopyAward, Global, 'item'", "GetCopyAward' Param 3 is not Number."},
+        {"Global.SendMsgShopSell, Global, 1, 2, 3, 4, 5", "SendMsgShopSell' Param 7 is not Number."},
+    };
+    for (const auto& e : errors)
+        EXPECT_EQ(results(std::string("((select(2, pcall(") + e.call + "))):gsub('^.-:%d+: ', ''))"),
+                  std::string("ToLua Error 'CScriptFunctionPlayerData::") + e.error)
+            << e.call;
+
+    // The tutorial counter: the same step keeps it, another resets it.
+    EXPECT_EQ(results("Global:FinishBeginnerGuid(4) or Global:sendBeginnerGuidBuriedPoint('p') or "
+                      "Global:FinishBeginnerGuid(4) or Global:getBeginnerGuidBuriedPoint()"),
+              "5");
+    EXPECT_EQ(results("Global:FinishBeginnerGuid(6) or Global:getBeginnerGuidBuriedPoint()"), "6");
+    CPlayerCardData::PurgeShared();
+    p->ResetData();
+}
+
+// The account, server and platform functions, and the SDK and analytics
+// tables: what each leaves in the settings, the device, the Java calls and
+// the analytics recorder.
+TEST_F(ScriptHarness, AccountPlatformSdkAndAnalyticsFunctions) {
+    eng::testing::BoxCapture boxes;
+    runUntilRound(1);
+    CUserData* user = CUserData::shared();
+    std::vector<std::string> java;
+    auto* desktop = dynamic_cast<plat::DesktopJava*>(&plat::JavaBridge::shared());
+    ASSERT_NE(desktop, nullptr);
+    desktop->setCallObserver([&java](const std::string& cls, const std::string& method, const plat::JavaArgs& args) {
+        std::string line = cls + "." + method;
+        for (const plat::JavaArg& a : args) {
+            if (const int* n = std::get_if<int>(&a))
+                line += " " + std::to_string(*n);
+            else if (const std::string* t = std::get_if<std::string>(&a))
+                line += " '" + *t + "'";
+        }
+        java.push_back(line);
+    });
+    // The two Java methods the payment rows reach, as a device has them.
+    const char* const paySig =
+        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;IIILjava/lang/String;Ljava/lang/String;IILjava/"
+        "lang/String;Ljava/lang/String;)V";
+    const char* const onPaySig = "(Ljava/lang/String;Ljava/lang/String;ILjava/lang/String;Ljava/lang/String;)V";
+    desktop->define(kGameSdkClass, "pay", paySig, [](const plat::JavaArgs&) { return plat::JavaAnswer{}; });
+    desktop->define(kAdTrackingClass, "onPay", onPaySig, [](const plat::JavaArgs&) { return plat::JavaAnswer{}; });
+    plat::RecordingAnalytics& reports = plat::analyticsRecorder();
+    reports.clear();
+    plat::Device::shared().reset();
+    sdk_testing::Reset();
+    setExternalStorageDirectory(dir);
+
+    const struct {
+        const char* expr;
+        const char* want;
+    } cases[] = {
+        {"Global:SetLoginInfo('A', 'B', 'C', 'D', 'E') or Global:GetLoginInfo()", "A"},
+        {"Global:GetLoginInfo()", "A B C E D"},
+        {"Global:GetUin(), Global:GetServerIP()", "C A"},
+        {"Global:SetServerIP(nil) or Global:GetServerIP()", "A"},
+        {"Global:SetServerIP({}) or Global:GetServerIP()", "A"},
+        {"Global:SetServerIP(7) or Global:GetServerIP()", "7"},
+        {"Global:SaveNewPlayerRecord(6) or Global:FinishNewPlayerRecord(4)", "true"},
+        {"Global:FinishNewPlayerRecord(1)", "false"},
+        {"Global:SetOnline(0.5) or Global:IsOnline()", "0"},
+        {"Global:SetOnline(-1) or Global:IsOnline()", "1"},
+        {"Global:GetProductsNum(), Global:GetProductInfo(0)", "0"},
+        {"Global:GetGameUrlByKey('GameUrl_1')", ""},
+        {"Global:GetAppID(), Global:GetGameID(), Global:GetChannelID()", "34882 311 538639282"},
+        {"Global:GetStrByDic('no such key')", "nil nil"},
+        {"Global:GetStrByDic('no such key', true)", " nil"},
+        {"Global:GetStrFontByAlias('no such alias')", ""},
+        {"Global:OpenURL('file:///etc/passwd') or Global:OpenURL('javascript:x()')", "nil"},
+        {"Global:OpenURL('HTTPS://127.0.0.1/a')", ""},
+        {"Global:SetAbsoluteResPath('/etc')", ""},
+        {"Global:SetAbsoluteResPath('../up')", ""},
+        // SDK and analytics
+        {"ZunSdk:ZunSdk_GetUserInfo()", ""},
+        {"ZunSdk:ZunSdk_Bind(3), ZunSdk:ZunSdk_CheckOngoingPurchases(1, {})", "nil"},
+        {"ZunSdk:ZunSdk_Pay('a', 'b', 'c', 3.7, -2.5, 1, 'd', 'e', 4, 5, 'f', 'g')", ""},
+        {"TalkingData:CustomEvent('ev', 'k', 'v')", ""},
+        {"Global:SetUin('uin-1') or TalkingData:ChargeRequest('o1', 'gem', 6.5, 'CNY', 60, 'card')", "nil"},
+        {"TalkingData:AccountInfo('acc', 2.9, 'name')", ""},
+        {"TalkingData:Purchase('gem', 3.9, 1.25)", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(results(c.expr), c.want) << c.expr;
+    EXPECT_EQ(user->GetPassWd(), "E");
+    EXPECT_EQ(user->GetDomainStr(), "D");
+    EXPECT_EQ(plat::Device::shared().openedUrls(), (std::vector<std::string>{"HTTPS://127.0.0.1/a"}));
+    EXPECT_EQ(CCResPathManager::sharedManager()->GetAbsoluteResPath(), "");
+    EXPECT_EQ(results("Global:SetAbsoluteResPath('" + dir + "/sub') or 1"), "1");
+    EXPECT_EQ(CCResPathManager::sharedManager()->GetAbsoluteResPath(), dir + "/sub");
+    CCResPathManager::sharedManager()->SetAbsoluteResPath("");
+    // The record is in the store at once.
+    EXPECT_EQ(eng::engine().userDefaults().getInt("NewPlayerRecord", 0), 6);
+
+    EXPECT_EQ(
+        reports.reports(),
+        (std::vector<std::string>{"onEvent(\"ev\", {\"k\": \"v\"})",
+                                  "onChargeRequest(\"o1\", \"gem\", 6.5, \"CNY\", 60, \"card\")", "setAccount(\"acc\")",
+                                  "setAccountType(2)", "setAccountName(\"name\")", "onPurchase(\"gem\", 3, 1.25)"}));
+    std::string pays, onPay;
+    for (const std::string& j : java) {
+        if (j.find(".pay ") != std::string::npos) pays = j;
+        if (j.find(".onPay ") != std::string::npos) onPay = j;
+    }
+    EXPECT_NE(pays.find(" 'c' 3 -2 1 'd'"), std::string::npos) << pays;
+    EXPECT_NE(onPay.find("'uin-1' 'o1' 6 'CNY' 'card'"), std::string::npos) << onPay;
+
+    // Eleven values fail at the twelfth and call nothing.
+    java.clear();
+    EXPECT_EQ(results("((select(2, pcall(ZunSdk.ZunSdk_Pay, ZunSdk, 'a', 'b', 'c', 1, 2, 3, 'd', 'e', 4, 5, "
+                      "'f'))):gsub('^.-:%d+: ', ''))"),
+              "ToLua Error 'GameScriptFunctionZunSdk::ZunSdk_Pay' Param 13 is not String.");
+    EXPECT_EQ(results("((select(2, pcall(TalkingData.MissionFailed, TalkingData, 'm', {}))):gsub('^.-:%d+: ', ''))"),
+              "ToLua Error 'GameScriptFunctionTalkingData::MissionFailed' Param 3 is not String.");
+    EXPECT_TRUE(java.empty());
+
+    // The user-info file, once written, is what the SDK table answers.
+    ASSERT_TRUE(eng::FileAccess::makeDirs(dir + "/.qvsdk/.userinfo"));
+    const std::string info = "{\"token\":\"user-info-secret\"}";
+    ASSERT_TRUE(eng::FileAccess::writeFile(dir + "/" + kSdkUserInfoFile, info.data(), info.size()));
+    EXPECT_EQ(results("ZunSdk:ZunSdk_GetUserInfo()"), info);
+    EXPECT_EQ(eng::withoutSecrets("x " + info), "x ***");
+
+    desktop->setCallObserver(nullptr);
+    desktop->undefine(kGameSdkClass, "pay", paySig);
+    desktop->undefine(kAdTrackingClass, "onPay", onPaySig);
+    sdk_testing::Reset();
+    reports.clear();
 }
 
 }  // namespace

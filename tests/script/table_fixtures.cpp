@@ -104,6 +104,9 @@ const std::vector<FixtureTable>& scriptFixtures() {
         {"itemticket", columnTypes(6, "1,2,5"), 2, {}},
         {"guild_sound", columnTypes(5, "1,3,4"), 2, {}},
         {"tips", columnTypes(3, "1,2"), 6, {}},
+        {"taskmain", columnTypes(18, "1,3"), 2, {}},
+        {"shop", columnTypes(9, "5"), 2, {}},
+        {"celebrate", columnTypes(23, "11-15,19-22"), 2, {}},
     };
     return tables;
 }

@@ -60,8 +60,11 @@ local expected = {
     GameState = "GameStateRelease GetDownloadError GetDownloaderState GetGameState InitDownloader IsResChanged"
         .. " ResDownloadAgreed StartDownloader StateChangeToCombat StateChangeToDownload StateChangeToLogin"
         .. " StateChangeToNull StateChangeToRun StopDownloader",
-    TalkingData = "",
-    ZunSdk = "",
+    TalkingData = "AccountInfo AppsFlyerChargeSuccess AppsFlyerCreateRole AppsFlyerCustomEvent AppsFlyerLogin"
+        .. " ChargeRequest ChargeSuccess CreateRole CustomEvent LevelUp Login MissionBegin MissionCompleted"
+        .. " MissionFailed OnUseItem Purchase",
+    ZunSdk = "ZunSdk_Bind ZunSdk_CheckOngoingPurchases ZunSdk_GetInited ZunSdk_GetLogined"
+        .. " ZunSdk_GetUserDataFileName ZunSdk_GetUserInfo ZunSdk_Init ZunSdk_LogOut ZunSdk_Login ZunSdk_Pay",
     Global_platform = "",
     CUIInterface = "CreateNewInterface GetExclusiveLevel GetName GetOpacity GetUINodeByName IsDragLocked SetDragLock"
         .. " SetExclusiveLevel SetOpacity",
@@ -93,6 +96,65 @@ local expected = {
     CUIMenu = "",
     Node = "addChild childByTag getPosition removeSelf setPosition startAction",
 }
+
+-- The player-data, account and platform functions of "Global", sorted in
+-- with the others.
+local function sortedWords(text)
+    local words = {}
+    for w in text:gmatch("%S+") do words[#words + 1] = w end
+    table.sort(words)
+    return table.concat(words, " ")
+end
+local playerNames = "AddBullHallBossCrd AddBullHallMyCrd AddBullHallMySkl AddBullHallPoolCrd AddCardToTempBuildGroup"
+    .. " AddSkillToTempBuildGroup AddTemDialogue AddTemDialogueToGroup CheckIsMyFriendByGuid CheckSpecialChar"
+    .. " CheckUserName ClearBullHall ClearCopyAward ClearDialogueGroup ClearMailInfo DeleteMailByMailId"
+    .. " FinishBeginnerGuid FinishNewPlayerRecord GetAccountName GetActivityCount GetActivityGroupCount"
+    .. " GetActivityGroupID GetActivityInfo GetActiviyReward GetAppID GetAppKey GetArenaHallData"
+    .. " GetBackGroudIdByGroup GetBullHallBase GetBullHallBase1 GetBullHallBossCrd GetBullHallMyCrd"
+    .. " GetBullHallMySkl GetBullHallPoolCrd GetCardGroupDetail GetCardGroupInfo GetCardIdByChipId"
+    .. " GetCardInfoInCardGroup GetCardNumByID GetCardObtainStatus GetCardnNum GetChampionShipInfo"
+    .. " GetChannelID GetClientIP GetClientLoginType GetComGroupId GetCopyAward GetCopyCount GetCopyEnemy"
+    .. " GetCopyIDByCopyType GetCopyIDByIndex GetCopyInfo GetCopyTowerIdByIndex GetCurJoinCopy"
+    .. " GetCurSystemSetting GetDailyInfo GetDailySize GetDefaultAccount GetDefaultCardGroupId"
+    .. " GetDefaultSkillGroupType GetDeviceId GetDialogueIdByIndex GetDialogueSize GetDifferTime"
+    .. " GetFinishBeginnerGuid GetFriendDataByGuid GetFriendInfo GetFriendInfoByGuid GetFriendMessage"
+    .. " GetFriendMessageByGuid GetFriendMessageNumber GetFriendNumber GetFriendTotalNumber GetGameID"
+    .. " GetGameKey GetGameUrlByKey GetHaveSensitiveWords GetItemSkillShowIdBySkillId GetJoinCount"
+    .. " GetLanguageID GetLastJoinCopy GetLastOpenCopy GetLastPassedCopy GetLoginInfo GetMailIdByIndex"
+    .. " GetMailInfoByMailId GetMailListCount GetMatchBaseInfo GetMatchInfo GetMaxOpenCopyStar GetMaxOpenStar"
+    .. " GetMoneyType GetMyGuid GetMyRankData GetPassedCopyResetcount GetPlayerData GetPlayerName"
+    .. " GetProductInfo GetProductsNum GetRankCountInPage GetRankDataByID GetRankDataInPage GetServerID"
+    .. " GetServerIP GetServerListJson GetServerLoginType GetServerName GetServerPort GetSession"
+    .. " GetShopBuyTimes GetShopCount GetShopItemInfoByIndex GetShopRefreshInfo GetSigninInfo"
+    .. " GetSkillBuyCount GetSkillBuyTM GetSkillGroupInfo GetSkillIDInGroup GetSkillOpenLevel"
+    .. " GetStageBaseInfoByCopyType GetStageCount GetStarPassedNumInStage GetStarRewardID"
+    .. " GetStarRewardRecorder GetStrByDic GetStrFontByAlias GetSystemMailAffixItem GetTableTaskReward"
+    .. " GetTaskInfo GetTaskRefreshTime GetTaskSize GetUin GetUserData InitCopyCard IsCardInGroup IsCopyOpen"
+    .. " IsCopyPassed IsExistInStrTab IsMyFriend IsOnline IsPackageRes IsSkillEnabled IsStageOpen"
+    .. " IsStagePassed IsStarPassedInStage OpenURL RemoveAllBuildCards RemoveFriendInfoByGuid"
+    .. " RemoveFriendMsgByID RemoveTemDialogue RequestExchangeRateList RequestLeakOrder"
+    .. " RequestPlatformServerInfo SaveNewPlayerRecord SaveUserData SendMsgArenaGiveUP SendMsgArenaSelectCard"
+    .. " SendMsgArenaSelectSkill SendMsgBullReset SendMsgBullSelect SendMsgBuyPhysical"
+    .. " SendMsgBuySkillCardUsage SendMsgBuyTicket SendMsgCelebrateList SendMsgCelebrateListComplete"
+    .. " SendMsgCheckNew SendMsgCombatDequeue SendMsgCombatEnqueue SendMsgCombatSurrender SendMsgCompose"
+    .. " SendMsgCopyOperate SendMsgDaily SendMsgDeleteCardGroup SendMsgDraftBull SendMsgExchangeGift"
+    .. " SendMsgFriendAgreeChallenge SendMsgFriendChallenge SendMsgFriendChallengeCancel"
+    .. " SendMsgFriendChallengeDequeue SendMsgFriendChallengeEnqueue SendMsgFriendCmd SendMsgFriendInvite"
+    .. " SendMsgGetArenaInfo SendMsgGetChampionShipInfo SendMsgGetCopyTowerInfo SendMsgGetFriendList"
+    .. " SendMsgGetFriendMailList SendMsgGetItemPack SendMsgGetSgmatchInfo SendMsgGetSignInInfo"
+    .. " SendMsgGetTaskList SendMsgGiveUpSgmatch SendMsgGiveupChampionShip SendMsgItemChange SendMsgKeyLogin"
+    .. " SendMsgLadder SendMsgLogout SendMsgMailOtherOperate SendMsgMailWriteOperate SendMsgOrderVerity"
+    .. " SendMsgSaveCardGroup SendMsgSaveCopyOperate SendMsgSavePvpOperate SendMsgSaveSkillGroup"
+    .. " SendMsgSetBackGround SendMsgSettingSkillShow SendMsgShopBuy SendMsgShopRefresh SendMsgShopSell"
+    .. " SendMsgSignIn SendMsgSyncTime SendMsgSystemSetting SendMsgUseGoldHand SendMsgUseProp"
+    .. " SendMsg_CreateRole SendMsg_Login SendMsg_Reg SetAbsoluteResPath SetAccountName"
+    .. " SetAllTaskNewFlagFalse SetArenaHallData SetBullHallBase SetCardGroupInfo SetCardObtainStatus"
+    .. " SetClientLoginType SetDefaultCardGroupId SetDefaultSkillGroupType SetDomainStr SetLanguageID"
+    .. " SetLastJoinCopy SetLoginInfo SetMailReadStatus SetMoneyType SetOnline SetPassWd SetPlayerData"
+    .. " SetPlayerName SetResUrl SetServerID SetServerIP SetServerListJson SetServerLoginType SetServerName"
+    .. " SetServerPort SetSession SetShopBuyTimes SetSigninInfo SetUin StartNewPlayerCopy TaskOperate"
+    .. " getBeginnerGuidBuriedPoint sendBeginnerGuidBuriedPoint"
+expected.Global = sortedWords(expected.Global .. " " .. playerNames)
 
 local cases = {}
 -- The class tables, then the UI usertypes in the order they are declared.

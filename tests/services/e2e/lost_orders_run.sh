@@ -13,18 +13,9 @@ cd "$work" || exit 1
 fail() { echo "FAIL: $*"; exit 1; }
 . "$(dirname "$0")/../../lib/test_server.sh"
 
-# The peer lives while its input is open: this script holds the writing end
-# of a pipe, so the peer stops when the script ends, whatever way it ends.
 key=4f1c0de5a9b27e30c6d84b1f0a2e97c5
 printf '{"Code":"0","Count":"2","Orders":[{"OrderId":"ORD-1"},{"OrderId":"ORD-2"}]}' > served/orders.json
-mkfifo peer.in
-python3 "$src/tools/http_peer.py" --root served --game-key "$key" --lifetime 60 < peer.in > peer.out 2>&1 &
-exec 3> peer.in
-i=0
-while ! grep -q '^PORT' peer.out 2>/dev/null; do
-  i=$((i + 1)); [ $i -gt 100 ] && fail "peer did not start"; sleep 0.05
-done
-peer_port=$(sed -n 's/^PORT \([0-9]*\)/\1/p' peer.out)
+start_http_peer "$src" --root served --game-key "$key" --lifetime 60
 
 printf 'limit time 20\nlimit connections 1\n' > scenario.txt
 start_test_server "$server" scenario.txt
