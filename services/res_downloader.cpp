@@ -21,6 +21,7 @@
 #include "core/resources/paths/res_file_access.h"
 #include "core/resources/paths/res_path_manager.h"
 #include "engine/base/diagnostics.h"
+#include "engine/data/json_text.h"
 #include "core/tab/game_table_data_pool.h"
 #include "services/service_settings.h"
 #include "services/services_hooks.h"
@@ -262,10 +263,9 @@ int CResDownloader::HandleResVersion() {
     const char* data = m_current->GetRecvBuffer(false);
     const std::size_t size = m_current->GetRecvBufferSize();
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(data, data + size, &root, &errors) || !root.isObject()) {
+    std::string why;
+    if (eng::parseJson(data, size, root, &why) != eng::Result::OK || !root.isObject()) {
+        eng::logLine("version reply refused: %s", why.empty() ? "not an object" : why.c_str());
         SetError("HTTPERROR_VERSIONERROR");
         return 4;
     }

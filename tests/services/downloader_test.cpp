@@ -156,6 +156,8 @@ TEST_F(DownloaderTest, VersionAndPatchCases) {
         {"newer", versionFile(11, good), "/files/", "S1 N1 S2 S3 S5 S5", "", true},
         {"json array", "[1,2]", "/files/", "S1 S6", "HTTPERROR_VERSIONERROR", false},
         {"not json", "ResVersion=11", "/files/", "S1 S6", "HTTPERROR_VERSIONERROR", false},
+        {"nested 1,001 deep", std::string(1001, '['), "/files/", "S1 S6", "HTTPERROR_VERSIONERROR", false},
+        {"nested 100,000 deep", std::string(100000, '['), "/files/", "S1 S6", "HTTPERROR_VERSIONERROR", false},
         {"lower-case md5", versionFile(11, lower), "/files/", "S1 N1 S2 S3 S6", "HTTPERROR_PatchMD5Error", false},
         {"integers as texts",
          "{\"ResVersion\":\"11\",\"ResVersionLimit\":\"0\",\"MD5\":\"" + good + "\",\"EnforceUpdate\":\"2\"}",
