@@ -15,10 +15,21 @@ if [ "$src" = hostile ]; then
     printf '\033LuaQ\000\001\004\010\004\010\000\377\377\377\377' > "$src/Precompiled.lua"
     printf 'function Shell_Init()\n    os.execute("echo SHELL COMMAND RAN")\nend\n' > "$src/Shell.lua"
     printf 'function Endless_Init()\n    while true do end\nend\n' > "$src/Endless.lua"
+    printf 'function Doubling_Init()\n    local s = "x"\n    for i = 1, 34 do s = s .. s end\n    print("DOUBLING FINISHED")\nend\n' > "$src/Doubling.lua"
     printf -- '-- runs after the hostile rows: the game went on\nfunction After_Init()\n    print("After_Init: the logic scripts went on")\nend\n' > "$src/After.lua"
-    printf 'INT\tSTRING\n1\tPrecompiled\n2\t%s/outside/evil\n3\tShell\n4\tEndless\n5\tAfter\n' "$work" > "$src/logicScript.tab"
+    printf 'INT\tSTRING\n1\tPrecompiled\n2\t%s/outside/evil\n3\tShell\n4\tEndless\n5\tDoubling\n6\tAfter\n' "$work" > "$src/logicScript.tab"
 fi
 "$pack" --bare create "$work/w/patch.dat" "$src" >/dev/null || exit 1
 cd "$work" || exit 1
-"$host" --data "$data" --writable w --frames 3 2>&1
+if [ -n "${PEAK_RESIDENT_MIB:-}" ]; then
+    # The host's peak resident memory, against the bound the caller gives.
+    python3 -c '
+import resource, subprocess, sys
+rc = subprocess.call(sys.argv[2:], stderr=subprocess.STDOUT)
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024
+print("peak resident %d MiB: %s" % (peak, "within the bound" if peak < int(sys.argv[1]) else "PAST THE BOUND"))
+sys.exit(rc)' "$PEAK_RESIDENT_MIB" "$host" --data "$data" --writable w --frames 3
+else
+    "$host" --data "$data" --writable w --frames 3 2>&1
+fi
 echo "host exit $?"
