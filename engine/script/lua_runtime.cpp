@@ -12,6 +12,7 @@
 #include "engine/data/file_access.h"
 #include "engine/script/binding.h"
 #include "engine/script/lua_api.h"
+#include "engine/script/lua_patterns.h"
 
 namespace eng {
 
@@ -287,6 +288,7 @@ void openScriptLibraries(lua_State* L) {
     openLibrary(L, luaopen_package, LUA_LOADLIBNAME);
     openLibrary(L, luaopen_table, LUA_TABLIBNAME);
     openLibrary(L, luaopen_string, LUA_STRLIBNAME);
+    openPatternFunctions(L);  // matching that cannot outlast the watchdog
     openLibrary(L, luaopen_math, LUA_MATHLIBNAME);
     openLibrary(L, luaopen_os, LUA_OSLIBNAME);
     openLibrary(L, luaopen_debug, LUA_DBLIBNAME);
