@@ -6,6 +6,7 @@
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -402,6 +403,7 @@ bool CResDownloader::ReplacePatch(const std::string& tempPath) {
     // The download must be on the disk before its name replaces the old
     // package: a crash after the rename must not leave a short file.
     step(1);
+    ::chmod(tempPath.c_str(), 0600);  // owner-only, like the folder it lands in
     syncFile(tempPath);
     // Rename over the old package, never delete it first: until the rename
     // the old package stays whole, after it the new one is.

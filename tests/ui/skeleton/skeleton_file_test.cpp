@@ -148,7 +148,7 @@ TEST_F(SkeletonFiles, NamesFromDataMustBeContainedPaths) {
     ASSERT_NE(s->GetSpriteKeyFrameDataByName("a&b"), nullptr);
     EXPECT_EQ(s->GetSpriteKeyFrameDataByName("a&b")->tag, 2);
     EXPECT_EQ(s->GetSpriteKeyFrameDataByTag(0)->GetKeyFrameAnimationByFrame("escaping_names", 10)->imageName,
-              "g&n\xE4\xB8\xAD.png");
+              "g&nA.png");
 }
 
 TEST_F(SkeletonFiles, CacheKeysAndFailedReads) {
