@@ -11,6 +11,8 @@
 #   lifecycle  minimise, restore and close: background, foreground, then the
 #              director's end and the purges, in that order
 #   nodisplay  no display: the host says so and exits 2
+#   displaylost  the display dies under the running host: one line, its
+#              temporary writable folder removed, exit 1
 # usage: window_run.sh CASE HOST DATA OUT SHOT_COMPARE WINDOW_CLOSE EXPECTED_DIR
 set -euo pipefail
 case_name=$1 host=$2 data=$3 out=$4 compare=$5 closer=$6 expected=$7
@@ -149,6 +151,29 @@ lifecycle)
   # From the window's first event on (what the demo plays before is its own).
   grep -E '	(APP|AUDIO)	' "$out/capture.txt" | sed -n '/	APP	/,$p' | cut -f2- \
     | diff "$expected/window_lifecycle_expected.txt" -
+  ;;
+displaylost)
+  # The display dies under the running host: the display library's one line
+  # says so, the temporary writable folder the host made is removed, exit 1.
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$host" --data "$data" --window --frames 100000 \
+    --hold-at 20 > "$out/stdout.txt" 2> "$out/stderr.txt" &
+  host_pid=$!
+  for _ in $(seq 600); do
+    grep -q "holding at frame" "$out/stdout.txt" 2>/dev/null && break
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  made=$(sed -n "s/^game_host: launched .* writable '\(.*\)'\$/\1/p" "$out/stdout.txt")
+  [ -n "$made" ] && [ -d "$made" ] || { echo "no temporary writable folder"; cat "$out/stdout.txt"; exit 1; }
+  kill "$xvfb_pid"
+  xvfb_pid=""
+  rc=0
+  wait "$host_pid" || rc=$?
+  host_pid=""
+  [ "$rc" -eq 1 ] || { echo "exit $rc, want 1"; cat "$out/stderr.txt"; exit 1; }
+  [ "$(wc -l < "$out/stderr.txt")" -eq 1 ] && grep -q "connection to .* broken" "$out/stderr.txt" \
+    || { echo "stderr:"; cat "$out/stderr.txt"; exit 1; }
+  [ ! -e "$made" ] || { echo "$made is left"; exit 1; }
   ;;
 *)
   echo "unknown case $case_name"
