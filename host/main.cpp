@@ -61,7 +61,8 @@ std::string g_madeWritable;
 bool g_windowRunning = false;
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 void removeMadeWritable() {
-    if (g_windowRunning && !g_madeWritable.empty()) ::nftw(g_madeWritable.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    if (g_windowRunning && !g_madeWritable.empty())
+        ::nftw(g_madeWritable.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 volatile std::sig_atomic_t g_interrupted = 0;
