@@ -57,6 +57,16 @@ wait_hold() {
   grep -q "holding at frame $1\$" "$out/stdout.txt" || { echo "the host never held at $1"; cat "$out/stdout.txt"; exit 1; }
 }
 
+# Waits until the started host holds at its first frame to hold at.
+first_hold() {
+  for _ in $(seq 600); do
+    grep -q "holding at frame" "$out/stdout.txt" 2>/dev/null && break
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  grep -q "holding at frame" "$out/stdout.txt" || { echo "the host never held"; cat "$out/stdout.txt"; exit 1; }
+}
+
 # Starts the windowed host (extra options in "$@"), waits until it holds.
 # Under the address sanitizer its leak check is off: the display driver and
 # the desktop-bus library keep allocations to the end, the driver's lost from
@@ -64,12 +74,7 @@ wait_hold() {
 start_host() {
   ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$host" --data "$data" --writable "$out/w" --window --capture "$out/capture.txt" "$@" > "$out/stdout.txt" 2>&1 &
   host_pid=$!
-  for _ in $(seq 600); do
-    grep -q "holding at frame" "$out/stdout.txt" 2>/dev/null && break
-    kill -0 "$host_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  grep -q "holding at frame" "$out/stdout.txt" || { echo "the host never held"; cat "$out/stdout.txt"; exit 1; }
+  first_hold
   window=$(sed -n 's/^game_host: window \(0x[0-9a-f]*\) open.*/\1/p' "$out/stdout.txt")
   [ -n "$window" ] && [ "$window" != 0x0 ] || { echo "no window id"; exit 1; }
   sleep 0.2  # the X server has the last frame's picture
@@ -158,11 +163,7 @@ displaylost)
   ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$host" --data "$data" --window --frames 100000 \
     --hold-at 20 > "$out/stdout.txt" 2> "$out/stderr.txt" &
   host_pid=$!
-  for _ in $(seq 600); do
-    grep -q "holding at frame" "$out/stdout.txt" 2>/dev/null && break
-    kill -0 "$host_pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  first_hold
   made=$(sed -n "s/^game_host: launched .* writable '\(.*\)'\$/\1/p" "$out/stdout.txt")
   [ -n "$made" ] && [ -d "$made" ] || { echo "no temporary writable folder"; cat "$out/stdout.txt"; exit 1; }
   kill "$xvfb_pid"
