@@ -35,14 +35,17 @@ struct Matcher {
     Capture capture[kMaxCaptures];
 };
 
-void prepare(Matcher& m, lua_State* L, const char* s, std::size_t len) {
+// The calls' fixed allowance travels as the functions' first upvalue.
+long long allowance(lua_State* L) { return static_cast<long long>(lua_tonumber(L, lua_upvalueindex(1))); }
+
+void prepare(Matcher& m, lua_State* L, const char* s, std::size_t len, long long fixed) {
     m.srcInit = s;
     m.srcEnd = s + len;
     m.L = L;
     m.level = 0;
     m.depth = 0;
     const long long perByte = static_cast<long long>(len) * kPatternStepsPerByte;
-    m.budget = kPatternStepsPerCall + perByte;
+    m.budget = fixed + perByte;
     m.steps = m.budget;
 }
 
@@ -327,7 +330,7 @@ int findOrMatch(lua_State* L, bool find) {
         }
     } else {
         Matcher m;
-        prepare(m, L, s, l1);
+        prepare(m, L, s, l1, allowance(L));
         const bool anchor = *p == '^';
         if (anchor) p++;
         const char* s1 = s + init;
@@ -354,18 +357,18 @@ int strMatch(lua_State* L) { return findOrMatch(L, false); }
 
 int gmatchNext(lua_State* L) {
     std::size_t ls = 0;
-    const char* s = lua_tolstring(L, lua_upvalueindex(1), &ls);
-    const char* p = lua_tostring(L, lua_upvalueindex(2));
+    const char* s = lua_tolstring(L, lua_upvalueindex(2), &ls);
+    const char* p = lua_tostring(L, lua_upvalueindex(3));
     Matcher m;
-    prepare(m, L, s, ls);
-    for (const char* src = s + lua_tointeger(L, lua_upvalueindex(3)); src <= m.srcEnd; src++) {
+    prepare(m, L, s, ls, allowance(L));
+    for (const char* src = s + lua_tointeger(L, lua_upvalueindex(4)); src <= m.srcEnd; src++) {
         m.level = 0;
         m.depth = 0;
         if (const char* e = match(m, src, p)) {
             lua_Integer next = e - s;
             if (e == src) next++;  // an empty match: on by at least one
             lua_pushinteger(L, next);
-            lua_replace(L, lua_upvalueindex(3));
+            lua_replace(L, lua_upvalueindex(4));
             return pushCaptures(m, src, e);
         }
         step(m);
@@ -377,8 +380,10 @@ int strGmatch(lua_State* L) {
     luaL_checkstring(L, 1);
     luaL_checkstring(L, 2);
     lua_settop(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
     lua_pushinteger(L, 0);
-    lua_pushcclosure(L, gmatchNext, 3);
+    lua_pushcclosure(L, gmatchNext, 4);
     return 1;
 }
 
@@ -441,7 +446,7 @@ int strGsub(lua_State* L) {
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     Matcher m;
-    prepare(m, L, src, srcl);
+    prepare(m, L, src, srcl, allowance(L));
     int n = 0;
     while (n < maxN) {
         m.level = 0;
@@ -469,7 +474,7 @@ int strGsub(lua_State* L) {
 
 }  // namespace
 
-void openPatternFunctions(lua_State* L) {
+void openPatternFunctions(lua_State* L, long long stepsPerCall) {
     lua_getglobal(L, LUA_STRLIBNAME);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
@@ -478,7 +483,8 @@ void openPatternFunctions(lua_State* L) {
     const luaL_Reg functions[] = {
         {"find", strFind}, {"match", strMatch}, {"gmatch", strGmatch}, {"gsub", strGsub}, {nullptr, nullptr}};
     for (const luaL_Reg* f = functions; f->name; ++f) {
-        lua_pushcfunction(L, f->func);
+        lua_pushnumber(L, static_cast<lua_Number>(stepsPerCall > 0 ? stepsPerCall : kPatternStepsPerCall));
+        lua_pushcclosure(L, f->func, 1);
         lua_setfield(L, -2, f->name);
     }
     lua_pop(L, 1);

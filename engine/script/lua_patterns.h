@@ -20,7 +20,7 @@ constexpr long long kPatternStepsPerCall = 10000000LL;
 constexpr long long kPatternStepsPerByte = 256;
 
 // Replaces the four functions in the `string` table of `L` (which must be
-// open already).
-void openPatternFunctions(lua_State* L);
+// open already); `stepsPerCall` replaces the fixed allowance when positive.
+void openPatternFunctions(lua_State* L, long long stepsPerCall = 0);
 
 }  // namespace eng
