@@ -147,8 +147,7 @@ bool FileAccess::makeDirs(const std::string& path, unsigned mode) {
     for (std::size_t pos = 1; pos <= path.size(); ++pos) {
         if (pos == path.size() || path[pos] == '/') {
             std::string part = path.substr(0, pos);
-            if (!part.empty() && !isDirectory(part) &&
-                !makeDir(part, insideWritableFolder(part + "/") ? inside : mode))
+            if (!part.empty() && !isDirectory(part) && !makeDir(part, insideWritableFolder(part + "/") ? inside : mode))
                 return false;
         }
     }

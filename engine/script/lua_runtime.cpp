@@ -375,9 +375,9 @@ std::unique_ptr<LuaRuntime> LuaRuntime::create(LuaHooks hooks) {
     rt->m_hooks = std::move(hooks);
     const char* memorySetting = std::getenv("GAME_SCRIPT_MEMORY_LIMIT_MIB");
     const long long mib = memorySetting ? std::atoll(memorySetting) : 0;
-    rt->m_memory.limit = rt->m_hooks.memoryLimit > 0       ? rt->m_hooks.memoryLimit
+    rt->m_memory.limit = rt->m_hooks.memoryLimit > 0    ? rt->m_hooks.memoryLimit
                          : mib > 0 && mib < (1LL << 40) ? static_cast<std::size_t>(mib) << 20
-                                                          : kDefaultMemoryLimit;
+                                                        : kDefaultMemoryLimit;
     lua_State* L = lua_newstate(&LuaRuntime::allocate, rt.get());
     if (!L) return nullptr;
     lua_atpanic(L, panic);

@@ -113,8 +113,7 @@ xmlNode* lookup(xmlNode* dict, const char* key) {
 
 bool parse(const unsigned char* data, std::size_t size, const SaxHandlers& handlers) {
     if (!data || size > 0x7fffffff) return false;
-    xmlParserCtxtPtr ctxt =
-        xmlCreateMemoryParserCtxt(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(reinterpret_cast<const char*>(data), static_cast<int>(size));
     if (!ctxt) return false;
     // Only our callbacks: libxml2's defaults take the user data for a parser
     // context. No DTD handling at all: an entity declaration refuses the

@@ -283,7 +283,10 @@ TEST(UILayoutReader, EscapedAndForbiddenTextsRoundTripUnchanged) {
     CUIInterfaceData* d = cache->CreateUIInterfaceData("Escaped");
     d->size = eng::Size(10, 10);
     const std::string texts[] = {
-        "a & b", "<\"q\" 'x'> &amp; &#38;", "\xe4\xb8\xad\xe6\x96\x87", "bell\x07 gbk\xD6\xD0 esc\x1b.",
+        "a & b",
+        "<\"q\" 'x'> &amp; &#38;",
+        "\xe4\xb8\xad\xe6\x96\x87",
+        "bell\x07 gbk\xD6\xD0 esc\x1b.",
     };
     for (const std::string& t : texts) {
         CUIBaseData* rec = CUIDataCache::CreateUIDataByType(UI_NODE_TEXT);

@@ -306,15 +306,17 @@ TEST_F(UITexts, TypedBytesOfAnyKindSaveIntoALayoutThatReadsBack) {
         std::string typed;
         std::string kept;
     } inputs[] = {
-        {"\xD6\xD0\xCE\xC4", R + R + R + R},           // another encoding's bytes
-        {"a\x80" "b", "a" + R + "b"},                   // stray continuation byte
-        {"\xE4\xB8", R + R},                            // cut short
-        {"\xC0\xAF", R + R},                            // overlong
-        {"\xED\xA0\x80", R + R + R},                    // surrogate
-        {std::string("x\0y", 3), "xy"},                 // nul
-        {"\x01\x07\x1b[2J", "[2J"},                     // control bytes
-        {"tab\there\r", "tabhere"},                     // tab and carriage return
-        {"\xe4\xb8\xad & <ok>", "\xe4\xb8\xad & <ok>"}, // valid text kept as typed
+        {"\xD6\xD0\xCE\xC4", R + R + R + R},  // another encoding's bytes
+        {"a\x80"
+         "b",
+         "a" + R + "b"},                                 // stray continuation byte
+        {"\xE4\xB8", R + R},                             // cut short
+        {"\xC0\xAF", R + R},                             // overlong
+        {"\xED\xA0\x80", R + R + R},                     // surrogate
+        {std::string("x\0y", 3), "xy"},                  // nul
+        {"\x01\x07\x1b[2J", "[2J"},                      // control bytes
+        {"tab\there\r", "tabhere"},                      // tab and carriage return
+        {"\xe4\xb8\xad & <ok>", "\xe4\xb8\xad & <ok>"},  // valid text kept as typed
     };
     eng::FileAccess::shared().setWritableFolder(m_stage.dir());
     int round = 0;

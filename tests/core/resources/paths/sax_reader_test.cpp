@@ -75,7 +75,9 @@ TEST(SaxReader, EntitiesAndCharacterReferencesArriveDecoded) {
         {"&#x4E2D;&#20013;", "\xE4\xB8\xAD\xE4\xB8\xAD"},
         {"&#38;#38;", "&#38;"},
         {"&amp;amp;", "&amp;"},
-        {"\xE4\xB8\xAD&#x41;", "\xE4\xB8\xAD" "A"},
+        {"\xE4\xB8\xAD&#x41;",
+         "\xE4\xB8\xAD"
+         "A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
@@ -102,13 +104,11 @@ TEST(SaxReader, DeclaredEntitiesAreRefusedUnread) {
     std::ofstream(secret) << "SECRET";
     std::string laughs = "<!DOCTYPE a [<!ENTITY l0 \"lol\">";
     for (int i = 1; i <= 9; ++i)
-        laughs += "<!ENTITY l" + std::to_string(i) + " \"" + std::string() +
-                  [&] {
-                      std::string r;
-                      for (int k = 0; k < 10; ++k) r += "&l" + std::to_string(i - 1) + ";";
-                      return r;
-                  }() +
-                  "\">";
+        laughs += "<!ENTITY l" + std::to_string(i) + " \"" + std::string() + [&] {
+            std::string r;
+            for (int k = 0; k < 10; ++k) r += "&l" + std::to_string(i - 1) + ";";
+            return r;
+        }() + "\">";
     laughs += "]><a v=\"&l9;\">&l9;</a>";
     const std::string cases[] = {
         "<!DOCTYPE a [<!ENTITY s SYSTEM \"file://" + secret + "\">]><a v=\"x\">&s;</a>",
