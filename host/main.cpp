@@ -12,6 +12,7 @@
 // end, 2 usage or start-up error (a window that cannot open too), 3 with
 // --fail-on-box after the frame that raised a "Lua Error" or "Assert error"
 // box.
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,17 @@
 #include "ui/ui_window_manager.h"
 
 namespace {
+
+// A window's display that goes away ends the process from inside the display
+// library (its one line says why, exit 1): the temporary writable folder this
+// run made goes with it.
+std::string g_madeWritable;
+bool g_windowRunning = false;
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+void removeMadeWritable() {
+    if (g_windowRunning && !g_madeWritable.empty())
+        ::nftw(g_madeWritable.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 volatile std::sig_atomic_t g_interrupted = 0;
 BattleRun g_battleRun;  // --battle-driver; the event observer reaches it here
@@ -370,6 +382,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         opt.writable = tmpl;
+        g_madeWritable = tmpl;
     } else if (!isDir(opt.writable) &&
                !eng::FileAccess::makeDirs(opt.writable, 0700)) {  // owner only: it holds the patch
         std::fprintf(stderr, "game_host: cannot make the writable folder '%s'\n", opt.writable.c_str());
@@ -419,9 +432,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     eng::DesktopWindow* window = dynamic_cast<eng::DesktopWindow*>(gl.get());
-    if (window)
+    if (window) {
         std::printf("game_host: window 0x%lx open, %dx%d\n", window->nativeId(), window->windowWidth(),
                     window->windowHeight());
+        g_windowRunning = true;
+        std::atexit(removeMadeWritable);
+    }
     if (!opt.screenshotAt.empty() && std::string(gl->backendName()) == "recording") {
         std::fprintf(stderr, "game_host: screenshots need pixels (egl or a window), which are not available here\n");
         return 2;
@@ -726,6 +742,7 @@ int main(int argc, char** argv) {
     }
     if (stage.ended()) why = "the game's own end";
     capture.setFrame(frames + 1);
+    g_windowRunning = false;  // the frames ended the ordinary way
     std::printf("game_host: ran %ld frames (%.3f s of game time at dt %.6f), stopped by %s\n", frames,
                 static_cast<double>(frames) * opt.dt, opt.dt, why);
     // Wall time of the frames, each one's drawing finished (the GL swap waits for it).

@@ -9,6 +9,7 @@
 
 #include "core/resources/codec/method.h"
 #include "engine/base/diagnostics.h"
+#include "engine/data/json_text.h"
 #include "services/service_settings.h"
 #include "services/services_hooks.h"
 #include "services/thread_pool.h"
@@ -88,11 +89,9 @@ void CLeakOrderManager::OnFailed(CThreadRequest*) { eng::logLine(">>>CLeakOrderM
 
 void CLeakOrderManager::analysisJson(const std::string& text) {
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
-        eng::logLine("Order Json Error : !reader.parse(buff, root)");
+    std::string why;
+    if (eng::parseJson(text.data(), text.size(), root, &why) != eng::Result::OK) {
+        eng::logLine("Order Json Error : !reader.parse(buff, root) (%s)", why.c_str());
         return;
     }
     if (!root.isObject()) {

@@ -1,13 +1,16 @@
 #include "services/res_downloader.h"
 
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <json/json.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -18,9 +21,11 @@
 
 #include "core/base/game_event_table.h"
 #include "core/resources/codec/method.h"
+#include "core/resources/package/package_slots.h"
 #include "core/resources/paths/res_file_access.h"
 #include "core/resources/paths/res_path_manager.h"
 #include "engine/base/diagnostics.h"
+#include "engine/data/json_text.h"
 #include "core/tab/game_table_data_pool.h"
 #include "services/service_settings.h"
 #include "services/services_hooks.h"
@@ -119,6 +124,14 @@ CResDownloader::Environment defaultEnvironment() {
         if (ResFileAccess* files = ResFileAccess::current()) return files->replacePackageFile(from, to);
         return std::rename(from.c_str(), to.c_str()) == 0;
     };
+    env.isPackage = [](const std::string& path) {
+        int key[4];
+        getPackagekey(CCResPathManager::sharedManager()->GetPackageKeyId(), key);
+        NPK_PACKAGE package = npk_package_open(path.c_str(), key);
+        if (!package) return false;
+        npk_package_close(package);
+        return true;
+    };
     return env;
 }
 
@@ -146,6 +159,7 @@ void CResDownloader::SetEnvironment(Environment env) {
     if (!env.patchDir) env.patchDir = d.patchDir;
     if (!env.patchPath) env.patchPath = d.patchPath;
     if (!env.replaceFile) env.replaceFile = d.replaceFile;
+    if (!env.isPackage) env.isPackage = d.isPackage;
     m_env = std::move(env);
 }
 
@@ -155,6 +169,9 @@ void CResDownloader::Init(const char* url) {
 
 void CResDownloader::Start() {
     if (m_running) return;
+    // What an earlier run left (a failed check, a process killed while it
+    // downloaded) is never installed.
+    RemoveTempPatch(m_env.patchDir() + "temppatch.dat");
     m_patchReplaced = false;
     m_retry = 0;
     m_running = true;
@@ -250,8 +267,30 @@ void CResDownloader::ReqFailed_CallBack(CThreadRequest* job) {
         CThreadPool::shared()->AddRequest(job);
         return;
     }
-    SetError(job->GetError().c_str());
+    // Say what failed: the transfer's own error, else the HTTP status.
+    std::string why = job->GetError();
+    std::string url;
+    if (auto* transfer = dynamic_cast<CCurlRequest*>(job)) {
+        url = transfer->GetUrl();
+        const int code = transfer->GetResultCode();
+        if (why.empty() && code == CCurlRequest::RESULT_HTTP_ERROR)
+            why = "HTTP status " + std::to_string(transfer->GetHttpStatus());
+        else if (why.empty() && code != 0 && code != CCurlRequest::RESULT_NOT_DONE) {
+            why = curl_easy_strerror(static_cast<CURLcode>(code));
+            // libcurl ends a reply whose header is past its size limit so.
+            if (code == CURLE_OUT_OF_MEMORY) why += " (or a reply header past the size limit)";
+        }
+    }
+    if (why.empty()) why = "no answer";
+    m_error = url + " failed after " + std::to_string(m_retry) + " attempts: " + why;
+    eng::logLine("download: %s", m_error.c_str());
+    if (m_state == REQUEST_PATCH && m_current) RemoveTempPatch(m_current->GetFileSavePath());
     m_nextState = FAILED;
+}
+
+void CResDownloader::RemoveTempPatch(const std::string& path) {
+    if (path.empty() || !eng::FileAccess::exists(path)) return;
+    if (std::remove(path.c_str()) != 0) eng::logLine("the temporary download %s could not be removed", path.c_str());
 }
 
 int CResDownloader::HandleResVersion() {
@@ -262,10 +301,9 @@ int CResDownloader::HandleResVersion() {
     const char* data = m_current->GetRecvBuffer(false);
     const std::size_t size = m_current->GetRecvBufferSize();
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(data, data + size, &root, &errors) || !root.isObject()) {
+    std::string why;
+    if (eng::parseJson(data, size, root, &why) != eng::Result::OK || !root.isObject()) {
+        eng::logLine("version reply refused: %s", why.empty() ? "not an object" : why.c_str());
         SetError("HTTPERROR_VERSIONERROR");
         return 4;
     }
@@ -291,20 +329,23 @@ int CResDownloader::HandleResPatch() {
         return 4;
     }
     const std::string temp = m_current->GetFileSavePath();
+    // A download that fails a check is removed: it is never installed, now
+    // or at a later start.
+    auto refuse = [&](const char* key) {
+        RemoveTempPatch(temp);
+        SetError(key);
+        return 4;
+    };
     std::string digest;
-    if (!eng::CMethod::GetFileMD5(temp, digest)) {
-        SetError("HTTPERROR_TempPatchNoAccess");
-        return 4;
-    }
-    if (digest != m_md5) {
-        SetError("HTTPERROR_PatchMD5Error");
-        return 4;
-    }
+    if (!eng::CMethod::GetFileMD5(temp, digest)) return refuse("HTTPERROR_TempPatchNoAccess");
+    // Hexadecimal digits in either case name the same digest.
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    if (lower(digest) != lower(m_md5)) return refuse("HTTPERROR_PatchMD5Error");
     if (!serviceSettings().patchPublicKey.empty()) {
-        if (!VerifySignature(temp)) {
-            SetError("HTTPERROR_PatchSignError");
-            return 4;
-        }
+        if (!VerifySignature(temp)) return refuse("HTTPERROR_PatchSignError");
     } else {
         static bool warned = false;
         if (!warned) {
@@ -312,10 +353,13 @@ int CResDownloader::HandleResPatch() {
             eng::logLine("patch packages are checked by their MD5 digest only: no patch public key is set");
         }
     }
-    if (!ReplacePatch(temp)) {
-        SetError("HTTPERROR_PatchReplaceError");
-        return 4;
+    // Whatever its digest, a download the game could not open as a package
+    // would leave it without a readable patch: the old one stays.
+    if (!m_env.isPackage(temp)) {
+        eng::logLine("the downloaded patch is not a readable package; the installed patch stays");
+        return refuse("HTTPERROR_PatchNotPackage");
     }
+    if (!ReplacePatch(temp)) return refuse("HTTPERROR_PatchReplaceError");
     m_patchReplaced = true;
     return 1;
 }
@@ -359,6 +403,7 @@ bool CResDownloader::ReplacePatch(const std::string& tempPath) {
     // The download must be on the disk before its name replaces the old
     // package: a crash after the rename must not leave a short file.
     step(1);
+    ::chmod(tempPath.c_str(), 0600);  // owner-only, like the folder it lands in
     syncFile(tempPath);
     // Rename over the old package, never delete it first: until the rename
     // the old package stays whole, after it the new one is.

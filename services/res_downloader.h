@@ -45,6 +45,9 @@ public:
         std::function<std::string()> patchPath;
         // Closes the open packages and renames `from` over `to`.
         std::function<bool(const std::string& from, const std::string& to)> replaceFile;
+        // Whether the file opens as a package the game can read; a download
+        // that does not is never installed.
+        std::function<bool(const std::string& path)> isPackage;
     };
 
     static CResDownloader* shared();
@@ -88,6 +91,8 @@ private:
     int HandleResPatch();
     bool VerifySignature(const std::string& path);
     void queue(const std::string& url, const std::string& savePath);
+    // The temporary download, removed whatever it holds.
+    void RemoveTempPatch(const std::string& path);
 
     std::string m_baseUrl;
     std::string m_error;

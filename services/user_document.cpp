@@ -121,7 +121,8 @@ bool CUserDocument::SaveDocument() {
     for (const auto& [key, value] : doc->values) text += key + "\t" + value + "\n";
     const std::string path = FolderPath() + doc->fileName;
     const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The user's own data: owner-only, like the folder holding it.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;

@@ -18,6 +18,8 @@ Routes:
   /truncated                announces 100 bytes, sends 10 and closes
   /slow?bytes=N&delay=D     N bytes, one every D seconds
   /big?bytes=N              N bytes of "x"
+  /hugeheader/<rest>        a 4 MiB header line, then <rest> as if asked for
+                            directly
   /fail/<key>/<n>/<rest>    the first n requests for <key> answer 500, then
                             <rest> is served as if asked for directly
   /open/GetLostOrders.ashx  checks Sign against --game-key and answers with
@@ -161,6 +163,14 @@ class Handler(BaseHTTPRequestHandler):
         if url.path == "/big":
             n = min(int(q.get("bytes", ["1048576"])[0]), MAX_BYTES)
             return self.send(200, b"x" * n, "application/octet-stream")
+        if len(parts) >= 3 and parts[1] == "hugeheader":
+            self.send_response(200)
+            self.send_header("X-Filler", "f" * (4 * 1024 * 1024))
+            self.send_header("Content-Length", "0")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            return
         if len(parts) >= 5 and parts[1] == "fail":
             key, n = parts[2], int(parts[3])
             with self.server.lock:

@@ -135,11 +135,20 @@ bool FileAccess::makeDir(const std::string& path, unsigned mode) {
     return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 || isDirectory(path);
 }
 
+bool FileAccess::insideWritableFolder(const std::string& path) {
+    const std::string folder = shared().writableFolder();
+    return !folder.empty() && path.compare(0, folder.size(), folder) == 0;
+}
+
 bool FileAccess::makeDirs(const std::string& path, unsigned mode) {
+    // The writable folder is owner-only (it holds the patch and the user's
+    // data), and so is everything made inside it.
+    const unsigned inside = mode & 0700;
     for (std::size_t pos = 1; pos <= path.size(); ++pos) {
         if (pos == path.size() || path[pos] == '/') {
             std::string part = path.substr(0, pos);
-            if (!part.empty() && !isDirectory(part) && !makeDir(part, mode)) return false;
+            if (!part.empty() && !isDirectory(part) && !makeDir(part, insideWritableFolder(part + "/") ? inside : mode))
+                return false;
         }
     }
     return true;
@@ -165,8 +174,16 @@ std::vector<std::string> FileAccess::listDir(const std::string& path) {
 }
 
 bool FileAccess::writeFile(const std::string& path, const void* data, std::size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    const bool ownerOnly = insideWritableFolder(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+    if (fd < 0) return false;
+    // A file left from before keeps its mode through O_CREAT.
+    if (ownerOnly) ::fchmod(fd, 0600);
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     ok = (std::fclose(f) == 0) && ok;
     return ok;

@@ -65,8 +65,11 @@ public:
     static bool writeFileSynced(const std::string& path, const void* data, std::size_t size, unsigned mode);
     // Flushes the entries of the folder holding `path` (after a rename).
     static bool syncFolderOf(const std::string& path);
-    // Creates every missing folder of the path, each with the given mode.
+    // Creates every missing folder of the path, each with the given mode
+    // (owner-only inside the writable folder).
     static bool makeDirs(const std::string& path, unsigned mode = 0777);
+    // Whether the full path lies in the writable folder of the instance in use.
+    static bool insideWritableFolder(const std::string& path);
     static bool remove(const std::string& path);
     static bool rename(const std::string& from, const std::string& to);
     static std::vector<std::string> listDir(const std::string& path);
@@ -75,6 +78,8 @@ public:
     // or backslash, no ".." component. Names read from data files (a texture named by
     // a description, a script's file) must pass it.
     static bool isContainedPath(const std::string& path);
+    // Writes the bytes to `path`; a file inside the writable folder is made
+    // owner-only.
     static bool writeFile(const std::string& path, const void* data, std::size_t size);
 
 protected:

@@ -1,5 +1,6 @@
 #include "engine/scene/font_text_field.h"
 
+#include "engine/base/utf8_clean.h"
 #include "engine/scene/action/action.h"
 
 namespace eng {
@@ -107,8 +108,12 @@ bool FontTextField::detachWithIME() {
 
 void FontTextField::insertText(const char* text, int length) {
     if (!text || length <= 0) return;
-    if (!textfield::withinInputLimit(m_content, text, length, m_inputCountLimit, m_isCharacterCount)) return;
-    std::string bytes(text, static_cast<std::size_t>(length));
+    // What is kept must save into a layout and read back: invalid sequences
+    // (bytes of another encoding) become U+FFFD, control characters go.
+    std::string bytes = cleanUtf8(text, static_cast<std::size_t>(length), TextClean::TYPED);
+    if (!textfield::withinInputLimit(m_content, bytes.data(), static_cast<int>(bytes.size()), m_inputCountLimit,
+                                     m_isCharacterCount))
+        return;
     const std::size_t newline = bytes.find('\n');
     if (newline != std::string::npos) bytes.resize(newline);
     if (!bytes.empty()) {

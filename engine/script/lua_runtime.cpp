@@ -1,5 +1,6 @@
 #include "engine/script/lua_runtime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "engine/data/file_access.h"
 #include "engine/script/binding.h"
 #include "engine/script/lua_api.h"
+#include "engine/script/lua_patterns.h"
 
 namespace eng {
 
@@ -286,6 +288,7 @@ void openScriptLibraries(lua_State* L) {
     openLibrary(L, luaopen_package, LUA_LOADLIBNAME);
     openLibrary(L, luaopen_table, LUA_TABLIBNAME);
     openLibrary(L, luaopen_string, LUA_STRLIBNAME);
+    openPatternFunctions(L);  // matching that cannot outlast the watchdog
     openLibrary(L, luaopen_math, LUA_MATHLIBNAME);
     openLibrary(L, luaopen_os, LUA_OSLIBNAME);
     openLibrary(L, luaopen_debug, LUA_DBLIBNAME);
@@ -336,12 +339,49 @@ std::unique_ptr<LuaRuntime>& slot() {
 
 }  // namespace
 
+void* LuaRuntime::allocate(void* ud, void* block, std::size_t oldSize, std::size_t newSize) {
+    auto* rt = static_cast<LuaRuntime*>(ud);
+    Memory& m = rt->m_memory;
+    // Lua passes the old size of a live block only; for a new block it is 0.
+    const std::size_t held = block ? oldSize : 0;
+    if (newSize == 0) {
+        std::free(block);
+        m.used -= held;
+        return nullptr;
+    }
+    if (newSize > held && newSize - held > m.limit - std::min(m.used, m.limit)) {
+        if (!m.refusalLogged) {
+            m.refusalLogged = true;
+            logLine("script memory: %zu bytes more refused, the interpreter holds %zu of its limit of %zu",
+                    newSize - held, m.used, m.limit);
+        }
+        return nullptr;  // Lua raises its memory error in the running call
+    }
+    void* grown = std::realloc(block, newSize);
+    if (!grown) return nullptr;
+    m.used = m.used - held + newSize;
+    return grown;
+}
+
+namespace {
+int panic(lua_State* L) {
+    logLine("PANIC: unprotected error in call to Lua API (%s)", errorText(L));
+    return 0;
+}
+}  // namespace
+
 std::unique_ptr<LuaRuntime> LuaRuntime::create(LuaHooks hooks) {
-    lua_State* L = luaL_newstate();
-    if (!L) return nullptr;
     std::unique_ptr<LuaRuntime> rt(new LuaRuntime());
-    rt->m_L = L;
     rt->m_hooks = std::move(hooks);
+    const char* memorySetting = std::getenv("GAME_SCRIPT_MEMORY_LIMIT_MIB");
+    const long long mib = memorySetting ? std::atoll(memorySetting) : 0;
+    rt->m_memory.limit = rt->m_hooks.memoryLimit > 0    ? rt->m_hooks.memoryLimit
+                         : mib > 0 && mib < (1LL << 40) ? static_cast<std::size_t>(mib) << 20
+                                                        : kDefaultMemoryLimit;
+    lua_State* L = lua_newstate(&LuaRuntime::allocate, rt.get());
+    if (!L) return nullptr;
+    lua_atpanic(L, panic);
+    rt->m_L = L;
     const char* setting = std::getenv("GAME_SCRIPT_INSTRUCTION_LIMIT");
     rt->setInstructionLimit(rt->m_hooks.instructionLimit > 0 ? rt->m_hooks.instructionLimit
                                                              : (setting ? std::atoll(setting) : 0));
@@ -392,7 +432,10 @@ void LuaRuntime::setCallObserver(CallObserver observer) { g_callObserver = std::
 // has run more than its limit, and a runaway is stopped within two steps
 // past it.
 LuaRuntime::NativeCall::NativeCall(LuaRuntime& rt) : m_rt(rt) {
-    if (m_rt.m_depth++ == 0) m_rt.m_used = -kHookStep;
+    if (m_rt.m_depth++ == 0) {
+        m_rt.m_used = -kHookStep;
+        m_rt.m_memory.refusalLogged = false;
+    }
 }
 
 LuaRuntime::NativeCall::~NativeCall() {

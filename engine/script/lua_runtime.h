@@ -23,6 +23,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,10 +45,18 @@ struct LuaHooks {
     // toward the outermost one). 0: the setting GAME_SCRIPT_INSTRUCTION_LIMIT
     // when it holds a positive number, else kDefaultInstructionLimit.
     long long instructionLimit = 0;
+    // Bytes the interpreter may hold. 0: the setting
+    // GAME_SCRIPT_MEMORY_LIMIT_MIB (mebibytes) when it holds a positive
+    // number, else kDefaultMemoryLimit. Past it an allocation fails and the
+    // running call ends with Lua's memory error.
+    std::size_t memoryLimit = 0;
 };
 
 // A few seconds of script work on an ordinary machine.
 constexpr long long kDefaultInstructionLimit = 1000000000LL;
+// Far above what the game's scripts use; a runaway stops long before the
+// machine runs short.
+constexpr std::size_t kDefaultMemoryLimit = std::size_t(256) << 20;
 
 // True for a relative name that stays inside the resource tree: not
 // absolute, no ".." part, no NUL byte.
@@ -119,11 +128,15 @@ public:
     // True while the running call is past its limit and being stopped.
     bool stoppingRunaway() const { return m_depth > 0 && m_used > m_limit; }
 
+    std::size_t memoryLimit() const { return m_memory.limit; }
+    std::size_t memoryInUse() const { return m_memory.used; }
+
     long long instructionLimit() const { return m_limit; }
     void setInstructionLimit(long long limit) { m_limit = limit > 0 ? limit : kDefaultInstructionLimit; }
 
 private:
     static void countHook(lua_State* L, lua_Debug* ar);
+    static void* allocate(void* ud, void* block, std::size_t oldSize, std::size_t newSize);
     LuaRuntime() = default;
     void reportError(bool toLog);
     // The protected call of the global `name`; `push` pushes argument i
@@ -142,6 +155,13 @@ private:
     // A runaway set the hook to every instruction; the outermost call's end
     // sets it back.
     bool m_everyInstruction = false;
+    // What the interpreter holds, against its limit; a refusal is logged
+    // once per outermost call.
+    struct Memory {
+        std::size_t used = 0;
+        std::size_t limit = kDefaultMemoryLimit;
+        bool refusalLogged = false;
+    } m_memory;
 };
 
 // The engine's script-engine manager: holds the interpreter. It outlives the

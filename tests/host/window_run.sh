@@ -11,6 +11,8 @@
 #   lifecycle  minimise, restore and close: background, foreground, then the
 #              director's end and the purges, in that order
 #   nodisplay  no display: the host says so and exits 2
+#   displaylost  the display dies under the running host: one line, its
+#              temporary writable folder removed, exit 1
 # usage: window_run.sh CASE HOST DATA OUT SHOT_COMPARE WINDOW_CLOSE EXPECTED_DIR
 set -euo pipefail
 case_name=$1 host=$2 data=$3 out=$4 compare=$5 closer=$6 expected=$7
@@ -55,6 +57,16 @@ wait_hold() {
   grep -q "holding at frame $1\$" "$out/stdout.txt" || { echo "the host never held at $1"; cat "$out/stdout.txt"; exit 1; }
 }
 
+# Waits until the started host holds at its first frame to hold at.
+first_hold() {
+  for _ in $(seq 600); do
+    grep -q "holding at frame" "$out/stdout.txt" 2>/dev/null && break
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  grep -q "holding at frame" "$out/stdout.txt" || { echo "the host never held"; cat "$out/stdout.txt"; exit 1; }
+}
+
 # Starts the windowed host (extra options in "$@"), waits until it holds.
 # Under the address sanitizer its leak check is off: the display driver and
 # the desktop-bus library keep allocations to the end, the driver's lost from
@@ -62,12 +74,7 @@ wait_hold() {
 start_host() {
   ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$host" --data "$data" --writable "$out/w" --window --capture "$out/capture.txt" "$@" > "$out/stdout.txt" 2>&1 &
   host_pid=$!
-  for _ in $(seq 600); do
-    grep -q "holding at frame" "$out/stdout.txt" 2>/dev/null && break
-    kill -0 "$host_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  grep -q "holding at frame" "$out/stdout.txt" || { echo "the host never held"; cat "$out/stdout.txt"; exit 1; }
+  first_hold
   window=$(sed -n 's/^game_host: window \(0x[0-9a-f]*\) open.*/\1/p' "$out/stdout.txt")
   [ -n "$window" ] && [ "$window" != 0x0 ] || { echo "no window id"; exit 1; }
   sleep 0.2  # the X server has the last frame's picture
@@ -149,6 +156,25 @@ lifecycle)
   # From the window's first event on (what the demo plays before is its own).
   grep -E '	(APP|AUDIO)	' "$out/capture.txt" | sed -n '/	APP	/,$p' | cut -f2- \
     | diff "$expected/window_lifecycle_expected.txt" -
+  ;;
+displaylost)
+  # The display dies under the running host: the display library's one line
+  # says so, the temporary writable folder the host made is removed, exit 1.
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$host" --data "$data" --window --frames 100000 \
+    --hold-at 20 > "$out/stdout.txt" 2> "$out/stderr.txt" &
+  host_pid=$!
+  first_hold
+  made=$(sed -n "s/^game_host: launched .* writable '\(.*\)'\$/\1/p" "$out/stdout.txt")
+  [ -n "$made" ] && [ -d "$made" ] || { echo "no temporary writable folder"; cat "$out/stdout.txt"; exit 1; }
+  kill "$xvfb_pid"
+  xvfb_pid=""
+  rc=0
+  wait "$host_pid" || rc=$?
+  host_pid=""
+  [ "$rc" -eq 1 ] || { echo "exit $rc, want 1"; cat "$out/stderr.txt"; exit 1; }
+  [ "$(wc -l < "$out/stderr.txt")" -eq 1 ] && grep -q "connection to .* broken" "$out/stderr.txt" \
+    || { echo "stderr:"; cat "$out/stderr.txt"; exit 1; }
+  [ ! -e "$made" ] || { echo "$made is left"; exit 1; }
   ;;
 *)
   echo "unknown case $case_name"

@@ -14,6 +14,8 @@
 
 #include "core/base/game_event_table.h"
 #include "core/resources/codec/method.h"
+#include "core/resources/package/package_slots.h"
+#include "core/resources/paths/res_path_manager.h"
 #include "engine/testing/captures.h"
 #include "http_peer.h"
 #include "services/res_downloader.h"
@@ -87,6 +89,10 @@ protected:
         env.replaceFile = [this](const std::string& from, const std::string& to) {
             return refuseRename ? false : std::rename(from.c_str(), to.c_str()) == 0;
         };
+        // The patches served here are plain texts: those starting "garbage"
+        // stand for a download that does not open as a package (the real
+        // check has a test of its own).
+        env.isPackage = [](const std::string& path) { return readFile(path).rfind("garbage", 0) != 0; };
         CResDownloader::shared()->SetEnvironment(env);
     }
     void TearDown() override {
@@ -140,6 +146,7 @@ TEST_F(DownloaderTest, VersionAndPatchCases) {
     HttpPeer peer(served);
     ASSERT_TRUE(peer.ok());
     const std::string patch = "new patch bytes";
+    const std::string garbage = "garbage bytes";
     const std::string good = md5(patch);
     std::string lower = good;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -150,13 +157,25 @@ TEST_F(DownloaderTest, VersionAndPatchCases) {
         std::string events;
         std::string error;
         bool installed;
+        const char* mentions = nullptr;  // a word the error text must hold
     } cases[] = {
         {"equal", versionFile(10, good), "/files/", "S1 S5", "", false},
         {"below the limit", versionFile(20, good, 11), "/files/", "S1 S5", "", false},
         {"newer", versionFile(11, good), "/files/", "S1 N1 S2 S3 S5 S5", "", true},
         {"json array", "[1,2]", "/files/", "S1 S6", "HTTPERROR_VERSIONERROR", false},
         {"not json", "ResVersion=11", "/files/", "S1 S6", "HTTPERROR_VERSIONERROR", false},
-        {"lower-case md5", versionFile(11, lower), "/files/", "S1 N1 S2 S3 S6", "HTTPERROR_PatchMD5Error", false},
+        {"nested 1,001 deep", std::string(1001, '['), "/files/", "S1 S6", "HTTPERROR_VERSIONERROR", false},
+        {"nested 100,000 deep", std::string(100000, '['), "/files/", "S1 S6", "HTTPERROR_VERSIONERROR", false},
+        {"lower-case md5", versionFile(11, lower), "/files/", "S1 N1 S2 S3 S5 S5", "", true},
+        {"wrong md5", versionFile(11, md5("other")), "/files/", "S1 N1 S2 S3 S6", "HTTPERROR_PatchMD5Error", false},
+        {"garbage with a matching md5", versionFile(11, md5(garbage)), "/files/", "S1 N1 S2 S3 S6",
+         "HTTPERROR_PatchNotPackage", false},
+        {"version answers 500 five times", versionFile(11, good), "/fail/v500/5/files/", "S1 S6",
+         peer.url("/fail/v500/5/files/version.txt") + " failed after 5 attempts: HTTP status 500", false},
+        {"no patch beside the version", versionFile(11, good), "/files/nopatch/", "S1 N1 S2 S3 S6",
+         peer.url("/files/nopatch/patch.dat") + " failed after 5 attempts: HTTP status 404", false},
+        {"a 4 MiB header", versionFile(11, good), "/hugeheader/files/", "S1 S6",
+         peer.url("/hugeheader/files/version.txt") + " failed after 5 attempts: ", false, "header"},
         {"integers as texts",
          "{\"ResVersion\":\"11\",\"ResVersionLimit\":\"0\",\"MD5\":\"" + good + "\",\"EnforceUpdate\":\"2\"}",
          "/files/", "S1 N2 S2 S3 S5 S5", "", true},
@@ -166,21 +185,29 @@ TEST_F(DownloaderTest, VersionAndPatchCases) {
          "HTTPERROR_VERSIONERROR", false},
         {"md5 as a number", "{\"ResVersion\":11,\"MD5\":5}", "/files/", "S1 S6", "HTTPERROR_VERSIONERROR", false},
         {"four failures", versionFile(11, good), "/fail/four/4/files/", "S1 N1 S2 S3 S5 S5", "", true},
-        {"five failures", versionFile(11, good), "/fail/five/5/files/", "S1 S6", "", false},
+        {"five failures", versionFile(11, good), "/fail/five/5/files/", "S1 S6",
+         peer.url("/fail/five/5/files/version.txt") + " failed after 5 attempts: HTTP status 500", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
         settle = 0;
         writeFile(local + "patch.dat", "old patch");
-        serve(patch, c.version);
+        serve(std::string(c.name).find("garbage") == 0 ? garbage : patch, c.version);
+        eng::FileAccess::makeDirs(served + "nopatch");
+        writeFile(served + "nopatch/version.txt", c.version);
         CResDownloader::shared()->Stop();
         run(peer.url(c.route));
         EXPECT_EQ(joined(), c.events);
         // The error text stays from an earlier run until a new error.
         if (CResDownloader::shared()->GetState() == CResDownloader::FAILED) {
-            EXPECT_EQ(CResDownloader::shared()->GetError(), c.error);
+            EXPECT_EQ(CResDownloader::shared()->GetError().substr(0, c.error.size()), c.error);
+            if (c.mentions) {
+                EXPECT_NE(CResDownloader::shared()->GetError().find(c.mentions), std::string::npos)
+                    << CResDownloader::shared()->GetError();
+            }
         }
+        EXPECT_FALSE(eng::FileAccess::exists(local + "temppatch.dat"));
         EXPECT_EQ(CResDownloader::shared()->IsPatchReplaced(), c.installed);
         EXPECT_EQ(readFile(local + "patch.dat"), c.installed ? patch : "old patch");
     }
@@ -283,6 +310,56 @@ TEST_F(DownloaderTest, RefusedRenameKeepsTheOldPatchAndFails) {
     EXPECT_EQ(CResDownloader::shared()->GetError(), "HTTPERROR_PatchReplaceError");
     EXPECT_FALSE(CResDownloader::shared()->IsPatchReplaced());
     EXPECT_EQ(readFile(local + "patch.dat"), "old patch");
+}
+
+// The real package check: a package made with the game's key installs; a
+// download that does not open as one is refused whatever its digest, the old
+// patch kept and the download removed, also at the next start.
+TEST_F(DownloaderTest, OnlyAReadablePackageIsInstalled) {
+    HttpPeer peer(served);
+    ASSERT_TRUE(peer.ok());
+    CResDownloader::Environment env;
+    env.localVersion = [this] { return localVersion; };
+    env.patchDir = [this] { return local; };
+    env.patchPath = [this] { return local + "patch.dat"; };
+    CResDownloader::shared()->SetEnvironment(env);
+    int keyId = CCResPathManager::sharedManager()->GetPackageKeyId();
+    const std::string made = served + "made.dat";
+    writeFile(served + "entity.txt", "patched");
+    ASSERT_EQ(packageCreate(made.c_str(), &keyId), 1);
+    ASSERT_EQ(packageAddFile(made.c_str(), "entity.txt", (served + "entity.txt").c_str(), true, true, keyId), 1);
+    const std::string package = readFile(made);
+    const std::string notPackages[] = {"plain text", std::string(4096, '\0'), package.substr(0, package.size() / 2)};
+    for (const std::string& bad : notPackages) {
+        events.clear();
+        settle = 0;
+        CResDownloader::shared()->Stop();
+        eng::testing::LogCapture log;
+        serve(bad, versionFile(11, md5(bad)));
+        run(peer.url("/files/"));
+        EXPECT_EQ(joined(), "S1 N1 S2 S3 S6");
+        EXPECT_EQ(CResDownloader::shared()->GetError(), "HTTPERROR_PatchNotPackage");
+        EXPECT_TRUE(log.contains("not a readable package"));
+        EXPECT_EQ(readFile(local + "patch.dat"), "old patch");
+        EXPECT_FALSE(eng::FileAccess::exists(local + "temppatch.dat"));
+    }
+    // A download left by a killed run is removed at the next start.
+    writeFile(local + "temppatch.dat", package);
+    events.clear();
+    settle = 0;
+    CResDownloader::shared()->Stop();
+    serve(package, versionFile(10, md5(package)));
+    run(peer.url("/files/"));
+    EXPECT_FALSE(eng::FileAccess::exists(local + "temppatch.dat"));
+    EXPECT_EQ(readFile(local + "patch.dat"), "old patch");
+    // The real package installs.
+    events.clear();
+    settle = 0;
+    CResDownloader::shared()->Stop();
+    serve(package, versionFile(11, md5(package)));
+    run(peer.url("/files/"));
+    EXPECT_EQ(joined(), "S1 N1 S2 S3 S5 S5");
+    EXPECT_EQ(readFile(local + "patch.dat"), package);
 }
 
 TEST_F(DownloaderTest, BelowTheLimitLogsBothVersions) {

@@ -100,6 +100,8 @@ TEST_F(LeakOrderTest, ReplyCases) {
         {"empty", R"({"Count":"0","Orders":[]})", {}, {}, nullptr},
         {"not json", "Orders: a", {"kept"}, {}, "Order Json Error : !reader.parse(buff, root)"},
         {"array", R"([{"OrderId":"a"}])", {"kept"}, {}, "Order Json Error : !root.isObject()"},
+        {"nested 1,001 deep", std::string(1001, '['), {"kept"}, {}, "nested deeper than"},
+        {"nested 100,000 deep", "{\"Orders\":" + std::string(100000, '['), {"kept"}, {}, "nested deeper than"},
         {"numbers as texts",
          R"({"Code":0,"Count":2,"Orders":[{"OrderId":12345678901},{"OrderId":"x"}]})",
          {"12345678901", "x"},

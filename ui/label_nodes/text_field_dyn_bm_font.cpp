@@ -1,5 +1,6 @@
 #include "ui/label_nodes/text_field_dyn_bm_font.h"
 
+#include "engine/base/utf8_clean.h"
 #include "engine/scene/action/action.h"
 #include "ui/label_nodes/text_codec.h"
 #include "ui/sprite_nodes/font_batch_node.h"
@@ -125,8 +126,12 @@ bool CCTextFieldDynBMFont::detachWithIME() {
 
 void CCTextFieldDynBMFont::insertText(const char* text, int length) {
     if (!text || length <= 0) return;
-    if (!eng::textfield::withinInputLimit(m_content, text, length, m_inputCountLimit, m_isCharacterCount)) return;
-    std::string bytes(text, static_cast<std::size_t>(length));
+    // What is kept must save into a layout and read back: invalid sequences
+    // (bytes of another encoding) become U+FFFD, control characters go.
+    std::string bytes = eng::cleanUtf8(text, static_cast<std::size_t>(length), eng::TextClean::TYPED);
+    if (!eng::textfield::withinInputLimit(m_content, bytes.data(), static_cast<int>(bytes.size()), m_inputCountLimit,
+                                          m_isCharacterCount))
+        return;
     const std::size_t newline = bytes.find('\n');
     if (newline != std::string::npos) bytes.resize(newline);
     if (!bytes.empty()) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/base/diagnostics.h"
+#include "engine/base/utf8_clean.h"
 #include "engine/data/file_access.h"
 
 namespace {
@@ -28,21 +29,27 @@ std::string sizeText(const eng::Size& s) {
     return UIEncodeValue({UIA_AbsoluteSize, UIPropEnc::Size, UI_ENUM_NONE, ""}, v);
 }
 
-xmlChar* X(const std::string& s) { return BAD_CAST s.c_str(); }
+// Attribute text as XML 1.0 can hold it: what is written reads back.
+struct X {
+    explicit X(const std::string& s) : text(eng::cleanUtf8(s, eng::TextClean::XML)) {}
+    explicit X(const char* s) : X(std::string(s ? s : "")) {}
+    operator const xmlChar*() const { return BAD_CAST text.c_str(); }
+    std::string text;
+};
 
 void writeRecord(xmlNodePtr parent, CUIBaseData* record, CUIInterfaceData* layout, int depth) {
     // A record tree read from a file has no cycles; an exported or hand-made
     // one is bounded all the same.
     if (!record || depth > 256) return;
     xmlNodePtr node = xmlNewChild(parent, nullptr, BAD_CAST "UINode", nullptr);
-    xmlNewProp(node, BAD_CAST "Type", BAD_CAST record->GetTypeName());
+    xmlNewProp(node, BAD_CAST "Type", X(record->GetTypeName()));
     xmlNewProp(node, BAD_CAST "Name", X(record->name));
     CUIDataOutput out;
     record->OutputData(out);
     for (std::size_t i = 0; i < out.GetDataNum(); ++i) {
         xmlNodePtr p = xmlNewChild(node, nullptr, BAD_CAST "Property", nullptr);
-        xmlNewProp(p, BAD_CAST "Name", BAD_CAST out.GetName(i));
-        xmlNewProp(p, BAD_CAST "Value", BAD_CAST out.GetValue(i));
+        xmlNewProp(p, BAD_CAST "Name", X(out.GetName(i)));
+        xmlNewProp(p, BAD_CAST "Value", X(out.GetValue(i)));
     }
     for (int child : record->childTags) writeRecord(node, layout->GetUIDataByTag(child), layout, depth + 1);
 }

@@ -2,12 +2,16 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <cstring>
 
-#include "engine/data/file_access.h"
+#include <string>
 #include <vector>
+
+#include "engine/base/diagnostics.h"
+#include "engine/data/file_access.h"
 
 namespace resxml {
 
@@ -15,7 +19,32 @@ namespace {
 
 struct Context {
     const SaxHandlers* handlers;
+    xmlParserCtxtPtr parser;
+    std::string refused;  // why the document was refused, when it was
 };
+
+void refuse(Context* c, const std::string& why) {
+    if (c->refused.empty()) c->refused = why;
+    xmlStopParser(c->parser);
+}
+
+void onEntityDecl(void* ctx, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*) {
+    refuse(static_cast<Context*>(ctx),
+           std::string("it declares the entity \"") + reinterpret_cast<const char*>(name) + "\"");
+}
+
+// Only the predefined entities are known; the parser asks for any other.
+xmlEntityPtr unknownEntity(void* ctx, const xmlChar* name) {
+    refuse(static_cast<Context*>(ctx),
+           std::string("it refers to the undeclared entity \"") + reinterpret_cast<const char*>(name) + "\"");
+    return nullptr;
+}
+
+xmlParserInputPtr refuseEntity(void* ctx, const xmlChar*, const xmlChar* systemId) {
+    refuse(static_cast<Context*>(ctx), std::string("it names the outside entity \"") +
+                                           (systemId ? reinterpret_cast<const char*>(systemId) : "") + "\"");
+    return nullptr;
+}
 
 void onStart(void* ctx, const xmlChar* name, const xmlChar** attrs) {
     auto* c = static_cast<Context*>(ctx);
@@ -84,19 +113,42 @@ xmlNode* lookup(xmlNode* dict, const char* key) {
 
 bool parse(const unsigned char* data, std::size_t size, const SaxHandlers& handlers) {
     if (!data || size > 0x7fffffff) return false;
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof sax);
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    if (!ctxt) return false;
     // Only our callbacks: libxml2's defaults take the user data for a parser
-    // context. No entity handling, so nothing outside the buffer is loaded.
-    sax.startElement = onStart;
-    sax.endElement = onEnd;
-    sax.characters = onText;
-    sax.cdataBlock = onText;
-    sax.warning = silent;
-    sax.error = silent;
-    sax.fatalError = silent;
-    Context c{&handlers};
-    return xmlSAXUserParseMemory(&sax, &c, reinterpret_cast<const char*>(data), static_cast<int>(size)) == 0;
+    // context. No DTD handling at all: an entity declaration refuses the
+    // document, so neither an outside file nor an expansion bomb is read, and
+    // no external subset or entity is ever resolved.
+    xmlSAXHandler* sax = static_cast<xmlSAXHandler*>(xmlMalloc(sizeof(xmlSAXHandler)));
+    if (!sax) {
+        xmlFreeParserCtxt(ctxt);
+        return false;
+    }
+    std::memset(sax, 0, sizeof *sax);
+    sax->startElement = onStart;
+    sax->endElement = onEnd;
+    sax->characters = onText;
+    sax->cdataBlock = onText;
+    sax->entityDecl = onEntityDecl;
+    sax->getEntity = unknownEntity;
+    sax->resolveEntity = refuseEntity;
+    sax->warning = silent;
+    sax->error = silent;
+    sax->fatalError = silent;
+    xmlFree(ctxt->sax);
+    ctxt->sax = sax;
+    Context c{&handlers, ctxt, {}};
+    ctxt->userData = &c;
+    // Entities substituted: the predefined ones and character references in
+    // attribute values arrive decoded ("a &amp; b" as "a & b"); the parser's
+    // own expansion limits stay on (no huge-document option).
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NOENT | XML_PARSE_NONET);
+    xmlParseDocument(ctxt);
+    const bool ok = ctxt->wellFormed && c.refused.empty();
+    if (!c.refused.empty()) eng::logLine("XML document refused: %s", c.refused.c_str());
+    ctxt->userData = ctxt;
+    xmlFreeParserCtxt(ctxt);
+    return ok;
 }
 
 bool parseFile(const std::string& name, const SaxHandlers& handlers) {
@@ -110,6 +162,13 @@ bool readSheet(const unsigned char* data, std::size_t size, SheetInfo& out) {
     xmlDoc* doc = xmlReadMemory(reinterpret_cast<const char*>(data), static_cast<int>(size), "sheet.plist", nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc) return false;
+    // Entities stay unexpanded in the tree; reading a text would expand them
+    // there, unbounded, so a sheet that declares any is refused unread.
+    if (doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities)) {
+        eng::logLine("XML document refused: it declares entities");
+        xmlFreeDoc(doc);
+        return false;
+    }
     xmlNode* root = xmlDocGetRootElement(doc);
     xmlNode* dict = root && named(root, "plist") ? nextElement(root->children) : root;
     bool ok = named(dict, "dict");

@@ -421,6 +421,46 @@ TEST(LuaSandbox, RunawayCallsAreStoppedAndTheStateGoesOn) {
     EXPECT_EQ(rt->instructionLimit(), eng::kDefaultInstructionLimit);
 }
 
+// Guards against a script taking the machine's memory: past the limit an
+// allocation fails, the call ends with Lua's memory error (logged once), what
+// the call held is collected and the interpreter goes on.
+TEST(LuaSandbox, MemoryPastTheLimitEndsTheCallAndTheStateGoesOn) {
+    Recorder rec;
+    eng::LuaHooks hooks = rec.hooks();
+    hooks.memoryLimit = std::size_t(16) << 20;
+    auto rt = eng::LuaRuntime::create(hooks);
+    ASSERT_TRUE(rt);
+    EXPECT_EQ(rt->memoryLimit(), std::size_t(16) << 20);
+    eng::testing::BoxCapture boxes;
+    const char* hogs[] = {
+        "local s = 'x'; for i = 1, 34 do s = s .. s end",
+        "local t = {}; for i = 1, 1e9 do t[i] = i end",
+        "local t = {}; for i = 1, 1e9 do t[#t + 1] = {} end",
+        "local s = 'x'; for i = 1, 100 do pcall(function() s = s .. s end) end; s = s .. s",
+        "string.rep('ab', 1e9)",
+    };
+    for (const char* source : hogs) {
+        SCOPED_TRACE(source);
+        rec.errors.clear();
+        eng::testing::LogCapture log;
+        EXPECT_NE(rt->runString(source), 0);
+        ASSERT_EQ(rec.errors.size(), 1u);
+        EXPECT_NE(rec.errors[0].find("not enough memory"), std::string::npos) << rec.errors[0];
+        EXPECT_LE(rt->memoryInUse(), rt->memoryLimit());
+        int refusals = 0;
+        for (const std::string& line : log.lines()) refusals += line.find("script memory:") != std::string::npos;
+        EXPECT_EQ(refusals, 1);
+        rt->collectMemory();
+        EXPECT_LT(rt->memoryInUse(), std::size_t(4) << 20);
+        EXPECT_EQ(rt->runString("local s = string.rep('y', 1000000); assert(#s == 1000000)"), 0);
+        EXPECT_EQ(lua_gettop(rt->state()), 0);
+    }
+    // The default stands without a setting.
+    Recorder plain;
+    auto other = eng::LuaRuntime::create(plain.hooks());
+    EXPECT_EQ(other->memoryLimit(), eng::kDefaultMemoryLimit);
+}
+
 // The watchdog counts in steps, and its count runs on from call to call:
 // whatever earlier calls left of a step, a call within its limit is never
 // stopped, and one well past it always is.

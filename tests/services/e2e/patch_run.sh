@@ -62,6 +62,9 @@ grep -q "GetPatchResVersion() = 7" "$work/run2.out" || fail "new version not rea
 grep -q "DemoHello_Init: PATCHED TEXT" "$work/run2.out" || fail "patched script not run"
 # Neither the game key nor a signing text (which starts with it) is printed.
 if grep -qF "$key" "$work/run1.out" "$work/run2.out" "$work/list.out"; then fail "the game key was printed"; fi
+# What the game made in the writable folder is owner-only, like the folder.
+wide=$(find "$work/W" -mindepth 1 -perm /077)
+[ -z "$wide" ] || fail "not owner-only: $wide"
 exec 3>&-
 wait
 echo "patch run passed"

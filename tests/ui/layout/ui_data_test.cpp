@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -272,6 +273,50 @@ TEST(UILayoutReader, RimReadsAsShadowAfterRoundTrip) {
     const UIPropValue* s = back->GetUIDataByTag(back->rootTags[0])->Value(UIA_TextShadow);
     EXPECT_EQ(s->color, (UIColor3{10, 20, 30}));
     EXPECT_FLOAT_EQ(s->width, 3.0f);
+}
+
+TEST(UILayoutReader, EscapedAndForbiddenTextsRoundTripUnchanged) {
+    CacheScope scope;
+    const std::string dir = scratch();
+    eng::FileAccess::shared().setWritableFolder(dir);
+    CUIDataCache* cache = CUIDataCache::sharedDataCache();
+    CUIInterfaceData* d = cache->CreateUIInterfaceData("Escaped");
+    d->size = eng::Size(10, 10);
+    const std::string texts[] = {
+        "a & b",
+        "<\"q\" 'x'> &amp; &#38;",
+        "\xe4\xb8\xad\xe6\x96\x87",
+        "bell\x07 gbk\xD6\xD0 esc\x1b.",
+    };
+    for (const std::string& t : texts) {
+        CUIBaseData* rec = CUIDataCache::CreateUIDataByType(UI_NODE_TEXT);
+        rec->name = t;
+        rec->SetString(UIA_Text, t);
+        d->AddUIData(rec, -1);
+    }
+    std::string first;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::string name = "Escaped" + std::to_string(round) + ".uii";
+        ASSERT_TRUE(cache->WriteUIInterfaceData(d, name));
+        std::ifstream f(dir + name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (round == 0) {
+            first = bytes;
+            EXPECT_NE(bytes.find("Value=\"a &amp; b\""), std::string::npos) << bytes;
+        }
+        EXPECT_EQ(bytes, first);
+        d = cache->ReadUIInterfaceData(dir + name);
+        ASSERT_FALSE(d->readFailed);
+        ASSERT_EQ(d->rootTags.size(), std::size(texts));
+        CUIBaseData* rec = d->GetUIDataByTag(d->rootTags[0]);
+        EXPECT_EQ(rec->name, "a & b");
+        EXPECT_EQ(written(*rec, "Text"), "a & b");
+        EXPECT_EQ(written(*d->GetUIDataByTag(d->rootTags[1]), "Text"), "<\"q\" 'x'> &amp; &#38;");
+        EXPECT_EQ(written(*d->GetUIDataByTag(d->rootTags[2]), "Text"), "\xe4\xb8\xad\xe6\x96\x87");
+        EXPECT_EQ(written(*d->GetUIDataByTag(d->rootTags[3]), "Text"),
+                  "bell\xEF\xBF\xBD gbk\xEF\xBF\xBD\xEF\xBF\xBD esc\xEF\xBF\xBD.");
+    }
 }
 
 }  // namespace

@@ -144,6 +144,11 @@ TEST_F(SkeletonFiles, NamesFromDataMustBeContainedPaths) {
     EXPECT_EQ(s->GetSpriteKeyFrameDataByTag(1)->textureUnit, "");
     EXPECT_EQ(s->GetSpriteKeyFrameDataByTag(0)->GetKeyFrameAnimationByFrame("escaping_names", 0)->imageName, "red.png");
     EXPECT_TRUE(log.contains("leaves the resource folders"));
+    // Escaped names arrive decoded.
+    ASSERT_NE(s->GetSpriteKeyFrameDataByName("a&b"), nullptr);
+    EXPECT_EQ(s->GetSpriteKeyFrameDataByName("a&b")->tag, 2);
+    EXPECT_EQ(s->GetSpriteKeyFrameDataByTag(0)->GetKeyFrameAnimationByFrame("escaping_names", 10)->imageName,
+              "g&nA.png");
 }
 
 TEST_F(SkeletonFiles, CacheKeysAndFailedReads) {

@@ -300,6 +300,56 @@ TEST_F(UITexts, MaskedTextIsNeverWrittenOut) {
     }
 }
 
+TEST_F(UITexts, TypedBytesOfAnyKindSaveIntoALayoutThatReadsBack) {
+    const std::string R = "\xEF\xBF\xBD";
+    const struct {
+        std::string typed;
+        std::string kept;
+    } inputs[] = {
+        {"\xD6\xD0\xCE\xC4", R + R + R + R},  // another encoding's bytes
+        {"a\x80"
+         "b",
+         "a" + R + "b"},                                 // stray continuation byte
+        {"\xE4\xB8", R + R},                             // cut short
+        {"\xC0\xAF", R + R},                             // overlong
+        {"\xED\xA0\x80", R + R + R},                     // surrogate
+        {std::string("x\0y", 3), "xy"},                  // nul
+        {"\x01\x07\x1b[2J", "[2J"},                      // control bytes
+        {"tab\there\r", "tabhere"},                      // tab and carriage return
+        {"\xe4\xb8\xad & <ok>", "\xe4\xb8\xad & <ok>"},  // valid text kept as typed
+    };
+    eng::FileAccess::shared().setWritableFolder(m_stage.dir());
+    int round = 0;
+    for (const auto& in : inputs) {
+        SCOPED_TRACE(round);
+        m_window = CUIInterface::create();
+        m_stage.scene()->addChild(m_window);
+        CUIText* t = text(false, [](CUIBaseData* r) { r->SetBool(UIA_ReadOnly, false); });
+        m_stage.rig().frame();
+        ASSERT_NE(field(t), nullptr);
+        field(t)->insertText(in.typed);
+        EXPECT_EQ(t->GetText(), in.kept);
+        const std::string name = "typed" + std::to_string(round++) + ".uii";
+        ASSERT_TRUE(CUIDataCache::sharedDataCache()->WriteUIInterfaceData(m_window->ExportUIInterfaceData(), name));
+        CUIInterfaceData* back = CUIDataCache::sharedDataCache()->ReadUIInterfaceData(m_stage.dir() + name);
+        ASSERT_NE(back, nullptr);
+        EXPECT_FALSE(back->readFailed);
+        ASSERT_EQ(back->rootTags.size(), 1u);
+        EXPECT_EQ(back->GetUIDataByTag(back->rootTags[0])->GetString(UIA_Text), in.kept);
+        removeDynBMFontConfCache();
+        t->removeFromParent(true);
+    }
+    // The other field kind cleans the same way.
+    UITextFieldTTF* f = UITextFieldTTF::create();
+    m_stage.scene()->addChild(f);
+    ASSERT_TRUE(f->initWithString("", "Arial", 20));
+    for (const auto& in : inputs) {
+        f->setString("");
+        f->insertText(in.typed);
+        EXPECT_EQ(std::string(f->getString()), in.kept);
+    }
+}
+
 TEST_F(UITexts, FontPlaceholderAndScriptsBeforeTheField) {
     // A font change keeps a multi-line text wrapping.
     CUIText* multi = text(false, [](CUIBaseData* r) {

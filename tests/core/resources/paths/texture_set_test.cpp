@@ -69,18 +69,20 @@ TEST_F(ResTree, ConfigurationRoundTrip) {
     t->AddTexturePList("a.png", "ui/y.plist", nullptr);
     t->AddTexturePList("c.png", "ui/y.plist", nullptr);
     t->AddTexturePList("t.png", "font/fr/fr.plist", "fr");
+    t->AddTexturePList("a&b<\"c\">.png", "ui/x&y.plist", nullptr);  // escaped when written, decoded when read
     const std::string xml = root + "TexturePListConfig.xml";
     ASSERT_EQ(t->ExportTexturePListXML(xml.c_str()), 1);
     const std::string list = root + "sets.txt";
     ASSERT_EQ(t->ExportTexturePListConfig(list.c_str()), 1);
     std::ifstream lf(list);
     std::string listText((std::istreambuf_iterator<char>(lf)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(listText, "y.plist\nz.plist\n");
+    EXPECT_EQ(listText, "x&y.plist\ny.plist\nz.plist\n");
     t->Clear();
     t->ImportTexturePListXML(xml.c_str());
     EXPECT_EQ(t->GetTextrueSet("b.png"), "z.plist");
     EXPECT_EQ(t->GetTextrueSet("c.png"), "y.plist");
     EXPECT_EQ(t->GetTextrueSet("t.png"), "");
+    EXPECT_EQ(t->GetTextrueSet("a&b<\"c\">.png"), "x&y.plist");
     CCResPathManager* m = CCResPathManager::sharedManager();
     write(root + "MultilingualConfig.txt", "INT\tSTRING\n0\ten\n1\tfr\n");
     m->LoadMultilingualConfig("MultilingualConfig.txt");
