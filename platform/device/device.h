@@ -22,8 +22,10 @@ public:
     void setExternalStorage(const std::string& dir) { m_storage = dir; }
     const std::string& versionName() const { return m_version; }
     void setVersionName(const std::string& v) { m_version = v; }
-    // Phones and tablets get the same layouts.
-    bool isTablet() const { return false; }
+    // Phones and tablets get the same layouts; a tablet at content scale 2
+    // drags by the finger's travel in points.
+    bool isTablet() const { return m_tablet; }
+    void setTablet(bool on) { m_tablet = on; }
 
     // Opening a web page is the platform's job; the desktop records it.
     void openUrl(const std::string& url) { m_openedUrls.push_back(url); }
@@ -39,6 +41,7 @@ private:
     std::string m_storage;
     std::string m_version = "1.0";
     std::vector<std::string> m_openedUrls;
+    bool m_tablet = false;
 };
 
 }  // namespace plat

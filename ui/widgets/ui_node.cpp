@@ -1,6 +1,9 @@
 #include "ui/widgets/ui_node.h"
+#include "ui/widgets/ui_button.h"
 #include "ui/widgets/ui_skeleton.h"
+#include "ui/widgets/ui_slider_bar.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/ui_texture.h"
 
 #include <cmath>
 
@@ -549,6 +552,11 @@ CUINode* CreateUINodeOfType(int type) {
     if (type == UI_NODE_SKELETON) return CUISkeleton::create();
     if (type == UI_NODE_TEXT) return CUIText::create();
     if (type == UI_NODE_BMFONT) return CUIText_BMFont::create();
+    // Images, buttons and the slider.
+    if (type == UI_NODE_TEXTURE) return CUITexture::create();
+    if (type == UI_NODE_SPRITE_BUTTON) return CUISpriteButton::create();
+    if (type == UI_NODE_ACTION_BTN) return CUIActionBtn::create();
+    if (type == UI_NODE_SLIDER_BAR) return CUISliderBar::create();
     if (type < 0 || type >= UI_NODE_TYPE_COUNT) return nullptr;
     return CUIPlaceholder::create(type);
 }
