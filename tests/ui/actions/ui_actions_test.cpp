@@ -91,7 +91,8 @@ TEST_F(UIActions, ScriptAndRemoval) {
         n->addChild(eng::Node::create(), 0, 8);
         CCRemoveChild::create(8, 1);
     }
-    EXPECT_TRUE(log.contains("~CCRemoveChild : CCRemoveChild removed the specified child earlier because it is deleted"));
+    EXPECT_TRUE(
+        log.contains("~CCRemoveChild : CCRemoveChild removed the specified child earlier because it is deleted"));
     EXPECT_NE(n->childByTag(8), nullptr);
 }
 

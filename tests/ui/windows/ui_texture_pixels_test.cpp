@@ -53,7 +53,8 @@ TEST_F(UITexturePixels, ProgressModesShowTheirColumns) {
     const Case cases[] = {{0, 0.5f, 2, {kStripe[0], kStripe[3]}}, {1, 0.25f, 1, {kStripe[0], 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        auto* t = static_cast<CUITexture*>(uitest::addWidget(m_window, UI_NODE_TEXTURE, -1, eng::Rect(50, 40, 100, 20)));
+        auto* t =
+            static_cast<CUITexture*>(uitest::addWidget(m_window, UI_NODE_TEXTURE, -1, eng::Rect(50, 40, 100, 20)));
         t->SetTextrue("stripes.png", true, false);
         t->SetProgressType(c.type);
         t->SetProgress(c.p);
@@ -82,7 +83,8 @@ TEST_F(UITexturePixels, RadialProgressFillsOneQuadrant) {
     eng::Ref<eng::Image> img = m_stage.rig().readFrame();
     const unsigned bg = at(*img, 2, 2);
     EXPECT_TRUE(rtest::near(at(*img, 110, 60), 0xFFFFFFFF));
-    for (auto [x, y] : {std::pair{90, 60}, {90, 40}, {110, 40}}) EXPECT_TRUE(rtest::near(at(*img, x, y), bg)) << x << "," << y;
+    for (auto [x, y] : {std::pair{90, 60}, {90, 40}, {110, 40}})
+        EXPECT_TRUE(rtest::near(at(*img, x, y), bg)) << x << "," << y;
 }
 
 }  // namespace
