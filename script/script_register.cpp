@@ -2,6 +2,7 @@
 
 #include "core/states/script_system.h"
 #include "engine/script/lua_api.h"
+#include "script/action_functions.h"
 #include "script/script_constants.h"
 #include "script/script_tables.h"
 #include "script/ui_functions.h"
@@ -10,6 +11,7 @@
 // actions) join here with the parts that define them.
 int tolua_EngineEx_open(lua_State* L) {
     tolua_open(L);
+    script::openActionTypes(L);
     return 0;
 }
 

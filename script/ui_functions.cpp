@@ -9,8 +9,11 @@
 #include "ui/interface/ui_interface_manager.h"
 #include "ui/layout/ui_data.h"
 #include "ui/ui_window_manager.h"
+#include "ui/widgets/ui_button.h"
 #include "ui/widgets/ui_skeleton.h"
+#include "ui/widgets/ui_slider_bar.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/ui_texture.h"
 
 namespace script {
 
@@ -26,6 +29,11 @@ const char* const kSkeleton = "CUISkeleton";
 const char* const kText = "CUIText";
 const char* const kBMFont = "CUIText_BMFont";
 const char* const kBinding = "CLuaUI_Interface";
+// Images, buttons and the slider.
+const char* const kTexture = "CUITexture";
+const char* const kSpriteButton = "CUISpriteButton";
+const char* const kActionBtn = "CUIActionBtn";
+const char* const kSliderBar = "CUISliderBar";
 
 CUIInterface* windowAt(ScriptCall& c, int pos) {
     void* p = c.object(pos);
@@ -67,6 +75,11 @@ int GetUINodeByName(ScriptCall& c) {
         case UI_NODE_SKELETON: usertype = kSkeleton; break;
         case UI_NODE_TEXT: usertype = kText; break;
         case UI_NODE_BMFONT: usertype = kBMFont; break;
+        // Images, buttons and the slider.
+        case UI_NODE_TEXTURE: usertype = kTexture; break;
+        case UI_NODE_SPRITE_BUTTON: usertype = kSpriteButton; break;
+        case UI_NODE_ACTION_BTN: usertype = kActionBtn; break;
+        case UI_NODE_SLIDER_BAR: usertype = kSliderBar; break;
         default: break;
     }
     c.pushObject(static_cast<eng::Object*>(node), usertype);
@@ -480,6 +493,42 @@ const ScriptFn kBMFontMethods[] = {
     {kBMFont, "SetKerning", kBMFontBinding, "SetKerning", "Un", BMFontSetKerning},
 };
 
+// ---- images, buttons and the slider
+
+const char* const kTextureBinding = "CLuaUI_Texture";
+const char* const kSliderBinding = "CLuaUI_SliderBar";
+
+CUITexture* textureCheck(ScriptCall& c) { return dynamic_cast<CUITexture*>(uiNodeCheck(c)); }
+CUISliderBar* sliderCheck(ScriptCall& c) { return dynamic_cast<CUISliderBar*>(uiNodeCheck(c)); }
+
+int TextureSetProgress(ScriptCall& c) {
+    if (CUITexture* w = textureCheck(c)) w->SetProgress(c.f32(2));
+    return 0;
+}
+
+int TextureGetProgress(ScriptCall& c) {
+    CUITexture* w = textureCheck(c);
+    if (!w) return 0;
+    c.pushNumber(w->GetProgress());
+    return 1;
+}
+
+int SliderGetProgress(ScriptCall& c) {
+    CUISliderBar* w = sliderCheck(c);
+    if (!w) return 0;
+    c.pushNumber(w->GetProgress());
+    return 1;
+}
+
+const ScriptFn kTextureMethods[] = {
+    {kTexture, "SetProgress", kTextureBinding, "SetProgress", "Un", TextureSetProgress},
+    {kTexture, "GetProgress", kTextureBinding, "GetProgress", "U", TextureGetProgress},
+};
+
+const ScriptFn kSliderMethods[] = {
+    {kSliderBar, "GetProgress", kSliderBinding, "GetProgress", "U", SliderGetProgress},
+};
+
 CUIWindowManager* windows() { return CUIWindowManager::SharedManager(); }
 
 }  // namespace
@@ -491,6 +540,7 @@ void openUITypes(lua_State* L) {
     tolua_usertype(L, kCustom);
     tolua_usertype(L, kText);
     tolua_usertype(L, kBMFont);
+    for (const char* t : {kTexture, kSpriteButton, kActionBtn, kSliderBar}) tolua_usertype(L, t);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
     tolua_cclass(L, kInterface, kInterface, eng::usertype::kLayer, nullptr);
@@ -499,6 +549,7 @@ void openUITypes(lua_State* L) {
     tolua_cclass(L, kCustom, kCustom, kNode, nullptr);
     tolua_cclass(L, kText, kText, kNode, nullptr);
     tolua_cclass(L, kBMFont, kBMFont, kNode, nullptr);
+    for (const char* t : {kTexture, kSpriteButton, kActionBtn, kSliderBar}) tolua_cclass(L, t, t, kNode, nullptr);
     tolua_beginmodule(L, kInterface);
     eng::addScriptFns(L, kInterfaceMethods);
     tolua_endmodule(L);
@@ -513,6 +564,12 @@ void openUITypes(lua_State* L) {
     tolua_endmodule(L);
     tolua_beginmodule(L, kBMFont);
     eng::addScriptFns(L, kBMFontMethods);
+    tolua_endmodule(L);
+    tolua_beginmodule(L, kTexture);
+    eng::addScriptFns(L, kTextureMethods);
+    tolua_endmodule(L);
+    tolua_beginmodule(L, kSliderBar);
+    eng::addScriptFns(L, kSliderMethods);
     tolua_endmodule(L);
     tolua_endmodule(L);
 }

@@ -41,8 +41,8 @@ TEST_F(UIActions, RepeatRoll) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dir);
         eng::Node* n = node(c.start.x, c.start.y);
-        CCRepeatRoll* roll = CCRepeatRoll::create(c.dir, c.distance, c.duration, c.bound, c.wrap);
-        n->runAction(roll);
+        eng::Ref<CCRepeatRoll> roll(CCRepeatRoll::create(c.dir, c.distance, c.duration, c.bound, c.wrap));
+        n->runAction(roll.get());
         w.pump().step(0.5);
         if (c.duration > 0) {
             EXPECT_EQ(n->position(), c.start);
@@ -54,7 +54,7 @@ TEST_F(UIActions, RepeatRoll) {
         EXPECT_EQ(n->runningActionCount(), 0u);
         // A restarted roll rolls from the beginning.
         n->setPosition(c.start);
-        n->runAction(roll);
+        n->runAction(roll.get());
         w.pump().step(0.5);
         if (c.duration > 0) {
             EXPECT_EQ(n->position(), c.start);
