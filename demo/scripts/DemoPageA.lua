@@ -1,9 +1,11 @@
 -- Page A of group 3: showing the other page closes this one through
--- DemoPageA_OnClose; its panel opens the modal dialogue.
+-- DemoPageA_OnClose; its panel opens the modal dialogue and its button the
+-- widgets page.
 
 function DemoPageA_Init()
     local w = Global:GetUIInterface("DemoPageA")
     w:GetUINodeByName("Open"):SetEvent("TouchEnd", "DemoPageA_OnOpen()")
+    w:GetUINodeByName("Widgets"):SetEvent("Activate", "DemoPageA_OnWidgets()")
 end
 
 function DemoPageA_OnShow() print("DemoPageA_OnShow") end
@@ -17,3 +19,5 @@ function DemoPageA_OnOpen()
     print("DemoPageA_OnOpen")
     Global:UIShow(Global:GetUIInterface("DemoDialog"))
 end
+
+function DemoPageA_OnWidgets() Global:UIShow(Global:GetUIInterface("DemoWidgets")) end
