@@ -40,7 +40,7 @@ public:
     void draw() override;
 
     // The triangles drawn (as quads whose last two corners coincide for a
-    // triangle), in the node's space; rebuilt when anything changes.
+    // triangle), in the node's space; rebuilt on every call, since the sprite may change.
     const std::vector<Quad>& shapes();
 
 private:
@@ -55,7 +55,6 @@ private:
     Point m_midpoint{0.5f, 0.5f};
     Point m_rate{1, 1};
     std::vector<Quad> m_shapes;
-    bool m_dirty = true;
 };
 
 }  // namespace eng
