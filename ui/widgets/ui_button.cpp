@@ -345,20 +345,6 @@ CUIActionBtn* CUIActionBtn::create() {
     return b;
 }
 
-CUIActionBtn::~CUIActionBtn() {
-    if (m_touchRegistered && touchHooks().remove) touchHooks().remove(this);
-}
-
-void CUIActionBtn::onEnter() {
-    CUINode::onEnter();
-    UpdateTouch();
-}
-
-void CUIActionBtn::onExit() {
-    CUINode::onExit();
-    UpdateTouch();
-}
-
 void CUIActionBtn::CreateNode() {
     if (m_imageSprite) return;
     m_imageSprite = eng::Sprite::create();
@@ -421,18 +407,6 @@ void CUIActionBtn::updateColor() {
 
 void CUIActionBtn::updateOpacity() {
     if (m_imageSprite) m_imageSprite->setOpacity(m_opacity);
-}
-
-bool CUIActionBtn::RegisterTouch() {
-    if (!CUINode::RegisterTouch()) return false;
-    if (touchHooks().add) touchHooks().add(this, m_touchPriority, true);
-    return true;
-}
-
-bool CUIActionBtn::UnregisterTouch() {
-    if (!CUINode::UnregisterTouch()) return false;
-    if (touchHooks().remove) touchHooks().remove(this);
-    return true;
 }
 
 void CUIActionBtn::CopyNodeData(CUIBaseData* record) {

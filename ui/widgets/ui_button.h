@@ -21,6 +21,7 @@
 #include "engine/scene/item_menu.h"
 #include "engine/scene/sprite.h"
 #include "ui/widgets/ui_node.h"
+#include "ui/widgets/ui_touch_widget.h"
 
 namespace uiimage {
 // The file name without its folder.
@@ -92,16 +93,13 @@ private:
     std::string m_scriptActivate, m_scriptSelect, m_scriptUnselect, m_scriptUnselect2, m_scriptLongPress;
 };
 
-class CUIActionBtn : public CUINode, public CUITouchTarget {
+class CUIActionBtn : public CUITouchWidget {
 public:
     // Travel (points) below which a release also counts as a click.
     static constexpr float kClickDistance = 20.0f;
 
     static CUIActionBtn* create();
-    ~CUIActionBtn() override;
 
-    void onEnter() override;
-    void onExit() override;
     void CreateNode() override;
     void InitNode(bool load) override;
     int GetType() const override { return UI_NODE_ACTION_BTN; }
@@ -112,15 +110,12 @@ public:
     void ReCreateRes() override;
     void updateOpacity() override;
     void updateColor() override;
-    bool RegisterTouch() override;
-    bool UnregisterTouch() override;
     void CopyNodeData(CUIBaseData* record) override;
 
     bool ccTouchBegan(const eng::Point& glLocation) override;
     void ccTouchMoved(const eng::Point& glLocation) override;
     void ccTouchEnded(const eng::Point& glLocation) override;
     void ccTouchCancelled(const eng::Point& glLocation) override;
-    int TouchExclusiveLevel() const override { return 0; }
 
     void SetTexture(const std::string& name, bool load);
     const std::string& GetTextureName() const { return m_imageName; }

@@ -12,20 +12,6 @@ CUISliderBar* CUISliderBar::create() {
     return s;
 }
 
-CUISliderBar::~CUISliderBar() {
-    if (m_touchRegistered && touchHooks().remove) touchHooks().remove(this);
-}
-
-void CUISliderBar::onEnter() {
-    CUINode::onEnter();
-    UpdateTouch();
-}
-
-void CUISliderBar::onExit() {
-    CUINode::onExit();
-    UpdateTouch();
-}
-
 void CUISliderBar::CreateNode() {
     if (!m_capSprite) {
         m_capSprite = eng::Sprite::create();
@@ -88,48 +74,40 @@ void CUISliderBar::UpdateUISize() {
     UpdateBtnImage();
 }
 
-void CUISliderBar::SetCapTextrue(const std::string& name, bool load) {
-    if (!m_capSprite) return;
+// The shared part of both image setters: true when `sprite` now shows the
+// frame of `name`. An empty name clears the picture and keeps the stored
+// name; without the load flag only the name is stored.
+bool CUISliderBar::setImage(eng::Sprite* sprite, std::string& stored, const std::string& name, bool load) {
+    if (!sprite) return false;
     if (name.empty()) {
-        m_capSprite->setTexture(nullptr);
-        m_capSprite->setTextureRect(eng::Rect());
-        return;
+        sprite->setTexture(nullptr);
+        sprite->setTextureRect(eng::Rect());
+        return false;
     }
     if (!load) {
-        m_capImageName = uiimage::bareName(name);
-        return;
+        stored = uiimage::bareName(name);
+        return false;
     }
     eng::SpriteFrame* frame = uiimage::frameFor(name);
-    if (!frame) return;
-    m_capImageName = uiimage::bareName(name);
-    m_capSprite->initWithFrame(frame);
-    const eng::FrameRect& fr = frame->rect();
+    if (!frame) return false;
+    stored = uiimage::bareName(name);
+    sprite->initWithFrame(frame);
+    sprite->setColor(m_color);
+    sprite->setOpacity(m_opacity);
+    return true;
+}
+
+void CUISliderBar::SetCapTextrue(const std::string& name, bool load) {
+    if (!setImage(m_capSprite.get(), m_capImageName, name, load)) return;
+    const eng::FrameRect& fr = m_capSprite->displayFrame()->rect();
     m_capFrameRect = eng::Rect(fr.x, fr.y, fr.w, fr.h);
     m_capFullWidth = m_capSprite->contentSize().width;
-    m_capSprite->setColor(m_color);
-    m_capSprite->setOpacity(m_opacity);
     UpdateCapImage();
     SetProgress(m_progress);
 }
 
 void CUISliderBar::SetBtnTextrue(const std::string& name, bool load) {
-    if (!m_btnSprite) return;
-    if (name.empty()) {
-        m_btnSprite->setTexture(nullptr);
-        m_btnSprite->setTextureRect(eng::Rect());
-        return;
-    }
-    if (!load) {
-        m_btnImageName = uiimage::bareName(name);
-        return;
-    }
-    eng::SpriteFrame* frame = uiimage::frameFor(name);
-    if (!frame) return;
-    m_btnImageName = uiimage::bareName(name);
-    m_btnSprite->initWithFrame(frame);
-    m_btnSprite->setColor(m_color);
-    m_btnSprite->setOpacity(m_opacity);
-    UpdateBtnImage();
+    if (setImage(m_btnSprite.get(), m_btnImageName, name, load)) UpdateBtnImage();
 }
 
 void CUISliderBar::SetBtnWidthInPixels(float w) {
@@ -170,18 +148,6 @@ void CUISliderBar::updateColor() {
 void CUISliderBar::updateOpacity() {
     for (eng::Sprite* s : {m_capSprite.get(), m_btnSprite.get()})
         if (s) s->setOpacity(m_opacity);
-}
-
-bool CUISliderBar::RegisterTouch() {
-    if (!CUINode::RegisterTouch()) return false;
-    if (touchHooks().add) touchHooks().add(this, m_touchPriority, true);
-    return true;
-}
-
-bool CUISliderBar::UnregisterTouch() {
-    if (!CUINode::UnregisterTouch()) return false;
-    if (touchHooks().remove) touchHooks().remove(this);
-    return true;
 }
 
 void CUISliderBar::CopyNodeData(CUIBaseData* record) {

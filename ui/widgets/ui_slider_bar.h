@@ -10,14 +10,12 @@
 
 #include "engine/scene/sprite.h"
 #include "ui/widgets/ui_node.h"
+#include "ui/widgets/ui_touch_widget.h"
 
-class CUISliderBar : public CUINode, public CUITouchTarget {
+class CUISliderBar : public CUITouchWidget {
 public:
     static CUISliderBar* create();
-    ~CUISliderBar() override;
 
-    void onEnter() override;
-    void onExit() override;
     void CreateNode() override;
     void InitNode(bool load) override;
     int GetType() const override { return UI_NODE_SLIDER_BAR; }
@@ -27,15 +25,12 @@ public:
     void ReCreateRes() override;
     void updateOpacity() override;
     void updateColor() override;
-    bool RegisterTouch() override;
-    bool UnregisterTouch() override;
     void CopyNodeData(CUIBaseData* record) override;
 
     bool ccTouchBegan(const eng::Point& glLocation) override;
     void ccTouchMoved(const eng::Point& glLocation) override;
     void ccTouchEnded(const eng::Point& glLocation) override;
     void ccTouchCancelled(const eng::Point& glLocation) override;
-    int TouchExclusiveLevel() const override { return 0; }
 
     void SetProgress(float p);
     float GetProgress() const { return m_progress; }
@@ -55,6 +50,7 @@ public:
 
 private:
     void UpdateProgress(const eng::Point& nodePos);
+    bool setImage(eng::Sprite* sprite, std::string& stored, const std::string& name, bool load);
 
     std::string m_capImageName, m_btnImageName;
     std::string m_scriptOnProgress;
