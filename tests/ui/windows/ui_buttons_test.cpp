@@ -363,7 +363,6 @@ TEST_F(UISliders, WithoutWidthOrBarImage) {
     s->CopyNodeData(rec);
     EXPECT_EQ(rec->GetString(UIA_CapImage), "cap.png");
     EXPECT_FLOAT_EQ(rec->GetFloat(UIA_Progress), 0.5f);
-    rec->release();
 }
 
 }  // namespace

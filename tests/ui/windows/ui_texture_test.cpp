@@ -81,7 +81,6 @@ TEST_F(UITextures, BothModesAndNames) {
     t->CopyNodeData(rec);
     EXPECT_EQ(rec->GetString(UIA_Image), "a.png");
     EXPECT_TRUE(rec->GetBool(UIA_FlipX));
-    rec->release();
 }
 
 // Progress rectangles lie inside the image's frame, also for a frame that
