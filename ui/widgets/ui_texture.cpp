@@ -1,6 +1,8 @@
 #include "ui/widgets/ui_texture.h"
 
+#include "core/resources/paths/res_path_manager.h"
 #include "engine/data/file_access.h"
+#include "engine/render/frame_store.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/program_store.h"
 #include "engine/render/renderer.h"
@@ -71,6 +73,35 @@ void CUITexture::SetTextrue(const std::string& name, bool load, bool async) {
     _SetTextrue(name, load);
 }
 
+bool CUITexture::allowed(const std::string& name) const {
+    return (!m_resolvedPath.empty() && name == m_resolvedPath) || eng::FileAccess::isContainedPath(name);
+}
+
+eng::SpriteFrame* CUITexture::lookup(const std::string& name) const {
+    if (name.empty() || !allowed(name)) return nullptr;
+    eng::Renderer* r = eng::Renderer::current();
+    return r ? r->frames().frameByFile(name) : nullptr;
+}
+
+void CUITexture::SetTextrueWithPath(const std::string& folder, const std::string& name, bool load, bool async) {
+    if (name.empty() || !eng::FileAccess::isContainedPath(name)) return;
+    CCResPathManager* paths = CCResPathManager::sharedManager();
+    CResManagerTempPath scope;  // the folder holds for this call only
+    paths->SetAbsoluteResPath(folder);
+    const std::string resolved = paths->GetAbsoluteResPath();
+    if (resolved.empty() || resolved != folder) return;  // refused
+    std::string full = resolved;
+    if (full.back() != '/') full += '/';
+    eng::FileAccess& fa = eng::FileAccess::shared();
+    full = fa.fullPath(full + name);
+    if (!eng::FileAccess::isAbsolute(full)) {
+        const std::string root = fa.resourceRoot();
+        if (!root.empty()) full = root + (root.back() == '/' ? "" : "/") + full;
+    }
+    m_resolvedPath = full;
+    SetTextrue(full, load, async);
+}
+
 void CUITexture::showFrame(eng::SpriteFrame* frame) {
     m_sprite->initWithFrame(frame);
     m_frameRect = rectOf(frame);
@@ -98,7 +129,7 @@ void CUITexture::_SetTextrue(const std::string& name, bool load) {
     }
     if (m_asyncLoad) {
         eng::Renderer* r = eng::Renderer::current();
-        if (!r || !eng::FileAccess::isContainedPath(name)) return;
+        if (!r || !allowed(name)) return;
         m_imageName = uiimage::bareName(name);
         m_sourceName = name;
         const int generation = m_asyncGeneration;
@@ -109,7 +140,7 @@ void CUITexture::_SetTextrue(const std::string& name, bool load) {
         });
         return;
     }
-    if (eng::SpriteFrame* frame = uiimage::frameFor(name)) {
+    if (eng::SpriteFrame* frame = lookup(name)) {
         m_imageName = uiimage::bareName(name);
         m_sourceName = name;
         showFrame(frame);
@@ -120,7 +151,7 @@ void CUITexture::_SetTextrue(const std::string& name, bool load) {
 
 void CUITexture::loadImageAsync(eng::Object*) {
     if (!m_sprite) return;
-    eng::SpriteFrame* frame = uiimage::frameFor(m_sourceName);
+    eng::SpriteFrame* frame = lookup(m_sourceName);
     if (!frame) return;
     showFrame(frame);
     UpdateProgressTimerSprite();
@@ -162,7 +193,7 @@ void CUITexture::SetProgress(float p) {
 
 void CUITexture::SetProgressType(int type) {
     m_progressType = type;
-    if (eng::SpriteFrame* frame = m_imageName.empty() ? nullptr : uiimage::frameFor(m_sourceName)) {
+    if (eng::SpriteFrame* frame = m_imageName.empty() ? nullptr : lookup(m_sourceName)) {
         m_frameRect = rectOf(frame);
         if (type == PROGRESS_TWO_SIDED) {
             if (!m_rightSprite) {

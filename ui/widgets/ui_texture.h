@@ -37,6 +37,11 @@ public:
     virtual void _CreateNode();
 
     void SetTextrue(const std::string& name, bool load, bool async);
+    // The image `name` from `folder`, set as the resource folder for this
+    // call only: the full path is resolved now and kept for a deferred or
+    // asynchronous load. A folder outside the resource and writable folders,
+    // or a name that leaves its folder, changes nothing.
+    void SetTextrueWithPath(const std::string& folder, const std::string& name, bool load, bool async);
     const std::string& GetTextrueName() const { return m_imageName; }
     void SetFlipX(bool flip);
     void SetFlipY(bool flip);
@@ -63,10 +68,15 @@ private:
     void UpdateUseShaderProgram();
     void UpdateProgressTimerSprite();
     void showFrame(eng::SpriteFrame* frame);
+    // The frame of an image name; a path resolved by SetTextrueWithPath is
+    // taken as it is, any other name must stay inside the resources.
+    eng::SpriteFrame* lookup(const std::string& name) const;
+    bool allowed(const std::string& name) const;
 
     eng::Ref<eng::Sprite> m_sprite;
     std::string m_imageName;
-    std::string m_sourceName;  // as asked for, with its folder: what loads
+    std::string m_sourceName;    // as asked for, with its folder: what loads
+    std::string m_resolvedPath;  // the last path SetTextrueWithPath resolved
     bool m_flipX = false, m_flipY = false;
     eng::Rect m_frameRect;  // the frame's rectangle in its texture
     float m_progress = 0;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/resources/paths/res_path_manager.h"
 #include "engine/render/frame_store.h"
 #include "engine/render/renderer.h"
 #include "tests/ui/windows/ui_buttons_fixture.h"
@@ -167,6 +168,44 @@ TEST_F(UITextures, AsynchronousLoads) {
     w.pump().step();
     deliver();
     EXPECT_EQ(t->GetSprite()->texture(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The folder holds for the call only; the path it gave is kept for the
+// deferred and the asynchronous load; foreign folders and names leaving
+// their folder are refused.
+TEST_F(UITextures, WithPath) {
+    eng::FileAccess::makeDirs(w.stage().dir() + "sub");
+    w.image("sub/p.png", 30, 10, 0x0000FFFF);
+    CCResPathManager* paths = CCResPathManager::sharedManager();
+    for (bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred);
+        CUITexture* t = texture(deferred, "");
+        w.pump().step();
+        t->SetTextrueWithPath("sub/", "p.png", true, false);
+        EXPECT_EQ(paths->GetAbsoluteResPath(), "");
+        w.pump().step();
+        EXPECT_EQ(t->GetTextrueName(), "p.png");
+        ASSERT_NE(t->GetSprite()->texture(), nullptr);
+        EXPECT_EQ(t->GetSprite()->textureRect().size, eng::Size(30, 10));
+        t->SetTextrue("", true, false);
+        for (auto [folder, name] : {std::pair{"../", "p.png"}, {"/etc/", "p.png"}, {"sub/", "../a.png"}}) {
+            t->SetTextrueWithPath(folder, name, true, false);
+            w.pump().step();
+            EXPECT_EQ(t->GetSprite()->texture(), nullptr) << folder << name;
+        }
+        t->removeFromParent(true);
+    }
+    CUITexture* t = texture(true, "");
+    w.pump().step();
+    t->SetTextrueWithPath("sub/", "p.png", false, true);
+    w.pump().step();
+    deliver();
+    ASSERT_NE(t->GetSprite()->texture(), nullptr);
+    EXPECT_EQ(t->GetSprite()->textureRect().size, eng::Size(30, 10));
 }
 
 }  // namespace
