@@ -5,6 +5,7 @@
 #include "script/combat_functions.h"
 #include "script/engine_ex_functions.h"
 #include "script/event_functions.h"
+#include "script/action_functions.h"
 #include "script/script_constants.h"
 #include "script/script_tables.h"
 #include "script/ui_functions.h"
@@ -14,6 +15,7 @@
 int tolua_EngineEx_open(lua_State* L) {
     tolua_open(L);
     script::openEngineExTypes(L);
+    script::openActionTypes(L);
     return 0;
 }
 

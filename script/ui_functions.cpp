@@ -13,8 +13,11 @@
 #include "ui/ui_window_manager.h"
 #include "ui/widgets/ui_effect.h"
 #include "ui/widgets/ui_shader_widgets.h"
+#include "ui/widgets/ui_button.h"
 #include "ui/widgets/ui_skeleton.h"
+#include "ui/widgets/ui_slider_bar.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/ui_texture.h"
 
 namespace script {
 
@@ -731,6 +734,42 @@ const ScriptFn kSpineMethods[] = {
     {kSpine, "SetSkin", kSpineBinding, "SetSkin", "Us", SpineSetSkin},
 };
 
+// ---- images, buttons and the slider
+
+const char* const kTextureBinding = "CLuaUI_Texture";
+const char* const kSliderBinding = "CLuaUI_SliderBar";
+
+CUITexture* textureCheck(ScriptCall& c) { return dynamic_cast<CUITexture*>(uiNodeCheck(c)); }
+CUISliderBar* sliderCheck(ScriptCall& c) { return dynamic_cast<CUISliderBar*>(uiNodeCheck(c)); }
+
+int TextureSetProgress(ScriptCall& c) {
+    if (CUITexture* w = textureCheck(c)) w->SetProgress(c.f32(2));
+    return 0;
+}
+
+int TextureGetProgress(ScriptCall& c) {
+    CUITexture* w = textureCheck(c);
+    if (!w) return 0;
+    c.pushNumber(w->GetProgress());
+    return 1;
+}
+
+int SliderGetProgress(ScriptCall& c) {
+    CUISliderBar* w = sliderCheck(c);
+    if (!w) return 0;
+    c.pushNumber(w->GetProgress());
+    return 1;
+}
+
+const ScriptFn kTextureMethods[] = {
+    {kTexture, "SetProgress", kTextureBinding, "SetProgress", "Un", TextureSetProgress},
+    {kTexture, "GetProgress", kTextureBinding, "GetProgress", "U", TextureGetProgress},
+};
+
+const ScriptFn kSliderMethods[] = {
+    {kSliderBar, "GetProgress", kSliderBinding, "GetProgress", "U", SliderGetProgress},
+};
+
 CUIWindowManager* windows() { return CUIWindowManager::SharedManager(); }
 
 }  // namespace
@@ -753,7 +792,7 @@ void openUITypes(lua_State* L) {
     const Entry entries[] = {
         {kInterface, eng::usertype::kLayer, kInterfaceMethods, std::size(kInterfaceMethods)},
         {kNode, eng::usertype::kNode, kNodeMethods, std::size(kNodeMethods)},
-        {kTexture, kNode, nullptr, 0},
+        {kTexture, kNode, kTextureMethods, std::size(kTextureMethods)},
         {kSpriteButton, kNode, nullptr, 0},
         {kText, kNode, kTextMethods, std::size(kTextMethods)},
         {kList, kNode, nullptr, 0},
@@ -763,7 +802,7 @@ void openUITypes(lua_State* L) {
         {kActionBtn, kNode, nullptr, 0},
         {kNotePad, kNode, nullptr, 0},
         {kFloatPad, kNode, nullptr, 0},
-        {kSliderBar, kNode, nullptr, 0},
+        {kSliderBar, kNode, kSliderMethods, std::size(kSliderMethods)},
         {kMapLayer, kNode, kMapLayerMethods, std::size(kMapLayerMethods)},
         {kUVAnimation, kNode, nullptr, 0},
         {kHeatDisturb, kNode, nullptr, 0},

@@ -8,8 +8,9 @@ struct lua_State;
 namespace script {
 
 // Declares the usertypes "CUIInterface" (on the engine's layer type),
-// "CUINode" (on the node type), "CUISkeleton", "CUICustom", "CUIText" and
-// "CUIText_BMFont", and enters their methods.
+// "CUINode" (on the node type), "CUISkeleton", "CUICustom", "CUIText",
+// "CUIText_BMFont", "CUITexture", "CUISpriteButton", "CUIActionBtn" and
+// "CUISliderBar", and enters their methods.
 void openUITypes(lua_State* L);
 
 // Global functions (argument 1 is the table).

@@ -5,7 +5,7 @@
 #   tools/update-shots.sh [BUILD_DIR]   (default build/test)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/test}
+build=$(cd "${1:-build/test}" && pwd)
 cmake --build "$build" --target game_showcase game_host demo_data game_test_server game_shot_compare
 for glyphs in fake freetype; do
   "$build/tools/showcase/game_showcase" --data "$build/demo" --shots tests/shots --glyphs "$glyphs" \
@@ -41,6 +41,12 @@ shots=$(mktemp -d)
 "$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" \
   --touches tools/demo_masked_taps.txt --type tools/demo_masked_typed.txt --frames 130 --screenshot-at 120 > /dev/null
 cp "$shots/frame_120.png" tests/shots/demo_text_masked_120.png
+rm -rf "$shots"
+# The widgets page: the held button, the counter half way and at the end.
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --dt 0.03125 \
+  --touches tools/demo_widgets_taps.txt --frames 185 --screenshot-at 110,128,182 > /dev/null
+for f in 110 128 182; do cp "$shots/frame_$f.png" "tests/shots/demo_widgets_$f.png"; done
 rm -rf "$shots"
 # The host's touch layer: frame 12 of the scripted touches.
 shots=$(mktemp -d)

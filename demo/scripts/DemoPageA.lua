@@ -1,11 +1,13 @@
 -- Page A of group 3: showing the other page closes this one through
--- DemoPageA_OnClose; its panel opens the modal dialogue.
+-- DemoPageA_OnClose; its panel opens the modal dialogue and its button the
+-- widgets page.
 
 function DemoPageA_Init()
     local w = Global:GetUIInterface("DemoPageA")
     w:GetUINodeByName("Open"):SetEvent("TouchEnd", "DemoPageA_OnOpen()")
     -- The effects page.
     w:GetUINodeByName("OpenEffects"):SetEvent("TouchEnd", "DemoPageA_OnEffects()")
+    w:GetUINodeByName("Widgets"):SetEvent("Activate", "DemoPageA_OnWidgets()")
 end
 
 function DemoPageA_OnShow() print("DemoPageA_OnShow") end
@@ -25,3 +27,4 @@ function DemoPageA_OnEffects()
     print("DemoPageA_OnEffects")
     Global:UIShow(Global:GetUIInterface("DemoEffects"))
 end
+function DemoPageA_OnWidgets() Global:UIShow(Global:GetUIInterface("DemoWidgets")) end

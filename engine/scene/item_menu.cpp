@@ -55,18 +55,71 @@ void ImageItem::setEnabled(bool on) {
 
 Rect ImageItem::rect() const { return boundingBox(); }
 
+void ImageItem::setImage(Node*& slot, Node* image) {
+    if (slot == image) return;
+    if (slot) removeChild(slot, true);
+    slot = image;
+    if (image) {
+        image->setAnchorPoint(Point(0, 0));
+        image->setPosition(0, 0);
+        addChild(image);
+    }
+    updateImages();
+}
+
+void ImageItem::run(const std::string& text) {
+    if (!text.empty() && SceneContext::installed()) SceneContext::current().runScript(text);
+}
+
 void ImageItem::selected() {
+    Ref<Object> keep(this);  // a script may remove the item
     m_selected = true;
+    run(m_scriptSelect);
     updateImages();
 }
 
 void ImageItem::unselected() {
+    Ref<Object> keep(this);
     m_selected = false;
+    run(m_scriptUnselect);
+    updateImages();
+}
+
+void ImageItem::longPressed() {
+    Ref<Object> keep(this);
+    m_selected = false;
+    run(m_longPressText);
     updateImages();
 }
 
 void ImageItem::activate() {
-    if (m_enabled && m_callback) m_callback(this);
+    if (!m_enabled) return;
+    Ref<Object> keep(this);
+    if (m_callback) m_callback(this);
+    if (m_scriptHandler && SceneContext::installed()) SceneContext::current().callScriptHandler(m_scriptHandler, tag());
+    run(m_scriptActivate);
+}
+
+void ImageItem::callUnselectedScriptOnEnd() { run(m_scriptUnselect2); }
+
+void ImageItem::startPressSim() {
+    m_pressSimCountdown = PRESS_SIM_DELAY;
+    if (m_scriptSimPress.empty() || !SceneContext::installed()) return;
+    schedule(
+        "updateSimPress", [this](float dt) { updateSimPress(dt); }, PRESS_SIM_INTERVAL);
+    m_pressSimScheduled = true;
+}
+
+void ImageItem::endPressSim() {
+    if (!m_pressSimScheduled) return;
+    m_pressSimScheduled = false;
+    unschedule("updateSimPress");
+}
+
+void ImageItem::updateSimPress(float dt) {
+    if (m_scriptSimPress.empty()) return;
+    if (m_pressSimCountdown > 0) m_pressSimCountdown -= dt;
+    if (m_pressSimCountdown <= 0) run(m_scriptSimPress);
 }
 
 // ---------------------------------------------------------------- ItemMenu

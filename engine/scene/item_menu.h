@@ -45,28 +45,76 @@ public:
     // The item's rectangle in its parent's space.
     virtual Rect rect() const;
 
+    // Each state change runs its script text (when set) after the flag
+    // changes; the images then follow the state.
     virtual void selected();
     virtual void unselected();
-    // Runs the callback.
+    // Only while enabled: the callback, the numeric script handler (given
+    // the item's tag), then the activate text.
     virtual void activate();
 
-    // Press and long-press hooks the widget layer fills; no-ops here.
-    virtual void startPressSim() {}
-    virtual void endPressSim() {}
-    virtual void callUnselectedScriptOnEnd() {}
-    virtual void longPressed() {}
+    // A held item: `startPressSim` sets the countdown to 0.5 s and, with a
+    // simulated-press text, schedules `updateSimPress` every 0.02 s, which
+    // counts the countdown down and, once it is spent, runs the text on every
+    // call. `endPressSim` always unschedules it, even if the text was
+    // emptied meanwhile.
+    virtual void startPressSim();
+    virtual void endPressSim();
+    void updateSimPress(float dt);
+    float pressSimCountdown() const { return m_pressSimCountdown; }
+    static constexpr float PRESS_SIM_DELAY = 0.5f;
+    static constexpr float PRESS_SIM_INTERVAL = 0.02f;
+    // The end-of-unselect text.
+    virtual void callUnselectedScriptOnEnd();
+    // Clears the selection and runs the long-press text.
+    virtual void longPressed();
+
+    // Script texts, each cleared by null and copied otherwise. They come
+    // from layout files and scripts: never build one from server or player
+    // text, since each runs as a script chunk.
+    void setScriptFunction(const char* text) { assign(m_scriptActivate, text); }
+    void setScriptFunctionOnSelect(const char* text) { assign(m_scriptSelect, text); }
+    void setScriptFunctionOnUnselect(const char* text) { assign(m_scriptUnselect, text); }
+    void setScriptFunctionOnLongPress(const char* text) { assign(m_longPressText, text); }
+    void setScriptFunctionOnSimPress(const char* text) { assign(m_scriptSimPress, text); }
+    void setScriptFunctionOnUnselect2(const char* text) { assign(m_scriptUnselect2, text); }
+    const std::string& scriptActivate() const { return m_scriptActivate; }
+    const std::string& scriptSelect() const { return m_scriptSelect; }
+    const std::string& scriptUnselect() const { return m_scriptUnselect; }
+    const std::string& scriptSimPress() const { return m_scriptSimPress; }
+    const std::string& scriptUnselect2() const { return m_scriptUnselect2; }
+    // The numeric script handler (a reference into the interpreter; 0 none).
+    void registerScriptTapHandler(int handler) { m_scriptHandler = handler; }
+    int scriptTapHandler() const { return m_scriptHandler; }
+
     // Non-empty: the menu arms its long-press timer when the item is touched.
     const std::string& longPressText() const { return m_longPressText; }
     void setLongPressText(const std::string& text) { m_longPressText = text; }
+    // Shows an image as one of the states' (null takes it out).
+    void setNormalImage(Node* image) { setImage(m_normal, image); }
+    void setSelectedImage(Node* image) { setImage(m_selectedImage, image); }
+    void setDisabledImage(Node* image) { setImage(m_disabled, image); }
 
 protected:
     void updateImages();
+    void setImage(Node*& slot, Node* image);
+    static void assign(std::string& slot, const char* text) {
+        if (text)
+            slot = text;
+        else
+            slot.clear();
+    }
+    static void run(const std::string& text);
 
     Node* m_normal = nullptr;  // children, held through the child list
     Node* m_selectedImage = nullptr;
     Node* m_disabled = nullptr;
     std::function<void(ImageItem*)> m_callback;
     std::string m_longPressText;
+    std::string m_scriptActivate, m_scriptSelect, m_scriptUnselect, m_scriptSimPress, m_scriptUnselect2;
+    int m_scriptHandler = 0;
+    float m_pressSimCountdown = 1.0f;
+    bool m_pressSimScheduled = false;
     bool m_enabled = true;
     bool m_selected = false;
 };

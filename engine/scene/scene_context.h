@@ -45,6 +45,9 @@ public:
     virtual bool isIntersectWithDirtyRect(const Rect& /*rect*/) const { return false; }
     // Runs a script text in the game's interpreter (nothing without one).
     virtual void runScript(const std::string& /*source*/) {}
+    // Calls a script handler (a reference into the interpreter) with one
+    // number (nothing without one).
+    virtual void callScriptHandler(int /*handler*/, int /*arg*/) {}
     // The delay timer (null without).
     virtual CCDelayTimeManager* delayTimer() { return nullptr; }
 

@@ -484,6 +484,24 @@ int LuaRuntime::runString(const char* source) {
     return 0;
 }
 
+int LuaRuntime::callHandler(int ref, int arg) {
+    if (g_callObserver) observeCall("handler " + std::to_string(ref), {std::to_string(arg)}, false);
+    NativeCall call(*this);
+    const int top = lua_gettop(m_L);
+    lua_rawgeti(m_L, LUA_REGISTRYINDEX, ref);
+    int rc = LUA_ERRRUN;
+    if (lua_isfunction(m_L, -1)) {
+        lua_pushnumber(m_L, arg);
+        rc = lua_pcall(m_L, 1, 0, 0);
+    } else {
+        lua_pop(m_L, 1);
+        lua_pushfstring(m_L, "no script handler %d", ref);
+    }
+    if (rc != 0) reportError(true);
+    lua_settop(m_L, top);
+    return rc;
+}
+
 int LuaRuntime::doBuffer(const char* text, std::size_t length, const char* chunkName) {
     NativeCall call(*this);
     int top = lua_gettop(m_L);

@@ -93,6 +93,10 @@ public:
     // The same with `count` texts read in place from `args` (none copied).
     int callGlobal(const char* name, const std::string* args, std::size_t count);
 
+    // Calls the function held under registry reference `ref` with one
+    // number, as callGlobal (a reference to no function is reported).
+    int callHandler(int ref, int arg);
+
     // A window hook: the global "<scriptName><hook>" ("_Init", "_OnShow",
     // "_OnClose") called with no arguments, as callGlobal.
     int callHook(const char* scriptName, const char* hook);

@@ -49,6 +49,11 @@ void Stage::runScript(const std::string& source) {
     if (e && e->script() && !source.empty()) e->script()->runString(source.c_str());
 }
 
+void Stage::callScriptHandler(int handler, int arg) {
+    Engine* e = Engine::current();
+    if (e && e->script() && handler) e->script()->callHandler(handler, arg);
+}
+
 int Stage::getTotalRunTime() const { return static_cast<int>(std::floor(m_clock.monotonic())) - m_startSeconds; }
 
 void Stage::setNotificationNode(Node* node) {

@@ -131,6 +131,7 @@ public:
     CCDelayTimeManager* delayTimer() override { return m_delayTimer.get(); }
     // Through the engine's interpreter, as every script text of the scene.
     void runScript(const std::string& source) override;
+    void callScriptHandler(int handler, int arg) override;
     // Retains the new one (null keeps the old).
     void setDelayTimeManager(CCDelayTimeManager* manager);
 

@@ -23,8 +23,10 @@ public:
     void setExternalStorage(const std::string& dir) { m_storage = dir; }
     const std::string& versionName() const { return m_version; }
     void setVersionName(const std::string& v) { m_version = v; }
-    // Phones and tablets get the same layouts.
-    bool isTablet() const { return false; }
+    // Phones and tablets get the same layouts; a tablet at content scale 2
+    // drags by the finger's travel in points.
+    bool isTablet() const { return m_tablet; }
+    void setTablet(bool on) { m_tablet = on; }
 
     // Opening a web page is the platform's job; the desktop records it and
     // tells the observer (the host's capture), when one is set.
@@ -50,6 +52,7 @@ private:
     std::string m_version = "1.0";
     std::vector<std::string> m_openedUrls;
     std::function<void(const std::string&)> m_openObserver;
+    bool m_tablet = false;
 };
 
 }  // namespace plat

@@ -1,8 +1,11 @@
 #include "ui/widgets/ui_node.h"
 #include "ui/widgets/ui_effect.h"
 #include "ui/widgets/ui_shader_widgets.h"
+#include "ui/widgets/ui_button.h"
 #include "ui/widgets/ui_skeleton.h"
+#include "ui/widgets/ui_slider_bar.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/ui_texture.h"
 
 #include <cmath>
 
@@ -568,6 +571,11 @@ CUINode* CreateUINodeOfType(int type) {
         case UI_NODE_SPINE: return CUISpine::create();
         default: break;
     }
+    // Images, buttons and the slider.
+    if (type == UI_NODE_TEXTURE) return CUITexture::create();
+    if (type == UI_NODE_SPRITE_BUTTON) return CUISpriteButton::create();
+    if (type == UI_NODE_ACTION_BTN) return CUIActionBtn::create();
+    if (type == UI_NODE_SLIDER_BAR) return CUISliderBar::create();
     if (type < 0 || type >= UI_NODE_TYPE_COUNT) return nullptr;
     return CUIPlaceholder::create(type);
 }

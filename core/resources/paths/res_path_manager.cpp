@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/resources/codec/crypt.h"
 #include "core/resources/paths/res_file_access.h"
@@ -444,7 +446,57 @@ void CCResPathManager::startElement(const std::string& name, const std::map<std:
     }
 }
 
+namespace {
+
+// The path with "." and ".." resolved by its text alone; ".." above the top
+// stays at the top.
+std::string lexicallyNormal(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i <= path.size()) {
+        const std::size_t j = std::min(path.find_first_of("/\\", i), path.size());
+        const std::string part = path.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string out;
+    for (const std::string& part : parts) out += "/" + part;
+    return out.empty() ? "/" : out;
+}
+
+bool isInside(const std::string& path, const std::string& root) {
+    if (root.empty()) return false;
+    const std::string r = lexicallyNormal(root);
+    return path == r || path.compare(0, r.size() + 1, r == "/" ? r : r + "/") == 0;
+}
+
+}  // namespace
+
+// A folder from a script or a data file answers every look-up while it is
+// set, so it must lie inside the resource root or the writable folder.
 void CCResPathManager::SetAbsoluteResPath(const std::string& folder) {
+    if (!folder.empty()) {
+        eng::FileAccess& fa = eng::FileAccess::shared();
+        const std::string root = fa.resourceRoot();
+        bool inside;
+        if (eng::FileAccess::isAbsolute(folder)) {
+            const std::string full = lexicallyNormal(folder);
+            inside = isInside(full, root) || isInside(full, fa.writableFolder());
+        } else {
+            // Relative to the resource root (the working folder without one).
+            inside = root.empty() ? eng::FileAccess::isContainedPath(folder)
+                                  : isInside(lexicallyNormal(root + "/" + folder), root);
+        }
+        if (!inside) {
+            eng::logLine("CCResPathManager: refused the resource folder %s (outside the resource and writable folders)",
+                         folder.c_str());
+            return;
+        }
+    }
     std::lock_guard<std::mutex> lock(m_absoluteLock);
     m_absolute = folder;
 }

@@ -87,7 +87,10 @@ public:
     void endElement(const std::string&) {}
     void textHandler(const std::string&) {}
 
-    // The absolute folder: when non-empty, the answer to every look-up.
+    // The absolute folder: when non-empty, the answer to every look-up. A
+    // folder outside the resource root and the writable folder (".."
+    // resolved; a relative one is taken from the resource root) is refused
+    // with a log line and changes nothing; empty clears it.
     void SetAbsoluteResPath(const std::string& folder);
     std::string GetAbsoluteResPath() const;
     void SetBaseRelative(bool on) { m_baseRelative = on; }

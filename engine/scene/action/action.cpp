@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/scene/node.h"
+#include "engine/scene/rgba_protocol.h"
+#include "engine/scene/sprite.h"
 
 namespace eng {
 
@@ -279,6 +281,68 @@ void BlinkAction::update(float t) {
     const float slice = 1.0f / static_cast<float>(m_blinks);
     const float m = std::fmod(t, slice);
     m_target->setVisible(m > slice / 2);
+}
+
+// ---------------------------------------------------------------- fade, skew
+
+namespace {
+// The opacity a node shows, or -1 when it carries none.
+int opacityOf(Node* n) {
+    if (auto* c = dynamic_cast<RGBAProtocol*>(n)) return c->getOpacity();
+    if (auto* s = dynamic_cast<Sprite*>(n)) return s->getOpacity();
+    return -1;
+}
+void setOpacityOf(Node* n, std::uint8_t value) {
+    if (auto* c = dynamic_cast<RGBAProtocol*>(n))
+        c->setOpacity(value);
+    else if (auto* s = dynamic_cast<Sprite*>(n))
+        s->setOpacity(value);
+}
+}  // namespace
+
+FadeToAction* FadeToAction::create(float duration, std::uint8_t to) {
+    return autoreleased(new FadeToAction(duration, to));
+}
+FadeInAction* FadeInAction::create(float duration) { return autoreleased(new FadeInAction(duration)); }
+FadeOutAction* FadeOutAction::create(float duration) { return autoreleased(new FadeOutAction(duration)); }
+
+void FadeToAction::start(Node* target) {
+    TimedAction::start(target);
+    const int o = opacityOf(target);
+    m_from = o < 0 ? 255.0f : static_cast<float>(o);
+}
+
+void FadeToAction::update(float t) {
+    if (!m_target) return;
+    const float v = m_from + (static_cast<float>(m_to) - m_from) * t;
+    setOpacityOf(m_target, static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f)));
+}
+
+SkewToAction* SkewToAction::create(float duration, float skewX, float skewY) {
+    return autoreleased(new SkewToAction(duration, skewX, skewY));
+}
+
+void SkewToAction::start(Node* target) {
+    TimedAction::start(target);
+    if (!target) return;
+    m_fromX = target->skewX();
+    m_fromY = target->skewY();
+}
+
+void SkewToAction::update(float t) {
+    if (!m_target) return;
+    m_target->setSkewX(m_fromX + (m_toX - m_fromX) * t);
+    m_target->setSkewY(m_fromY + (m_toY - m_fromY) * t);
+}
+
+SkewByAction* SkewByAction::create(float duration, float deltaX, float deltaY) {
+    return autoreleased(new SkewByAction(duration, deltaX, deltaY));
+}
+
+void SkewByAction::start(Node* target) {
+    SkewToAction::start(target);
+    m_toX = m_fromX + m_deltaX;
+    m_toY = m_fromY + m_deltaY;
 }
 
 }  // namespace eng

@@ -9,6 +9,7 @@
 // is done after its first step. `copy` and `reverse` may return null.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -204,6 +205,56 @@ public:
 private:
     unsigned m_blinks;
     bool m_startVisible = true;
+};
+
+// Fades the target's opacity to a value: through the colour protocol, or a
+// sprite's own opacity; other nodes are left alone. FadeIn goes to 255,
+// FadeOut to 0, both from the opacity the target has when started.
+class FadeToAction : public TimedAction {
+public:
+    static FadeToAction* create(float duration, std::uint8_t to);
+    FadeToAction(float duration, std::uint8_t to) : TimedAction(duration), m_to(to) {}
+    void start(Node* target) override;
+    void update(float t) override;
+
+private:
+    float m_from = 255;
+    std::uint8_t m_to;
+};
+
+class FadeInAction : public FadeToAction {
+public:
+    static FadeInAction* create(float duration);
+    explicit FadeInAction(float duration) : FadeToAction(duration, 255) {}
+};
+
+class FadeOutAction : public FadeToAction {
+public:
+    static FadeOutAction* create(float duration);
+    explicit FadeOutAction(float duration) : FadeToAction(duration, 0) {}
+};
+
+// Skews the target to angles (degrees), or by angles from where it starts.
+class SkewToAction : public TimedAction {
+public:
+    static SkewToAction* create(float duration, float skewX, float skewY);
+    SkewToAction(float duration, float skewX, float skewY) : TimedAction(duration), m_toX(skewX), m_toY(skewY) {}
+    void start(Node* target) override;
+    void update(float t) override;
+
+protected:
+    float m_fromX = 0, m_fromY = 0, m_toX, m_toY;
+};
+
+class SkewByAction : public SkewToAction {
+public:
+    static SkewByAction* create(float duration, float deltaX, float deltaY);
+    SkewByAction(float duration, float deltaX, float deltaY)
+        : SkewToAction(duration, 0, 0), m_deltaX(deltaX), m_deltaY(deltaY) {}
+    void start(Node* target) override;
+
+private:
+    float m_deltaX, m_deltaY;
 };
 
 }  // namespace eng

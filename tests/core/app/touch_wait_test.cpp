@@ -143,7 +143,8 @@ TEST_F(DemoTouch, HandlerHidingItsOwnWindowUnregistersAndComesBack) {
         touch.tap(1, kStartX, kStartY);
         pump.run(1, 1.0 / 60);
         EXPECT_FALSE(windows->IsUIShow(kTitle));
-        EXPECT_EQ(router.handlerCount(), handlers - 3);  // the start area's, the name box's and the password box's
+        EXPECT_EQ(router.handlerCount(),
+                  handlers - 4);  // the start area's, its frame's, the name box's and the password box's
         // Hidden: a tap there reaches nobody.
         touch.tap(2, kStartX, kStartY);
         pump.run(1, 1.0 / 60);

@@ -8,6 +8,7 @@
 #include "engine/loop/clock.h"
 #include "engine/scene/item_menu.h"
 #include "engine/scene/scene.h"
+#include "engine/script/lua_api.h"
 #include "engine/script/lua_runtime.h"
 #include "engine/stage/engine.h"
 #include "engine/testing/captures.h"
@@ -255,6 +256,39 @@ TEST_F(Menu, ScriptTextsRunAndExitForgetsTheTrackedItem) {
     EXPECT_EQ(log, (Log{"a:endPress", "a:unselected"}));
     EXPECT_EQ(menu->state(), eng::ItemMenu::State::WAITING);
     EXPECT_FALSE(engine->stage().getDelayTimeManager()->has(menu));
+}
+
+}  // namespace
+
+namespace {
+
+// An activated item calls its callback, then the numeric handler with its
+// tag, then its activate text; a disabled one does none of them, and a
+// reference to no function is reported like a failed text.
+TEST_F(Menu, ActivateRunsCallbackHandlerAndText) {
+    eng::ScriptEngineSlot::set(eng::LuaRuntime::create({}));
+    eng::LuaRuntime* lua = engine->script();
+    ASSERT_NE(lua, nullptr);
+    ASSERT_EQ(lua->runString("calls = {} function onTap(tag) calls[#calls + 1] = 'tap ' .. tag end"), 0);
+    lua_State* L = lua->state();
+    lua_getglobal(L, "onTap");
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    eng::ImageItem* plain =
+        eng::ImageItem::create(nullptr, nullptr, nullptr, [this](eng::ImageItem*) { log.push_back("callback"); });
+    plain->setTag(7);
+    plain->registerScriptTapHandler(ref);
+    plain->setScriptFunction("calls[#calls + 1] = 'text'");
+    plain->activate();
+    ASSERT_EQ(lua->runString("assert(#calls == 2 and calls[1] == 'tap 7' and calls[2] == 'text')"), 0);
+    EXPECT_EQ(log, (Log{"callback"}));
+    plain->setEnabled(false);
+    plain->activate();
+    ASSERT_EQ(lua->runString("assert(#calls == 2)"), 0);
+    EXPECT_EQ(log.size(), 1u);
+    eng::testing::BoxCapture boxes;
+    EXPECT_NE(lua->callHandler(ref + 1000, 1), 0);
+    EXPECT_EQ(boxes.count(), 1u);
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
 }  // namespace

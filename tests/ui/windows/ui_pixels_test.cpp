@@ -4,7 +4,9 @@
 #include <string>
 
 #include "engine/render/gles2/egl_gl.h"
+#include "tests/engine/render/render_fixture.h"
 #include "tests/ui/windows/ui_fixture.h"
+#include "ui/widgets/ui_texture.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ protected:
         auto gl = eng::EglGl::create(kW, kH, &error);
         ASSERT_TRUE(gl) << "no EGL context: " << error;
         ASSERT_TRUE(m_stage.start(std::move(gl)));
+        m_stage.rig().frame();  // the stage's first frame, before any texture is made
     }
     // The colour at design point (x, y), y up.
     unsigned at(const eng::Image& img, float x, float y) {
@@ -45,7 +48,9 @@ TEST_F(UIPixels, WidgetsAtTheirDockedPixelsAtTwoRootScales) {
         SCOPED_TRACE(k);
         m_stage.scene()->removeAllChildren(true);
         CUIInterface* w = windowUnder(k);
-        addWidget(w, UI_NODE_TEXTURE, -1, eng::Rect(10, 20, 40, 20));
+        rtest::solidImage(8, 4, 0xC03020FF)->saveToFile(m_stage.dir() + "red.png");
+        static_cast<CUITexture*>(addWidget(w, UI_NODE_TEXTURE, -1, eng::Rect(10, 20, 40, 20)))
+            ->SetTextrue("red.png", true, false);
         addWidget(w, UI_NODE_LIST, -1, eng::Rect(100, 60, 20, 20), UI_ANCHOR_CENTER);
         m_stage.rig().frame();
         eng::Ref<eng::Image> img = m_stage.rig().readFrame();

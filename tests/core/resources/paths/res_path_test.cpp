@@ -8,6 +8,7 @@
 
 #include "core/tab/tab.h"
 #include "engine/base/main_queue.h"
+#include "engine/testing/captures.h"
 #include "res_fixture.h"
 
 using namespace restest;
@@ -63,6 +64,22 @@ TEST_F(ResTree, LookupsAndFullPaths) {
         EXPECT_EQ(*m->GetResPath("anything.png"), "x/");
     }
     EXPECT_EQ(*m->GetResPath("a.png"), "img/");
+    {
+        // Folders outside the resource and writable folders are refused.
+        eng::testing::LogCapture log;
+        CResManagerTempPath guard;
+        const std::string writable = fa->writableFolder();
+        for (const std::string& bad : {std::string("../x/"), std::string("img/../../x"), std::string("/etc/"),
+                                       root + "/../elsewhere", writable + "../x"}) {
+            m->SetAbsoluteResPath(bad);
+            EXPECT_EQ(m->GetAbsoluteResPath(), "") << bad;
+        }
+        EXPECT_TRUE(log.contains("refused the resource folder ../x/"));
+        for (const std::string& good : {std::string("img/./sub/../"), root + "/img/", writable + "dl/"}) {
+            m->SetAbsoluteResPath(good);
+            EXPECT_EQ(m->GetAbsoluteResPath(), good);
+        }
+    }
     std::string folder = "keep";
     EXPECT_EQ(ResFileAccess::getFileNameWithoutPath("a\\b/c.txt", &folder), "c.txt");
     EXPECT_EQ(folder, "a\\b/");
