@@ -8,6 +8,8 @@
 #include "core/base/game_device_config.h"
 #include "engine/base/diagnostics.h"
 #include "engine/loop/clock.h"
+#include "engine/scene/action/action.h"
+#include "engine/scene/action/ease.h"
 #include "engine/scene/scene.h"
 #include "engine/script/binding.h"
 #include "engine/script/lua_api.h"
@@ -144,6 +146,54 @@ int ReleaseUnusedRes(ScriptCall&) {
     return 0;
 }
 
+// The stock slides of a widget. Directions: 0 from or to the right by a
+// window width, 1 by the widget's width to the left, 2 from or to above by a
+// window height, 3 by the widget's height below, 4 a scale. P is the
+// widget's layout position (where it rests), not where it is now. The
+// action runner holds the widget until its slide ends.
+enum class Fade { IN, OUT };
+
+int fadeWidget(ScriptCall& c, Fade fade) {
+    auto* node = static_cast<CUINode*>(static_cast<eng::Object*>(c.object(2)));
+    eng::Engine* e = eng::Engine::current();
+    if (!node || !e) return 0;
+    const int direction = c.i32(3);
+    if (direction < 0 || direction > 4) return 0;
+    const double duration = c.given(4) ? c.number(4) : 0.2;
+    const eng::Size window = e->stage().windowSize();
+    const eng::Point p = node->GetLayoutRect().origin;
+    const eng::Size size = node->GetLayoutRect().size;
+    eng::TimedAction* action = nullptr;
+    if (direction == 4) {
+        node->setScale(fade == Fade::IN ? 0.7f : 1.0f);
+        action = eng::ScaleToAction::create(static_cast<float>(duration), fade == Fade::IN ? 1.0f : 0.0f);
+    } else if (fade == Fade::IN) {
+        const eng::Point starts[4] = {
+            {p.x + window.width, p.y}, {p.x - size.width, p.y}, {p.x, p.y + window.height}, {p.x, p.y - size.height}};
+        const eng::Point deltas[4] = {{-window.width, 0}, {size.width, 0}, {0, -window.height}, {0, size.height}};
+        node->setOpacity(0);
+        node->setPosition(starts[direction]);
+        action = eng::SpawnAction::create(
+            {eng::EaseSineOut::create(eng::MoveByAction::create(static_cast<float>(duration), deltas[direction])),
+             eng::FadeInAction::create(static_cast<float>(duration))});
+    } else {
+        const eng::Point deltas[4] = {
+            {window.width + p.x, 0}, {p.x - size.width, 0}, {0, window.height + p.y}, {0, p.y - size.height}};
+        node->setOpacity(255);
+        node->setPosition(p);
+        action = eng::SpawnAction::create(
+            {eng::EaseExponentialIn::create(eng::MoveByAction::create(static_cast<float>(duration), deltas[direction])),
+             eng::FadeOutAction::create(static_cast<float>(duration))});
+    }
+    node->runAction(action);
+    windows()->setFreeUnusedSuspendTime(static_cast<float>(duration));
+    c.pushNumber(duration);
+    return 1;
+}
+
+int UINodeFadeIn(ScriptCall& c) { return fadeWidget(c, Fade::IN); }
+int UINodeFadeOut(ScriptCall& c) { return fadeWidget(c, Fade::OUT); }
+
 float contentScale() {
     eng::Engine* e = eng::Engine::current();
     return e ? e->stage().contentScale() : 1.0f;
@@ -208,6 +258,8 @@ const std::vector<ScriptFn>& systemFunctions() {
         {"Global", "GetResendCount", kGlobal, "GetResendCount", "T", GetResendCount},
         {"Global", "GetUIRootLayer", kGlobal, "GetUIRootLayer", "T", GetUIRootLayer},
         {"Global", "SetFreeUnusedUIInterval", kGlobal, "SetFreeUnusedUIInterval", "Tn", SetFreeUnusedUIInterval},
+        {"Global", "UINodeFadeIn", kGlobal, "UINodeFadeIn", "Tu(CUINode)n?n", UINodeFadeIn},
+        {"Global", "UINodeFadeOut", kGlobal, "UINodeFadeOut", "Tu(CUINode)n?n", UINodeFadeOut},
         {"Global", "ReleaseUnusedRes", kGlobal, "ReleaseUnusedRes", "T", ReleaseUnusedRes},
         {"Global", "GetContentScaleFactor", kGlobal, "GetContentScaleFactor", "T", GetContentScaleFactor},
         {"Global", "GetUIScaleFactor", kGlobal, "GetUIScaleFactor", "T", GetUIScaleFactor},

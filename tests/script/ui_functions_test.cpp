@@ -830,6 +830,8 @@ TEST_F(UIScriptFunctions, WidgetAndSystemRowsCheckTheirArguments) {
          "'CGlobalScriptFunction::SetFreeUnusedUIInterval' Param 2 is not Number."},
         {"Global:GetUINodeScreenRect(k)", "'CGlobalScriptFunction::GetUINodeScreenRect' Param 2 is not CUINode."},
         {"Global.GetClientVer()", "'CGlobalScriptFunction::GetClientVer' Param 1 is not Global."},
+        {"Global:UINodeFadeIn(c)", "'CGlobalScriptFunction::UINodeFadeIn' Param 3 is not Number."},
+        {"Global:UINodeFadeOut(k, 1)", "'CGlobalScriptFunction::UINodeFadeOut' Param 2 is not CUINode."},
         // No checks at all on these two.
         {"c:SetDebugName({}, {})", ""},
         {"CUINode.GetDebugName()", ""},
@@ -848,4 +850,66 @@ TEST_F(UIScriptFunctions, WidgetAndSystemRowsCheckTheirArguments) {
         EXPECT_NE(global("err").find(std::string("ToLua Error ") + k.error), std::string::npos)
             << k.call << ": " << global("err");
     }
+}
+
+// Guards against the stock slides starting from or going to the wrong
+// place, ignoring the duration, or freeing textures mid-slide: every
+// direction's start, its end after the duration, the opacity, the result.
+TEST_F(UIScriptFunctions, WidgetSlidesInAndOut) {
+    engine->stage().setView(&engine->sharedView());
+    engine->sharedView().setFrameSize(1136, 640);
+    eng::Scene* scene = eng::Scene::create();
+    engine->stage().startScene(scene);
+    eng::testing::FramePump pump(*engine);
+    pump.step();
+    CUIWindowManager* wm = CUIWindowManager::SharedManager();
+    wm->CreateUIRootLayer(scene);
+    if (!wm->GetUIRootLayer()->parent()) scene->addChild(wm->GetUIRootLayer());
+    ASSERT_TRUE(
+        run("k = Global:GetUIInterface('Kinds'); Global:UIShow(k); n = k:GetUINodeByName('UICustom')"
+            "; none = #{Global:UINodeFadeIn(n, 5)}; dflt = Global:UINodeFadeIn(n, 0)"));
+    EXPECT_EQ(global("none"), "0");
+    EXPECT_EQ(global("dflt"), "0.2");
+    CUINode* node = kindsNode("UICustom");
+    ASSERT_NE(node, nullptr);
+    pump.run(8, 0.125);  // past the default slide
+    // The widget rests at (0, 20), 40 by 30, in a 1136 by 640 window.
+    struct Case {
+        const char* fn;
+        int direction;
+        eng::Point start, end;
+        int startOpacity, endOpacity;
+    } const cases[] = {
+        {"UINodeFadeIn", 0, {1136, 20}, {0, 20}, 0, 255},  {"UINodeFadeIn", 1, {-40, 20}, {0, 20}, 0, 255},
+        {"UINodeFadeIn", 2, {0, 660}, {0, 20}, 0, 255},    {"UINodeFadeIn", 3, {0, -10}, {0, 20}, 0, 255},
+        {"UINodeFadeOut", 0, {0, 20}, {1136, 20}, 255, 0}, {"UINodeFadeOut", 1, {0, 20}, {-40, 20}, 255, 0},
+        {"UINodeFadeOut", 2, {0, 20}, {0, 680}, 255, 0},   {"UINodeFadeOut", 3, {0, 20}, {0, 10}, 255, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.fn) + " " + std::to_string(k.direction));
+        node->stopAllActions();
+        node->setPosition(eng::Point(0, 20));
+        const std::string src = std::string("got = Global:") + k.fn + "(n, " + std::to_string(k.direction) + ", 0.5)";
+        ASSERT_TRUE(run(src.c_str()));
+        EXPECT_EQ(global("got"), "0.5");
+        EXPECT_GE(wm->GetFreeUnusedSuspendTime(), 0.5f);
+        EXPECT_FLOAT_EQ(node->position().x, k.start.x);
+        EXPECT_FLOAT_EQ(node->position().y, k.start.y);
+        EXPECT_EQ(node->getOpacity(), k.startOpacity);
+        pump.run(4, 0.125);
+        pump.run(1, 0.125);
+        EXPECT_NEAR(node->position().x, k.end.x, 0.01);
+        EXPECT_NEAR(node->position().y, k.end.y, 0.01);
+        EXPECT_EQ(node->getOpacity(), k.endOpacity);
+    }
+    // Direction 4 scales: in from 0.7 to 1, out from 1 to 0.
+    node->stopAllActions();
+    ASSERT_TRUE(run("Global:UINodeFadeIn(n, 4, 0.5)"));
+    EXPECT_FLOAT_EQ(node->scale(), 0.7f);
+    pump.run(5, 0.125);
+    EXPECT_FLOAT_EQ(node->scale(), 1.0f);
+    ASSERT_TRUE(run("Global:UINodeFadeOut(n, 4, 0.5)"));
+    EXPECT_FLOAT_EQ(node->scale(), 1.0f);
+    pump.run(5, 0.125);
+    EXPECT_FLOAT_EQ(node->scale(), 0.0f);
 }

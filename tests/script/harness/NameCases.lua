@@ -37,8 +37,8 @@ local expected = {
         .. " SetBackgroundMusic SetBackgroundMusicEnable SetBackgroundMusicVolume SetConnectMode"
         .. " SetDisconnectPromptShow SetEffectEnable SetEffectsVolume SetFreeUnusedUIInterval"
         .. " SetUIActionDelayTime ShowMessageBox ShowWebView StopBackgroundMusic StopEffectWithKey"
-        .. " TestCombatPvp Trace UICommandRegister UIHide UIShow UnLoadEffect UnLoadEffectWithKey"
-        .. " gettimeofday",
+        .. " TestCombatPvp Trace UICommandRegister UIHide UINodeFadeIn UINodeFadeOut UIShow UnLoadEffect"
+        .. " UnLoadEffectWithKey gettimeofday",
     Combat = "AddCmdSkillTarget AddCmdSkillTargetPos AddInitCard AddInitSkill AnalysisEffectSelectParam Begin"
         .. " CancelDeployCard CardBlink CheckAiDelayDeploy CheckBlink CheckFreezed ClearCmdSkillSelect"
         .. " CloseSchedule ClrCmdSkillTarget ComputerDeployCard ComputerUseCmdSkill DeployCard End GetAreaCardNum"
