@@ -119,7 +119,8 @@ void declare(CLI::App& app, Options& o, std::string& size, std::string& server, 
         ->required();
     app.add_option("--writable", o.writable,
                    "the writable folder (default: a temporary folder, removed when the run ends)");
-    app.add_option("--frames", o.frames, "stop after N frames")->check(cli::wholeNumber(0, LONG_MAX, "a whole number of frames, 0 or more"));
+    app.add_option("--frames", o.frames, "stop after N frames")
+        ->check(cli::wholeNumber(0, LONG_MAX, "a whole number of frames, 0 or more"));
     app.add_option("--seconds", o.seconds, "stop after S seconds of game time (\"the time limit\")")
         ->check(cli::decimal(0, true, 1e9, "a number of seconds, 0 or more"));
     app.add_option("--dt", o.dt, "frame step in seconds (default: the game's interval, 1/38)")
@@ -132,7 +133,8 @@ void declare(CLI::App& app, Options& o, std::string& size, std::string& server, 
     app.add_option("--ip", o.ip, "the device's IP address (default 127.0.0.1)");
     app.add_option("--gl", o.gl, "GL backend: egl (pixels, the default) or recording (calls only)")
         ->check(CLI::IsMember({"egl", "recording"}));
-    app.add_option("--glyphs", o.glyphs, "text drawn with FreeType fonts (freetype, the default) or fixed glyphs (fake)")
+    app.add_option("--glyphs", o.glyphs,
+                   "text drawn with FreeType fonts (freetype, the default) or fixed glyphs (fake)")
         ->check(CLI::IsMember({"freetype", "fake"}));
     app.add_option("--audio", o.audio,
                    "sound through the audio device (sdl; the default with --window) or calls recorded only "
@@ -141,6 +143,7 @@ void declare(CLI::App& app, Options& o, std::string& size, std::string& server, 
     app.add_option("--screenshot-at", o.screenshotAt, "save the frame after each frame F as PNG; needs pixels")
         ->delimiter(',')
         ->check(cli::wholeNumber(1, LONG_MAX, "frame numbers from 1, e.g. 1,20"))
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--shots", o.shots, "folder for the screenshots (default: the writable folder)");
     app.add_flag("--print-events", o.printEvents, "print every event the event bus delivers, with its arguments");
@@ -170,12 +173,11 @@ void declare(CLI::App& app, Options& o, std::string& size, std::string& server, 
     app.add_option("--hold-at", o.holdAt, "with --window: after each frame F stop until SIGUSR1")
         ->delimiter(',')
         ->check(cli::wholeNumber(1, LONG_MAX, "frame numbers from 1, e.g. 40,45"))
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_flag("--debug-labels", o.debugLabels,
-                 "draw the traffic, memory and CPU labels over the running scene");
+    app.add_flag("--debug-labels", o.debugLabels, "draw the traffic, memory and CPU labels over the running scene");
     auto* quiet = app.add_flag("--quiet", o.quiet, "print errors and the final line only");
-    app.add_flag("--verbose", o.verbose, "also print every delivered event (as --print-events)")
-        ->excludes(quiet);
+    app.add_flag("--verbose", o.verbose, "also print every delivered event (as --print-events)")->excludes(quiet);
 }
 
 bool isDir(const std::string& p) {
@@ -251,8 +253,8 @@ public:
             [](const char* path, const struct stat*, int, struct FTW*) {
                 ::remove(path);
                 return 0;
-            }, 16,
-            FTW_DEPTH | FTW_PHYS);
+            },
+            16, FTW_DEPTH | FTW_PHYS);
     }
     void own(const std::string& path) { m_path = path; }
 

@@ -4,6 +4,19 @@
 # meant to alter what is drawn, look at the pictures, and commit them.
 #   tools/update-shots.sh [BUILD_DIR]   (default build/test)
 set -euo pipefail
+usage="usage: tools/update-shots.sh [BUILD_DIR]"
+case "${1:-}" in
+  -h|--help)
+    cat <<EOF
+Makes the committed screenshot references (tests/shots/*.png) anew with a
+build's game_showcase and game_host; look at the pictures, then commit them.
+$usage
+  BUILD_DIR   the build whose programs draw (default build/test)
+  -h, --help  print this help and exit
+EOF
+    exit 0 ;;
+  -*) echo "update-shots.sh: unknown option '$1'" >&2; echo "$usage" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
 cmake --build "$build" --target game_showcase game_host demo_data

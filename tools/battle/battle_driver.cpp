@@ -428,8 +428,8 @@ bool session::set_up_local() {
     if (m_opt.freeze_camp >= 0) b->freeze(m_opt.freeze_camp, m_opt.freeze_round, m_opt.freeze_mask);
     m_trace << "FLOW local\n";
     if (!b->begin()) {
-        m_err << "game_battle: the battle did not begin (is card " << m_opt.player_card << " or "
-              << m_opt.computer_card << " missing from the card table?)\n";
+        m_err << "game_battle: the battle did not begin (is card " << m_opt.player_card << " or " << m_opt.computer_card
+              << " missing from the card table?)\n";
         return false;
     }
     if (!m_opt.record.empty()) {

@@ -21,6 +21,8 @@ private:
     std::string m_synopsis;
 };
 
+struct ListOptions {};
+
 }  // namespace
 
 CLI::Validator wholeNumber(long min, long max, const std::string& what) {
@@ -54,7 +56,8 @@ Program::Program(std::string name, std::string what, std::string synopsis)
     m_app.formatter(std::make_shared<Formatter>(m_synopsis));
     m_app.set_help_flag("-h,--help", "print this help and exit");
     // The option list a test compares the help with; not shown in the help.
-    m_app.add_flag("--list-options", m_listOptions)->group("");
+    // Taken as soon as it is seen, before the required options are checked.
+    m_app.add_flag_callback("--list-options", [] { throw ListOptions(); })->group("")->trigger_on_parse();
     m_app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
@@ -64,16 +67,21 @@ Program::Outcome Program::check(int argc, const char* const* argv, std::string& 
     } catch (const CLI::CallForHelp&) {
         message = m_app.help();
         return Outcome::HELP;
+    } catch (const ListOptions&) {
+        message.clear();
+        for (const std::string& n : optionNames()) message += n + "\n";
+        return Outcome::HELP;
+    } catch (const CLI::RequiredError& e) {
+        // An unknown option is the first thing to say: a missing one may be
+        // only the misspelt one.
+        const std::vector<std::string> unknown = m_app.remaining();
+        message = unknown.empty() ? e.what() : "unknown option " + unknown.front();
+        return Outcome::USAGE;
     } catch (const CLI::ParseError& e) {
         message = e.what();
         for (char& c : message)
             if (c == '\n') c = ' ';
         return Outcome::USAGE;
-    }
-    if (m_listOptions) {
-        message.clear();
-        for (const std::string& n : optionNames()) message += n + "\n";
-        return Outcome::HELP;
     }
     return Outcome::GO;
 }

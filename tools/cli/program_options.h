@@ -50,7 +50,6 @@ private:
     std::string m_name;
     std::string m_synopsis;
     CLI::App m_app;
-    bool m_listOptions = false;
 };
 
 }  // namespace cli

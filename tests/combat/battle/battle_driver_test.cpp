@@ -92,11 +92,12 @@ TEST(CombatBattleDriver, SameSeedSameBytes) {
         EXPECT_EQ(a.out, b.out) << seed;
         ASSERT_EQ(a.report.exit, EXIT_RESULT) << seed << "\n" << a.out;
         EXPECT_EQ(b.report.exit, EXIT_RESULT) << seed;
-        EXPECT_EQ(a.report.result, 1) << seed;  // the attacker wins
+        EXPECT_EQ(a.report.result, 1) << seed;                                 // the attacker wins
         EXPECT_NE(a.out.find("skill 1 user 102"), std::string::npos) << seed;  // the computer's card fights
         outputs.insert(a.out);
 
-        const std::string file = std::string(GAME_BINARY_DIR) + "/combat_battle_seed" + std::to_string(seed) + ".frames";
+        const std::string file =
+            std::string(GAME_BINARY_DIR) + "/combat_battle_seed" + std::to_string(seed) + ".frames";
         opt.record = file;
         ASSERT_EQ(play(opt).report.exit, EXIT_RESULT) << seed;
         options rep;
