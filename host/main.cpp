@@ -215,7 +215,7 @@ int parse(int argc, char** argv, Options& o) {
         long w = 0, h = 0;
         const std::size_t x = size.find('x');
         if (x == std::string::npos || !parseLong(size.substr(0, x).c_str(), w) ||
-            !parseLong(size.substr(x + 1).c_str(), h) || w <= 0 || h <= 0 || w > 65536 || h > 65536)
+            !parseLong(size.substr(x + 1).c_str(), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384)
             return program.usageError("--size wants WIDTHxHEIGHT in pixels, e.g. 1136x640");
         o.width = static_cast<int>(w);
         o.height = static_cast<int>(h);

@@ -81,6 +81,10 @@ def check_host_data(host, work):
             fail(f"--data {folder}: the engine started: {r.stdout!r}")
         if took > 1.0:
             fail(f"--data {folder} took {took:.2f} s")
+    # A surface past what the GL can hold is refused before a frame is drawn.
+    r = run([host, "--data", empty, "--size", "20000x100", "--frames", "1"])
+    if r.returncode != 2 or len(r.stderr.splitlines()) != 2 or "--size" not in r.stderr:
+        fail(f"--size 20000x100: exit {r.returncode}, {r.stderr!r}")
     for missing in ("--touches", "--drive", "--sdk", "--type"):
         r = run([host, "--data", empty, missing, os.path.join(work, "no-such-file")])
         if r.returncode != 2 or missing not in r.stderr.splitlines()[0]:
@@ -128,9 +132,9 @@ def check_server_live(server, work):
                 if not line:
                     break
                 lines.append(line)
-                if line.startswith("REQ 129 "):
+                if line.startswith("REPLY 130 "):
                     break
-            if not lines or not lines[-1].startswith("REQ 129 "):
+            if not any(line.startswith("REQ 129 ") for line in lines):
                 fail(f"no live REQ line: {lines!r}")
             if child.poll() is not None:
                 fail("the server ended before its limit")
