@@ -49,19 +49,20 @@ CUIRootLayer* CUIRootLayer::create() {
     return l;
 }
 
-void CUIRootLayer::setThreshold(float value, int axis) {
+void CUIRootLayer::setThreshold(float value, EnumAccelerateAxis axis) {
     if (axis >= 0 && axis < kAxes) m_thresholds[axis] = value;
 }
 
-void CUIRootLayer::setScriptSource(const std::string& source, int axis) {
+void CUIRootLayer::setScriptSource(const std::string& source, EnumAccelerateAxis axis) {
     if (axis >= 0 && axis < kAxes) m_sources[axis] = source;
 }
 
-// Only the combined entry (6) is consulted.
+// Only the combined entry (XYZ) is consulted.
 void CUIRootLayer::onAcceleration(double x, double y, double z) {
-    const double t = static_cast<double>(m_thresholds[6]) / static_cast<double>(m_scaleFactor);
-    if (x * x + y * y + z * z <= t * t || m_sources[6].empty()) return;
-    if (eng::LuaRuntime* lua = eng::ScriptEngineSlot::current()) lua->runString(m_sources[6].c_str());
+    const double t = static_cast<double>(m_thresholds[ACCELERATE_AXIS_XYZ]) / static_cast<double>(m_scaleFactor);
+    const std::string& source = m_sources[ACCELERATE_AXIS_XYZ];
+    if (x * x + y * y + z * z <= t * t || source.empty()) return;
+    if (eng::LuaRuntime* lua = eng::ScriptEngineSlot::current()) lua->runString(source.c_str());
 }
 
 // ---- singleton ----------------------------------------------------------------------
@@ -427,11 +428,11 @@ void CUIWindowManager::SetAccelerateEnable(bool on) {
     m_rootLayer->setScaleFactor(r ? r->contentScaleFactor() : 1.0f);
 }
 
-void CUIWindowManager::SetAccelerateThreshold(float value, int axis) {
+void CUIWindowManager::SetAccelerateThreshold(float value, EnumAccelerateAxis axis) {
     if (m_rootLayer) m_rootLayer->setThreshold(value, axis);
 }
 
-void CUIWindowManager::SetAccelerateScriptFunction(const std::string& source, int axis) {
+void CUIWindowManager::SetAccelerateScriptFunction(const std::string& source, EnumAccelerateAxis axis) {
     if (m_rootLayer) m_rootLayer->setScriptSource(source, axis);
 }
 

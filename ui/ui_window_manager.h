@@ -86,7 +86,19 @@ struct UIWindowHooks {
     std::function<void()> removeUnusedFontConfs;
 };
 
-// The root of every shown window. Its accelerometer entry 6 runs a Lua
+// The accelerometer entries of the root layer: one per axis and per pair of
+// axes, and the three together (the only entry consulted).
+enum EnumAccelerateAxis : int {
+    ACCELERATE_AXIS_X = 0,
+    ACCELERATE_AXIS_Y = 1,
+    ACCELERATE_AXIS_Z = 2,
+    ACCELERATE_AXIS_XY = 3,
+    ACCELERATE_AXIS_XZ = 4,
+    ACCELERATE_AXIS_YZ = 5,
+    ACCELERATE_AXIS_XYZ = 6,
+};
+
+// The root of every shown window. Its accelerometer entry XYZ runs a Lua
 // source when the acceleration exceeds the threshold.
 class CUIRootLayer : public eng::Layer {
 public:
@@ -95,8 +107,9 @@ public:
 
     float getScaleFactor() const { return m_scaleFactor; }
     void setScaleFactor(float k) { m_scaleFactor = k; }
-    void setThreshold(float value, int axis);
-    void setScriptSource(const std::string& source, int axis);
+    // An axis outside 0 to 6 (a script's number cast in) is ignored.
+    void setThreshold(float value, EnumAccelerateAxis axis);
+    void setScriptSource(const std::string& source, EnumAccelerateAxis axis);
     void onAcceleration(double x, double y, double z) override;
     void didAccelerate(double x, double y, double z) { onAcceleration(x, y, z); }
 
@@ -176,8 +189,8 @@ public:
 
     // ---- accelerometer
     void SetAccelerateEnable(bool on);
-    void SetAccelerateThreshold(float value, int axis);
-    void SetAccelerateScriptFunction(const std::string& source, int axis);
+    void SetAccelerateThreshold(float value, EnumAccelerateAxis axis);
+    void SetAccelerateScriptFunction(const std::string& source, EnumAccelerateAxis axis);
 
     // A window script name must be a Lua identifier to be called.
     static bool IsScriptName(const std::string& name);
