@@ -52,6 +52,7 @@
 #include "platform/device/device.h"
 #include "platform/jni/desktop/desktop_java.h"
 #include "platform/jni/native_entries.h"
+#include "services/user_data.h"
 #include "ui/ui_window_manager.h"
 
 namespace {
@@ -128,7 +129,10 @@ void declare(CLI::App& app, Options& o, std::string& size, std::string& server, 
     app.add_option("--size", size, "surface size in pixels, WIDTHxHEIGHT (default 1136x640)");
     app.add_option("--scale", o.scale, "content scale (default 1)")
         ->check(cli::decimal(0, false, 16, "a factor above 0, at most 16"));
-    app.add_option("--lang", o.lang, "the device's language code (default en)");
+    // The codes the game knows; any other would silently fall back to English.
+    std::vector<std::string> languages(CUserData::kLanguageCodes, CUserData::kLanguageCodes + CUserData::kLanguageCount);
+    languages.push_back("zh");
+    app.add_option("--lang", o.lang, "the device's language code (default en)")->check(CLI::IsMember(languages));
     app.add_option("--device-id", o.deviceId, "the device id the game reads (default desktop; never printed)");
     app.add_option("--ip", o.ip, "the device's IP address (default 127.0.0.1)");
     app.add_option("--gl", o.gl, "GL backend: egl (pixels, the default) or recording (calls only)")
@@ -610,6 +614,7 @@ int main(int argc, char** argv) {
     long framesOverInterval = 0;  // took longer than their step
     const auto wallStart = std::chrono::steady_clock::now();
     long framesAfterBattle = 0;
+    eng::Scene* labelledScene = nullptr;
     while (!stage.ended()) {
         // A few frames after the battle run's end let its state change go through.
         if (battleRun.finished() && framesAfterBattle++ >= 2) {
@@ -631,6 +636,12 @@ int main(int argc, char** argv) {
             why = "the window's close";
             break;
         }
+        // The traffic labels follow the running scene (each state has its own).
+        if (opt.debugLabels)
+            if (eng::Scene* scene = stage.runningScene(); scene && scene != labelledScene) {
+                CUIWindowManager::SharedManager()->CreateTrafficLabel(scene);
+                labelledScene = scene;
+            }
         sdk.frameBoundary(frames + 1);
         driver.frameBoundary(frames + 1);
         battleRun.frameBoundary();

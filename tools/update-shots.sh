@@ -61,4 +61,10 @@ shots=$(mktemp -d)
   --touches tests/shots/touch_layer_touches.txt --frames 20 --screenshot-at 12 > /dev/null
 cp "$shots/frame_12.png" tests/shots/host_touch_layer_12.png
 rm -rf "$shots"
+# The title window with the debug labels: the traffic counters bottom right.
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --debug-labels \
+  --frames 41 --screenshot-at 40 > /dev/null
+cp "$shots/frame_40.png" tests/shots/demo_debug_labels_40.png
+rm -rf "$shots"
 ls -l tests/shots

@@ -1,11 +1,13 @@
 #include "ui/ui_window_manager.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "core/base/game_device_config.h"
 #include "core/tab/tab.h"
 #include "engine/base/diagnostics.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/action/action.h"
 #include "engine/script/lua_runtime.h"
 #include "engine/stage/engine.h"
 #include "ui/interface/ui_interface.h"
@@ -473,5 +475,50 @@ void CUIWindowManager::update(float dt) {
     if (m_freeTimer >= m_freeUnusedInterval && m_timeSinceShow > 1.0f && m_freeUnusedSuspendTime <= 0) {
         m_freeTimer = 0;
         FreeUnusedUIRes();
+    }
+    updateDebugLabels();
+}
+
+// ---- debug labels -------------------------------------------------------------------
+
+void CUIWindowManager::CreateTrafficLabel(eng::Node* scene) {
+    if (!scene || !eng::Engine::current()) return;
+    const eng::Size screen = eng::engine().stage().windowSize();
+    for (int i = 0; i < 2; ++i) {
+        eng::Ref<eng::FontLabel>& label = m_trafficLabels[i];
+        // Made when missing; a label whose scene was replaced moves to this one.
+        if (label && label->parent() == scene) continue;
+        if (!label) {
+            label = eng::Ref<eng::FontLabel>(eng::FontLabel::create("0", "Arial Rounded MT Bold", 20));
+            if (!label) continue;
+            label->setColor(eng::Color3B{0, 255, 0});
+            label->setAnchorPoint(eng::Point(1, 0));
+        }
+        if (label->parent()) label->removeFromParent();
+        label->setPosition(screen.width, 25.0f * static_cast<float>(i));
+        scene->addChild(label.get(), 10000);
+    }
+    updateDebugLabels();
+}
+
+void CUIWindowManager::adjustDebugLabelsPosition() {
+    if (!eng::Engine::current()) return;
+    const float height = eng::engine().stage().windowSize().height;
+    float above = 0;
+    for (eng::FontLabel* label : {m_memoryLabel.get(), m_memoryLabel2.get(), m_cpuLabel.get()}) {
+        if (!label || !label->isVisible()) continue;
+        above += label->fontSize();
+        label->runAction(eng::MoveToAction::create(1.0f, eng::Point(label->position().x, height - above + 5)));
+    }
+}
+
+void CUIWindowManager::updateDebugLabels() {
+    const std::function<std::int64_t()>* counters[2] = {&hooks().sentBytes, &hooks().receivedBytes};
+    for (int i = 0; i < 2; ++i)
+        if (m_trafficLabels[i] && *counters[i]) m_trafficLabels[i]->setString(std::to_string((*counters[i])()));
+    if (m_cpuLabel) {
+        char text[32];
+        std::snprintf(text, sizeof text, "CPU: %.0f%%", static_cast<double>(GetCpuUsage() * 100.0f));
+        m_cpuLabel->setString(text);
     }
 }

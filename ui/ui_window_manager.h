@@ -12,12 +12,15 @@
 // `UIWindowHooks`; an empty hook is skipped.
 #pragma once
 
+#include <cstdint>
+
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/base/object.h"
+#include "engine/scene/font_label.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 
@@ -84,6 +87,9 @@ struct UIWindowHooks {
     // Caches of other parts: unused skeleton data, unused bitmap-font configurations.
     std::function<void()> clearUnusedSkeletons;
     std::function<void()> removeUnusedFontConfs;
+    // The network's byte counters, sent and received (the traffic labels).
+    std::function<std::int64_t()> sentBytes;
+    std::function<std::int64_t()> receivedBytes;
 };
 
 // The accelerometer entries of the root layer: one per axis and per pair of
@@ -131,6 +137,16 @@ public:
     static UIWindowHooks& hooks();
 
     void update(float dt) override;
+
+    // Debug labels. Nothing in the game creates them (the desktop host does
+    // with --debug-labels). The traffic labels show the network's sent and
+    // received byte counts at the bottom right; the memory and processor
+    // labels are never made here.
+    void CreateTrafficLabel(eng::Node* scene);
+    void CreateMemoryLabel(eng::Node* scene) { (void)scene; }
+    void CreateCpuUsageLabel(eng::Node* scene) { (void)scene; }
+    void adjustDebugLabelsPosition();
+    static float GetCpuUsage() { return 0.0f; }
 
     // Creates the root layer once, under `scene` or, without one, under the
     // running scene, and fits it to the window.
@@ -201,6 +217,9 @@ private:
     void dropUnusedCaches();
 
     eng::Ref<CUIRootLayer> m_rootLayer;
+    eng::Ref<eng::FontLabel> m_trafficLabels[2];
+    eng::Ref<eng::FontLabel> m_memoryLabel, m_memoryLabel2, m_cpuLabel;
+    void updateDebugLabels();
     std::map<int, sUIWindowState> m_windowStates;
     std::map<std::string, int> m_baseNameIndex;
     std::map<int, float> m_showDelays;

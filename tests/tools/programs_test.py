@@ -85,6 +85,10 @@ def check_host_data(host, work):
     r = run([host, "--data", empty, "--size", "20000x100", "--frames", "1"])
     if r.returncode != 2 or len(r.stderr.splitlines()) != 2 or "--size" not in r.stderr:
         fail(f"--size 20000x100: exit {r.returncode}, {r.stderr!r}")
+    # A language the game does not know would fall back to English unseen.
+    r = run([host, "--data", empty, "--lang", "xx"])
+    if r.returncode != 2 or "--lang" not in r.stderr.splitlines()[0]:
+        fail(f"--lang xx: exit {r.returncode}, {r.stderr!r}")
     for missing in ("--touches", "--drive", "--sdk", "--type"):
         r = run([host, "--data", empty, missing, os.path.join(work, "no-such-file")])
         if r.returncode != 2 or missing not in r.stderr.splitlines()[0]:
