@@ -130,7 +130,8 @@ void declare(CLI::App& app, Options& o, std::string& size, std::string& server, 
     app.add_option("--scale", o.scale, "content scale (default 1)")
         ->check(cli::decimal(0, false, 16, "a factor above 0, at most 16"));
     // The codes the game knows; any other would silently fall back to English.
-    std::vector<std::string> languages(CUserData::kLanguageCodes, CUserData::kLanguageCodes + CUserData::kLanguageCount);
+    std::vector<std::string> languages(CUserData::kLanguageCodes,
+                                       CUserData::kLanguageCodes + CUserData::kLanguageCount);
     languages.push_back("zh");
     app.add_option("--lang", o.lang, "the device's language code (default en)")->check(CLI::IsMember(languages));
     app.add_option("--device-id", o.deviceId, "the device id the game reads (default desktop; never printed)");
@@ -144,11 +145,7 @@ void declare(CLI::App& app, Options& o, std::string& size, std::string& server, 
                    "sound through the audio device (sdl; the default with --window) or calls recorded only "
                    "(recording; the default otherwise)")
         ->check(CLI::IsMember({"sdl", "recording"}));
-    app.add_option("--screenshot-at", o.screenshotAt, "save the frame after each frame F as PNG; needs pixels")
-        ->delimiter(',')
-        ->check(cli::wholeNumber(1, LONG_MAX, "frame numbers from 1, e.g. 1,20"))
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    cli::addFrameList(app, "--screenshot-at", o.screenshotAt, "save the frame after each frame F as PNG; needs pixels");
     app.add_option("--shots", o.shots, "folder for the screenshots (default: the writable folder)");
     app.add_flag("--print-events", o.printEvents, "print every event the event bus delivers, with its arguments");
     app.add_flag("--fail-on-box", o.failOnBox,
@@ -174,11 +171,7 @@ void declare(CLI::App& app, Options& o, std::string& size, std::string& server, 
     app.add_flag("--window", o.window,
                  "draw in a desktop window of --size (implies --realtime, sound through sdl); the mouse is a "
                  "finger, typing goes to the text field, Escape is back and F1 is menu");
-    app.add_option("--hold-at", o.holdAt, "with --window: after each frame F stop until SIGUSR1")
-        ->delimiter(',')
-        ->check(cli::wholeNumber(1, LONG_MAX, "frame numbers from 1, e.g. 40,45"))
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    cli::addFrameList(app, "--hold-at", o.holdAt, "with --window: after each frame F stop until SIGUSR1");
     app.add_flag("--debug-labels", o.debugLabels, "draw the traffic, memory and CPU labels over the running scene");
     auto* quiet = app.add_flag("--quiet", o.quiet, "print errors and the final line only");
     app.add_flag("--verbose", o.verbose, "also print every delivered event (as --print-events)")->excludes(quiet);

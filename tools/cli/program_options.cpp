@@ -1,6 +1,7 @@
 #include "tools/cli/program_options.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,14 @@ CLI::Validator decimal(double min, bool minIncluded, double max, const std::stri
             return {};
         },
         what);
+}
+
+CLI::Option* addFrameList(CLI::App& app, const std::string& name, std::vector<long>& out, const std::string& help) {
+    return app.add_option(name, out, help)
+        ->delimiter(',')
+        ->check(wholeNumber(1, LONG_MAX, "frame numbers from 1, e.g. 1,20"))
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
 Program::Program(std::string name, std::string what, std::string synopsis)

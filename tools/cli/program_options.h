@@ -19,6 +19,9 @@ enum ExitCode : int { EXIT_OK = 0, EXIT_USAGE = 2 };
 CLI::Validator wholeNumber(long min, long max, const std::string& what);
 CLI::Validator decimal(double min, bool minIncluded, double max, const std::string& what);
 
+// A list of frame numbers from 1, "F,F,..." (the option may repeat).
+CLI::Option* addFrameList(CLI::App& app, const std::string& name, std::vector<long>& out, const std::string& help);
+
 class Program {
 public:
     // `name` opens every error line; `what` is the help's first paragraph;

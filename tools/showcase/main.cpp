@@ -59,11 +59,7 @@ int parse(int argc, char** argv, Options& o) {
         ->check(CLI::IsMember({"freetype", "fake"}));
     app.add_option("--frames", o.frames, "the frames to draw (default 40)")
         ->check(cli::wholeNumber(1, INT32_MAX, "a positive count"));
-    app.add_option("--screenshot-at", o.at, "save the frame after each frame F (default 40)")
-        ->delimiter(',')
-        ->check(cli::wholeNumber(1, LONG_MAX, "frame numbers from 1"))
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    cli::addFrameList(app, "--screenshot-at", o.at, "save the frame after each frame F (default 40)");
     if (const int exit = program.parse(argc, argv); exit >= 0) return exit;
     if (!eng::FileAccess::isDirectory(o.data)) return program.inputError("--data must name a folder");
     if (!eng::FileAccess::isDirectory(o.shots) && !eng::FileAccess::makeDirs(o.shots))
