@@ -11,6 +11,8 @@
 #   lifecycle  minimise, restore and close: background, foreground, then the
 #              director's end and the purges, in that order
 #   nodisplay  no display: the host says so and exits 2
+#   sound      a window plays its sound through SDL without being asked (here
+#              into SDL's disk audio driver, whose file gets the samples)
 # usage: window_run.sh CASE HOST DATA OUT SHOT_COMPARE WINDOW_CLOSE EXPECTED_DIR
 set -euo pipefail
 case_name=$1 host=$2 data=$3 out=$4 compare=$5 closer=$6 expected=$7
@@ -60,7 +62,7 @@ wait_hold() {
 # the desktop-bus library keep allocations to the end, the driver's lost from
 # view once unloaded, so no suppression can name them.
 start_host() {
-  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$host" --data "$data" --writable "$out/w" --window --capture "$out/capture.txt" "$@" > "$out/stdout.txt" 2>&1 &
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$host" --data "$data" --writable "$out/w" --window --audio recording --capture "$out/capture.txt" "$@" > "$out/stdout.txt" 2>&1 &
   host_pid=$!
   for _ in $(seq 600); do
     grep -q "holding at frame" "$out/stdout.txt" 2>/dev/null && break
@@ -149,6 +151,15 @@ lifecycle)
   # From the window's first event on (what the demo plays before is its own).
   grep -E '	(APP|AUDIO)	' "$out/capture.txt" | sed -n '/	APP	/,$p' | cut -f2- \
     | diff "$expected/window_lifecycle_expected.txt" -
+  ;;
+sound)
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sound.raw" ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+    "$host" --data "$data" --writable "$out/w" --window --frames 60 > "$out/stdout.txt" 2>&1 \
+    || { echo "host exit $?"; cat "$out/stdout.txt"; exit 1; }
+  grep -q "sound through the sdl backend" "$out/stdout.txt" || { cat "$out/stdout.txt"; exit 1; }
+  # Samples that are not all silence: the demo's start-up effect.
+  [ -s "$out/sound.raw" ] && od -An -v -tx1 "$out/sound.raw" | tr -d ' \n' | grep -q '[1-9a-f]' \
+    || { echo "no sound written"; ls -l "$out"; exit 1; }
   ;;
 *)
   echo "unknown case $case_name"
