@@ -412,6 +412,11 @@ void session::on_game_event(int id, const std::vector<std::string>& args) {
 }
 
 bool session::set_up_local() {
+    for (int32_t card : {m_opt.player_card, m_opt.computer_card})
+        if (card > 0 && !card_tpl(card)) {
+            m_err << "game_battle: card " << card << " is not in the card table (tables/card.tab)\n";
+            return false;
+        }
     combat::s_type = COMBAT_PVE;
     combat* b = combat::instance();
     if (!b) return false;
@@ -428,8 +433,7 @@ bool session::set_up_local() {
     if (m_opt.freeze_camp >= 0) b->freeze(m_opt.freeze_camp, m_opt.freeze_round, m_opt.freeze_mask);
     m_trace << "FLOW local\n";
     if (!b->begin()) {
-        m_err << "game_battle: the battle did not begin (is card " << m_opt.player_card << " or " << m_opt.computer_card
-              << " missing from the card table?)\n";
+        m_err << "game_battle: the battle did not begin\n";
         return false;
     }
     if (!m_opt.record.empty()) {

@@ -253,6 +253,12 @@ TEST(CombatBattleDriver, BadUsageAndBadData) {
     options garbage;
     garbage.replay = std::string(GAME_BINARY_DIR) + "/no-such-file.frames";
     EXPECT_EQ(play(garbage).report.exit, EXIT_BAD_USAGE);
+    // A card the table does not hold is named.
+    options unknown_card = seeded(1);
+    unknown_card.computer_card = 9999;
+    const outcome refused = play(unknown_card);
+    EXPECT_EQ(refused.report.exit, EXIT_BAD_USAGE);
+    EXPECT_NE(refused.err.find("card 9999 is not in the card table"), std::string::npos) << refused.err;
     options help;
     const std::vector<const char*> asked = {"game_battle", "--help"};
     std::string none;
