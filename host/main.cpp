@@ -296,8 +296,10 @@ int main(int argc, char** argv) {
     }
     TemporaryFolder temporaryWritable;
     if (opt.writable.empty()) {
-        char tmpl[] = "/tmp/game_host_XXXXXX";
-        if (!mkdtemp(tmpl)) {
+        // Under TMPDIR when it is set, as other programs make their folders.
+        const char* tmpdir = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/game_host_XXXXXX";
+        if (!mkdtemp(tmpl.data())) {
             std::fprintf(stderr, "game_host: cannot make a temporary writable folder\n");
             return 2;
         }
