@@ -38,3 +38,5 @@ target_compile_options(dep_lzma PRIVATE -w -O2)
 
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
+# The programs' command lines (tools/cli).
+find_package(CLI11 REQUIRED)

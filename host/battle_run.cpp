@@ -118,9 +118,15 @@ void BattleRun::frameBoundary() {
     if (m_mode == Mode::Copy && !m_stopSent) {
         battle_tool::print_tally(*b, std::cout);
         std::cout.flush();
-        // The stop carries the running battle's record; 1 reports a win.
+        // The stop carries the running battle's record; 1 reports a win. It
+        // names the copy the server started (the one played), which may not
+        // be the one asked for.
         m_stopSent = true;
-        player->SendMsgCopyOperate(COPY_CMD_STOP, m_copyId, b->result());
+        const int played = player->GetCurrentCopyId() > 0 ? player->GetCurrentCopyId() : m_copyId;
+        if (played != m_copyId)
+            std::printf("game_host: asked for copy %d, the server started copy %d: copy %d is played and reported\n",
+                        m_copyId, played, played);
+        player->SendMsgCopyOperate(COPY_CMD_STOP, played, b->result());
     } else if (m_mode == Mode::Pvp && m_exitShown) {
         battle_tool::print_tally(*b, std::cout);
         std::cout.flush();

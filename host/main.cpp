@@ -17,9 +17,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,11 +47,13 @@
 #include "engine/stage/engine.h"
 #include "engine/window/desktop_window.h"
 #include "host/input_tools.h"
+#include "tools/cli/program_options.h"
 #include "net/network_manager.h"
 #include "platform/device/analytics.h"
 #include "platform/device/device.h"
 #include "platform/jni/desktop/desktop_java.h"
 #include "platform/jni/native_entries.h"
+#include "services/user_data.h"
 #include "ui/ui_window_manager.h"
 
 namespace {
@@ -69,6 +72,9 @@ void removeMadeWritable() {
 volatile std::sig_atomic_t g_interrupted = 0;
 BattleRun g_battleRun;  // --battle-driver; the event observer reaches it here
 void onInterrupt(int) { g_interrupted = 1; }
+// --quiet: standard output goes nowhere but for the final line, written
+// here (errors go to stderr as always).
+std::FILE* g_finalOut = stdout;
 volatile std::sig_atomic_t g_resume = 0;
 void onResume(int) { g_resume = 1; }
 
@@ -86,7 +92,7 @@ struct Options {
     std::string ip = "127.0.0.1";
     std::string gl = "egl";
     std::string glyphs = "freetype";
-    std::string audio = "recording";
+    std::string audio;  // empty: sdl with a window, else recording
     std::vector<long> screenshotAt;
     std::string shots;
     bool printEvents = false;
@@ -104,41 +110,10 @@ struct Options {
     std::string battleDriver;  // copy:ID or pvp (host/battle_run.h)
     bool window = false;       // a desktop window (implies realTime)
     std::vector<long> holdAt;  // with a window: wait after these frames for SIGUSR1
+    bool debugLabels = false;  // the window manager's traffic, memory and CPU labels
+    bool quiet = false;        // errors and the final line only
+    bool verbose = false;
 };
-
-void usage() {
-    std::fprintf(
-        stderr,
-        "usage: game_host --data DIR [--writable DIR] [--frames N | --seconds S] [--dt X]\n"
-        "                 [--size WxH] [--scale K] [--lang CODE] [--device-id ID] [--ip ADDR]\n"
-        "                 [--gl egl|recording] [--glyphs freetype|fake] [--server HOST:PORT]\n"
-        "                 [--sdk FILE] [--drive FILE] [--realtime] [--fail-on-box] [--audio sdl|recording]\n"
-        "  --data DIR      the application's data folder\n"
-        "  --writable DIR  the writable folder (default: a fresh temporary folder)\n"
-        "  --frames N      stop after N frames; --seconds S after S seconds of game time\n"
-        "  --dt X          frame step in seconds (default: the frame interval the game sets, 1/38)\n"
-        "  --size WxH      surface size in pixels (default 1136x640); --scale K content scale\n"
-        "  --gl egl|recording  GL backend (default egl; without a usable EGL the host exits 2)\n"
-        "  --glyphs freetype|fake  text drawn with FreeType fonts (default) or fixed-metric glyphs\n"
-        "  --audio sdl|recording  sound through the audio device, or calls recorded only (default)\n"
-        "  --screenshot-at F[,F...]  save the frame after frame F as PNG (needs egl)\n"
-        "  --shots DIR     folder for the screenshots (default: the writable folder)\n"
-        "  --print-events  print every event the event bus delivers, with its arguments\n"
-        "  --fail-on-box   exit 3 after the frame that raised a \"Lua Error\" or \"Assert error\" box\n"
-        "  --server HOST:PORT  the game server to connect to (written to the settings store)\n"
-        "  --sdk FILE      the account SDK's answers, in turn (init, login, pay, userinfo, missing)\n"
-        "  --drive FILE    call native operations at frames or on events (at/on lines)\n"
-        "  --realtime      pace the frames to the wall clock (for runs against a live server)\n"
-        "  --touches FILE  scripted touches: 'FRAME begin|move|end|cancel ID X Y', 'FRAME background|foreground'\n"
-        "  --type FILE     scripted typing: 'FRAME text UTF-8...', 'FRAME backspace', 'FRAME enter'\n"
-        "  --capture FILE  write the run's record: FRAME<TAB>BOX|LOG|EVENT|CALL|TOUCH|JAVA|AUDIO|KEY|APP<TAB>text\n"
-        "  --touch-layer   a layer in front of the game takes every touch, records it, marks the finger\n"
-        "  --partial-redraw on|off  redraw only the changed parts of each frame (default off)\n"
-        "  --battle-driver copy:ID|pvp  play dungeon copy ID, or a server battle, in the battle scripts' place\n"
-        "  --window        draw in a desktop window of --size (implies --realtime); the mouse is a\n"
-        "                  finger, typing goes to the text field, Escape is back and F1 is menu\n"
-        "  --hold-at F[,F...]  with --window: after frame F stop stepping until SIGUSR1 (for grabs)\n");
-}
 
 bool parseLong(const char* s, long& out) {
     char* end = nullptr;
@@ -149,13 +124,69 @@ bool parseLong(const char* s, long& out) {
     return true;
 }
 
-bool parseDouble(const char* s, double& out) {
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s, &end);
-    if (errno || !end || *end || end == s) return false;
-    out = v;
-    return true;
+const char* const kSynopsis = "usage: game_host --data DIR [--frames N | --seconds S] [--window] [OPTIONS...]";
+
+// Each option the host takes; the values land in `o`, checked after parsing.
+void declare(CLI::App& app, Options& o, std::string& size, std::string& server, std::string& partial) {
+    app.add_option("--data", o.data, "the application's data folder: its data package (data.dat) or its tables/")
+        ->required();
+    app.add_option("--writable", o.writable,
+                   "the writable folder (default: a temporary folder, removed when the run ends)");
+    app.add_option("--frames", o.frames, "stop after N frames")
+        ->check(cli::wholeNumber(0, LONG_MAX, "a whole number of frames, 0 or more"));
+    app.add_option("--seconds", o.seconds, "stop after S seconds of game time (\"the time limit\")")
+        ->check(cli::decimal(0, true, 1e9, "a number of seconds, 0 or more"));
+    app.add_option("--dt", o.dt, "frame step in seconds (default: the game's interval, 1/38)")
+        ->check(cli::decimal(0, false, 10, "a step above 0 and at most 10 seconds"));
+    app.add_option("--size", size, "surface size in pixels, WIDTHxHEIGHT (default 1136x640)");
+    app.add_option("--scale", o.scale, "content scale (default 1)")
+        ->check(cli::decimal(0, false, 16, "a factor above 0, at most 16"));
+    // The codes the game knows; any other would silently fall back to English.
+    std::vector<std::string> languages(CUserData::kLanguageCodes,
+                                       CUserData::kLanguageCodes + CUserData::kLanguageCount);
+    languages.push_back("zh");
+    app.add_option("--lang", o.lang, "the device's language code (default en)")->check(CLI::IsMember(languages));
+    app.add_option("--device-id", o.deviceId, "the device id the game reads (default desktop; never printed)");
+    app.add_option("--ip", o.ip, "the device's IP address (default 127.0.0.1)");
+    app.add_option("--gl", o.gl, "GL backend: egl (pixels, the default) or recording (calls only)")
+        ->check(CLI::IsMember({"egl", "recording"}));
+    app.add_option("--glyphs", o.glyphs,
+                   "text drawn with FreeType fonts (freetype, the default) or fixed glyphs (fake)")
+        ->check(CLI::IsMember({"freetype", "fake"}));
+    app.add_option("--audio", o.audio,
+                   "sound through the audio device (sdl; the default with --window) or calls recorded only "
+                   "(recording; the default otherwise)")
+        ->check(CLI::IsMember({"sdl", "recording"}));
+    cli::addFrameList(app, "--screenshot-at", o.screenshotAt, "save the frame after each frame F as PNG; needs pixels");
+    app.add_option("--shots", o.shots, "folder for the screenshots (default: the writable folder)");
+    app.add_flag("--print-events", o.printEvents, "print every event the event bus delivers, with its arguments");
+    app.add_flag("--fail-on-box", o.failOnBox,
+                 "exit 3 after the frame that raised a \"Lua Error\" or \"Assert error\" box");
+    app.add_option("--server", server, "the game server, HOST:PORT (written to the settings store)");
+    app.add_option("--sdk", o.sdkFile, "the account SDK's answers, in turn (init, login, pay, userinfo, missing)")
+        ->check(CLI::ExistingFile);
+    app.add_option("--drive", o.driveFile, "native calls at frames or on events ('at F call', 'on EVENT call' lines)")
+        ->check(CLI::ExistingFile);
+    app.add_flag("--realtime", o.realTime, "pace the frames to the wall clock (for runs against a live server)");
+    app.add_option("--touches", o.touchesFile,
+                   "scripted touches: 'FRAME begin|move|end|cancel ID X Y', 'FRAME background|foreground'")
+        ->check(CLI::ExistingFile);
+    app.add_option("--type", o.typeFile, "scripted typing: 'FRAME text UTF-8...', 'FRAME backspace', 'FRAME enter'")
+        ->check(CLI::ExistingFile);
+    app.add_option("--capture", o.captureFile,
+                   "write the run's record: FRAME<TAB>BOX|LOG|EVENT|CALL|TOUCH|JAVA|AUDIO|KEY|APP<TAB>text");
+    app.add_flag("--touch-layer", o.touchLayer, "a layer in front of the game takes every touch and marks the finger");
+    app.add_option("--partial-redraw", partial, "redraw only the changed parts of each frame: on or off (default)")
+        ->check(CLI::IsMember({"on", "off"}));
+    app.add_option("--battle-driver", o.battleDriver,
+                   "play dungeon copy ID (copy:ID) or a server battle (pvp) in the battle scripts' place");
+    app.add_flag("--window", o.window,
+                 "draw in a desktop window of --size (implies --realtime, sound through sdl); the mouse is a "
+                 "finger, typing goes to the text field, Escape is back and F1 is menu");
+    cli::addFrameList(app, "--hold-at", o.holdAt, "with --window: after each frame F stop until SIGUSR1");
+    app.add_flag("--debug-labels", o.debugLabels, "draw the traffic, memory and CPU labels over the running scene");
+    auto* quiet = app.add_flag("--quiet", o.quiet, "print errors and the final line only");
+    app.add_flag("--verbose", o.verbose, "also print every delivered event (as --print-events)")->excludes(quiet);
 }
 
 bool isDir(const std::string& p) {
@@ -163,186 +194,75 @@ bool isDir(const std::string& p) {
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Returns false (after a message) on a usage error.
-bool parse(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](const char*& out) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "game_host: %s needs a value\n", a.c_str());
-                return false;
-            }
-            out = argv[++i];
+bool isFile(const std::string& p) {
+    struct stat st {};
+    return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The game's data: its package, or its tables in tables/ or beside the rest.
+bool holdsData(const std::string& folder) {
+    if (isFile(folder + "/data.dat") || isDir(folder + "/tables")) return true;
+    for (const std::string& name : eng::FileAccess::listDir(folder))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tab") == 0 && isFile(folder + "/" + name))
             return true;
-        };
-        const char* v = nullptr;
-        if (a == "--help" || a == "-h") {
-            usage();
-            std::exit(0);
-        } else if (a == "--data") {
-            if (!value(v)) return false;
-            o.data = v;
-        } else if (a == "--writable") {
-            if (!value(v)) return false;
-            o.writable = v;
-        } else if (a == "--frames") {
-            if (!value(v) || !parseLong(v, o.frames) || o.frames < 0) {
-                std::fprintf(stderr, "game_host: --frames wants a whole number of frames, 0 or more\n");
-                return false;
-            }
-        } else if (a == "--seconds") {
-            if (!value(v) || !parseDouble(v, o.seconds) || o.seconds < 0) {
-                std::fprintf(stderr, "game_host: --seconds wants a number of seconds, 0 or more\n");
-                return false;
-            }
-        } else if (a == "--dt") {
-            if (!value(v) || !parseDouble(v, o.dt) || !(o.dt > 0) || o.dt > 10) {
-                std::fprintf(stderr, "game_host: --dt wants a step above 0 and at most 10 seconds\n");
-                return false;
-            }
-        } else if (a == "--size") {
-            long w = 0, h = 0;
-            std::string s = value(v) ? v : "";
-            std::size_t x = s.find('x');
-            if (x == std::string::npos || !parseLong(s.substr(0, x).c_str(), w) ||
-                !parseLong(s.substr(x + 1).c_str(), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-                std::fprintf(stderr, "game_host: --size wants WIDTHxHEIGHT in pixels, e.g. 1136x640\n");
-                return false;
-            }
-            o.width = static_cast<int>(w);
-            o.height = static_cast<int>(h);
-        } else if (a == "--scale") {
-            double k = 0;
-            if (!value(v) || !parseDouble(v, k) || !(k > 0) || k > 16) {
-                std::fprintf(stderr, "game_host: --scale wants a factor above 0\n");
-                return false;
-            }
-            o.scale = static_cast<float>(k);
-        } else if (a == "--lang") {
-            if (!value(v)) return false;
-            o.lang = v;
-        } else if (a == "--device-id") {
-            if (!value(v)) return false;
-            o.deviceId = v;
-        } else if (a == "--ip") {
-            if (!value(v)) return false;
-            o.ip = v;
-        } else if (a == "--gl") {
-            if (!value(v)) return false;
-            o.gl = v;
-            if (o.gl != "egl" && o.gl != "recording") {
-                std::fprintf(stderr, "game_host: --gl wants egl or recording\n");
-                return false;
-            }
-        } else if (a == "--audio") {
-            const std::string name = value(v) ? v : "";
-            if (name != "sdl" && name != "recording") {
-                std::fprintf(stderr, "game_host: --audio wants sdl or recording\n");
-                return false;
-            }
-            o.audio = name;
-        } else if (a == "--glyphs") {
-            if (!value(v)) return false;
-            o.glyphs = v;
-            if (o.glyphs != "freetype" && o.glyphs != "fake") {
-                std::fprintf(stderr, "game_host: --glyphs wants freetype or fake\n");
-                return false;
-            }
-        } else if (a == "--screenshot-at") {
-            std::string list = value(v) ? v : "";
-            std::size_t start = 0;
-            do {
-                std::size_t comma = list.find(',', start);
-                std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                long f = 0;
-                if (!parseLong(item.c_str(), f) || f < 1) {
-                    std::fprintf(stderr, "game_host: --screenshot-at wants frame numbers from 1, e.g. 1,20\n");
-                    return false;
-                }
-                o.screenshotAt.push_back(f);
-                start = comma == std::string::npos ? std::string::npos : comma + 1;
-            } while (start != std::string::npos);
-        } else if (a == "--print-events") {
-            o.printEvents = true;
-        } else if (a == "--fail-on-box") {
-            o.failOnBox = true;
-        } else if (a == "--server") {
-            if (!value(v)) return false;
-            const std::string hp = v;
-            const std::size_t colon = hp.rfind(':');
-            if (colon == std::string::npos || colon == 0 || colon + 1 == hp.size()) {
-                std::fprintf(stderr, "game_host: --server wants HOST:PORT, e.g. 127.0.0.1:7000\n");
-                return false;
-            }
-            o.serverHost = hp.substr(0, colon);
-            o.serverPort = hp.substr(colon + 1);
-        } else if (a == "--realtime") {
-            o.realTime = true;
-        } else if (a == "--window") {
-            o.window = true;
-        } else if (a == "--hold-at") {
-            std::string list = value(v) ? v : "";
-            std::size_t start = 0;
-            do {
-                const std::size_t comma = list.find(',', start);
-                long f = 0;
-                if (!parseLong(list.substr(start, comma == std::string::npos ? comma : comma - start).c_str(), f) ||
-                    f < 1) {
-                    std::fprintf(stderr, "game_host: --hold-at wants frame numbers from 1, e.g. 40,45\n");
-                    return false;
-                }
-                o.holdAt.push_back(f);
-                start = comma == std::string::npos ? comma : comma + 1;
-            } while (start != std::string::npos);
-        } else if (a == "--sdk") {
-            if (!value(v)) return false;
-            o.sdkFile = v;
-        } else if (a == "--drive") {
-            if (!value(v)) return false;
-            o.driveFile = v;
-        } else if (a == "--touches") {
-            if (!value(v)) return false;
-            o.touchesFile = v;
-        } else if (a == "--type") {
-            if (!value(v)) return false;
-            o.typeFile = v;
-        } else if (a == "--capture") {
-            if (!value(v)) return false;
-            o.captureFile = v;
-        } else if (a == "--touch-layer") {
-            o.touchLayer = true;
-        } else if (a == "--partial-redraw") {
-            const std::string on = value(v) ? v : "";
-            if (on != "on" && on != "off") {
-                std::fprintf(stderr, "game_host: --partial-redraw wants on or off\n");
-                return false;
-            }
-            o.partialRedraw = on == "on";
-        } else if (a == "--battle-driver") {
-            if (!value(v)) return false;
-            o.battleDriver = v;
-        } else if (a == "--shots") {
-            if (!value(v)) return false;
-            o.shots = v;
-        } else {
-            std::fprintf(stderr, "game_host: unknown option '%s'\n", a.c_str());
-            return false;
-        }
+    return false;
+}
+
+// Returns -1 to go on, else the exit code (help, or a usage error printed).
+int parse(int argc, char** argv, Options& o) {
+    cli::Program program("game_host",
+                         "Runs the game library headless as the device does (or in a desktop window), steps "
+                         "frames until a frame or time limit, the game's own end or Ctrl-C, and ends through the "
+                         "director. Exit codes: 0 done, 1 a --battle-driver run that did not reach its end, 2 a "
+                         "usage or start-up error, 3 an error box with --fail-on-box.",
+                         kSynopsis);
+    std::string size, server, partial;
+    declare(program.app(), o, size, server, partial);
+    const int parsed = program.parse(argc, argv);
+    if (parsed >= 0) return parsed;
+    if (!size.empty()) {
+        long w = 0, h = 0;
+        const std::size_t x = size.find('x');
+        if (x == std::string::npos || !parseLong(size.substr(0, x).c_str(), w) ||
+            !parseLong(size.substr(x + 1).c_str(), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384)
+            return program.usageError("--size wants WIDTHxHEIGHT in pixels, e.g. 1136x640");
+        o.width = static_cast<int>(w);
+        o.height = static_cast<int>(h);
     }
-    if (o.data.empty()) {
-        std::fprintf(stderr, "game_host: --data DIR is required\n");
-        return false;
+    if (!server.empty()) {
+        const std::size_t colon = server.rfind(':');
+        if (colon == std::string::npos || colon == 0 || colon + 1 == server.size())
+            return program.usageError("--server wants HOST:PORT, e.g. 127.0.0.1:7000");
+        o.serverHost = server.substr(0, colon);
+        o.serverPort = server.substr(colon + 1);
     }
-    if (!o.holdAt.empty() && !o.window) {
-        std::fprintf(stderr, "game_host: --hold-at needs --window\n");
-        return false;
-    }
+    o.partialRedraw = partial == "on";
+    if (!o.holdAt.empty() && !o.window) return program.usageError("--hold-at needs --window");
+    // The data folder is checked before anything starts: an empty or wrong
+    // folder would otherwise run a game with nothing to show.
+    if (!isDir(o.data)) return program.inputError("data folder '" + o.data + "' is not a folder");
+    if (!holdsData(o.data))
+        return program.inputError("data folder '" + o.data + "' holds no data package (data.dat) and no tables (" +
+                                  "tables/ or *.tab)");
+    if (o.audio.empty()) o.audio = o.window ? "sdl" : "recording";
     if (o.window) {
         o.gl = "window";
         o.realTime = true;
     }
-    return true;
+    return -1;
 }
+// The writable folder the host made for a run without --writable: removed,
+// with everything the run wrote into it, however the run ends.
+class TemporaryFolder {
+public:
+    ~TemporaryFolder() {
+        if (!m_path.empty()) ::nftw(m_path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    void own(const std::string& path) { m_path = path; }
+
+private:
+    std::string m_path;
+};
 
 bool readText(const std::string& path, std::string& out) {
     std::ifstream file(path);
@@ -357,13 +277,17 @@ bool readText(const std::string& path, std::string& out) {
 
 int main(int argc, char** argv) {
     Options opt;
-    if (!parse(argc, argv, opt)) {
-        usage();
-        return 2;
-    }
-    if (!isDir(opt.data)) {
-        std::fprintf(stderr, "game_host: data folder '%s' is not a folder\n", opt.data.c_str());
-        return 2;
+    if (const int exit = parse(argc, argv, opt); exit >= 0) return exit;
+    if (opt.verbose) opt.printEvents = true;
+    if (opt.quiet) {
+        // Every line of the engine, the scripts and the host goes to the
+        // capture only; the final line keeps a copy of standard output.
+        std::fflush(stdout);
+        const int keep = ::dup(STDOUT_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (keep >= 0 && null >= 0 && ::dup2(null, STDOUT_FILENO) >= 0) g_finalOut = ::fdopen(keep, "w");
+        if (null >= 0) ::close(null);
+        if (!g_finalOut) g_finalOut = stdout;
     }
     // Made absolute once: every later join (the patch package, the user
     // defaults) then names the same folder, whatever the working directory.
@@ -375,14 +299,18 @@ int main(int argc, char** argv) {
         }
         opt.writable = std::string(cwd) + "/" + opt.writable;
     }
+    TemporaryFolder temporaryWritable;
     if (opt.writable.empty()) {
-        char tmpl[] = "/tmp/game_host_XXXXXX";
-        if (!mkdtemp(tmpl)) {
+        // Under TMPDIR when it is set, as other programs make their folders.
+        const char* tmpdir = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/game_host_XXXXXX";
+        if (!mkdtemp(tmpl.data())) {
             std::fprintf(stderr, "game_host: cannot make a temporary writable folder\n");
             return 2;
         }
         opt.writable = tmpl;
         g_madeWritable = tmpl;
+        temporaryWritable.own(opt.writable);
     } else if (!isDir(opt.writable) &&
                !eng::FileAccess::makeDirs(opt.writable, 0700)) {  // owner only: it holds the patch
         std::fprintf(stderr, "game_host: cannot make the writable folder '%s'\n", opt.writable.c_str());
@@ -456,6 +384,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "game_host: the renderer did not start\n");
         return 2;
     }
+    // A surface past what the GL can hold would draw nothing (or fail deep in
+    // the first frame): the size is refused as a usage error.
+    GLint maxSize = 0;
+    renderer.gl().getIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (maxSize > 0 && (opt.width > maxSize || opt.height > maxSize)) {
+        std::fprintf(stderr, "game_host: --size %dx%d is past this GL's largest surface, %dx%d\n", opt.width,
+                     opt.height, maxSize, maxSize);
+        return 2;
+    }
 
     eng::Engine::Options engineOptions;
     engineOptions.clock = std::make_unique<eng::ManualClock>();
@@ -474,6 +411,7 @@ int main(int argc, char** argv) {
     engine.sharedView().setEndHandler([&] { viewEnded = true; });
 
     std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
     if (!opt.holdAt.empty()) std::signal(SIGUSR1, onResume);
 
     // The run's record and the scripted touches.
@@ -616,8 +554,10 @@ int main(int argc, char** argv) {
     for (const auto& m : managers) updates[m.second] = 0;
 
     long limit = opt.frames;
+    const char* limitName = "the frame limit";
     if (opt.seconds >= 0) {
         long bySeconds = static_cast<long>(opt.seconds / opt.dt + 1e-6);
+        if (limit < 0 || bySeconds < limit) limitName = "the time limit";
         limit = limit < 0 ? bySeconds : std::min(limit, bySeconds);
     }
     // One frame of game time: the host runs on the engine's manual clock, so
@@ -677,12 +617,13 @@ int main(int argc, char** argv) {
         capture.write(
             "KEY", std::string(key == eng::KeypadKey::BACK ? "back" : "menu") + " reached " + std::to_string(reached));
     };
-    const char* why = "the frame limit";
+    const char* why = limitName;
     double longestFrame = 0;
     long longestFrameAt = 0;
     long framesOverInterval = 0;  // took longer than their step
     const auto wallStart = std::chrono::steady_clock::now();
     long framesAfterBattle = 0;
+    eng::Scene* labelledScene = nullptr;
     while (!stage.ended()) {
         // A few frames after the battle run's end let its state change go through.
         if (battleRun.finished() && framesAfterBattle++ >= 2) {
@@ -704,6 +645,12 @@ int main(int argc, char** argv) {
             why = "the window's close";
             break;
         }
+        // The traffic labels follow the running scene (each state has its own).
+        if (opt.debugLabels)
+            if (eng::Scene* scene = stage.runningScene(); scene && scene != labelledScene) {
+                CUIWindowManager::SharedManager()->CreateTrafficLabel(scene);
+                labelledScene = scene;
+            }
         sdk.frameBoundary(frames + 1);
         driver.frameBoundary(frames + 1);
         battleRun.frameBoundary();
@@ -743,8 +690,9 @@ int main(int argc, char** argv) {
     if (stage.ended()) why = "the game's own end";
     capture.setFrame(frames + 1);
     g_windowRunning = false;  // the frames ended the ordinary way
-    std::printf("game_host: ran %ld frames (%.3f s of game time at dt %.6f), stopped by %s\n", frames,
-                static_cast<double>(frames) * opt.dt, opt.dt, why);
+    std::fprintf(g_finalOut, "game_host: ran %ld frames (%.3f s of game time at dt %.6f), stopped by %s\n", frames,
+                 static_cast<double>(frames) * opt.dt, opt.dt, why);
+    std::fflush(g_finalOut);
     // Wall time of the frames, each one's drawing finished (the GL swap waits for it).
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::printf("game_host: wall time %.3f s, %.3f ms a frame, longest %.3f ms (frame %ld), %ld over the step\n", wall,
@@ -777,11 +725,11 @@ int main(int argc, char** argv) {
     }
     capture.close();
     if (errorBox) {
-        std::printf("game_host: exit 3: a \"Lua Error\" or \"Assert error\" box was raised\n");
+        std::fprintf(g_finalOut, "game_host: exit 3: a \"Lua Error\" or \"Assert error\" box was raised\n");
         return 3;
     }
     if (battleRun.active() && !battleRun.succeeded()) {
-        std::printf("game_host: exit 1: the battle run did not reach its end\n");
+        std::fprintf(g_finalOut, "game_host: exit 1: the battle run did not reach its end\n");
         return 1;
     }
     return 0;

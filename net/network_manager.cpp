@@ -124,6 +124,11 @@ void CNetworkManager::UpdateUIExclusive() {
     if (m_services.updateUIExclusive) m_services.updateUIExclusive();
 }
 
+double CNetworkManager::MonotonicSeconds() const {
+    if (eng::Engine::current()) return eng::engine().clock().monotonic();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // Whole seconds of a clock that never goes back, so that setting the time of
 // day neither stops the keep-alive nor fires it early.
 std::int64_t CNetworkManager::NowSeconds() const {
@@ -189,6 +194,14 @@ void CNetworkManager::SetNetworkState(NetworkState state) {
         Push(NETWORK_EVENT_CONNECT_SUCCEED, {kConnectArg});
     } else if (state == NETWORK_STATE_CLOSED_ERROR) {
         StopConnectWaitTimer();
+        // Whoever reads the log learns what the closed link left unanswered.
+        for (const Waiting& w : m_waitList)
+            if (w.cache && w.cache->message()) {
+                eng::logLine("CNetworkManager: the link closed; request %d (%s) had waited %.1f s for its reply",
+                             w.cache->message()->get_id(), w.cache->message()->get_name(),
+                             MonotonicSeconds() - w.sentAt);
+                break;
+            }
         Push(NETWORK_EVENT_CONNECT_CLOSE, {kConnectArg});
     }
     UpdateUIExclusive();
@@ -324,7 +337,7 @@ int CNetworkManager::SendMessage(CMsgCache* cache, bool show) {
     cache->setShowWaiting(show);
     cache->setResend(row.resend);
     cache->setReplyId(row.reply_id);
-    m_waitList.push_back(Waiting{keep, m_nextOrder++, m_attempt});
+    m_waitList.push_back(Waiting{keep, m_nextOrder++, m_attempt, MonotonicSeconds()});
     return 1;
 }
 

@@ -169,12 +169,14 @@ private:
         eng::Ref<CMsgCache> cache;
         std::uint64_t order;    // send order, for telling requests sent by a handler
         std::uint64_t attempt;  // the connect attempt whose send ring it was last queued in
+        double sentAt = 0;      // the engine clock's seconds when it was sent
     };
 
     bool ReceiveFrames(Connector& connector, zun_recv_buffer& ring);
     void Push(int id, const std::vector<std::string>& args);
     void UpdateUIExclusive();
     std::int64_t NowSeconds() const;
+    double MonotonicSeconds() const;
     bool ServerAddress(std::string& host, std::uint16_t& port, std::string& error) const;
 
     Connector m_transport;

@@ -13,6 +13,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   clang libclang-rt-14-dev python3 locales openssl
   libsdl2-dev libsdl2-mixer-dev xvfb xdotool x11-apps imagemagick libx11-dev
+  libcli11-dev
 )
 
 missing=()

@@ -4,6 +4,19 @@
 # meant to alter what is drawn, look at the pictures, and commit them.
 #   tools/update-shots.sh [BUILD_DIR]   (default build/test)
 set -euo pipefail
+usage="usage: tools/update-shots.sh [BUILD_DIR]"
+case "${1:-}" in
+  -h|--help)
+    cat <<EOF
+Makes the committed screenshot references (tests/shots/*.png) anew with a
+build's game_showcase and game_host; look at the pictures, then commit them.
+$usage
+  BUILD_DIR   the build whose programs draw (default build/test)
+  -h, --help  print this help and exit
+EOF
+    exit 0 ;;
+  -*) echo "update-shots.sh: unknown option '$1'" >&2; echo "$usage" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build/test}" && pwd)
 cmake --build "$build" --target game_showcase game_host demo_data game_test_server game_shot_compare
@@ -69,5 +82,10 @@ shots=$(mktemp -d)
 "$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --dt 0.03125 \
   --touches tools/demo_effects_taps.txt --frames 131 --screenshot-at 100,115,130 > /dev/null
 for f in 100 115 130; do cp "$shots/frame_$f.png" "tests/shots/demo_effects_$f.png"; done
+# The title window with the debug labels: the traffic counters bottom right.
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --debug-labels \
+  --frames 41 --screenshot-at 40 > /dev/null
+cp "$shots/frame_40.png" tests/shots/demo_debug_labels_40.png
 rm -rf "$shots"
 ls -l tests/shots

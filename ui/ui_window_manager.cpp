@@ -1,11 +1,13 @@
 #include "ui/ui_window_manager.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "core/base/game_device_config.h"
 #include "core/tab/tab.h"
 #include "engine/base/diagnostics.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/action/action.h"
 #include "engine/script/lua_runtime.h"
 #include "engine/stage/engine.h"
 #include "ui/interface/ui_interface.h"
@@ -49,19 +51,20 @@ CUIRootLayer* CUIRootLayer::create() {
     return l;
 }
 
-void CUIRootLayer::setThreshold(float value, int axis) {
+void CUIRootLayer::setThreshold(float value, EnumAccelerateAxis axis) {
     if (axis >= 0 && axis < kAxes) m_thresholds[axis] = value;
 }
 
-void CUIRootLayer::setScriptSource(const std::string& source, int axis) {
+void CUIRootLayer::setScriptSource(const std::string& source, EnumAccelerateAxis axis) {
     if (axis >= 0 && axis < kAxes) m_sources[axis] = source;
 }
 
-// Only the combined entry (6) is consulted.
+// Only the combined entry (XYZ) is consulted.
 void CUIRootLayer::onAcceleration(double x, double y, double z) {
-    const double t = static_cast<double>(m_thresholds[6]) / static_cast<double>(m_scaleFactor);
-    if (x * x + y * y + z * z <= t * t || m_sources[6].empty()) return;
-    if (eng::LuaRuntime* lua = eng::ScriptEngineSlot::current()) lua->runString(m_sources[6].c_str());
+    const double t = static_cast<double>(m_thresholds[ACCELERATE_AXIS_XYZ]) / static_cast<double>(m_scaleFactor);
+    const std::string& source = m_sources[ACCELERATE_AXIS_XYZ];
+    if (x * x + y * y + z * z <= t * t || source.empty()) return;
+    if (eng::LuaRuntime* lua = eng::ScriptEngineSlot::current()) lua->runString(source.c_str());
 }
 
 // ---- singleton ----------------------------------------------------------------------
@@ -427,11 +430,11 @@ void CUIWindowManager::SetAccelerateEnable(bool on) {
     m_rootLayer->setScaleFactor(r ? r->contentScaleFactor() : 1.0f);
 }
 
-void CUIWindowManager::SetAccelerateThreshold(float value, int axis) {
+void CUIWindowManager::SetAccelerateThreshold(float value, EnumAccelerateAxis axis) {
     if (m_rootLayer) m_rootLayer->setThreshold(value, axis);
 }
 
-void CUIWindowManager::SetAccelerateScriptFunction(const std::string& source, int axis) {
+void CUIWindowManager::SetAccelerateScriptFunction(const std::string& source, EnumAccelerateAxis axis) {
     if (m_rootLayer) m_rootLayer->setScriptSource(source, axis);
 }
 
@@ -472,5 +475,50 @@ void CUIWindowManager::update(float dt) {
     if (m_freeTimer >= m_freeUnusedInterval && m_timeSinceShow > 1.0f && m_freeUnusedSuspendTime <= 0) {
         m_freeTimer = 0;
         FreeUnusedUIRes();
+    }
+    updateDebugLabels();
+}
+
+// ---- debug labels -------------------------------------------------------------------
+
+void CUIWindowManager::CreateTrafficLabel(eng::Node* scene) {
+    if (!scene || !eng::Engine::current()) return;
+    const eng::Size screen = eng::engine().stage().windowSize();
+    for (int i = 0; i < 2; ++i) {
+        eng::Ref<eng::FontLabel>& label = m_trafficLabels[i];
+        // Made when missing; a label whose scene was replaced moves to this one.
+        if (label && label->parent() == scene) continue;
+        if (!label) {
+            label = eng::Ref<eng::FontLabel>(eng::FontLabel::create("0", "Arial Rounded MT Bold", 20));
+            if (!label) continue;
+            label->setColor(eng::Color3B{0, 255, 0});
+            label->setAnchorPoint(eng::Point(1, 0));
+        }
+        if (label->parent()) label->removeFromParent();
+        label->setPosition(screen.width, 25.0f * static_cast<float>(i));
+        scene->addChild(label.get(), 10000);
+    }
+    updateDebugLabels();
+}
+
+void CUIWindowManager::adjustDebugLabelsPosition() {
+    if (!eng::Engine::current()) return;
+    const float height = eng::engine().stage().windowSize().height;
+    float above = 0;
+    for (eng::FontLabel* label : {m_memoryLabel.get(), m_memoryLabel2.get(), m_cpuLabel.get()}) {
+        if (!label || !label->isVisible()) continue;
+        above += label->fontSize();
+        label->runAction(eng::MoveToAction::create(1.0f, eng::Point(label->position().x, height - above + 5)));
+    }
+}
+
+void CUIWindowManager::updateDebugLabels() {
+    const std::function<std::int64_t()>* counters[2] = {&hooks().sentBytes, &hooks().receivedBytes};
+    for (int i = 0; i < 2; ++i)
+        if (m_trafficLabels[i] && *counters[i]) m_trafficLabels[i]->setString(std::to_string((*counters[i])()));
+    if (m_cpuLabel) {
+        char text[32];
+        std::snprintf(text, sizeof text, "CPU: %.0f%%", static_cast<double>(GetCpuUsage() * 100.0f));
+        m_cpuLabel->setString(text);
     }
 }

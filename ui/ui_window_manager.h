@@ -12,12 +12,15 @@
 // `UIWindowHooks`; an empty hook is skipped.
 #pragma once
 
+#include <cstdint>
+
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/base/object.h"
+#include "engine/scene/font_label.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 
@@ -84,9 +87,24 @@ struct UIWindowHooks {
     // Caches of other parts: unused skeleton data, unused bitmap-font configurations.
     std::function<void()> clearUnusedSkeletons;
     std::function<void()> removeUnusedFontConfs;
+    // The network's byte counters, sent and received (the traffic labels).
+    std::function<std::int64_t()> sentBytes;
+    std::function<std::int64_t()> receivedBytes;
 };
 
-// The root of every shown window. Its accelerometer entry 6 runs a Lua
+// The accelerometer entries of the root layer: one per axis and per pair of
+// axes, and the three together (the only entry consulted).
+enum EnumAccelerateAxis : int {
+    ACCELERATE_AXIS_X = 0,
+    ACCELERATE_AXIS_Y = 1,
+    ACCELERATE_AXIS_Z = 2,
+    ACCELERATE_AXIS_XY = 3,
+    ACCELERATE_AXIS_XZ = 4,
+    ACCELERATE_AXIS_YZ = 5,
+    ACCELERATE_AXIS_XYZ = 6,
+};
+
+// The root of every shown window. Its accelerometer entry XYZ runs a Lua
 // source when the acceleration exceeds the threshold.
 class CUIRootLayer : public eng::Layer {
 public:
@@ -95,8 +113,9 @@ public:
 
     float getScaleFactor() const { return m_scaleFactor; }
     void setScaleFactor(float k) { m_scaleFactor = k; }
-    void setThreshold(float value, int axis);
-    void setScriptSource(const std::string& source, int axis);
+    // An axis outside 0 to 6 (a script's number cast in) is ignored.
+    void setThreshold(float value, EnumAccelerateAxis axis);
+    void setScriptSource(const std::string& source, EnumAccelerateAxis axis);
     void onAcceleration(double x, double y, double z) override;
     void didAccelerate(double x, double y, double z) { onAcceleration(x, y, z); }
 
@@ -118,6 +137,16 @@ public:
     static UIWindowHooks& hooks();
 
     void update(float dt) override;
+
+    // Debug labels. Nothing in the game creates them (the desktop host does
+    // with --debug-labels). The traffic labels show the network's sent and
+    // received byte counts at the bottom right; the memory and processor
+    // labels are never made here.
+    void CreateTrafficLabel(eng::Node* scene);
+    void CreateMemoryLabel(eng::Node* scene) { (void)scene; }
+    void CreateCpuUsageLabel(eng::Node* scene) { (void)scene; }
+    void adjustDebugLabelsPosition();
+    static float GetCpuUsage() { return 0.0f; }
 
     // Creates the root layer once, under `scene` or, without one, under the
     // running scene, and fits it to the window.
@@ -176,8 +205,8 @@ public:
 
     // ---- accelerometer
     void SetAccelerateEnable(bool on);
-    void SetAccelerateThreshold(float value, int axis);
-    void SetAccelerateScriptFunction(const std::string& source, int axis);
+    void SetAccelerateThreshold(float value, EnumAccelerateAxis axis);
+    void SetAccelerateScriptFunction(const std::string& source, EnumAccelerateAxis axis);
 
     // A window script name must be a Lua identifier to be called.
     static bool IsScriptName(const std::string& name);
@@ -191,6 +220,9 @@ private:
     void callHook(const std::string& script, const char* suffix, const std::vector<std::string>& args = {});
 
     eng::Ref<CUIRootLayer> m_rootLayer;
+    eng::Ref<eng::FontLabel> m_trafficLabels[2];
+    eng::Ref<eng::FontLabel> m_memoryLabel, m_memoryLabel2, m_cpuLabel;
+    void updateDebugLabels();
     std::map<int, sUIWindowState> m_windowStates;
     std::map<std::string, int> m_baseNameIndex;
     std::map<int, float> m_showDelays;

@@ -15,6 +15,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/stage/engine.h"
+#include "net/network_debug.h"
 #include "net/network_manager.h"
 #include "script/script_register.h"
 #include "ui/interface/ui_interface.h"
@@ -155,6 +156,8 @@ void installWindowHooks() {
         if (eng::Engine* e = eng::Engine::current()) e->stage().inputEntry().touches().setExclusiveLevel(level);
     };
     w.removeUnusedFontConfs = &removeUnusedDynBMFontConfs;
+    w.sentBytes = [] { return CNetworkDebug::Shared()->SendBytes(); };
+    w.receivedBytes = [] { return CNetworkDebug::Shared()->RecvBytes(); };
     script::WindowHooks& sw = script::windowHooks();
     sw.tagOf = [](void* window) { return static_cast<CUIInterface*>(static_cast<eng::Object*>(window))->tag(); };
     sw.onWindowEvent = [](const sCommand& cmd, int tag) {

@@ -13,6 +13,8 @@
 #   nodisplay  no display: the host says so and exits 2
 #   displaylost  the display dies under the running host: one line, its
 #              temporary writable folder removed, exit 1
+#   sound      a window plays its sound through SDL without being asked (here
+#              into SDL's disk audio driver, whose file gets the samples)
 # usage: window_run.sh CASE HOST DATA OUT SHOT_COMPARE WINDOW_CLOSE EXPECTED_DIR
 set -euo pipefail
 case_name=$1 host=$2 data=$3 out=$4 compare=$5 closer=$6 expected=$7
@@ -72,7 +74,7 @@ first_hold() {
 # the desktop-bus library keep allocations to the end, the driver's lost from
 # view once unloaded, so no suppression can name them.
 start_host() {
-  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$host" --data "$data" --writable "$out/w" --window --capture "$out/capture.txt" "$@" > "$out/stdout.txt" 2>&1 &
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$host" --data "$data" --writable "$out/w" --window --audio recording --capture "$out/capture.txt" "$@" > "$out/stdout.txt" 2>&1 &
   host_pid=$!
   first_hold
   window=$(sed -n 's/^game_host: window \(0x[0-9a-f]*\) open.*/\1/p' "$out/stdout.txt")
@@ -160,7 +162,7 @@ lifecycle)
 displaylost)
   # The display dies under the running host: the display library's one line
   # says so, the temporary writable folder the host made is removed, exit 1.
-  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$host" --data "$data" --window --frames 100000 \
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$host" --data "$data" --window --audio recording --frames 100000 \
     --hold-at 20 > "$out/stdout.txt" 2> "$out/stderr.txt" &
   host_pid=$!
   first_hold
@@ -175,6 +177,15 @@ displaylost)
   [ "$(wc -l < "$out/stderr.txt")" -eq 1 ] && grep -q "connection to .* broken" "$out/stderr.txt" \
     || { echo "stderr:"; cat "$out/stderr.txt"; exit 1; }
   [ ! -e "$made" ] || { echo "$made is left"; exit 1; }
+  ;;
+sound)
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sound.raw" ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+    "$host" --data "$data" --writable "$out/w" --window --frames 60 > "$out/stdout.txt" 2>&1 \
+    || { echo "host exit $?"; cat "$out/stdout.txt"; exit 1; }
+  grep -q "sound through the sdl backend" "$out/stdout.txt" || { cat "$out/stdout.txt"; exit 1; }
+  # Samples that are not all silence: the demo's start-up effect.
+  [ -s "$out/sound.raw" ] && od -An -v -tx1 "$out/sound.raw" | tr -d ' \n' | grep -q '[1-9a-f]' \
+    || { echo "no sound written"; ls -l "$out"; exit 1; }
   ;;
 *)
   echo "unknown case $case_name"

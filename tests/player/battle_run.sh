@@ -7,6 +7,8 @@
 #            the battle's record; the stages up to (12, 3); the stop's result
 #   copy2    copy 2 is lost: the stop goes out with outcome 512
 #   copyfull the start is refused: the run stops there and the host exits 1
+#   copymismatch copy 2 is asked for, the server starts copy 1: copy 1 is
+#            played and reported, the mismatch logged
 #   pvp      a server battle replaying a game_battle recording: waiting,
 #            pairing, the local run's stages and records, the end shown
 #   refused  the same with the round-1 deploy refused: the client asks for
@@ -25,6 +27,7 @@ case $mode in
   copy1|copy2) copy=${mode#copy}
     sed -e "s/copy_id=1 card_group/copy_id=$copy card_group/" "$scenarios/dungeon.scn" > scenario.in
     driver=copy:$copy ;;
+  copymismatch) cp "$scenarios/dungeon.scn" scenario.in; copy=1; driver=copy:2 ;;
   copyfull)  # the start is refused: the day's joins are used up
     sed -e 's/^on 35 reply 36 result=0/on 35 reply 36 result=7/' "$scenarios/dungeon.scn" > scenario.in
     driver=copy:1 ;;
@@ -61,11 +64,17 @@ events() { sed -n 's/^game_host: frame [0-9]* event //p' host.out; }
 requests() { grep '^REQ' server.out | sed 's/session={user_id=10001, session_key=<hidden>}/S/'; }
 
 case $mode in
-  copy1|copy2)
+  copy1|copy2|copymismatch)
+    asked=$copy
+    if [ $mode = copymismatch ]; then
+      asked=2
+      grep -qx 'game_host: asked for copy 2, the server started copy 1: copy 1 is played and reported' host.out ||
+        fail "the mismatch was not logged"
+    fi
     [ "$copy" = 1 ] && { outcome=0; damage=30; result=1; } || { outcome=512; damage=0; result=2; }
     cat > want_reqs.txt <<EOF2
 REQ 33 PktCS_Copy_Info {S}
-REQ 35 PktCS_Copy_Start {S, copy_id=$copy, card_group=0}
+REQ 35 PktCS_Copy_Start {S, copy_id=$asked, card_group=0}
 REQ 37 PktCS_Copy_Stop {outcome=$outcome, S, copy_id=$copy, record={killed_cards=[], cmd_skills=[], cmd_damage=$damage, owner={user_id=-1, session_key=<hidden>}, extra=-1}}
 EOF2
     requests > reqs.txt

@@ -1,5 +1,9 @@
 #include "tools/battle/battle_driver.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -20,6 +24,8 @@
 #include "net/codec.h"
 #include "net/frame.h"
 #include "net/messages/messages.h"
+#include "tools/battle/battle_story.h"
+#include "tools/cli/program_options.h"
 
 namespace battle_tool {
 
@@ -32,18 +38,24 @@ constexpr float kFrame = 1.0f / 38.0f;
 const int kCombatTables[] = {TABLE_ROUNDCONFIG, TABLE_BUFF,     TABLE_SKILL,        TABLE_CARD,      TABLE_SELECT,
                              TABLE_AITARGET,    TABLE_AIDEPLOY, TABLE_TARGETSELECT, TABLE_COUNTCARD, TABLE_SKILLTARGET};
 
+// A recorded battle is a few kilobytes; anything far past it is no record.
+constexpr long kMaxRecordBytes = 1 << 20;
+
 bool parse_long(const std::string& s, long& v) {
     if (s.empty()) return false;
     char* end = nullptr;
+    errno = 0;
     v = std::strtol(s.c_str(), &end, 10);
-    return end && *end == '\0';
+    return end && *end == '\0' && errno == 0;
 }
+
+bool fits_int(long v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 bool parse_triple(const std::string& s, long out[3]) {
     std::stringstream in(s);
     std::string part;
     for (int i = 0; i < 3; ++i) {
-        if (!std::getline(in, part, ',') || !parse_long(part, out[i])) return false;
+        if (!std::getline(in, part, ',') || !parse_long(part, out[i]) || !fits_int(out[i])) return false;
     }
     return in.peek() == EOF;
 }
@@ -319,6 +331,39 @@ XNetProto::SC_Combat_Begin capture_begin(const combat& b) {
 
 // ---- the run ----
 
+class counting_random : public random_source {
+public:
+    long next() override {
+        ++draws;
+        return inner ? inner->next() : lrand48();
+    }
+    random_source* inner = nullptr;
+    long draws = 0;
+};
+
+// The tally of camp 0's record, each number named.
+void tell_tally(combat& b, bool replayed, std::ostream& out) {
+    XNetProto::Combat_Record tally;
+    tally.killed_cards.count = 0;
+    tally.cmd_skills.count = 0;
+    tally.cmd_damage = 0;
+    b.fill_record(tally, 0);
+    out << "attacker's record: " << tally.cmd_damage << " damage to the defender's commander, "
+        << tally.killed_cards.size() << " enemy cards killed, " << tally.cmd_skills.size()
+        << " commander skills used\n";
+    if (replayed)
+        out << "(a replayed battle counts no kills or skills: the server keeps that record, and the replay has none)\n";
+}
+
+void tell_draws(long draws, const options& opt, std::ostream& out) {
+    if (draws == 0)
+        out << "no random choice was made" << (opt.seeded ? " (the seed decided nothing)" : "") << "\n";
+    else if (opt.seeded)
+        out << draws << " random choices drawn from seed " << opt.seed << "\n";
+    else
+        out << draws << " random choices drawn from the unseeded generator\n";
+}
+
 struct stage {
     int state;
     int phase;
@@ -326,7 +371,10 @@ struct stage {
 
 class session {
 public:
-    session(const options& opt, std::ostream& out, std::ostream& err) : m_opt(opt), m_out(out), m_err(err) {}
+    session(const options& opt, std::ostream& out, std::ostream& err)
+        : m_opt(opt), m_out(out), m_err(err), m_trace(opt.log == log_mode::trace ? out.rdbuf() : nullptr) {
+        if (opt.log == log_mode::story) m_story = std::make_unique<battle_story>(out);
+    }
     run_report run();
 
 private:
@@ -339,6 +387,9 @@ private:
     const options& m_opt;
     std::ostream& m_out;
     std::ostream& m_err;
+    std::ostream m_trace;  // the trace lines; nowhere when the story is told
+    std::unique_ptr<battle_story> m_story;
+    stall_watch m_stall;
     run_report m_report;
     std::vector<stage> m_stages;
     std::string m_record;
@@ -361,6 +412,11 @@ void session::on_game_event(int id, const std::vector<std::string>& args) {
 }
 
 bool session::set_up_local() {
+    for (int32_t card : {m_opt.player_card, m_opt.computer_card})
+        if (card > 0 && !card_tpl(card)) {
+            m_err << "game_battle: card " << card << " is not in the card table (tables/card.tab)\n";
+            return false;
+        }
     combat::s_type = COMBAT_PVE;
     combat* b = combat::instance();
     if (!b) return false;
@@ -375,8 +431,11 @@ bool session::set_up_local() {
         b->set_surrender_round_state(m_opt.surrender_camp, m_opt.surrender_round, m_opt.surrender_state);
     combat_init();
     if (m_opt.freeze_camp >= 0) b->freeze(m_opt.freeze_camp, m_opt.freeze_round, m_opt.freeze_mask);
-    m_out << "FLOW local\n";
-    if (!b->begin()) return false;
+    m_trace << "FLOW local\n";
+    if (!b->begin()) {
+        m_err << "game_battle: the battle did not begin\n";
+        return false;
+    }
     if (!m_opt.record.empty()) {
         // The begin message goes first; the first stage was captured already.
         std::string rest;
@@ -389,41 +448,63 @@ bool session::set_up_local() {
 
 bool session::set_up_replay() {
     std::string file;
-    if (!read_file(m_opt.replay, file)) {
+    // Only a regular file of a record's size is read: a device or a pipe
+    // (/dev/zero) would grow the buffer without end.
+    struct stat st {};
+    if (::stat(m_opt.replay.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        m_err << "game_battle: " << m_opt.replay << " is not a readable file\n";
+        return false;
+    }
+    if (st.st_size > kMaxRecordBytes) {
+        m_err << "game_battle: " << m_opt.replay << " is " << st.st_size << " bytes, past the " << kMaxRecordBytes
+              << " a battle record may have\n";
+        return false;
+    }
+    if (!read_file(m_opt.replay, file) || file.size() > static_cast<std::size_t>(kMaxRecordBytes)) {
         m_err << "game_battle: cannot read " << m_opt.replay << "\n";
         return false;
     }
     std::size_t at = 0;
+    auto bad = [this](std::size_t frame, const char* why) {
+        m_err << "game_battle: " << m_opt.replay << ": frame " << frame + 1 << ": " << why << "\n";
+        return false;
+    };
     while (at < file.size()) {
-        if (file.size() - at < net::kFrameHeaderSize) return false;
+        if (file.size() - at < net::kFrameHeaderSize) return bad(m_frames.size(), "cut short in its header");
         const net::FrameHeader h = net::readHeader(reinterpret_cast<const uint8_t*>(file.data() + at));
-        if (h.magic != net::kFrameMagic || h.total < net::kFrameHeaderSize || file.size() - at < h.total) return false;
+        if (h.magic != net::kFrameMagic || h.total < net::kFrameHeaderSize)
+            return bad(m_frames.size(), "not a frame header");
+        if (file.size() - at < h.total) return bad(m_frames.size(), "cut short in its body");
         m_frames.emplace_back(h.id, file.substr(at + net::kFrameHeaderSize, h.total - net::kFrameHeaderSize));
         at += h.total;
     }
-    if (m_frames.empty() || m_frames.front().first != static_cast<int>(net::MsgId::PktSC_Combat_Begin)) return false;
+    if (m_frames.empty() || m_frames.front().first != static_cast<int>(net::MsgId::PktSC_Combat_Begin))
+        return bad(0, "a record opens with the battle's begin message");
     m_replaying = true;
     combat::s_type = COMBAT_INVALID;
     auto begin = std::make_unique<PktSC_Combat_Begin>();
     net::SpanSource src(m_frames.front().second.data(), m_frames.front().second.size());
-    if (net::decodeBody(netRecordDesc(&begin->body), &begin->body, src) < 0) return false;
-    if (!combat_begin(begin->body)) return false;
+    if (net::decodeBody(netRecordDesc(&begin->body), &begin->body, src) < 0)
+        return bad(0, "the begin message does not decode");
+    if (!combat_begin(begin->body)) return bad(0, "the begin message names a battle that cannot be set up");
     combat_init();
     // The server's steps arrive before the script begins the battle.
     for (std::size_t i = 1; i < m_frames.size(); ++i) {
         if (m_frames[i].first != static_cast<int>(net::MsgId::PktSC_Combat_State_Changed)) continue;
         auto m = std::make_unique<PktSC_Combat_State_Changed>();
         net::SpanSource s(m_frames[i].second.data(), m_frames[i].second.size());
-        if (net::decodeBody(netRecordDesc(&m->body), &m->body, s) < 0) return false;
+        if (net::decodeBody(netRecordDesc(&m->body), &m->body, s) < 0) return bad(i, "the step does not decode");
         combat_state_changed(m->body);
     }
-    m_out << "FLOW replay\n";
+    m_trace << "FLOW replay\n";
     combat* b = combat::current();
     return b && b->begin();
 }
 
 void session::on_stage(combat& b, const stage& s) {
-    present_stage(b, s.state, s.phase, m_opt.camp0_computer && !m_replaying, m_replaying, m_out);
+    if (m_story) m_story->stage(b);
+    if (s.state == COMBAT_STATE_ROUND_END && s.phase == 1) m_stall.round_end(b);
+    present_stage(b, s.state, s.phase, m_opt.camp0_computer && !m_replaying, m_replaying, m_trace);
 }
 
 bool session::done(combat& b) const {
@@ -439,7 +520,11 @@ bool session::done(combat& b) const {
 run_report session::run() {
     eng::ReleasePoolScope pool;
     seeded_random seeded(m_opt.seed);
-    random_source* previous = m_opt.seeded ? set_random_source(&seeded) : nullptr;
+    // Every draw passes through the count, so the summary can say whether
+    // the seed decided anything.
+    counting_random counting;
+    random_source* previous = set_random_source(&counting);
+    counting.inner = m_opt.seeded ? &seeded : previous;
     auto previous_sink = combat::s_push_game_event;
     combat::s_push_game_event = [this](int id, const std::vector<std::string>& args) { on_game_event(id, args); };
     auto previous_sender = combat_request_sender();
@@ -488,7 +573,12 @@ run_report session::run() {
             if (done(*b)) {
                 m_report.result = b->result();
                 m_report.exit = EXIT_RESULT;
-                print_tally(*b, m_out);
+                print_tally(*b, m_trace);
+                if (m_story) {
+                    m_story->summary(*b);
+                    tell_tally(*b, m_replaying, m_out);
+                    tell_draws(counting.draws, m_opt, m_out);
+                }
                 if (!m_opt.record.empty() && !m_replaying) {
                     XNetProto::SC_Combat_End end;
                     end.combat_result = static_cast<int8_t>(b->result());
@@ -504,6 +594,12 @@ run_report session::run() {
                 }
                 break;
             }
+            if (m_stall.stalled()) {
+                m_out << "undecided after round " << b->round() << ": no card left to deal or act\n";
+                if (m_story) tell_draws(counting.draws, m_opt, m_out);
+                m_report.exit = EXIT_UNDECIDED;
+                break;
+            }
         }
         if (m_report.exit == EXIT_NO_RESULT) m_out << "NO RESULT\n";
     }
@@ -513,7 +609,7 @@ run_report session::run() {
     combat::s_push_game_event = previous_sink;
     combat_request_sender() = previous_sender;
     player_values_source() = previous_player;
-    if (m_opt.seeded) set_random_source(previous);
+    set_random_source(previous);
     return m_report;
 }
 
@@ -574,94 +670,100 @@ void print_tally(combat& b, std::ostream& out) {
 }
 
 const char* usage() {
-    return "usage: game_battle --data DIR [--camp0 computer] [--seed N] [--record FILE | --replay FILE]\n"
-           "                   [--computer-card ID] [--no-card] [--freeze CAMP,ROUND,MASK]\n"
-           "                   [--surrender CAMP,ROUND,STATE] [--frames N]\n";
+    return "usage: game_battle --data DIR [--log story|trace] [--seed N] [--camp0 computer] [--computer-card ID]\n"
+           "                   [--no-card] [--record FILE | --replay FILE] [--freeze CAMP,ROUND,MASK]\n"
+           "                   [--surrender CAMP,ROUND,STATE] [--frames N]";
 }
 
 bool parse_options(int argc, const char* const* argv, options& out, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= argc) {
-                error = "game_battle: " + a + " needs a value";
-                return false;
-            }
-            v = argv[++i];
-            return true;
-        };
-        std::string v;
-        long n = 0;
-        long t[3];
-        if (a == "--data") {
-            if (!value(out.data)) return false;
-        } else if (a == "--camp0") {
-            if (!value(v)) return false;
-            if (v != "computer") {
-                error = "game_battle: --camp0 takes only \"computer\"";
-                return false;
-            }
-            out.camp0_computer = true;
-        } else if (a == "--seed") {
-            if (!value(v) || !parse_long(v, n)) {
-                error = "game_battle: --seed needs a number";
-                return false;
-            }
-            out.seeded = true;
-            out.seed = n;
-        } else if (a == "--record") {
-            if (!value(out.record)) return false;
-        } else if (a == "--replay") {
-            if (!value(out.replay)) return false;
-        } else if (a == "--computer-card") {
-            if (!value(v) || !parse_long(v, n)) {
-                error = "game_battle: --computer-card needs a card id";
-                return false;
-            }
-            out.computer_card = static_cast<int32_t>(n);
-        } else if (a == "--no-card") {
-            out.player_card = 0;
-        } else if (a == "--frames") {
-            if (!value(v) || !parse_long(v, n) || n < 1) {
-                error = "game_battle: --frames needs a positive number";
-                return false;
-            }
-            out.frame_limit = static_cast<int>(n);
-        } else if (a == "--freeze") {
-            if (!value(v) || !parse_triple(v, t) || t[0] < 0 || t[0] > 1) {
-                error = "game_battle: --freeze needs CAMP,ROUND,MASK";
-                return false;
-            }
-            out.freeze_camp = static_cast<int>(t[0]);
-            out.freeze_round = static_cast<int32_t>(t[1]);
-            out.freeze_mask = static_cast<int32_t>(t[2]);
-        } else if (a == "--surrender") {
-            if (!value(v) || !parse_triple(v, t) || t[0] < 0 || t[0] > 1) {
-                error = "game_battle: --surrender needs CAMP,ROUND,STATE";
-                return false;
-            }
-            out.surrender_camp = static_cast<int>(t[0]);
-            out.surrender_round = static_cast<int32_t>(t[1]);
-            out.surrender_state = static_cast<int>(t[2]);
-        } else {
-            error = "game_battle: unknown option " + a;
+    cli::Program program(
+        "game_battle",
+        "Plays the small local battle from a data folder's combat tables (the player's card 1001 against the "
+        "computer), or replays a recorded server-driven battle, and tells it. Exit codes: 0 a result, 1 no result "
+        "within --frames, 2 a usage or set-up error, 3 undecided (a round changed nothing and no card is left to "
+        "deal or act).",
+        usage());
+    CLI::App& app = program.app();
+    std::string camp0, freeze, surrender, log;
+    app.add_option("--data", out.data, "the data folder; its tables/ holds the combat tables")->required();
+    app.add_option("--log", log,
+                   "story: one line per event and a summary (the default on a terminal); trace: each stage and "
+                   "its records, as tests and recorded traces read them (the default otherwise)")
+        ->check(CLI::IsMember({"story", "trace"}));
+    app.add_option("--camp0", camp0, "computer: the computer plays camp 0 (the attacker) too")
+        ->check(CLI::IsMember({"computer"}));
+    app.add_option("--seed", out.seed,
+                   "seeds the battle's random choices (a skill keeping one of its targets at random), so a seed "
+                   "plays the same battle every time; without it the C library's unseeded generator draws")
+        ->check(cli::wholeNumber(LONG_MIN, LONG_MAX, "a whole number"));
+    auto* record = app.add_option("--record", out.record, "write the frames a server would send for this battle");
+    app.add_option("--replay", out.replay, "play a file written by --record through the server-driven flow")
+        ->excludes(record);
+    app.add_option("--computer-card", out.computer_card,
+                   "give the computer (camp 1) this card: an id of the card table (tables/card.tab, first column; "
+                   "the demo has 1001); 0 for none (the default)")
+        ->check(cli::wholeNumber(0, INT32_MAX, "a card id, 0 or more"));
+    app.add_flag_function(
+        "--no-card", [&out](std::int64_t) { out.player_card = 0; }, "the player's pool holds no card");
+    app.add_option("--frames", out.frame_limit, "stop after N frames of 1/38 s without a result (default 20000)")
+        ->check(cli::wholeNumber(1, INT32_MAX, "a positive number of frames"));
+    app.add_option("--freeze", freeze,
+                   "freeze a camp (0 attacker, 1 defender) in a round: CAMP,ROUND,MASK, the mask's bit n freezing "
+                   "state n");
+    app.add_option("--surrender", surrender,
+                   "a camp (0 attacker, 1 defender) surrenders in ROUND at STATE: CAMP,ROUND,STATE with STATE 1 "
+                   "begin, 2 round begin, 3 recover, 4 deal, 5 deploy, 6 enter, 7 skill select, 8 skill fire, "
+                   "9 support, 10 fight, 11 round end");
+    std::string message;
+    switch (program.check(argc, argv, message)) {
+        case cli::Program::Outcome::HELP: out.help = message; return true;
+        case cli::Program::Outcome::USAGE: error = "game_battle: " + message; return false;
+        case cli::Program::Outcome::GO: break;
+    }
+    out.seeded = app.count("--seed") > 0;
+    out.camp0_computer = camp0 == "computer";
+    if (!log.empty()) {
+        out.log = log == "story" ? log_mode::story : log_mode::trace;
+        out.log_given = true;
+    }
+    long t[3];
+    if (!freeze.empty()) {
+        if (!parse_triple(freeze, t) || t[0] < 0 || t[0] > 1) {
+            error = "game_battle: --freeze needs CAMP,ROUND,MASK (camp 0 or 1, whole numbers)";
             return false;
         }
+        out.freeze_camp = static_cast<int>(t[0]);
+        out.freeze_round = static_cast<int32_t>(t[1]);
+        out.freeze_mask = static_cast<int32_t>(t[2]);
     }
-    if (out.data.empty()) {
-        error = "game_battle: --data DIR is required";
-        return false;
-    }
-    if (!out.record.empty() && !out.replay.empty()) {
-        error = "game_battle: --record and --replay exclude each other";
-        return false;
+    if (!surrender.empty()) {
+        if (!parse_triple(surrender, t) || t[0] < 0 || t[0] > 1) {
+            error = "game_battle: --surrender needs CAMP,ROUND,STATE (camp 0 or 1, whole numbers)";
+            return false;
+        }
+        out.surrender_camp = static_cast<int>(t[0]);
+        out.surrender_round = static_cast<int32_t>(t[1]);
+        out.surrender_state = static_cast<int>(t[2]);
     }
     return true;
+}
+
+// A record that could not be written is known before the battle is played.
+bool writable_path(const std::string& path) {
+    if (::access(path.c_str(), F_OK) == 0) return ::access(path.c_str(), W_OK) == 0;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), W_OK) == 0;
 }
 
 run_report run(const options& opt, std::ostream& out, std::ostream& err) {
     run_report bad;
     bad.exit = EXIT_BAD_USAGE;
+    if (!opt.record.empty() && !writable_path(opt.record)) {
+        err << "game_battle: cannot write the record " << opt.record << "\n";
+        return bad;
+    }
     table_set tables;
     if (!tables.load(opt.data, err)) {
         err << "game_battle: the combat tables in " << opt.data << " could not be read\n";

@@ -17,6 +17,11 @@ class combat;
 
 namespace battle_tool {
 
+// story: one line per event and a summary, for a person; trace: the
+// stages and their records as the battle reports them (what tests and
+// recorded traces compare).
+enum class log_mode { trace, story };
+
 struct options {
     std::string data;  // the data folder; its tables/ holds the tab tables
     bool camp0_computer = false;
@@ -38,11 +43,17 @@ struct options {
     int surrender_camp = -1;
     int32_t surrender_round = 0;
     int surrender_state = 0;
+    log_mode log = log_mode::trace;
+    bool log_given = false;  // --log on the command line (else a terminal gets the story)
+    std::string help;        // --help: the text to print (the run is not made)
 };
 
-enum exit_code : int { EXIT_RESULT = 0, EXIT_NO_RESULT = 1, EXIT_BAD_USAGE = 2 };
+// EXIT_UNDECIDED: a round changed nothing and neither camp holds a card to
+// deal or act with, so the battle can never end.
+enum exit_code : int { EXIT_RESULT = 0, EXIT_NO_RESULT = 1, EXIT_BAD_USAGE = 2, EXIT_UNDECIDED = 3 };
 
-// Parses the command line; false (with a message) on bad usage.
+// Parses the command line; false (with a one-line message) on bad usage.
+// On --help, `out.help` holds the text to print.
 bool parse_options(int argc, const char* const* argv, options& out, std::string& error);
 const char* usage();
 

@@ -15,6 +15,7 @@
 
 #include "core/resources/codec/crypt.h"
 #include "core/resources/codec/key_tables.h"
+#include "tools/cli/program_options.h"
 
 namespace {
 
@@ -51,17 +52,18 @@ std::string asSource(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    cli::Program program("game_keygen",
+                         "Makes fresh key tables for the cipher slots and the packages and writes them, "
+                         "owner-readable only; the keys are never printed. Exit codes: 0 written, 1 a write or the "
+                         "random generator failed, 2 a usage error.",
+                         "usage: game_keygen [--key-file PATH] [--source PATH]");
     std::string keyFile, source;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--key-file") == 0)
-            keyFile = argv[i + 1];
-        else if (std::strcmp(argv[i], "--source") == 0)
-            source = argv[i + 1];
-    }
-    if (keyFile.empty() && source.empty()) {
-        std::fprintf(stderr, "usage: game_keygen [--key-file <path>] [--source <path>]\n");
-        return 2;
-    }
+    program.app().add_option("--key-file", keyFile,
+                             "write the tables in the key-file form (for game_pack --key-file and GAME_KEY_FILE)");
+    program.app().add_option("--source", source,
+                             "write them as the built-in default (core/resources/codec/builtin_keys.cpp)");
+    if (const int exit = program.parse(argc, argv); exit >= 0) return exit;
+    if (keyFile.empty() && source.empty()) return program.usageError("give --key-file, --source or both");
     // Each cipher class makes its own table; the package table comes last.
     for (int algorithm = QVCryptModule::DES; algorithm <= QVCryptModule::RSA; ++algorithm) {
         std::unique_ptr<QVCrypt> c(QVCryptModule::createCryptAlgorithm(algorithm, 0));

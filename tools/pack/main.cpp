@@ -42,6 +42,7 @@
 #include "core/resources/codec/key_tables.h"
 #include "core/resources/package/npk.h"
 #include "core/resources/package/package_slots.h"
+#include "tools/cli/program_options.h"
 
 namespace {
 
@@ -53,18 +54,25 @@ struct Options {
     std::set<std::string> exclude;
 };
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: game_pack [--key-id N] [--key-file PATH] [--compress] [--encipher] [--bare] [--exclude NAME]\n"
-                 "                 create <package> <folder> | list <package> | extract <package> <folder> |\n"
-                 "                 add <package> <entity> <file> | remove <package> <entity> |\n"
-                 "                 sign <private-key.pem> <file>\n");
-    return 2;
-}
+const char* const kSynopsis =
+    "usage: game_pack [--key-id N] [--key-file PATH] [--compress] [--encipher] [--bare] [--exclude NAME]\n"
+    "                 create <package> <folder> | list <package> | extract <package> <folder> |\n"
+    "                 add <package> <entity> <file> | remove <package> <entity> |\n"
+    "                 sign <private-key.pem> <file>";
 
 int report(const char* what, int code) {
     std::fprintf(stderr, "game_pack: %s: %s\n", what, npk_error_to_str(code));
     return 1;
+}
+
+// A package that does not open with the key is either enciphered with
+// another key or no package at all; the reader cannot tell which.
+int reportOpen(const std::string& package, int code) {
+    if (code == NPK_ERROR_NotValidPackage || code == NPK_ERROR_InvalidTeaKey || code == NPK_ERROR_PackageIsNotReady) {
+        std::fprintf(stderr, "game_pack: %s: wrong key or not a package\n", package.c_str());
+        return 1;
+    }
+    return report(package.c_str(), code);
 }
 
 uint32_t flagsFor(const Options& o) {
@@ -131,7 +139,7 @@ int list(const Options& o, const std::string& package) {
     int key[4];
     getPackagekey(o.keyId, key);
     NPK_PACKAGE p = npk_package_open(package.c_str(), key);
-    if (!p) return report(package.c_str(), npk_last_error());
+    if (!p) return reportOpen(package, npk_last_error());
     for (NPK_ENTITY e = npk_package_get_first_entity(p); e; e = npk_entity_next(e))
         std::printf("%10zu %10zu %08x %s\n", npk_entity_get_size(e), npk_entity_get_packed_size(e),
                     npk_entity_get_current_flag(e), npk_entity_get_name(e));
@@ -233,7 +241,7 @@ int extract(const Options& o, const std::string& package, const std::string& fol
     int key[4];
     getPackagekey(o.keyId, key);
     NPK_PACKAGE p = npk_package_open(package.c_str(), key);
-    if (!p) return report(package.c_str(), npk_last_error());
+    if (!p) return reportOpen(package, npk_last_error());
     // The target folder itself is the caller's choice; below it nothing is
     // followed.
     for (std::size_t i = 1; i <= folder.size(); ++i)
@@ -299,30 +307,65 @@ int sign(const std::string& keyPath, const std::string& file) {
     return 0;
 }
 
+// Adds one file as an entity; a missing file or a name already in the
+// package is said as such (the package is left as it was).
+int add(const Options& o, const std::string& package, const std::string& name, const std::string& file) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "game_pack: %s: no such file to add\n", file.c_str());
+        return 1;
+    }
+    int key[4];
+    getPackagekey(o.keyId, key);
+    NPK_PACKAGE p = npk_package_open(package.c_str(), key);
+    if (!p) return reportOpen(package, npk_last_error());
+    const bool present = npk_package_get_entity(p, name.c_str()) != nullptr;
+    npk_package_close(p);
+    if (present) {
+        std::fprintf(stderr, "game_pack: %s: entity already exists (remove it first)\n", name.c_str());
+        return 1;
+    }
+    return packageAddFile(package.c_str(), name.c_str(), file.c_str(), o.compress, o.encipher, o.keyId)
+               ? 0
+               : report(name.c_str(), npk_last_error());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    cli::Program program(
+        "game_pack",
+        "Makes, lists, unpacks and edits the game's resource packages, and signs patch packages. Commands: create "
+        "PACKAGE FOLDER (every file under the folder, named by its path below it, or by its bare name with "
+        "--bare); list PACKAGE (one line per entity: its size, its packed size, its flags in hex (0x1000 "
+        "compressed, 0x10 enciphered, 0x100000 enciphered after compression), its name); extract PACKAGE FOLDER (every "
+        "entity under the folder, its "
+        "folders kept); add PACKAGE ENTITY FILE; remove PACKAGE ENTITY; sign KEY.pem FILE (the base64 RSA "
+        "signature over the file's SHA-256 digest, for a version.txt). Keys are never printed. Exit codes: 0 "
+        "done, 1 the command failed, 2 a usage error.",
+        kSynopsis);
     Options o;
+    std::string keyFile;
+    std::vector<std::string> exclude;
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--key-id" && i + 1 < argc) {
-            o.keyId = std::atoi(argv[++i]);
-        } else if (a == "--key-file" && i + 1 < argc) {
-            if (!keys::loadKeyFile(argv[++i])) return 1;
-        } else if (a == "--exclude" && i + 1 < argc) {
-            o.exclude.insert(argv[++i]);
-        } else if (a == "--compress") {
-            o.compress = true;
-        } else if (a == "--encipher") {
-            o.encipher = true;
-        } else if (a == "--bare") {
-            o.bare = true;
-        } else {
-            args.push_back(a);
-        }
-    }
-    if (args.size() < 2) return usage();
+    CLI::App& app = program.app();
+    app.add_option("--key-id", o.keyId, "the package key to use (default 0, the one the game opens packages with)")
+        ->check(cli::wholeNumber(0, INT32_MAX, "a key id, 0 or more"));
+    app.add_option("--key-file", keyFile,
+                   "replace the built-in key tables with this file's (GAME_KEY_FILE does the same)")
+        ->check(CLI::ExistingFile);
+    app.add_flag("--compress", o.compress, "compress the entities create and add write");
+    app.add_flag("--encipher", o.encipher, "encipher the entities create and add write");
+    app.add_flag("--bare", o.bare, "create: name entities by their bare file name, as the game looks them up");
+    app.add_option("--exclude", exclude, "create: skip files with this bare name (may repeat)")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("command", args, "the command and its arguments (see above)")
+        ->required()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    if (const int exit = program.parse(argc, argv); exit >= 0) return exit;
+    if (!keyFile.empty() && !keys::loadKeyFile(keyFile.c_str())) return 1;
+    o.exclude.insert(exclude.begin(), exclude.end());
     const std::string& cmd = args[0];
     if (cmd == "sign" && args.size() == 3) return sign(args[1], args[2]);
     if (cmd == "create" && args.size() == 3) return create(o, args[1], args[2]);
@@ -333,12 +376,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "game_pack: refused unsafe entity name '%s'\n", args[2].c_str());
         return 1;
     }
-    if (cmd == "add" && args.size() == 4)
-        return packageAddFile(args[1].c_str(), args[2].c_str(), args[3].c_str(), o.compress, o.encipher, o.keyId)
-                   ? 0
-                   : report(args[2].c_str(), npk_last_error());
+    if (cmd == "add" && args.size() == 4) return add(o, args[1], args[2], args[3]);
     if (cmd == "remove" && args.size() == 3)
         return packageRemoveFile(args[1].c_str(), args[2].c_str(), o.keyId) ? 0
                                                                             : report(args[2].c_str(), npk_last_error());
-    return usage();
+    return program.usageError("'" + cmd + "' with " + std::to_string(args.size() - 1) +
+                              " argument(s) is no command of game_pack");
 }

@@ -15,6 +15,7 @@
 #include "engine/base/object.h"
 #include "engine/data/file_access.h"
 #include "engine/render/image.h"
+#include "tools/cli/program_options.h"
 
 namespace {
 
@@ -26,24 +27,24 @@ bool load(const std::string& path, eng::Image& img) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: game_shot_compare REFERENCE SHOT [--tolerance N] [--diff OUT.png]\n");
-        return 2;
-    }
-    const std::string refPath = argv[1], shotPath = argv[2];
+    cli::Program program("game_shot_compare",
+                         "Compares two PNG pictures pixel by pixel, each channel within the tolerance. Exit codes: 0 "
+                         "they match; 1 they differ (after printing how many pixels differ and the box around them, "
+                         "and writing the diff picture); 2 a picture cannot be read, their sizes differ, or a usage "
+                         "error.",
+                         "usage: game_shot_compare REFERENCE SHOT [--tolerance N] [--diff OUT.png]");
+    std::string refPath, shotPath;
     int tolerance = 2;
     std::string diffPath;
-    for (int i = 3; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--tolerance" && i + 1 < argc) {
-            tolerance = std::atoi(argv[++i]);
-        } else if (a == "--diff" && i + 1 < argc) {
-            diffPath = argv[++i];
-        } else {
-            std::fprintf(stderr, "game_shot_compare: unknown option %s\n", a.c_str());
-            return 2;
-        }
-    }
+    program.app().add_option("REFERENCE", refPath, "the committed reference picture (PNG)")->required();
+    program.app().add_option("SHOT", shotPath, "the picture to check (PNG)")->required();
+    program.app()
+        .add_option("--tolerance", tolerance, "the largest difference allowed per channel, 0 to 255 (default 2)")
+        ->check(cli::wholeNumber(0, 255, "a tolerance, 0 to 255"));
+    program.app().add_option("--diff", diffPath,
+                             "where to write the diff picture, differing pixels red over a dimmed copy of the shot "
+                             "(default SHOT.diff.png)");
+    if (const int exit = program.parse(argc, argv); exit >= 0) return exit;
     eng::Image ref, shot;
     if (!load(refPath, ref)) {
         std::fprintf(stderr, "game_shot_compare: cannot read the reference %s\n", refPath.c_str());

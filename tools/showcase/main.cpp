@@ -8,6 +8,7 @@
 //
 // Exits 0 after the run, 2 on a usage or start-up error (no EGL among them).
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,6 +29,7 @@
 #include "ui/extensions/CCExtensionSprite/mask_sprite.h"
 #include "ui/extensions/CCExtensionSprite/scene_disturb_sprite.h"
 #include "ui/particle_data_cache.h"
+#include "tools/cli/program_options.h"
 #include "ui/sprite_nodes/font_batch_node.h"
 
 namespace {
@@ -40,54 +42,29 @@ struct Options {
     std::vector<long> at = {40};
 };
 
-int usage(const char* why) {
-    std::fprintf(stderr,
-                 "game_showcase: %s\n"
-                 "usage: game_showcase --data DIR --shots DIR [--glyphs freetype|fake] [--frames N]"
-                 " [--screenshot-at F,...]\n",
-                 why);
-    return 2;
-}
-
-bool parse(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--data" && value(v)) {
-            o.data = v;
-        } else if (a == "--shots" && value(v)) {
-            o.shots = v;
-        } else if (a == "--glyphs" && value(v)) {
-            if (v != "freetype" && v != "fake") return error = "--glyphs wants freetype or fake", false;
-            o.glyphs = v;
-        } else if (a == "--frames" && value(v)) {
-            o.frames = std::strtol(v.c_str(), nullptr, 10);
-            if (o.frames <= 0) return error = "--frames wants a positive count", false;
-        } else if (a == "--screenshot-at" && value(v)) {
-            o.at.clear();
-            std::size_t start = 0;
-            while (start <= v.size()) {
-                const std::size_t comma = v.find(',', start);
-                const std::string item =
-                    v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                char* end = nullptr;
-                const long f = std::strtol(item.c_str(), &end, 10);
-                if (item.empty() || *end || f <= 0) return error = "--screenshot-at wants frame numbers from 1", false;
-                o.at.push_back(f);
-                if (comma == std::string::npos) break;
-                start = comma + 1;
-            }
-        } else {
-            return error = "unknown or incomplete option " + a, false;
-        }
-    }
-    if (o.data.empty() || o.shots.empty()) return error = "--data and --shots are needed", false;
-    return true;
+// Returns -1 to go on, else the exit code (help, or a usage error printed).
+int parse(int argc, char** argv, Options& o) {
+    cli::Program program("game_showcase",
+                         "Draws one frame of each of the engine's picture makers on the real GL path from the demo "
+                         "data (the four shader sprites, a glyph batch with shadows, an outlined label, a particle "
+                         "system) and saves the frames asked for as PNG files (frame_F.png). Exit codes: 0 done, 2 "
+                         "a usage or start-up error (no EGL among them).",
+                         "usage: game_showcase --data DIR --shots DIR [--glyphs freetype|fake] [--frames N] "
+                         "[--screenshot-at F,...]");
+    CLI::App& app = program.app();
+    app.add_option("--data", o.data, "the demo's data folder (its showcase/ pictures)")->required();
+    app.add_option("--shots", o.shots, "the folder for the PNG files (made when missing)")->required();
+    app.add_option("--glyphs", o.glyphs,
+                   "text drawn with FreeType fonts (freetype, the default) or fixed glyphs (fake)")
+        ->check(CLI::IsMember({"freetype", "fake"}));
+    app.add_option("--frames", o.frames, "the frames to draw (default 40)")
+        ->check(cli::wholeNumber(1, INT32_MAX, "a positive count"));
+    cli::addFrameList(app, "--screenshot-at", o.at, "save the frame after each frame F (default 40)");
+    if (const int exit = program.parse(argc, argv); exit >= 0) return exit;
+    if (!eng::FileAccess::isDirectory(o.data)) return program.inputError("--data must name a folder");
+    if (!eng::FileAccess::isDirectory(o.shots) && !eng::FileAccess::makeDirs(o.shots))
+        return program.inputError("cannot make the --shots folder");
+    return -1;
 }
 
 eng::Quad shadowOf(const eng::Quad& q, float dx, float dy) {
@@ -143,11 +120,8 @@ void build(eng::Scene* scene) {
 
 int main(int argc, char** argv) {
     Options opt;
+    if (const int exit = parse(argc, argv, opt); exit >= 0) return exit;
     std::string error;
-    if (!parse(argc, argv, opt, error)) return usage(error.c_str());
-    if (!eng::FileAccess::isDirectory(opt.data)) return usage("--data must name a folder");
-    if (!eng::FileAccess::isDirectory(opt.shots) && !eng::FileAccess::makeDirs(opt.shots))
-        return usage("cannot make the --shots folder");
 
     constexpr int W = 480, H = 320;
     auto gl = eng::EglGl::create(W, H, &error);

@@ -586,9 +586,29 @@ Faults Scenario::faultsFor(int connection) const {
 }
 
 void TestGameServer::note(const std::string& problem) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_problems.push_back(problem);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_problems.push_back(problem);
+    }
+    if (m_listener) m_listener("PROBLEM " + problem);
 }
+
+std::string requestLine(const Received& r) {
+    return "REQ " + std::to_string(r.id) + " " + r.name + " {" + r.fields + "}";
+}
+
+namespace {
+
+// "REPLY id name (n bytes)" for each frame of a queued reply.
+std::string replyLine(const std::string& bytes) {
+    if (bytes.size() < net::kFrameHeaderSize) return "REPLY raw (" + std::to_string(bytes.size()) + " bytes)";
+    const net::FrameHeader h = net::readHeader(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    const net::CatalogueEntry* e = net::catalogueEntry(h.id);
+    return "REPLY " + std::to_string(h.id) + " " + (e ? e->name : "unknown") + " (" + std::to_string(bytes.size()) +
+           " bytes)";
+}
+
+}  // namespace
 
 void TestGameServer::serve() {
     const auto start = Clock::now();
@@ -608,6 +628,7 @@ void TestGameServer::serve() {
         serveClient(fd, start);
         ++m_connections;
     }
+    m_finished = true;
 }
 
 void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
@@ -728,6 +749,8 @@ void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
                 m_requests.push_back(r);
                 limitReached = static_cast<int>(m_requests.size()) >= m_scenario.limitRequests;
             }
+            if (m_listener) m_listener(requestLine(r));
+            const std::size_t queuedBefore = queue.size();
             if (!m_scenario.expect.empty()) {
                 if (expectAt >= m_scenario.expect.size() || m_scenario.expect[expectAt] != h.id)
                     note("unexpected request " + std::to_string(h.id) + " at position " + std::to_string(expectAt));
@@ -757,6 +780,8 @@ void TestGameServer::serveClient(int fd, Clock::time_point serverStart) {
                     }
                 }
             }
+            if (m_listener)
+                for (std::size_t i = queuedBefore; i < queue.size(); ++i) m_listener(replyLine(queue[i].bytes));
             // The request limit holds within a connection too: a client that
             // keeps sending cannot keep the server going.
             if (limitReached) {

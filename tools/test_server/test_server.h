@@ -48,6 +48,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -139,6 +140,9 @@ struct Received {
     std::string fields;  // decoded fields (session keys hidden)
 };
 
+// "REQ id name {fields}", as the tool prints each request.
+std::string requestLine(const Received& r);
+
 class TestGameServer {
 public:
     explicit TestGameServer(Scenario scenario);
@@ -161,6 +165,12 @@ public:
     // broke the expected sequence.
     std::vector<std::string> problems() const;
     int connections() const { return m_connections.load(); }
+    // True once serving ended (a limit, or stop()).
+    bool finished() const { return m_finished.load(); }
+    // Called on the serving thread with each "REQ", "REPLY" and "PROBLEM"
+    // line as it happens (set before start()). Replies name their message
+    // and size only: their fields may carry session texts.
+    void setLineListener(std::function<void(const std::string&)> listener) { m_listener = std::move(listener); }
     // Waits (bounded) until at least n requests arrived.
     bool waitForRequests(std::size_t n, int timeoutMs) const;
     bool waitForConnections(int n, int timeoutMs) const;
@@ -176,6 +186,8 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_connections{0};
+    std::atomic<bool> m_finished{false};
+    std::function<void(const std::string&)> m_listener;
     mutable std::mutex m_mutex;
     std::vector<Received> m_requests;
     std::vector<std::string> m_problems;

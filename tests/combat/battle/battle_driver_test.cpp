@@ -71,24 +71,80 @@ TEST(CombatBattleDriver, ComputerPlayingCampZeroPlaysTheSameBattle) {
     EXPECT_EQ(o.out, play(seeded(1)).out);
 }
 
+options random_battle(long seed) {
+    options opt = seeded(seed);
+    opt.data = std::string(GAME_SOURCE_DIR) + "/tests/combat/battle/random_data";
+    opt.camp0_computer = true;
+    opt.computer_card = 1001;
+    opt.frame_limit = 4000;
+    return opt;
+}
+
 // Both computers hold cards and the attack picks one of its enemy targets at
 // random (the demo tables with a random keep on the attack's target row), so
-// the seed decides the battle: the same seed must give the same bytes.
+// the seed decides the battle: the same seed must give the same bytes, the
+// same winner, and a record of it replays to that winner.
 TEST(CombatBattleDriver, SameSeedSameBytes) {
     std::set<std::string> outputs;
-    for (long seed : {1L, 2L, 123456789L}) {
-        options opt = seeded(seed);
-        opt.data = std::string(GAME_SOURCE_DIR) + "/tests/combat/battle/random_data";
-        opt.camp0_computer = true;
-        opt.computer_card = 1001;
-        opt.frame_limit = 4000;
+    for (long seed : {2L, 6L, 10L}) {
+        options opt = random_battle(seed);
         outcome a = play(opt), b = play(opt);
         EXPECT_EQ(a.out, b.out) << seed;
-        EXPECT_EQ(a.report.exit, b.report.exit) << seed;
+        ASSERT_EQ(a.report.exit, EXIT_RESULT) << seed << "\n" << a.out;
+        EXPECT_EQ(b.report.exit, EXIT_RESULT) << seed;
+        EXPECT_EQ(a.report.result, 1) << seed;                                 // the attacker wins
         EXPECT_NE(a.out.find("skill 1 user 102"), std::string::npos) << seed;  // the computer's card fights
         outputs.insert(a.out);
+
+        const std::string file =
+            std::string(GAME_BINARY_DIR) + "/combat_battle_seed" + std::to_string(seed) + ".frames";
+        opt.record = file;
+        ASSERT_EQ(play(opt).report.exit, EXIT_RESULT) << seed;
+        options rep;
+        rep.replay = file;
+        const outcome replay = play(rep);
+        EXPECT_EQ(replay.report.exit, EXIT_RESULT) << seed << replay.err;
+        EXPECT_EQ(replay.report.result, a.report.result) << seed;
+        std::remove(file.c_str());
     }
+    outputs.insert(play(random_battle(1)).out);
     EXPECT_GT(outputs.size(), 1u);  // the draws decide something
+}
+
+// Both cards fall in round 2, the pools are empty, and every later round
+// changes nothing: the run says so at once instead of playing to its limit.
+TEST(CombatBattleDriver, ABattleThatCannotEndIsUndecided) {
+    for (log_mode mode : {log_mode::trace, log_mode::story}) {
+        options opt = random_battle(1);
+        opt.frame_limit = 200000;
+        opt.log = mode;
+        const outcome o = play(opt);
+        EXPECT_EQ(o.report.exit, EXIT_UNDECIDED);
+        EXPECT_NE(o.out.find("undecided after round 3: no card left to deal or act\n"), std::string::npos) << o.out;
+        EXPECT_EQ(o.out.find("NO RESULT"), std::string::npos);
+    }
+}
+
+// The story of the demo's battle, line for line, with its summary.
+TEST(CombatBattleDriver, StoryTellsTheBattle) {
+    options opt = seeded(1);
+    opt.log = log_mode::story;
+    const outcome o = play(opt);
+    EXPECT_EQ(o.report.exit, EXIT_RESULT);
+    EXPECT_EQ(o.out, read(std::string(GAME_SOURCE_DIR) + "/tests/combat/battle/seed1.story"));
+    EXPECT_NE(o.out.find("attacker wins in round 3: commander HP 30 : 0, 1 card played, 0 killed\n"),
+              std::string::npos);
+    // A replay says what it cannot count.
+    const std::string file = std::string(GAME_BINARY_DIR) + "/combat_battle_story.frames";
+    options rec = seeded(1);
+    rec.record = file;
+    ASSERT_EQ(play(rec).report.exit, EXIT_RESULT);
+    options rep;
+    rep.replay = file;
+    rep.log = log_mode::story;
+    const outcome replay = play(rep);
+    EXPECT_NE(replay.out.find("a replayed battle counts no kills"), std::string::npos) << replay.out;
+    std::remove(file.c_str());
 }
 
 TEST(CombatBattleDriver, RecordThenReplayPrintsTheSameRun) {
@@ -129,7 +185,7 @@ TEST(CombatBattleDriver, Variations) {
              o.computer_card = 1001;
              o.frame_limit = 3000;
          },
-         EXIT_NO_RESULT, "victim 101 camp 0 pos 1"},
+         EXIT_UNDECIDED, "victim 101 camp 0 pos 1"},
         // Camp 0 frozen in the fight of round 1: its card first strikes in
         // round 2, and the commander falls in round 4.
         {"freeze",
@@ -158,7 +214,7 @@ TEST(CombatBattleDriver, Variations) {
              o.player_card = 0;
              o.frame_limit = 3000;
          },
-         EXIT_NO_RESULT, "NO RESULT"},
+         EXIT_UNDECIDED, "undecided after round"},
     };
     for (const variation& v : cases) {
         options opt = seeded(1);
@@ -177,6 +233,13 @@ TEST(CombatBattleDriver, BadUsageAndBadData) {
         {"game_battle", "--data", "d", "--camp0", "human"},
         {"game_battle", "--data", "d", "--record", "a", "--replay", "b"},
         {"game_battle", "--data", "d", "--bogus"},
+        {"game_battle", "--data", "d", "--log", "prose"},
+        // Numbers past an int are refused, never wrapped.
+        {"game_battle", "--data", "d", "--computer-card", "4294968297"},
+        {"game_battle", "--data", "d", "--frames", "99999999999"},
+        {"game_battle", "--data", "d", "--seed", "99999999999999999999"},
+        {"game_battle", "--data", "d", "--freeze", "0,4294967297,1"},
+        {"game_battle", "--data", "d", "--surrender", "0,1,4294967301"},
     };
     for (const auto& args : bad) {
         options opt;
@@ -190,6 +253,48 @@ TEST(CombatBattleDriver, BadUsageAndBadData) {
     options garbage;
     garbage.replay = std::string(GAME_BINARY_DIR) + "/no-such-file.frames";
     EXPECT_EQ(play(garbage).report.exit, EXIT_BAD_USAGE);
+    // A card the table does not hold is named.
+    options unknown_card = seeded(1);
+    unknown_card.computer_card = 9999;
+    const outcome refused = play(unknown_card);
+    EXPECT_EQ(refused.report.exit, EXIT_BAD_USAGE);
+    EXPECT_NE(refused.err.find("card 9999 is not in the card table"), std::string::npos) << refused.err;
+    options help;
+    const std::vector<const char*> asked = {"game_battle", "--help"};
+    std::string none;
+    EXPECT_TRUE(parse_options(2, asked.data(), help, none));
+    EXPECT_NE(help.help.find("--surrender"), std::string::npos);
+}
+
+// A replay reads only a regular file of a record's size: a device, a folder
+// or an oversized file is refused at once with its reason; a record to a
+// path that cannot be written is refused before the battle is played.
+TEST(CombatBattleDriver, RefusesWhatIsNoRecordAndAnUnwritableRecord) {
+    const std::string big = std::string(GAME_BINARY_DIR) + "/combat_battle_big.frames";
+    {
+        std::ofstream f(big, std::ios::binary);
+        f << std::string(2u << 20, '\0');
+    }
+    const struct {
+        std::string path;
+        const char* says;
+    } cases[] = {{"/dev/zero", "is not a readable file"},
+                 {GAME_BINARY_DIR, "is not a readable file"},
+                 {big, "past the 1048576 a battle record may have"}};
+    for (const auto& c : cases) {
+        options opt;
+        opt.replay = c.path;
+        const outcome o = play(opt);
+        EXPECT_EQ(o.report.exit, EXIT_BAD_USAGE) << c.path;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    }
+    std::remove(big.c_str());
+    options rec = seeded(1);
+    rec.record = "/nonexistent-folder/battle.frames";
+    const outcome o = play(rec);
+    EXPECT_EQ(o.report.exit, EXIT_BAD_USAGE);
+    EXPECT_EQ(o.out, "");  // nothing was played
+    EXPECT_NE(o.err.find("cannot write the record"), std::string::npos);
 }
 
 }  // namespace

@@ -159,10 +159,13 @@ TEST_F(Connection, ReceiveLoopClosesWithAnErrorOrCleanly) {
         net->ClearMsgCache();
         auto server = serve(c.scenario);
         pointAt(server->port());
+        eng::testing::LogCapture log;
         ASSERT_EQ(net->SendMessage(mailWrite(5), true), 1);
         ASSERT_TRUE(until([&] { return !net->IsConnectState(); }));
         pump.step(0.0);  // the events of the closing frame are delivered
         EXPECT_EQ(net->GetNetworkState(), c.state);
+        // A link closed on an error names the request left unanswered.
+        EXPECT_EQ(log.contains("the link closed; request 57 (PktCS_Mail_Write) had waited "), c.close == 1);
         EXPECT_EQ(boxes.count(), c.boxes);
         EXPECT_EQ(boxes.hasTitle("Network RecvMessage Failed!"), c.boxes == 1);
         EXPECT_EQ(net->WaitingCount(), c.waiting);

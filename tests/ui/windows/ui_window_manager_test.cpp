@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/tab/tab.h"
+#include "engine/script/lua_runtime.h"
 #include "engine/testing/captures.h"
 #include "tests/ui/windows/ui_fixture.h"
 
@@ -226,6 +227,29 @@ TEST_F(UIWindows, PatchRestartTakesTheNewRows) {
     EXPECT_EQ(win(1)->GetUINodeNum(), 2u);
     EXPECT_EQ(m_level, 2);
     EXPECT_EQ(m_calls.back(), "WinA2_OnShow");
+}
+
+// Only the three axes together (XYZ) decide: its source runs once the
+// acceleration passes its threshold over the scale factor; the single-axis
+// entries are kept and never run; an axis past 6 is ignored.
+TEST_F(UIWindows, AccelerationRunsTheXyzEntryPastItsThreshold) {
+    eng::ScriptEngineSlot::set(eng::LuaRuntime::create({}));
+    eng::LuaRuntime* lua = eng::ScriptEngineSlot::current();
+    lua->runString("hits = 0; wrong = 0");
+    m_wm->SetAccelerateThreshold(2.0f, ACCELERATE_AXIS_XYZ);
+    m_wm->SetAccelerateScriptFunction("hits = hits + 1", ACCELERATE_AXIS_XYZ);
+    m_wm->SetAccelerateThreshold(0.1f, ACCELERATE_AXIS_X);
+    m_wm->SetAccelerateScriptFunction("wrong = wrong + 1", ACCELERATE_AXIS_X);
+    m_wm->SetAccelerateScriptFunction("wrong = wrong + 1", static_cast<EnumAccelerateAxis>(7));
+    CUIRootLayer* root = m_wm->GetRootLayer();
+    ASSERT_NE(root, nullptr);
+    root->setScaleFactor(2.0f);          // the threshold becomes 1
+    root->didAccelerate(0.5, 0.5, 0.5);  // 0.75 <= 1: nothing
+    root->didAccelerate(1.0, 0.5, 0.0);  // 1.25 > 1
+    eng::testing::BoxCapture boxes;
+    lua->runString("assert(hits == 1 and wrong == 0)");
+    EXPECT_EQ(boxes.count(), 0u);
+    eng::ScriptEngineSlot::purge();
 }
 
 }  // namespace

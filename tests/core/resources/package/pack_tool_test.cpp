@@ -214,3 +214,34 @@ TEST(PackTool, ExtractNeverWritesThroughALink) {
     ASSERT_EQ(pack(dir, "extract '" + pkg + "' '" + again + "'").status, 0);
     EXPECT_EQ(readFile(again + "plain.txt"), Bytes({'p', 'l', 'a', 'i', 'n'}));
 }
+
+// A command that cannot be done says why in the user's words: a name already
+// in the package, a file that is not there, a key that does not open it (or
+// a file that is no package); the package stays as it was.
+TEST(PackTool, RefusalsSayWhy) {
+    const std::string dir = tempDir("toolwhy");
+    mkdir((dir + "in").c_str(), 0700);
+    writeText(dir + "in/a.txt", "a");
+    writeText(dir + "x.txt", "payload");
+    const std::string pkg = dir + "p.dat";
+    ASSERT_EQ(pack(dir, "create '" + pkg + "' '" + dir + "in'").status, 0);
+    const Bytes before = readFile(pkg);
+    const struct {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"add '" + pkg + "' a.txt '" + dir + "x.txt'", "a.txt: entity already exists (remove it first)"},
+        {"add '" + pkg + "' b.txt '" + dir + "missing.txt'", "missing.txt: no such file to add"},
+        {"--key-id 3 list '" + pkg + "'", "wrong key or not a package"},
+        {"list '" + dir + "x.txt'", "wrong key or not a package"},
+        {"--key-id 3 extract '" + pkg + "' '" + dir + "out'", "wrong key or not a package"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun r = pack(dir, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("SUCCESS"), std::string::npos) << r.output;
+        EXPECT_EQ(readFile(pkg), before);
+    }
+}
