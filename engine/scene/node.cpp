@@ -1,5 +1,6 @@
 #include "engine/scene/node.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/loop/frame_renderer.h"
@@ -61,13 +62,25 @@ Node* Node::create() {
 
 // ---------------------------------------------------------------- tree
 
+// The children stay sorted by (z, arrival): a newcomer arrives last, so it
+// goes after every child of its z or lower, found by binary search.
 void Node::insertChild(Node* child, int z) {
     beforeChildrenChange();
     child->m_z = z;
     child->m_arrival = ++g_arrival;
-    std::size_t i = m_children.count();
-    while (i > 0 && m_children.at(i - 1)->m_z > z) --i;
-    m_children.insert(i, child);
+    const auto at = std::upper_bound(m_children.begin(), m_children.end(), z,
+                                     [](int key, const Ref<Node>& c) { return key < c->m_z; });
+    m_children.insert(static_cast<std::size_t>(at - m_children.begin()), child);
+}
+
+// The child's place in the sorted list, by binary search on its own
+// (z, arrival); a plain scan only if the list was put out of order.
+long Node::indexOfChild(const Node* child) const {
+    const auto at = std::lower_bound(m_children.begin(), m_children.end(), child, [](const Ref<Node>& c, const Node* key) {
+        return c->m_z != key->m_z ? c->m_z < key->m_z : c->m_arrival < key->m_arrival;
+    });
+    if (at != m_children.end() && at->get() == child) return static_cast<long>(at - m_children.begin());
+    return m_children.indexOf(child);
 }
 
 void Node::addChild(Node* child) {
@@ -96,7 +109,8 @@ void Node::detachChild(Node* child, long index, bool cleanup) {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    long i = m_children.indexOf(child);
+    if (!child || child->m_parent != this) return;
+    long i = indexOfChild(child);
     if (i >= 0) detachChild(child, i, cleanup);
 }
 
@@ -114,7 +128,8 @@ void Node::removeFromParent(bool cleanup) {
 }
 
 void Node::reorderChild(Node* child, int z) {
-    long i = m_children.indexOf(child);
+    if (!child || child->m_parent != this) return;
+    long i = indexOfChild(child);
     if (i < 0) return;
     Ref<Node> keep(child);
     beforeChildrenChange();

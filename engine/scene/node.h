@@ -184,6 +184,7 @@ public:
 protected:
     // Keeps m_children ordered by (z, arrival).
     void insertChild(Node* child, int z);
+    long indexOfChild(const Node* child) const;
     void detachChild(Node* child, long index, bool cleanup);
     // For subclasses that write the transform's members directly.
     void markTransformDirty() { m_transformDirty = true; }
