@@ -22,7 +22,8 @@
 
 namespace {
 
-// Mixed z-orders spread the widgets over 13 levels in no order.
+// Mixed z-orders spread the widgets over 13 levels in no order; otherwise
+// every widget has z-order 0.
 std::string layoutText(int n, bool mixedZ = false) {
     std::string s = "<?xml version=\"1.0\"?><UIWindow PlatformSize=\"w:1136.000000 h:640.000000\">";
     for (int i = 0; i < n; ++i) {
@@ -32,7 +33,7 @@ std::string layoutText(int n, bool mixedZ = false) {
              "<Property Name=\"AbsolutePos\" Value=\"x:10.000000 y:20.000000\"/>"
              "<Property Name=\"AbsoluteSize\" Value=\"w:40.000000 h:30.000000\"/>"
              "<Property Name=\"ZOrder\" Value=\"" +
-             std::to_string(mixedZ ? (i * 7919) % 13 - 6 : 1) + "\"/></UINode>";
+             std::to_string(mixedZ ? (i * 7919) % 13 - 6 : 0) + "\"/></UINode>";
     }
     return s + "</UIWindow>";
 }
