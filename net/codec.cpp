@@ -462,8 +462,9 @@ struct CodecPlan {
     };
     std::vector<Op> ops;
     std::vector<std::uint8_t> defaults;
-    // Only scalar runs and texts: list items of such a record are encoded
-    // in one loop, without a call per item.
+    // Only scalar runs, texts and lists of scalars stored back to back:
+    // list items of such a record are encoded in one loop, without a call
+    // per item.
     bool flat = false;
 };
 
@@ -518,7 +519,9 @@ CodecPlan* buildPlan(const RecordDesc& desc) {
     }
     plan->flat = true;
     for (const CodecPlan::Op& op : plan->ops)
-        if (op.kind != CodecPlan::Op::COPY && op.kind != CodecPlan::Op::VALUE) plan->flat = false;
+        if (op.kind != CodecPlan::Op::COPY && op.kind != CodecPlan::Op::VALUE &&
+            !(op.kind == CodecPlan::Op::LIST && op.itemWidth))
+            plan->flat = false;
     for (CodecPlan::Op& op : plan->ops) {
         if (op.kind != CodecPlan::Op::COPY) continue;
         for (std::size_t w : {8u, 16u, 32u}) {
@@ -612,6 +615,25 @@ inline void encodeCopy(const CodecPlan::Op& op, const void* f, ByteWriter& out) 
     out.advance(op.size);
 }
 
+// A list of scalars stored back to back: its count and its items, with one
+// check for room and fixed moves for the short lists records carry.
+inline void encodeScalarList(const CodecPlan::Op& op, const void* f, ByteWriter& out) {
+    const std::uint16_t n = listCount(*op.row, f);
+    const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(op.itemWidth);
+    std::uint8_t* p = out.tail(2 + bytes);
+    p[0] = static_cast<std::uint8_t>(n);
+    p[1] = static_cast<std::uint8_t>(n >> 8);
+    const void* items = listItem(*op.row, f, 0);
+    switch (bytes) {
+        case 0: break;
+        case 4: std::memcpy(p + 2, items, 4); break;
+        case 8: std::memcpy(p + 2, items, 8); break;
+        case 16: std::memcpy(p + 2, items, 16); break;
+        default: copyBytes(p + 2, items, bytes); break;
+    }
+    out.advance(2 + bytes);
+}
+
 void planEncode(const CodecPlan& plan, const void* body, ByteWriter& out) {
     for (const CodecPlan::Op& op : plan.ops) {
         const void* f = at(body, op.offset);
@@ -622,11 +644,13 @@ void planEncode(const CodecPlan& plan, const void* body, ByteWriter& out) {
             case CodecPlan::Op::CUSTOM: encodeValue(FieldType::CUSTOM, nullptr, op.row->custom, f, out); break;
             case CodecPlan::Op::LIST: {
                 const FieldRow& r = *op.row;
+                if (op.itemWidth) {
+                    encodeScalarList(op, f, out);
+                    break;
+                }
                 const std::uint16_t n = listCount(r, f);
                 out.putLE(n, 2);
-                if (op.itemWidth) {
-                    out.put(listItem(r, f, 0), static_cast<std::size_t>(n) * static_cast<std::size_t>(op.itemWidth));
-                } else if (op.sub) {
+                if (op.sub) {
                     const CodecPlan& sub = planOf(*op.sub);
                     if (sub.flat) {
                         for (std::uint16_t k = 0; k < n; ++k) {
@@ -635,8 +659,10 @@ void planEncode(const CodecPlan& plan, const void* body, ByteWriter& out) {
                                 const void* g = at(item, step.offset);
                                 if (step.kind == CodecPlan::Op::COPY)
                                     encodeCopy(step, g, out);
-                                else
+                                else if (step.kind == CodecPlan::Op::VALUE)
                                     encodeText(*static_cast<const xstring*>(g), out);
+                                else
+                                    encodeScalarList(step, g, out);
                             }
                         }
                     } else {

@@ -58,8 +58,16 @@ const char* CCurlRequest::GetRecvBuffer(bool terminate) {
 std::size_t CCurlRequest::onWrite(char* data, std::size_t size, std::size_t count, void* self) {
     auto* r = static_cast<CCurlRequest*>(self);
     const std::size_t n = size * count;
-    r->m_recv.insert(r->m_recv.end(), data, data + n);
-    return n;
+    return r->WriteBody(data, n) ? n : 0;
+}
+
+bool CCurlRequest::WriteBody(const char* data, std::size_t size) {
+    if (size > MAX_REPLY_BYTES - m_recv.size()) {
+        m_replyTooLong = true;
+        return false;
+    }
+    m_recv.insert(m_recv.end(), data, data + size);
+    return true;
 }
 
 int CCurlRequest::onProgress(void* self, long long total, long long now, long long, long long) {
@@ -77,13 +85,22 @@ void CCurlRequest::OnProcess() {
     m_resultCode = RESULT_NOT_DONE;
     m_httpStatus = 0;
     m_recv.clear();
+    m_replyTooLong = false;
     if (m_type != CURL_REQUEST_GET) {
         // Only GET is offered; any other type fails the job and says which.
         m_resultCode = CURLE_UNSUPPORTED_PROTOCOL;
         std::snprintf(m_error, sizeof m_error, "request type %d is not supported", static_cast<int>(m_type));
         return;
     }
-    runGet();
+    OpenBody();
+    try {
+        runGet();
+    } catch (...) {
+        CloseBody(false);
+        throw;
+    }
+    if (m_replyTooLong) std::snprintf(m_error, sizeof m_error, "the reply is longer than %zu bytes", MAX_REPLY_BYTES);
+    CloseBody(m_resultCode == 0);
 }
 
 void CCurlRequest::runGet() {
@@ -145,15 +162,69 @@ void CResReqFile::SetFileSavePath(const char* path) {
     if (path) m_savePath = path;
 }
 
-void CResReqFile::OnFinish() {
-    if (m_savePath.empty() || GetResultCode() != 0 || GetRecvBufferSize() == 0) return;
-    FILE* f = std::fopen(m_savePath.c_str(), "wb");
-    if (!f) return;
-    const char* data = GetRecvBuffer(false);
-    std::fwrite(data, 1, GetRecvBufferSize(), f);
-    std::fflush(f);
-    fsync(fileno(f));
-    std::fclose(f);
+CResReqFile::~CResReqFile() {
+    if (m_fd >= 0) close(m_fd);
+}
+
+void CResReqFile::OpenBody() {
+    m_written = 0;
+    m_writeFailed = false;
+    m_buffer.clear();
+    if (m_savePath.empty()) return;
+    m_fd = open(m_savePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (m_fd < 0) {
+        eng::logLine("the download cannot be written to %s: %s", m_savePath.c_str(), systemError(errno).c_str());
+        return;
+    }
+    m_buffer.reserve(WRITE_BUFFER_BYTES);
+}
+
+bool CResReqFile::flushBuffer() {
+    std::size_t done = 0;
+    while (done < m_buffer.size()) {
+        const ssize_t n = write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            eng::logLine("writing the download to %s failed: %s", m_savePath.c_str(), systemError(errno).c_str());
+            m_writeFailed = true;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    m_written += done;
+    m_buffer.clear();
+    return !m_writeFailed;
+}
+
+// A file that cannot be written takes no more bytes but lets the transfer
+// run on: its owner finds the file missing, as with a path never opened.
+bool CResReqFile::WriteBody(const char* data, std::size_t size) {
+    if (m_savePath.empty()) return CCurlRequest::WriteBody(data, size);
+    if (m_fd < 0 || m_writeFailed) return true;
+    while (size > 0) {
+        const std::size_t room = WRITE_BUFFER_BYTES - m_buffer.size();
+        const std::size_t take = size < room ? size : room;
+        m_buffer.insert(m_buffer.end(), data, data + take);
+        data += take;
+        size -= take;
+        if (m_buffer.size() == WRITE_BUFFER_BYTES && !flushBuffer()) return true;
+    }
+    return true;
+}
+
+void CResReqFile::CloseBody(bool succeeded) {
+    if (m_fd < 0) return;
+    bool keep = succeeded && flushBuffer() && m_written > 0;
+    if (keep && fsync(m_fd) != 0) {
+        eng::logLine("the download %s could not be flushed to the disk: %s", m_savePath.c_str(),
+                     systemError(errno).c_str());
+        keep = false;
+    }
+    if (close(m_fd) != 0) keep = false;
+    m_fd = -1;
+    std::vector<char>().swap(m_buffer);
+    // A failed, empty or short-written transfer leaves no file behind.
+    if (!keep) unlink(m_savePath.c_str());
 }
 
 // ---------------------------------------------------------------- worker slot

@@ -68,6 +68,9 @@ public:
     static constexpr int RESULT_HTTP_ERROR = 22;
     // Redirects followed per transfer.
     static constexpr long MAX_REDIRECTS = 8;
+    // The largest reply held in memory (lists, JSON texts); a longer one
+    // fails the transfer with a write error. Files stream to the disk.
+    static constexpr std::size_t MAX_REPLY_BYTES = 16u << 20;
 
     static CCurlRequest* Create();
 
@@ -99,6 +102,14 @@ public:
 
 protected:
     CCurlRequest() = default;
+    // The body's way out, all on the worker thread: opened before the
+    // transfer, handed each chunk as it arrives (false stops the transfer
+    // with a write error) and closed after it with the transfer's outcome.
+    // By default the body is collected in the receive buffer, up to
+    // MAX_REPLY_BYTES.
+    virtual void OpenBody() {}
+    virtual bool WriteBody(const char* data, std::size_t size);
+    virtual void CloseBody(bool succeeded) { (void)succeeded; }
 
 private:
     static std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* self);
@@ -116,21 +127,37 @@ private:
     std::atomic<double> m_totalSize{0};
     std::atomic<double> m_nowSize{0};
     std::atomic<bool> m_abort{false};
+    bool m_replyTooLong = false;
 };
 
-// A GET whose body is written to a file once the transfer succeeded.
+// A GET whose body streams to a file as it arrives, through a small buffer,
+// so a download of any size holds only that buffer in memory. The file is
+// kept (flushed to the disk, so an install that follows finds it whole) when
+// the transfer succeeded and brought bytes; otherwise it is removed. A path
+// that cannot be written leaves no file and does not fail the transfer.
 class CResReqFile : public CCurlRequest {
 public:
+    static constexpr std::size_t WRITE_BUFFER_BYTES = 256u << 10;
+
     static CResReqFile* create();
+    ~CResReqFile() override;
     void SetFileSavePath(const char* path);
     const std::string& GetFileSavePath() const { return m_savePath; }
-    // Writes the body (when the transfer succeeded and brought bytes) and
-    // flushes it to the disk, so an install that follows finds it whole.
-    void OnFinish() override;
+
+protected:
+    void OpenBody() override;
+    bool WriteBody(const char* data, std::size_t size) override;
+    void CloseBody(bool succeeded) override;
 
 private:
     CResReqFile() = default;
+    bool flushBuffer();
+
     std::string m_savePath;
+    int m_fd = -1;
+    bool m_writeFailed = false;
+    std::vector<char> m_buffer;
+    std::size_t m_written = 0;
 };
 
 enum ThreadState : int { THREAD_NOT_STARTED = 0, THREAD_IDLE = 1, THREAD_BUSY = 2, THREAD_ENDED = 3 };

@@ -10,7 +10,9 @@ Routes:
   /files/<name>             the file <name> under --root (404 when missing);
                             with a file "<name>.truncate" beside it, only
                             the first half is sent; with "<name>.pace",
-                            it is sent in 8 pieces 50 ms apart
+                            it is sent in 8 pieces 50 ms apart (or in the
+                            pieces and seconds apart the .pace file holds,
+                            as "<pieces> <seconds>")
   /status/<code>?body=T     status <code> with body T
   /redirect?to=U            302 to U (any text, also another scheme)
   /redirects/<n>            a chain of n redirects ending at /status/200
@@ -40,7 +42,7 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 MAX_STALL = 20.0
-MAX_BYTES = 16 * 1024 * 1024
+MAX_BYTES = 128 << 20  # the largest /big and /slow body
 
 
 class Peer(ThreadingHTTPServer):
@@ -111,11 +113,19 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_header("Content-Length", str(len(data)))
                 self.send_header("Connection", "close")
                 self.end_headers()
-                step = max(1, (len(data) + 7) // 8)
-                for i in range(0, len(data), step):
-                    self.wfile.write(data[i : i + step])
-                    self.wfile.flush()
-                    time.sleep(0.05)
+                pieces, pause = 8, 0.05
+                with open(full + ".pace") as f:
+                    words = f.read().split()
+                if len(words) == 2:
+                    pieces, pause = max(1, int(words[0])), float(words[1])
+                step = max(1, (len(data) + pieces - 1) // pieces)
+                try:
+                    for i in range(0, len(data), step):
+                        self.wfile.write(data[i : i + step])
+                        self.wfile.flush()
+                        time.sleep(pause)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # the client went away mid-transfer
                 self.close_connection = True
                 return
             return self.send(200, data, "application/octet-stream")

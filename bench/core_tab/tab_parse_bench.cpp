@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/growth.h"
 #include "core/tab/game_table_data_pool.h"
 #include "core/tab/game_table_manager.h"
 #include "engine/base/diagnostics.h"
@@ -107,7 +108,7 @@ void BM_ParseBySize(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ParseBySize)->Arg(200000)->Arg(2000000)->Arg(20000000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBySize)->Arg(640000)->Arg(6400000)->Arg(64000000)->Complexity()->Unit(benchmark::kMillisecond);
 
 // The former reader on the same tables: the rate the current one is
 // measured against.
@@ -122,9 +123,9 @@ void BM_ParseBySizeFormerReader(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ParseBySizeFormerReader)
-    ->Arg(200000)
-    ->Arg(2000000)
-    ->Arg(20000000)
+    ->Arg(640000)
+    ->Arg(6400000)
+    ->Arg(64000000)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
@@ -151,7 +152,7 @@ void BM_MemchrScanBySize(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_MemchrScanBySize)->Arg(200000)->Arg(2000000)->Arg(20000000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemchrScanBySize)->Arg(640000)->Arg(6400000)->Arg(64000000)->Complexity()->Unit(benchmark::kMillisecond);
 
 // The table set as files under the 76 table names.
 class TableFolder {
@@ -205,3 +206,7 @@ BENCHMARK(BM_StartupSingleThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartupWithLoaderThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// The rate of the reader (and of the former one) as a share of the memchr
+// scan's: the scan's time over the reader's.
+GROWTH_MAIN({{"BM_MemchrScanBySize", "BM_ParseBySize"}, {"BM_MemchrScanBySize", "BM_ParseBySizeFormerReader"}})

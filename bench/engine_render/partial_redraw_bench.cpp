@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/growth.h"
 #include "engine/loop/clock.h"
 #include "engine/render/gles2/egl_gl.h"
 #include "engine/render/image.h"
@@ -99,3 +100,5 @@ void BM_MemcpyFrame(benchmark::State& state) {
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+GROWTH_MAIN({{"BM_FramePartialRedrawOn", "BM_FramePartialRedrawOff"}})

@@ -7,9 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/testing/xvfb_display.h"
@@ -24,6 +27,17 @@ XvfbDisplay& display() {
 
 int heightFor(int width) { return width * 9 / 16; }
 
+// Each repetition opens and closes its own window. On a loaded machine an
+// open can fail for a moment; a repetition that skipped while the others ran
+// would stop the whole program, so an open is tried a few times.
+std::unique_ptr<eng::DesktopWindow> openWindow(int w, int h, std::string& error) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (auto window = eng::DesktopWindow::open("bench", w, h, &error)) return window;
+        usleep(100000);
+    }
+    return nullptr;
+}
+
 void present(benchmark::State& state) {
     if (display().display().empty()) {
         state.SkipWithError("Xvfb did not start");
@@ -31,7 +45,7 @@ void present(benchmark::State& state) {
     }
     const int w = static_cast<int>(state.range(0)), h = heightFor(w);
     std::string error;
-    auto window = eng::DesktopWindow::open("bench", w, h, &error);
+    auto window = openWindow(w, h, error);
     if (!window) {
         state.SkipWithError(error.c_str());
         return;
@@ -58,6 +72,25 @@ void frameCopy(benchmark::State& state) {
 }
 
 }  // namespace
+
+// Without a display (or a window on it) the program says so and measures
+// nothing, rather than skipping some repetitions and not others.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::string error;
+    if (display().display().empty()) {
+        std::printf("bench_engine_window: skipped, Xvfb did not start\n");
+        return 0;
+    }
+    if (!openWindow(114, heightFor(114), error)) {
+        std::printf("bench_engine_window: skipped, %s\n", error.c_str());
+        return 0;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 BENCHMARK(present)->Arg(114)->Arg(1136)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(frameCopy)->Arg(114)->Arg(1136)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);

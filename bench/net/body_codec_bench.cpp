@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/growth.h"
 #include "net/messages/messages.h"
 #include "original_codec.h"
 
@@ -127,6 +128,73 @@ void BM_BodyMemcpy(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// An item pack of `items` items, each holding a list of two values, as the
+// login receives nine of them.
+struct ItemPack {
+    PktSC_Get_Item_Pack m;
+    std::string bytes;
+    explicit ItemPack(int items) {
+        m.body.result = 0;
+        m.body.item_kind = 3;
+        for (int k = 0; k < items; ++k) {
+            XNetProto::PackItem it;
+            it.item_key = 3000000 + k;
+            it.count = 1 + k % 3;
+            it.info_values.push_back(k);
+            it.info_values.push_back(2);
+            m.body.items.push_back(it);
+        }
+        net::StringSink sink(bytes);
+        m.encode_body(sink);
+    }
+};
+
+// The current codec encodes into the writer the frame encoder stages the
+// frame in; the former one put each value into a sink.
+void packEncode(benchmark::State& state, bool original) {
+    ItemPack p(static_cast<int>(state.range(0)));
+    std::string out;
+    out.reserve(p.bytes.size());
+    net::ByteWriter writer;
+    for (auto _ : state) {
+        if (original) {
+            out.clear();
+            net::StringSink sink(out);
+            benchmark::DoNotOptimize(original_codec::encodeBody(p.m.body_desc(), &p.m.body, sink));
+        } else {
+            writer.clear();
+            benchmark::DoNotOptimize(net::encodeBody(p.m.body_desc(), &p.m.body, writer));
+        }
+    }
+    if (!original) out.assign(reinterpret_cast<const char*>(writer.data()), writer.size());
+    if (out != p.bytes) state.SkipWithError("bytes differ");
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(p.bytes.size()));
+}
+
+void packDecode(benchmark::State& state, bool original) {
+    ItemPack p(static_cast<int>(state.range(0)));
+    PktSC_Get_Item_Pack m;
+    for (auto _ : state) {
+        net::SpanSource in(p.bytes.data(), p.bytes.size());
+        if (original) {
+            original_codec::resetBody(m.body_desc(), m.body_ptr());
+            benchmark::DoNotOptimize(original_codec::decodeBody(m.body_desc(), m.body_ptr(), in));
+        } else {
+            benchmark::DoNotOptimize(net::redecodeBody(m.body_desc(), m.body_ptr(), in));
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(p.bytes.size()));
+}
+
+void BM_PackEncode(benchmark::State& state) { packEncode(state, false); }
+void BM_PackEncodeOriginal(benchmark::State& state) { packEncode(state, true); }
+void BM_PackDecode(benchmark::State& state) { packDecode(state, false); }
+void BM_PackDecodeOriginal(benchmark::State& state) { packDecode(state, true); }
+BENCHMARK(BM_PackEncode)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_PackEncodeOriginal)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_PackDecode)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_PackDecodeOriginal)->Arg(10)->Arg(100)->Arg(1000);
+
 BENCHMARK(BM_BodyEncode)->Arg(1)->Arg(10)->Arg(100)->Complexity();
 BENCHMARK(BM_BodyDecode)->Arg(1)->Arg(10)->Arg(100)->Complexity();
 BENCHMARK(BM_BodyEncodeOriginal)->Arg(1)->Arg(10)->Arg(100)->Complexity();
@@ -157,3 +225,9 @@ void BM_MakeSmallRequests(benchmark::State& state) {
 BENCHMARK(BM_MakeSmallRequests)->Arg(10)->Arg(100)->Arg(1000)->Complexity();
 
 }  // namespace
+
+// The speed-ups over the former walkers: their time over the current one's.
+GROWTH_MAIN({{"BM_PackEncodeOriginal", "BM_PackEncode"},
+             {"BM_PackDecodeOriginal", "BM_PackDecode"},
+             {"BM_BodyEncodeOriginal", "BM_BodyEncode"},
+             {"BM_BodyDecodeOriginal", "BM_BodyDecode"}})

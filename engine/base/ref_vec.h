@@ -5,6 +5,7 @@
 // cleanup) iterate over a copy, which holds its own references.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -36,6 +37,15 @@ public:
         m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
     }
     void removeFirst() { removeAt(0); }
+    // Sorts the elements from `sorted` on and merges them into the first
+    // `sorted`, which are in order already; equal elements keep their places.
+    template <class Less>
+    void mergeTail(std::size_t sorted, Less less) {
+        if (sorted >= m_items.size()) return;
+        const auto mid = m_items.begin() + static_cast<std::ptrdiff_t>(sorted);
+        std::stable_sort(mid, m_items.end(), less);
+        std::inplace_merge(m_items.begin(), mid, m_items.end(), less);
+    }
     void clear() {
         std::vector<Ref<T>> keep;
         keep.swap(m_items);

@@ -23,6 +23,9 @@ public:
     // writing 1 into the stencil, then lets later drawing through only where
     // the stencil is 1.
     virtual void drawDirtyRects(const std::vector<Rect>& /*rects*/) {}
+    // Partial redraw drawing one frame whole (its dirty area was too large
+    // to mask): turns the stencil test off; the frame clears its colour.
+    virtual void drawWholeFrame() {}
     // Partial redraw switched: on sets the stencil clear value to 0, off
     // turns the stencil test off.
     virtual void partialRedrawSwitched(bool /*on*/) {}

@@ -175,7 +175,7 @@ void ItemMenu::runText(const std::string& text) {
 
 ImageItem* ItemMenu::itemForTouch(const Point& glPoint) const {
     const Point local = convertToNodeSpace(glPoint);
-    for (const Ref<Node>& c : m_children) {
+    for (const Ref<Node>& c : sortedChildren()) {
         auto* item = dynamic_cast<ImageItem*>(c.get());
         if (item && item->isVisible() && item->isEnabled() && item->rect().containsPoint(local)) return item;
     }

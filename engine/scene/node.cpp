@@ -1,5 +1,6 @@
 #include "engine/scene/node.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/loop/frame_renderer.h"
@@ -61,13 +62,36 @@ Node* Node::create() {
 
 // ---------------------------------------------------------------- tree
 
+// A newcomer arrives last. Going in at the end keeps the list in order when
+// its z is the highest so far; otherwise it waits there until the next read
+// of the children merges it into place.
 void Node::insertChild(Node* child, int z) {
     beforeChildrenChange();
     child->m_z = z;
     child->m_arrival = ++g_arrival;
-    std::size_t i = m_children.count();
-    while (i > 0 && m_children.at(i - 1)->m_z > z) --i;
-    m_children.insert(i, child);
+    const std::size_t n = m_children.count();
+    const bool inOrder = n == 0 || (m_sortedCount == n && m_children.at(n - 1)->m_z <= z);
+    m_children.add(child);
+    if (inOrder) m_sortedCount = n + 1;
+}
+
+void Node::sortChildren() const {
+    const_cast<Node*>(this)->beforeChildrenChange();
+    m_children.mergeTail(m_sortedCount, [](const Ref<Node>& a, const Ref<Node>& b) {
+        return a->m_z != b->m_z ? a->m_z < b->m_z : a->m_arrival < b->m_arrival;
+    });
+    m_sortedCount = m_children.count();
+}
+
+// The child's place in the sorted list, by binary search on its own
+// (z, arrival); a plain scan only if the list was put out of order.
+long Node::indexOfChild(const Node* child) const {
+    const RefVec<Node>& list = sortedChildren();
+    const auto at = std::lower_bound(list.begin(), list.end(), child, [](const Ref<Node>& c, const Node* key) {
+        return c->m_z != key->m_z ? c->m_z < key->m_z : c->m_arrival < key->m_arrival;
+    });
+    if (at != list.end() && at->get() == child) return static_cast<long>(at - list.begin());
+    return list.indexOf(child);
 }
 
 void Node::addChild(Node* child) {
@@ -86,18 +110,22 @@ void Node::addChild(Node* child, int z, int tag) {
     if (m_running) child->onEnter();
 }
 
-void Node::detachChild(Node* child, long index, bool cleanup) {
+// The child's place is found after its exit and cleanup, which may have
+// changed the list.
+void Node::detachChild(Node* child, bool cleanup) {
     Ref<Node> keep(child);
     if (m_running) child->onExit();
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
+    const long index = indexOfChild(child);
+    if (index < 0) return;
     beforeChildrenChange();
     m_children.removeAt(static_cast<std::size_t>(index));
+    m_sortedCount = m_children.count();
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    long i = m_children.indexOf(child);
-    if (i >= 0) detachChild(child, i, cleanup);
+    if (child && child->m_parent == this) detachChild(child, cleanup);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -105,7 +133,7 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 }
 
 void Node::removeAllChildren(bool cleanup) {
-    RefVec<Node> snapshot = m_children;
+    RefVec<Node> snapshot = sortedChildren();
     for (const Ref<Node>& c : snapshot) removeChild(c.get(), cleanup);
 }
 
@@ -114,18 +142,20 @@ void Node::removeFromParent(bool cleanup) {
 }
 
 void Node::reorderChild(Node* child, int z) {
-    long i = m_children.indexOf(child);
+    if (!child || child->m_parent != this) return;
+    long i = indexOfChild(child);
     if (i < 0) return;
     Ref<Node> keep(child);
     beforeChildrenChange();
     m_children.removeAt(static_cast<std::size_t>(i));
+    m_sortedCount = m_children.count();
     insertChild(child, z);
     child->_setZOrder(z);
 }
 
 Node* Node::childByTag(int tag) const {
     if (tag == NO_TAG) return nullptr;
-    for (const Ref<Node>& c : m_children)
+    for (const Ref<Node>& c : sortedChildren())
         if (c->m_tag == tag) return c.get();
     return nullptr;
 }
@@ -239,7 +269,7 @@ Rect Node::boundingBox() const {
 // ---------------------------------------------------------------- life cycle
 
 void Node::onEnter() {
-    RefVec<Node> snapshot = m_children;
+    RefVec<Node> snapshot = sortedChildren();
     for (const Ref<Node>& c : snapshot) c->onEnter();
     m_running = true;
     scheduler().resumeTarget(this);
@@ -254,14 +284,14 @@ void Node::onExit() {
     scheduler().pauseTarget(this);
     runner().pauseTarget(this);
     m_running = false;
-    RefVec<Node> snapshot = m_children;
+    RefVec<Node> snapshot = sortedChildren();
     for (const Ref<Node>& c : snapshot) c->onExit();
 }
 
 void Node::cleanup() {
     stopAllActions();
     scheduler().unscheduleAll(this);
-    RefVec<Node> snapshot = m_children;
+    RefVec<Node> snapshot = sortedChildren();
     for (const Ref<Node>& c : snapshot) c->cleanup();
 }
 
@@ -278,6 +308,7 @@ void Node::visit() {
         log->drawLog().add(DrawLog::Kind::VISIT, std::to_string(m_tag));
     FrameRenderer* r = context.frameRenderer();
     if (r) r->pushTransform(nodeToParentTransform());
+    sortedChildren();
     ChildWalk walk(this);  // a draw or a child's visit may change the tree
     // The children's memory is asked for before the walk: a large tree's
     // nodes are spread over the heap, and the walk would otherwise wait for
@@ -295,7 +326,7 @@ void Node::visitTop() {
     FrameRenderer* r = SceneContext::current().frameRenderer();
     if (r) r->pushMatrix();
     transform();
-    RefVec<Node> snapshot = m_children;
+    RefVec<Node> snapshot = sortedChildren();
     std::size_t i = 0;
     for (; i < snapshot.count() && snapshot.at(i)->m_z < 0; ++i) snapshot.at(i)->visitTop();
     draw();
@@ -353,7 +384,7 @@ void Node::travel() {
     if (!m_travelMark) return;
     m_travelMark = false;
     _addDirtyRectToDirector();
-    RefVec<Node> snapshot = m_children;
+    RefVec<Node> snapshot = sortedChildren();
     for (const Ref<Node>& c : snapshot) c->travel();
 }
 
@@ -373,7 +404,7 @@ void Node::_addDirtyRectToDirector() {
 void Node::travelTop() {
     if (!m_topEnabled || !m_topTravelMark) return;
     _addTopDirtyRectToDirector();
-    RefVec<Node> snapshot = m_children;
+    RefVec<Node> snapshot = sortedChildren();
     for (const Ref<Node>& c : snapshot) c->travelTop();
     m_topTravelMark = false;
 }

@@ -46,9 +46,9 @@ public:
     void reorderChild(Node* child, int z);
     // The first child with the tag, or null.
     Node* childByTag(int tag) const;
-    Node* childAt(std::size_t index) const { return m_children.at(index); }
+    Node* childAt(std::size_t index) const { return sortedChildren().at(index); }
     std::size_t childCount() const { return m_children.count(); }
-    const RefVec<Node>& children() const { return m_children; }
+    const RefVec<Node>& children() const { return sortedChildren(); }
     Node* parent() const { return m_parent; }
     virtual void setParent(Node* parent) { m_parent = parent; }
 
@@ -182,17 +182,27 @@ public:
     std::size_t runningActionCount() const;
 
 protected:
-    // Keeps m_children ordered by (z, arrival).
+    // Adds the child last in arrival; m_children is put in (z, arrival) order
+    // before anyone reads it (see sortedChildren).
     void insertChild(Node* child, int z);
-    void detachChild(Node* child, long index, bool cleanup);
+    long indexOfChild(const Node* child) const;
+    // The children in (z, arrival) order. Children that arrived out of
+    // order wait at the end of m_children and are merged in here at once, so
+    // building a node of many children costs one sort, not a shift each.
+    const RefVec<Node>& sortedChildren() const {
+        if (m_sortedCount != m_children.count()) sortChildren();
+        return m_children;
+    }
+    void detachChild(Node* child, bool cleanup);
     // For subclasses that write the transform's members directly.
     void markTransformDirty() { m_transformDirty = true; }
     // Called before m_children changes: a visit walking the list switches to
     // a copy of it as it was, so the change cannot pull a child from under it.
     void beforeChildrenChange();
 
-    // What a visit reads first, together at the front.
-    RefVec<Node> m_children;
+    // What a visit reads first, together at the front. Read it through
+    // sortedChildren() wherever the order matters.
+    mutable RefVec<Node> m_children;
     int m_z = 0;
     bool m_visible = true;
     bool m_running = false;
@@ -203,6 +213,9 @@ private:
     mutable AffineTransform m_localTransform;
     // The innermost visit walking m_children, or null.
     struct ChildWalk* m_walk = nullptr;
+    // How many of m_children, from the front, are in (z, arrival) order.
+    mutable std::size_t m_sortedCount = 0;
+    void sortChildren() const;
 
 protected:
     Node* m_parent = nullptr;

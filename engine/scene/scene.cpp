@@ -81,7 +81,7 @@ void Layer::onExit() {
 void Layer::travel() {
     if (!m_travelMark) return;
     m_travelMark = false;
-    RefVec<Node> snapshot = m_children;
+    RefVec<Node> snapshot = sortedChildren();
     for (const Ref<Node>& c : snapshot) c->travel();
 }
 

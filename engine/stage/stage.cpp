@@ -299,13 +299,18 @@ void Stage::drawScene() {
         }
     }
 
+    // Masking costs a pass over the stencil and a test per pixel drawn:
+    // past a share of the window it costs more than it saves, and the frame
+    // is drawn whole (the dirty rectangles are kept as for any frame).
+    const bool masked = partly && dirtyShare(rects) <= PARTIAL_REDRAW_SHARE;
     if (m_renderer) {
         m_renderer->beginFrame();
-        m_renderer->clearBuffers(!partly, partly);
+        m_renderer->clearBuffers(!masked, masked);
     }
     if (m_next) applyNextScene();
     if (m_renderer) m_renderer->pushMatrix();
-    if (partly && m_renderer) m_renderer->drawDirtyRects(rects);
+    if (m_renderer && masked) m_renderer->drawDirtyRects(rects);
+    if (m_renderer && partly && !masked) m_renderer->drawWholeFrame();
     if (m_running) {
         m_running->visit();
         m_running->visitTop();
@@ -322,6 +327,17 @@ void Stage::drawScene() {
         for (const DirtyRect& d : drawn)
             if (d.life > 0) readdOldDirtyRect(d.rect, d.life);
     }
+}
+
+// The rectangles' summed area over the window's (overlaps count twice, so
+// the share errs towards the whole frame).
+float Stage::dirtyShare(const std::vector<Rect>& rects) const {
+    const Size w = windowSize();
+    const float whole = w.width * w.height;
+    if (!(whole > 0)) return 0;
+    float sum = 0;
+    for (const Rect& r : rects) sum += r.size.width * r.size.height;
+    return sum / whole;
 }
 
 void Stage::addPurgeCachesHook(std::function<void()> hook) {

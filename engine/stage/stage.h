@@ -93,6 +93,9 @@ public:
     // slot; with none free, it merges into the slot it enlarges least.
     // Rectangles without area are ignored.
     static constexpr int DIRTY_SLOTS = 10;
+    // Past this share of the window the dirty rectangles are drawn as one
+    // whole frame.
+    static constexpr float PARTIAL_REDRAW_SHARE = 0.5f;
     void addDirtyRect(const Rect& rect, int life) override;
     void readdOldDirtyRect(const Rect& rect, int life) { addDirtyRect(rect, life); }
     // Slot 0 becomes `rect` with life 2.
@@ -107,6 +110,8 @@ public:
     const std::array<DirtyRect, DIRTY_SLOTS>& dirtySlots() const { return m_slots; }
     // The occupied slots, in slot order.
     std::vector<DirtyRect> dirtyRects() const;
+    // The share of the window the rectangles cover (summed areas).
+    float dirtyShare(const std::vector<Rect>& rects) const;
     // The travel pass over the running scene (and its top pass) and the
     // notification node.
     void travelScene();

@@ -16,6 +16,7 @@ public:
     void beginFrame() override;
     void clearBuffers(bool color, bool stencil) override { m_renderer.clear(color, stencil); }
     void drawDirtyRects(const std::vector<Rect>& rects) override;
+    void drawWholeFrame() override { m_renderer.enableStencilTest(false); }
     void partialRedrawSwitched(bool on) override;
     bool supportsStencil() override;
     void pushMatrix() override { m_renderer.pushMatrix(); }

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -423,6 +425,47 @@ TEST_F(DownloaderTest, AStaleCallbackAfterStopAndStartIsIgnored) {
     }));
     EXPECT_EQ(joined(), "S5");
     EXPECT_EQ(d->GetError(), "");
+}
+
+// A child downloading a patch is killed (SIGKILL) a quarter, half and
+// nearly all the way through: the installed package is the old one, and
+// the next start installs the new one and leaves no temporary file.
+TEST_F(DownloaderTest, AKilledDownloadLeavesTheOldPatchAndTheNextStartCleans) {
+    HttpPeer peer(served);
+    ASSERT_TRUE(peer.ok());
+    std::string patch(3 << 20, '\0');
+    for (std::size_t i = 0; i < patch.size(); ++i) patch[i] = static_cast<char>((i * 2654435761u) >> 13);
+    serve(patch, versionFile(11, md5(patch)));
+    for (double share : {0.25, 0.5, 0.99}) {
+        SCOPED_TRACE(share);
+        writeFile(local + "patch.dat", "old patch");
+        writeFile(served + "patch.dat.pace", "100 0.01");  // the child's transfer takes a second
+        CThreadPool::purge();
+        const pid_t child = fork();
+        if (child == 0) {
+            events.clear();
+            auto recordEvent = ServicesHooks::get().pushEvent;
+            ServicesHooks::get().pushEvent = [share, recordEvent](int id, const std::vector<std::string>& args) {
+                recordEvent(id, args);
+                if (id != GED_DOWNLOAD_RES_SCHEDULE_CHANGED || args.size() != 2) return;
+                const double total = std::atof(args[0].c_str());
+                if (total > 0 && std::atof(args[1].c_str()) >= share * total) raise(SIGKILL);
+            };
+            run(peer.url("/files/"));
+            _exit(0);  // not killed: the test below fails on the status
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(readFile(local + "patch.dat"), "old patch");
+        std::remove((served + "patch.dat.pace").c_str());
+        events.clear();
+        run(peer.url("/files/"));
+        EXPECT_EQ(joined(), "S1 N1 S2 S3 S5 S5") << CResDownloader::shared()->GetError();
+        EXPECT_TRUE(readFile(local + "patch.dat") == patch);
+        EXPECT_FALSE(std::ifstream(local + "temppatch.dat").good());
+        CResDownloader::shared()->Stop();
+    }
 }
 
 // Each child is killed before one install step; the patch package is then

@@ -250,6 +250,33 @@ TEST_F(PoolTest, FileJobWritesOnlyAReceivedSuccessfulBody) {
     EXPECT_EQ(g_outcomes[4].which, "finish");  // an unwritable file is not reported
 }
 
+// A reply held in memory may fill the cap but not pass it; a file job
+// streams a body past the cap to its file whole.
+TEST_F(PoolTest, MemoryRepliesAreCappedAndFilesStream) {
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ok());
+    const std::size_t cap = CCurlRequest::MAX_REPLY_BYTES;
+    get(peer.url("/big?bytes=" + std::to_string(cap)));
+    get(peer.url("/big?bytes=" + std::to_string(cap + 1)));
+    const std::string path = MakeTempFolder() + "big.bin";
+    CResReqFile* r = CResReqFile::create();
+    r->SetUrl(peer.url("/big?bytes=" + std::to_string(cap + 12345)).c_str());
+    r->SetFileSavePath(path.c_str());
+    r->SetFinishCallback(onFinish);
+    r->SetFailedCallback(onFailed);
+    CThreadPool::shared()->AddRequest(r);
+    ASSERT_TRUE(waitFor(3, 20));
+    EXPECT_EQ(g_outcomes[0].which, "finish");
+    EXPECT_EQ(g_outcomes[0].body.size(), cap);
+    EXPECT_EQ(g_outcomes[1].which, "failed");
+    EXPECT_EQ(g_outcomes[1].code, CURLE_WRITE_ERROR);
+    EXPECT_EQ(g_outcomes[1].error, "the reply is longer than " + std::to_string(cap) + " bytes");
+    EXPECT_EQ(g_outcomes[2].which, "finish");
+    EXPECT_TRUE(g_outcomes[2].body.empty());  // the body went to the file only
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    EXPECT_EQ(static_cast<std::size_t>(f.tellg()), cap + 12345);
+}
+
 struct Throwing : CThreadRequest {
     void OnProcess() override { throw std::runtime_error("boom"); }
 };

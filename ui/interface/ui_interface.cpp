@@ -40,11 +40,8 @@ void CUIInterface::InitNodeNameMap() {
 }
 
 void CUIInterface::addNameTag(const std::string& name, int tag) {
-    if (m_nameIndex.count(name)) {
+    if (!m_nameIndex.emplace(name, tag).second)
         eng::messageBox("UI Name = " + m_name + ", Node Name =" + name + ", already exists", "Lua Error");
-        return;
-    }
-    m_nameIndex.emplace(name, tag);
 }
 
 // ---- tree --------------------------------------------------------------------------

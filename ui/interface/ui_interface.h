@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "engine/base/ref_map.h"
 #include "engine/scene/node.h"
@@ -99,7 +100,9 @@ private:
     int m_exclusiveLevel = 0;
     eng::RefMap<int, CUINode> m_nodes;
     std::set<int> m_rootTags;
-    std::map<std::string, int> m_nameIndex;
+    // Looked up by name only, never walked in order: hashed, so a window of
+    // many widgets indexes its names in linear time.
+    std::unordered_map<std::string, int> m_nameIndex;
     eng::Node* m_topDrawNode = nullptr;
     bool m_childInited = false;
     bool m_purgeOnHide = false;

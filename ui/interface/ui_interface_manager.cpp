@@ -100,6 +100,8 @@ void CUIInterfaceManager::InitUINodeWithData(CUIInterface* window, CUIInterfaceD
     CUINode* node = CreateUINodeWithUIData(record->GetType());
     if (!node) return;
     node->setDelayUpdateEnabled(window->getDelayUpdateEnabled());
+    // The widget goes in at its final z-order once, not at 0 and then moved.
+    node->_setZOrder(record->zOrder);
     window->AddUINode(node, parentTag);
     node->InitData(record);
     node->CreateNode();

@@ -1,6 +1,7 @@
 #include "core/resources/codec/method.h"
 
 #include <iconv.h>
+#include <openssl/evp.h>
 
 #include <cctype>
 #include <cerrno>
@@ -8,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/resources/codec/crypt.h"
 #include "engine/base/diagnostics.h"
@@ -153,15 +156,25 @@ std::string CMethod::GetBufferMD5(const void* data, std::size_t length) {
     return hex;
 }
 
+// The file is digested piece by piece: a patch package of any size needs
+// only the read buffer.
 bool CMethod::GetFileMD5(const std::string& path, std::string& out) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    std::vector<unsigned char> data;
-    unsigned char buf[65536];
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) == 1;
+    std::vector<unsigned char> buf(1 << 16);
     std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + got);
+    while (ok && (got = std::fread(buf.data(), 1, buf.size(), f)) > 0)
+        ok = EVP_DigestUpdate(ctx.get(), buf.data(), got) == 1;
+    ok = ok && !std::ferror(f);
     std::fclose(f);
-    out = GetBufferMD5(data.data(), data.size());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (!ok || EVP_DigestFinal_ex(ctx.get(), digest, &n) != 1 || n != 16) return false;
+    char hex[33];
+    for (unsigned i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02X", digest[i]);
+    out.assign(hex, 32);
     return true;
 }
 

@@ -134,14 +134,36 @@ TEST_F(PartialRedraw, StencilStepsComeBeforeTheSceneAndTheSwitchNeedsTheExtensio
             if (calls[i].rfind(prefix, 0) == 0) return static_cast<long>(i);
         return -1L;
     };
+    // The switch dirties the whole window: more than the masked share, so
+    // the frame is drawn whole, without the stencil.
     ASSERT_GE(at("clearStencil(0"), 0);
-    ASSERT_GE(at("enable(0x0B90"), 0);                    // the stencil test
-    EXPECT_LT(at("clearStencil(0"), at("clear(0x0400"));  // only the stencil buffer is cleared
+    EXPECT_GE(at("clear(0x4000"), 0);
+    EXPECT_EQ(at("clear(0x0400"), -1);
+    EXPECT_GE(at("disable(0x0B90"), 0);
+    EXPECT_TRUE(fills(log()).empty());
+    settle();
+
+    // A small dirty rectangle is masked.
+    rig.stage().addDirtyRect(Rect(10, 20, 30, 40), 2);
+    m_gl->clearCalls();
+    rig.frame();
+    calls = callTexts();
+    ASSERT_GE(at("enable(0x0B90"), 0);  // the stencil test
+    EXPECT_GE(at("clear(0x0400"), 0);   // only the stencil buffer is cleared
     EXPECT_EQ(at("clear(0x4000"), -1);
     EXPECT_EQ(at("clear(0x4400"), -1);
     EXPECT_LT(at("enable(0x0B90"), at("stencilFunc(0x0207, 1"));          // always, 1
     EXPECT_LT(at("stencilFunc(0x0207, 1"), at("stencilFunc(0x0202, 1"));  // then equal, 1
-    EXPECT_EQ(fills(log()), (std::vector<Fill>{{0, 0, 200, 100}}));
+    EXPECT_EQ(fills(log()), (std::vector<Fill>{{10, 20, 30, 40}}));
+    // Half the window or less is masked, more is drawn whole.
+    settle();
+    rig.stage().addDirtyRect(Rect(0, 0, 100, 100), 1);
+    rig.frame();
+    EXPECT_EQ(fills(log()), (std::vector<Fill>{{0, 0, 100, 100}}));
+    settle();
+    rig.stage().addDirtyRect(Rect(0, 0, 101, 100), 1);
+    rig.frame();
+    EXPECT_TRUE(fills(log()).empty());
 
     // A GL error pending as the stencil steps start is logged and drawing
     // goes on.

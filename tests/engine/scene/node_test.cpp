@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,6 +77,56 @@ TEST_F(NodeTest, ChildrenOrderedByZThenArrival) {
     root->removeChildByTag(3);
     EXPECT_EQ(names(), "eabd");
     EXPECT_EQ(root->childCount(), 4u);
+}
+
+// Many adds, moves and removals with few distinct z-orders keep the children
+// equal to a model kept as (z, arrival) by hand; removing a node that is not
+// a child, or moving one, changes nothing.
+TEST_F(NodeTest, ChildOrderMatchesAModelUnderManyChanges) {
+    eng::Node* root = eng::Node::create();
+    struct Entry {
+        int z;
+        unsigned long arrival;
+        eng::Node* node;
+    };
+    std::vector<Entry> model;
+    unsigned long arrival = 0;
+    unsigned seed = 12345;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto place = [&](eng::Node* n, int z) {
+        Entry e{z, ++arrival, n};
+        auto at = std::upper_bound(model.begin(), model.end(), z, [](int key, const Entry& m) { return key < m.z; });
+        model.insert(at, e);
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned op = model.empty() ? 0 : next(4);
+        const int z = static_cast<int>(next(7)) - 3;
+        if (op <= 1) {
+            eng::Node* n = eng::Node::create();
+            root->addChild(n, z);
+            place(n, z);
+        } else if (op == 2) {
+            const std::size_t i = next(static_cast<unsigned>(model.size()));
+            eng::Node* n = model[i].node;
+            model.erase(model.begin() + static_cast<long>(i));
+            root->reorderChild(n, z);
+            place(n, z);
+            EXPECT_EQ(n->zOrder(), z);
+        } else {
+            const std::size_t i = next(static_cast<unsigned>(model.size()));
+            root->removeChild(model[i].node);
+            model.erase(model.begin() + static_cast<long>(i));
+        }
+    }
+    eng::Node* stranger = eng::Node::create();
+    root->removeChild(stranger);
+    root->reorderChild(stranger, 1);
+    EXPECT_EQ(stranger->zOrder(), 0);
+    ASSERT_EQ(root->childCount(), model.size());
+    for (std::size_t i = 0; i < model.size(); ++i) EXPECT_EQ(root->childAt(i), model[i].node) << i;
 }
 
 // Adding a node that already has a parent, itself or null changes nothing.

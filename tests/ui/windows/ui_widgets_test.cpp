@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/testing/captures.h"
@@ -196,6 +198,29 @@ TEST_F(UIWidgets, PrioritiesNamesTagsAndExport) {
     EXPECT_TRUE(w->RootTags().count(d->tag()));
     EXPECT_EQ(w->GetUINodeByTag(cTag), nullptr);
     EXPECT_EQ(w->GetUINodeByTag(d->tag()), d);
+}
+
+// A window of 5,000 widgets with mixed z-orders holds them in a stable sort
+// of (z-order, place in the file).
+TEST_F(UIWidgets, ManyWidgetsKeepAStableZOrder) {
+    constexpr int kWidgets = 5000;
+    std::string body;
+    std::vector<std::pair<int, int>> expected;  // (z, index in the file)
+    for (int i = 0; i < kWidgets; ++i) {
+        const int z = (i * 7919) % 13 - 6;
+        body += "<UINode Type=\"UICustom\" Name=\"w" + std::to_string(i) + "\"><Property Name=\"ZOrder\" Value=\"" +
+                std::to_string(z) + "\"/></UINode>";
+        expected.emplace_back(z, i);
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_stage.write("Many.uii", uitest::layoutXml(body));
+    CUIInterface* w = CUIInterfaceManager::sharedManager()->LoadNewUIInterface("Many.uii");
+    ASSERT_NE(w, nullptr);
+    std::vector<std::pair<int, int>> seen;
+    for (const auto& c : w->children())
+        if (auto* n = dynamic_cast<CUINode*>(c.get()))
+            seen.emplace_back(n->zOrder(), std::stoi(n->GetName().substr(1)));
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(UIWidgets, FailedLayoutsAndRefusedNames) {

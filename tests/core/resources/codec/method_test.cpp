@@ -141,6 +141,12 @@ TEST(Method, Md5Digests) {
     EXPECT_TRUE(CMethod::GetFileMD5(path, out));
     EXPECT_EQ(out, "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_FALSE(CMethod::GetFileMD5(path + ".missing", out));
+    // A file of several read pieces digests as the same bytes in memory.
+    std::string big(200001, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + (i >> 9));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << big;
+    EXPECT_TRUE(CMethod::GetFileMD5(path, out));
+    EXPECT_EQ(out, CMethod::GetBufferMD5(big.data(), big.size()));
 }
 
 // Guards number/text casts: formats, the negated unsigned 64-bit read, and 0
