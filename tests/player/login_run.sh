@@ -47,8 +47,9 @@ case $case in
   wrong_password|server_down|closed_in_burst|error_code_2) ;;
   *) fail "unknown case" ;;
 esac
-# The server outlives the host's run by a little, then prints its record.
-sed -e 's/^limit time .*/limit time 6/' "$scenario" > scenario.txt
+# The server outlives the host's run whatever the machine's load: it is
+# stopped once the host is done, and prints its record then.
+sed -e 's/^limit time .*/limit time 90/' "$scenario" > scenario.txt
 
 {
   echo "at 2 SetPassWd $password"
@@ -93,6 +94,7 @@ shots=
 timeout 90 "$host" --data "$data" --writable "$work/W" --server "127.0.0.1:$port" $pace --drive drive.txt \
   --touches touches.txt --capture c.txt --fail-on-box --frames $frames $shots > host.out 2> host.err
 rc=$?
+kill -TERM $server_pid 2>/dev/null
 wait $server_pid 2>/dev/null
 [ $rc -eq 0 ] || { tail -n 20 host.out host.err; fail "host exited $rc"; }
 
