@@ -88,4 +88,9 @@ shots=$(mktemp -d)
   --frames 41 --screenshot-at 40 > /dev/null
 cp "$shots/frame_40.png" tests/shots/demo_debug_labels_40.png
 rm -rf "$shots"
+# Pictures sliding in and out through the script fade functions.
+work=$(mktemp -d)
+sh tests/script/e2e/fades_run.sh "$build/host/game_host" "$build/tools/shot_compare/game_shot_compare" "$PWD" \
+  "$work/run" off update
+rm -rf "$work"
 ls -l tests/shots

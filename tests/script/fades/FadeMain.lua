@@ -1,0 +1,2 @@
+-- The fades' data set: nothing but its one window.
+function FadeMain_Init() end
