@@ -431,6 +431,11 @@ TEST_F(DownloaderTest, AStaleCallbackAfterStopAndStartIsIgnored) {
 // nearly all the way through: the installed package is the old one, and
 // the next start installs the new one and leaves no temporary file.
 TEST_F(DownloaderTest, AKilledDownloadLeavesTheOldPatchAndTheNextStartCleans) {
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer cannot follow a forked child that starts threads;
+    // the other builds run this test.
+    GTEST_SKIP() << "a forked child with threads is not supported under the thread sanitizer";
+#endif
     HttpPeer peer(served);
     ASSERT_TRUE(peer.ok());
     std::string patch(3 << 20, '\0');
