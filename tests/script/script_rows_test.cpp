@@ -28,6 +28,7 @@
 #include "script/combat_functions.h"
 #include "script/engine_ex_functions.h"
 #include "script/event_functions.h"
+#include "script/ui_functions.h"
 #include "ui/skeleton/skeleton_data_cache.h"
 #include "ui/skeleton/skeleton_node_action.h"
 #include "engine/scene/action/spline.h"
@@ -98,7 +99,8 @@ const char* validValue(char kind) {
     }
 }
 
-// Every row added: the dot form fails at Param 1 naming the class table; the
+// Every row added: the dot form fails at Param 1 naming the class table (a
+// method given something else than its object, its usertype); the
 // last required parameter missing (where nil does not pass) and of a wrong
 // kind each raise the standard error with the row's class and method; rows
 // that check nothing raise nothing.
@@ -107,7 +109,8 @@ TEST_F(ScriptRows, EveryRowChecksItsArguments) {
     for (const eng::ScriptFn& f : script::eventFunctions()) rows.push_back(f);
     for (const script::FunctionSet& set : script::engineExFunctions())
         for (std::size_t i = 0; i < set.count; ++i) rows.push_back(set.fns[i]);
-    ASSERT_EQ(rows.size(), 101u + 15u + 24u);
+    for (const eng::ScriptFn& f : script::widgetKindMethods()) rows.push_back(f);
+    ASSERT_EQ(rows.size(), 101u + 15u + 24u + 54u);
 
     int unchecked = 0;
     for (const eng::ScriptFn& f : rows) {
@@ -123,9 +126,9 @@ TEST_F(ScriptRows, EveryRowChecksItsArguments) {
         }
         // Argument 1: the class table (colon form) or an object (nil passes).
         const std::string self = first == 'T' ? f.owner : "nil";
-        if (first == 'T') {
-            EXPECT_EQ(results(callee + "()"), prefix + "1 is not " + f.owner + ".");
-        }
+        // The dot form without the class table, or something else than an
+        // object of the usertype.
+        EXPECT_EQ(results(callee + (first == 'T' ? "()" : "({})")), prefix + "1 is not " + f.owner + ".");
         // The required parameters: the kinds before the first optional one,
         // an object kind "u(Type)" standing for one parameter named Type.
         std::vector<std::pair<char, std::string>> required;
