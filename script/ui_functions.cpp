@@ -155,6 +155,26 @@ CUINode* uiNodeCheck(ScriptCall& c) {
     return node;
 }
 
+// A widget kind's name getter: the name after the guard, nothing on a widget
+// of another kind.
+template <class W, const std::string& (W::*Get)() const>
+int NameOf(ScriptCall& c) {
+    auto* w = dynamic_cast<W*>(uiNodeCheck(c));
+    if (!w) return 0;
+    c.pushText((w->*Get)());
+    return 1;
+}
+
+// A widget kind's image or file setter, loading at once; a nil name changes
+// nothing.
+template <class W, void (W::*Set)(const std::string&, bool)>
+int SetLoaded(ScriptCall& c) {
+    auto* w = dynamic_cast<W*>(uiNodeCheck(c));
+    const char* name = c.text(2);
+    if (w && name) (w->*Set)(name, true);
+    return 0;
+}
+
 const char* const kNodeBinding = "CLuaUI_Node";
 
 int NodeGetName(ScriptCall& c) {
@@ -687,17 +707,11 @@ int EffectResetSystem(ScriptCall& c) {
     return 0;
 }
 
-int EffectSetEffectByFile(ScriptCall& c) {
-    CUIEffect* w = effectCheck(c);
-    const char* file = c.text(2);
-    if (w && file) w->SetEffectByFile(file, true);
-    return 0;
-}
-
 const ScriptFn kEffectMethods[] = {
     {kEffect, "StopSystem", kEffectBinding, "StopSystem", "U", EffectStopSystem},
     {kEffect, "ResetSystem", kEffectBinding, "ResetSystem", "U", EffectResetSystem},
-    {kEffect, "SetEffectByFile", kEffectBinding, "SetEffectByFile", "Us", EffectSetEffectByFile},
+    {kEffect, "SetEffectByFile", kEffectBinding, "SetEffectByFile", "Us",
+     SetLoaded<CUIEffect, &CUIEffect::SetEffectByFile>},
 };
 
 int FlowBallSetProgress(ScriptCall& c) {
@@ -719,14 +733,6 @@ const ScriptFn kFlowBallMethods[] = {
 };
 
 // The two shader widgets that show one image by name with a horizontal flip.
-template <class W>
-int ShaderGetTextrueName(ScriptCall& c) {
-    auto* w = dynamic_cast<W*>(uiNodeCheck(c));
-    if (!w) return 0;
-    c.pushText(w->GetTextrueName());
-    return 1;
-}
-
 template <class W>
 int ShaderSetTextrueName(ScriptCall& c) {
     auto* w = dynamic_cast<W*>(uiNodeCheck(c));
@@ -752,7 +758,8 @@ const char* const kUVBinding = "CLuaUI_UVAnimation";
 const char* const kHeatBinding = "CLuaUI_HeatDisturbSprite";
 
 const ScriptFn kUVAnimationMethods[] = {
-    {kUVAnimation, "GetTextrueName", kUVBinding, "GetTextrueName", "U", ShaderGetTextrueName<CUIUVAnimation>},
+    {kUVAnimation, "GetTextrueName", kUVBinding, "GetTextrueName", "U",
+     NameOf<CUIUVAnimation, &CUIUVAnimation::GetTextrueName>},
     {kUVAnimation, "SetTextrueName", kUVBinding, "SetTextrueName", "Us", ShaderSetTextrueName<CUIUVAnimation>},
     {kUVAnimation, "SetMaskTextureName", kUVBinding, "SetMaskTextureName", "Us", UVSetMaskTextureName},
     {kUVAnimation, "SetFlipX", kUVBinding, "SetFlipX", "Ub", ShaderSetFlipX<CUIUVAnimation>},
@@ -760,7 +767,8 @@ const ScriptFn kUVAnimationMethods[] = {
 
 // Registered although scripts are never handed this kind.
 const ScriptFn kHeatDisturbMethods[] = {
-    {kHeatDisturb, "GetTextrueName", kHeatBinding, "GetTextrueName", "U", ShaderGetTextrueName<CUIHeatDisturbSprite>},
+    {kHeatDisturb, "GetTextrueName", kHeatBinding, "GetTextrueName", "U",
+     NameOf<CUIHeatDisturbSprite, &CUIHeatDisturbSprite::GetTextrueName>},
     {kHeatDisturb, "SetTextrueName", kHeatBinding, "SetTextrueName", "Us", ShaderSetTextrueName<CUIHeatDisturbSprite>},
     {kHeatDisturb, "SetFlipX", kHeatBinding, "SetFlipX", "Ub", ShaderSetFlipX<CUIHeatDisturbSprite>},
 };
@@ -837,13 +845,6 @@ CUITexture* textureCheck(ScriptCall& c) { return dynamic_cast<CUITexture*>(uiNod
 CUISpriteButton* buttonCheck(ScriptCall& c) { return dynamic_cast<CUISpriteButton*>(uiNodeCheck(c)); }
 CUIActionBtn* actionBtnCheck(ScriptCall& c) { return dynamic_cast<CUIActionBtn*>(uiNodeCheck(c)); }
 CUISliderBar* sliderCheck(ScriptCall& c) { return dynamic_cast<CUISliderBar*>(uiNodeCheck(c)); }
-
-int TextureGetTextrueName(ScriptCall& c) {
-    CUITexture* w = textureCheck(c);
-    if (!w) return 0;
-    c.pushText(w->GetTextrueName());
-    return 1;
-}
 
 // Shown now, or recorded for the texture store's loader thread.
 int setTexture(ScriptCall& c, bool async) {
@@ -933,7 +934,8 @@ int TextureSetUseShaderProgram(ScriptCall& c) {
 }
 
 const ScriptFn kTextureMethods[] = {
-    {kTexture, "GetTextrueName", kTextureBinding, "GetTextrueName", "U", TextureGetTextrueName},
+    {kTexture, "GetTextrueName", kTextureBinding, "GetTextrueName", "U",
+     NameOf<CUITexture, &CUITexture::GetTextrueName>},
     {kTexture, "SetTextrueName", kTextureBinding, "SetTextrueName", "Us", TextureSetTextrueName},
     {kTexture, "SetTextrueNameAsync", kTextureBinding, "SetTextrueNameAsync", "Us", TextureSetTextrueNameAsync},
     {kTexture, "SetTextrueNameWithPath", kTextureBinding, "SetTextrueNameWithPath", "Uss",
@@ -953,48 +955,6 @@ const ScriptFn kTextureMethods[] = {
 };
 
 // ---- sprite buttons
-
-int ButtonGetNormalImageName(ScriptCall& c) {
-    CUISpriteButton* w = buttonCheck(c);
-    if (!w) return 0;
-    c.pushText(w->GetNormalImageName());
-    return 1;
-}
-
-int ButtonGetSelelctImageName(ScriptCall& c) {
-    CUISpriteButton* w = buttonCheck(c);
-    if (!w) return 0;
-    c.pushText(w->GetSelelctImageName());
-    return 1;
-}
-
-int ButtonGetDisableImageName(ScriptCall& c) {
-    CUISpriteButton* w = buttonCheck(c);
-    if (!w) return 0;
-    c.pushText(w->GetDisableImageName());
-    return 1;
-}
-
-int ButtonSetNormalImage(ScriptCall& c) {
-    CUISpriteButton* w = buttonCheck(c);
-    const char* name = c.text(2);
-    if (w && name) w->SetNormalImage(name, true);
-    return 0;
-}
-
-int ButtonSetSelectImage(ScriptCall& c) {
-    CUISpriteButton* w = buttonCheck(c);
-    const char* name = c.text(2);
-    if (w && name) w->SetSelectImage(name, true);
-    return 0;
-}
-
-int ButtonSetDisableImage(ScriptCall& c) {
-    CUISpriteButton* w = buttonCheck(c);
-    const char* name = c.text(2);
-    if (w && name) w->SetDisableImage(name, true);
-    return 0;
-}
 
 int ButtonSetSelected(ScriptCall& c) {
     CUISpriteButton* w = buttonCheck(c);
@@ -1026,12 +986,18 @@ int ButtonGetTounchPos(ScriptCall& c) {
 }
 
 const ScriptFn kSpriteButtonMethods[] = {
-    {kSpriteButton, "GetNormalImageName", kButtonBinding, "GetNormalImageName", "U", ButtonGetNormalImageName},
-    {kSpriteButton, "GetSelelctImageName", kButtonBinding, "GetSelelctImageName", "U", ButtonGetSelelctImageName},
-    {kSpriteButton, "GetDisableImageName", kButtonBinding, "GetDisableImageName", "U", ButtonGetDisableImageName},
-    {kSpriteButton, "SetNormalImage", kButtonBinding, "SetNormalImage", "Us", ButtonSetNormalImage},
-    {kSpriteButton, "SetSelectImage", kButtonBinding, "SetSelectImage", "Us", ButtonSetSelectImage},
-    {kSpriteButton, "SetDisableImage", kButtonBinding, "SetDisableImage", "Us", ButtonSetDisableImage},
+    {kSpriteButton, "GetNormalImageName", kButtonBinding, "GetNormalImageName", "U",
+     NameOf<CUISpriteButton, &CUISpriteButton::GetNormalImageName>},
+    {kSpriteButton, "GetSelelctImageName", kButtonBinding, "GetSelelctImageName", "U",
+     NameOf<CUISpriteButton, &CUISpriteButton::GetSelelctImageName>},
+    {kSpriteButton, "GetDisableImageName", kButtonBinding, "GetDisableImageName", "U",
+     NameOf<CUISpriteButton, &CUISpriteButton::GetDisableImageName>},
+    {kSpriteButton, "SetNormalImage", kButtonBinding, "SetNormalImage", "Us",
+     SetLoaded<CUISpriteButton, &CUISpriteButton::SetNormalImage>},
+    {kSpriteButton, "SetSelectImage", kButtonBinding, "SetSelectImage", "Us",
+     SetLoaded<CUISpriteButton, &CUISpriteButton::SetSelectImage>},
+    {kSpriteButton, "SetDisableImage", kButtonBinding, "SetDisableImage", "Us",
+     SetLoaded<CUISpriteButton, &CUISpriteButton::SetDisableImage>},
     {kSpriteButton, "SetSelected", kButtonBinding, "SetSelected", "Ub", ButtonSetSelected},
     {kSpriteButton, "SetFlipX", kButtonBinding, "SetFlipX", "Ub", ButtonSetFlipX},
     {kSpriteButton, "SetFlipY", kButtonBinding, "SetFlipY", "Ub", ButtonSetFlipY},
@@ -1039,20 +1005,6 @@ const ScriptFn kSpriteButtonMethods[] = {
 };
 
 // ---- action buttons
-
-int ActionBtnSetTexture(ScriptCall& c) {
-    CUIActionBtn* w = actionBtnCheck(c);
-    const char* name = c.text(2);
-    if (w && name) w->SetTexture(name, true);
-    return 0;
-}
-
-int ActionBtnGetTextureName(ScriptCall& c) {
-    CUIActionBtn* w = actionBtnCheck(c);
-    if (!w) return 0;
-    c.pushText(w->GetTextureName());
-    return 1;
-}
 
 int ActionBtnGetDragPos(ScriptCall& c) {
     CUIActionBtn* w = actionBtnCheck(c);
@@ -1075,42 +1027,16 @@ int ActionBtnIsDragEnable(ScriptCall& c) {
 }
 
 const ScriptFn kActionBtnMethods[] = {
-    {kActionBtn, "SetTexture", kActionBtnBinding, "SetTexture", "Us", ActionBtnSetTexture},
-    {kActionBtn, "GetTextureName", kActionBtnBinding, "GetTextureName", "U", ActionBtnGetTextureName},
+    {kActionBtn, "SetTexture", kActionBtnBinding, "SetTexture", "Us",
+     SetLoaded<CUIActionBtn, &CUIActionBtn::SetTexture>},
+    {kActionBtn, "GetTextureName", kActionBtnBinding, "GetTextureName", "U",
+     NameOf<CUIActionBtn, &CUIActionBtn::GetTextureName>},
     {kActionBtn, "GetDragPos", kActionBtnBinding, "GetDragPos", "U", ActionBtnGetDragPos},
     {kActionBtn, "SetDragEnable", kActionBtnBinding, "SetDragEnable", "Ub", ActionBtnSetDragEnable},
     {kActionBtn, "IsDragEnable", kActionBtnBinding, "IsDragEnable", "U", ActionBtnIsDragEnable},
 };
 
 // ---- slider bars
-
-int SliderGetCapTextureName(ScriptCall& c) {
-    CUISliderBar* w = sliderCheck(c);
-    if (!w) return 0;
-    c.pushText(w->GetCapTextureName());
-    return 1;
-}
-
-int SliderSetCapTextureName(ScriptCall& c) {
-    CUISliderBar* w = sliderCheck(c);
-    const char* name = c.text(2);
-    if (w && name) w->SetCapTextrue(name, true);
-    return 0;
-}
-
-int SliderGetBtnTextureName(ScriptCall& c) {
-    CUISliderBar* w = sliderCheck(c);
-    if (!w) return 0;
-    c.pushText(w->GetBtnTextureName());
-    return 1;
-}
-
-int SliderSetBtnTextureName(ScriptCall& c) {
-    CUISliderBar* w = sliderCheck(c);
-    const char* name = c.text(2);
-    if (w && name) w->SetBtnTextrue(name, true);
-    return 0;
-}
 
 int SliderSetProgress(ScriptCall& c) {
     if (CUISliderBar* w = sliderCheck(c)) w->SetProgress(c.f32(2));
@@ -1125,10 +1051,14 @@ int SliderGetProgress(ScriptCall& c) {
 }
 
 const ScriptFn kSliderMethods[] = {
-    {kSliderBar, "GetCapTextureName", kSliderBinding, "GetCapTextureName", "U", SliderGetCapTextureName},
-    {kSliderBar, "SetCapTextureName", kSliderBinding, "SetCapTextureName", "Us", SliderSetCapTextureName},
-    {kSliderBar, "GetBtnTextureName", kSliderBinding, "GetBtnTextureName", "U", SliderGetBtnTextureName},
-    {kSliderBar, "SetBtnTextureName", kSliderBinding, "SetBtnTextureName", "Us", SliderSetBtnTextureName},
+    {kSliderBar, "GetCapTextureName", kSliderBinding, "GetCapTextureName", "U",
+     NameOf<CUISliderBar, &CUISliderBar::GetCapTextureName>},
+    {kSliderBar, "SetCapTextureName", kSliderBinding, "SetCapTextureName", "Us",
+     SetLoaded<CUISliderBar, &CUISliderBar::SetCapTextrue>},
+    {kSliderBar, "GetBtnTextureName", kSliderBinding, "GetBtnTextureName", "U",
+     NameOf<CUISliderBar, &CUISliderBar::GetBtnTextureName>},
+    {kSliderBar, "SetBtnTextureName", kSliderBinding, "SetBtnTextureName", "Us",
+     SetLoaded<CUISliderBar, &CUISliderBar::SetBtnTextrue>},
     {kSliderBar, "SetProgress", kSliderBinding, "SetProgress", "Un", SliderSetProgress},
     {kSliderBar, "GetProgress", kSliderBinding, "GetProgress", "U", SliderGetProgress},
 };
