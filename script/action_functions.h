@@ -1,13 +1,17 @@
-// The script actions' usertypes, on the engine's timed-action type: their
-// class tables and "create" functions.
+// The script actions' usertypes: the extra timed and instant actions of the
+// interface and the engine's three spline moves, each with its "create"
+// (and the sequence's "addAction").
 #pragma once
 
-struct lua_State;
+#include <vector>
+
+#include "script/engine_ex_functions.h"
 
 namespace script {
 
-// Declares "CCTimeRolling" and "CCUITextureProgressTimer" and enters their
-// "create" (duration, first value, last value).
-void openActionTypes(lua_State* L);
+// The action usertypes' functions with their bases, one set per usertype.
+// openEngineExTypes declares and enters them among the other
+// engine-extension usertypes.
+std::vector<FunctionSet> actionFunctions();
 
 }  // namespace script

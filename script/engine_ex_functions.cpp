@@ -1,19 +1,24 @@
 #include "script/engine_ex_functions.h"
 
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "engine/render/frame_store.h"
 #include "engine/render/renderer.h"
 #include "engine/script/binding.h"
 #include "engine/script/lua_api.h"
+#include "engine/scene/spine/spine_node.h"
+#include "script/action_functions.h"
 #include "ui/skeleton/key_frame_data.h"
 #include "ui/skeleton/skeleton_data_cache.h"
 #include "ui/skeleton/skeleton_node_action.h"
 #include "ui/skeleton/skeleton_sprite.h"
 
-// The engine-extension usertypes over the keyframe skeleton: the action that
+// The engine-extension usertypes over the keyframe skeleton (the action that
 // plays one part of a skeleton file, the sprite that plays a whole file, and
-// the parsed file itself. Scripts never own these objects (no collector): a
+// the parsed file itself) and the spine node; the action usertypes come from
+// action_functions.cpp. Scripts never own these objects (no collector): a
 // "create" hands out an autoreleased object the script runs or adds at once.
 
 namespace script {
@@ -29,6 +34,8 @@ const char* const kSprite = "CSkeletonSprite";
 const char* const kNodeActionBinding = "CLua_SkeletonNodeAction";
 const char* const kSpriteBinding = "CLua_SkeletonSprite";
 const char* const kKeyFrameDataBinding = "CLua_SkeletonKeyFrameData";
+const char* const kSpine = "CCSpine";
+const char* const kSpineBinding = "CLua_Spine";
 
 std::string textOr(const ScriptCall& c, int pos) {
     const char* t = c.text(pos);
@@ -126,6 +133,33 @@ int SetKeyFrameAnim(ScriptCall& c) {
     return 0;
 }
 
+// ---- CCSpine ----
+
+int SpineCreate(ScriptCall& c) {
+    c.pushObject(static_cast<eng::Object*>(eng::SpineNode::createWithFile(textOr(c, 2), textOr(c, 3), c.f32(4))),
+                 kSpine);
+    return 1;
+}
+
+// Track 0; the entry loops when the number truncates to exactly 1. The
+// result is the entry's end time, 0 when no entry was made.
+int pushEndTime(ScriptCall& c, const eng::SpineTrackEntry* e) {
+    c.pushNumber(e ? e->endTime : 0.0f);
+    return 1;
+}
+
+int SpineSetAnimation(ScriptCall& c) {
+    auto* s = dynamic_cast<eng::SpineNode*>(c.object<eng::Object>(1));
+    if (!s) return 0;
+    return pushEndTime(c, s->setAnimation(0, textOr(c, 2), c.i32(3) == 1));
+}
+
+int SpineAddAnimation(ScriptCall& c) {
+    auto* s = dynamic_cast<eng::SpineNode*>(c.object<eng::Object>(1));
+    if (!s) return 0;
+    return pushEndTime(c, s->addAnimation(0, textOr(c, 2), c.i32(3) == 1, c.f32(4)));
+}
+
 ScriptFn row(const char* owner, const char* name, const char* cls, const char* sig, eng::ScriptImpl impl) {
     return {owner, name, cls, name, sig, impl};
 }
@@ -149,25 +183,69 @@ const ScriptFn kKeyFrameDataFns[] = {
     row(kKeyFrameData, "GetAnimTotalTime", kKeyFrameDataBinding, "Ts", GetAnimTotalTime),
 };
 
+const ScriptFn kSpineFns[] = {
+    row(kSpine, "create", kSpineBinding, "Tssn", SpineCreate),
+    row(kSpine, "setAnimation", kSpineBinding, "Usn", SpineSetAnimation),
+    row(kSpine, "addAnimation", kSpineBinding, "Usnn", SpineAddAnimation),
+};
+
+// The order the names are declared in; the class entries follow the order of
+// engineExFunctions().
+const char* const kDeclarationOrder[] = {
+    "CCRepeatRoll",
+    "CCExecuteScriptFunction",
+    "CCRemoveChild",
+    "CCTimeRolling",
+    kNodeAction,
+    kKeyFrameData,
+    "CCSequenceEx",
+    "CCUITextureProgressTimer",
+    "CCRepeatForeverEx",
+    kSprite,
+    eng::usertype::kSplineMove,
+    eng::usertype::kSplineMoveBy,
+    eng::usertype::kCatmullRomMove,
+    kSpine,
+};
+
+const char* const kClassOrder[] = {
+    "CCRepeatRoll",
+    "CCExecuteScriptFunction",
+    "CCRemoveChild",
+    "CCTimeRolling",
+    kNodeAction,
+    kSprite,
+    "CCSequenceEx",
+    "CCUITextureProgressTimer",
+    kKeyFrameData,
+    "CCRepeatForeverEx",
+    eng::usertype::kSplineMove,
+    eng::usertype::kSplineMoveBy,
+    eng::usertype::kCatmullRomMove,
+    kSpine,
+};
+
 }  // namespace
 
 std::vector<FunctionSet> engineExFunctions() {
-    return {{kNodeAction, kNodeActionFns, sizeof kNodeActionFns / sizeof *kNodeActionFns},
-            {kSprite, kSpriteFns, sizeof kSpriteFns / sizeof *kSpriteFns},
-            {kKeyFrameData, kKeyFrameDataFns, sizeof kKeyFrameDataFns / sizeof *kKeyFrameDataFns}};
+    std::vector<FunctionSet> sets = actionFunctions();
+    sets.push_back({kNodeAction, kNodeActionFns, std::size(kNodeActionFns), eng::usertype::kTimedAction});
+    sets.push_back({kSprite, kSpriteFns, std::size(kSpriteFns), eng::usertype::kNode});
+    sets.push_back({kKeyFrameData, kKeyFrameDataFns, std::size(kKeyFrameDataFns), eng::usertype::kObject});
+    sets.push_back({kSpine, kSpineFns, std::size(kSpineFns), eng::usertype::kNode});
+    std::vector<FunctionSet> ordered;
+    for (const char* name : kClassOrder)
+        for (const FunctionSet& set : sets)
+            if (std::strcmp(set.type, name) == 0) ordered.push_back(set);
+    return ordered;
 }
 
 void openEngineExTypes(lua_State* L) {
-    // Names first, then the class entries, each under its engine base.
-    tolua_usertype(L, kNodeAction);
-    tolua_usertype(L, kKeyFrameData);
-    tolua_usertype(L, kSprite);
+    for (const char* name : kDeclarationOrder) tolua_usertype(L, name);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
-    tolua_cclass(L, kNodeAction, kNodeAction, eng::usertype::kTimedAction, nullptr);
-    tolua_cclass(L, kSprite, kSprite, eng::usertype::kNode, nullptr);
-    tolua_cclass(L, kKeyFrameData, kKeyFrameData, eng::usertype::kObject, nullptr);
     for (const FunctionSet& set : engineExFunctions()) {
+        tolua_cclass(L, set.type, set.type, set.base, nullptr);
         tolua_beginmodule(L, set.type);
         eng::addScriptFns(L, set.fns, set.count);
         tolua_endmodule(L);

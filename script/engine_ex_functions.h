@@ -1,5 +1,6 @@
 // The engine-extension usertypes the scripts animate the interface with:
-// the skeleton part action, the skeleton sprite and the parsed skeleton file.
+// the extra and spline actions, the skeleton part action, the skeleton
+// sprite, the parsed skeleton file and the spine node.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@ struct FunctionSet {
     const char* type;  // the usertype the functions are entered in
     const eng::ScriptFn* fns;
     std::size_t count;
+    const char* base;  // the engine usertype its class entry derives from
 };
 
 // The usertypes' functions, in the order of their class entries.

@@ -5,17 +5,15 @@
 #include "script/combat_functions.h"
 #include "script/engine_ex_functions.h"
 #include "script/event_functions.h"
-#include "script/action_functions.h"
 #include "script/script_constants.h"
 #include "script/script_tables.h"
 #include "script/ui_functions.h"
 
-// The engine-extension usertypes (the skeleton classes here; the extra and
-// spline actions join with the parts that define them).
+// The engine-extension usertypes: the extra and spline actions, the
+// keyframe skeleton classes and the spine node.
 int tolua_EngineEx_open(lua_State* L) {
     tolua_open(L);
     script::openEngineExTypes(L);
-    script::openActionTypes(L);
     return 0;
 }
 

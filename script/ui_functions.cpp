@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/base/diagnostics.h"
 #include "engine/script/binding.h"
@@ -152,6 +153,26 @@ CUINode* uiNodeCheck(ScriptCall& c) {
     }
     if (!node->IsNodeInited()) node->InitNode(CUIInterfaceManager::sharedManager()->IsUIInterfaceInited());
     return node;
+}
+
+// A widget kind's name getter: the name after the guard, nothing on a widget
+// of another kind.
+template <class W, const std::string& (W::*Get)() const>
+int NameOf(ScriptCall& c) {
+    auto* w = dynamic_cast<W*>(uiNodeCheck(c));
+    if (!w) return 0;
+    c.pushText((w->*Get)());
+    return 1;
+}
+
+// A widget kind's image or file setter, loading at once; a nil name changes
+// nothing.
+template <class W, void (W::*Set)(const std::string&, bool)>
+int SetLoaded(ScriptCall& c) {
+    auto* w = dynamic_cast<W*>(uiNodeCheck(c));
+    const char* name = c.text(2);
+    if (w && name) (w->*Set)(name, true);
+    return 0;
 }
 
 const char* const kNodeBinding = "CLuaUI_Node";
@@ -672,13 +693,25 @@ const ScriptFn kBMFontMethods[] = {
 
 // ---------------------------------------------------------------- effect, map, flow ball and spine widgets
 
+const char* const kEffectBinding = "CLuaUI_Effect";
+
+CUIEffect* effectCheck(ScriptCall& c) { return dynamic_cast<CUIEffect*>(uiNodeCheck(c)); }
+
+int EffectStopSystem(ScriptCall& c) {
+    if (CUIEffect* w = effectCheck(c)) w->StopSystem();
+    return 0;
+}
+
 int EffectResetSystem(ScriptCall& c) {
-    if (auto* w = dynamic_cast<CUIEffect*>(uiNodeCheck(c))) w->ResetSystem();
+    if (CUIEffect* w = effectCheck(c)) w->ResetSystem();
     return 0;
 }
 
 const ScriptFn kEffectMethods[] = {
-    {kEffect, "ResetSystem", "CLuaUI_Effect", "ResetSystem", "U", EffectResetSystem},
+    {kEffect, "StopSystem", kEffectBinding, "StopSystem", "U", EffectStopSystem},
+    {kEffect, "ResetSystem", kEffectBinding, "ResetSystem", "U", EffectResetSystem},
+    {kEffect, "SetEffectByFile", kEffectBinding, "SetEffectByFile", "Us",
+     SetLoaded<CUIEffect, &CUIEffect::SetEffectByFile>},
 };
 
 int FlowBallSetProgress(ScriptCall& c) {
@@ -686,8 +719,58 @@ int FlowBallSetProgress(ScriptCall& c) {
     return 0;
 }
 
+// Kept as it has always answered: the flow ball reports no progress, whatever
+// was set.
+int FlowBallGetProgress(ScriptCall& c) {
+    if (!dynamic_cast<CUIFlowBall*>(uiNodeCheck(c))) return 0;
+    c.pushNumber(0);
+    return 1;
+}
+
 const ScriptFn kFlowBallMethods[] = {
     {kFlowBall, "SetProgress", "CLuaUI_FlowBall", "SetProgress", "Un", FlowBallSetProgress},
+    {kFlowBall, "GetProgress", "CLuaUI_FlowBall", "GetProgress", "U", FlowBallGetProgress},
+};
+
+// The two shader widgets that show one image by name with a horizontal flip.
+template <class W>
+int ShaderSetTextrueName(ScriptCall& c) {
+    auto* w = dynamic_cast<W*>(uiNodeCheck(c));
+    const char* name = c.text(2);
+    if (w && name) w->SetTextrueName(name);
+    return 0;
+}
+
+template <class W>
+int ShaderSetFlipX(ScriptCall& c) {
+    if (auto* w = dynamic_cast<W*>(uiNodeCheck(c))) w->SetFlipX(c.boolean(2));
+    return 0;
+}
+
+int UVSetMaskTextureName(ScriptCall& c) {
+    auto* w = dynamic_cast<CUIUVAnimation*>(uiNodeCheck(c));
+    const char* name = c.text(2);
+    if (w && name) w->SetMaskTextureName(name);
+    return 0;
+}
+
+const char* const kUVBinding = "CLuaUI_UVAnimation";
+const char* const kHeatBinding = "CLuaUI_HeatDisturbSprite";
+
+const ScriptFn kUVAnimationMethods[] = {
+    {kUVAnimation, "GetTextrueName", kUVBinding, "GetTextrueName", "U",
+     NameOf<CUIUVAnimation, &CUIUVAnimation::GetTextrueName>},
+    {kUVAnimation, "SetTextrueName", kUVBinding, "SetTextrueName", "Us", ShaderSetTextrueName<CUIUVAnimation>},
+    {kUVAnimation, "SetMaskTextureName", kUVBinding, "SetMaskTextureName", "Us", UVSetMaskTextureName},
+    {kUVAnimation, "SetFlipX", kUVBinding, "SetFlipX", "Ub", ShaderSetFlipX<CUIUVAnimation>},
+};
+
+// Registered although scripts are never handed this kind.
+const ScriptFn kHeatDisturbMethods[] = {
+    {kHeatDisturb, "GetTextrueName", kHeatBinding, "GetTextrueName", "U",
+     NameOf<CUIHeatDisturbSprite, &CUIHeatDisturbSprite::GetTextrueName>},
+    {kHeatDisturb, "SetTextrueName", kHeatBinding, "SetTextrueName", "Us", ShaderSetTextrueName<CUIHeatDisturbSprite>},
+    {kHeatDisturb, "SetFlipX", kHeatBinding, "SetFlipX", "Ub", ShaderSetFlipX<CUIHeatDisturbSprite>},
 };
 
 // The new node under the engine's node usertype, or nothing.
@@ -706,41 +789,96 @@ const ScriptFn kMapLayerMethods[] = {
 
 const char* const kSpineBinding = "CLuaUI_Spine";
 
+CUISpine* spineCheck(ScriptCall& c) { return dynamic_cast<CUISpine*>(uiNodeCheck(c)); }
+
+int SpineSetSpineWithFile(ScriptCall& c) {
+    CUISpine* w = spineCheck(c);
+    const char* json = c.text(2);
+    const char* atlas = c.text(3);
+    if (w && json && atlas) w->SetSpineWithFile(json, atlas, c.f32(4), true);
+    return 0;
+}
+
 // Track 0; the animation loops only when the number is 1.
 int SpineSetAnimation(ScriptCall& c) {
-    auto* w = dynamic_cast<CUISpine*>(uiNodeCheck(c));
+    CUISpine* w = spineCheck(c);
     const char* name = c.text(2);
     if (w && name) w->SetAnimation(0, name, c.i32(3) == 1);
     return 0;
 }
 
 int SpineAddAnimation(ScriptCall& c) {
-    auto* w = dynamic_cast<CUISpine*>(uiNodeCheck(c));
+    CUISpine* w = spineCheck(c);
     const char* name = c.text(2);
     if (w && name) w->AddAnimation(0, name, c.i32(3) == 1, c.f32(4));
     return 0;
 }
 
 int SpineSetSkin(ScriptCall& c) {
-    auto* w = dynamic_cast<CUISpine*>(uiNodeCheck(c));
+    CUISpine* w = spineCheck(c);
     const char* name = c.text(2);
     if (w && name) w->SetSkin(name);
     return 0;
 }
 
+int SpineClearSkeletonAnimation(ScriptCall& c) {
+    if (CUISpine* w = spineCheck(c)) w->ClearSkeletonAnimation();
+    return 0;
+}
+
 const ScriptFn kSpineMethods[] = {
+    {kSpine, "SetSpineWithFile", kSpineBinding, "SetSpineWithFile", "Ussn", SpineSetSpineWithFile},
     {kSpine, "SetAnimation", kSpineBinding, "SetAnimation", "Usn", SpineSetAnimation},
     {kSpine, "AddAnimation", kSpineBinding, "AddAnimation", "Usnn", SpineAddAnimation},
     {kSpine, "SetSkin", kSpineBinding, "SetSkin", "Us", SpineSetSkin},
+    {kSpine, "ClearSkeletonAnimation", kSpineBinding, "ClearSkeletonAnimation", "U", SpineClearSkeletonAnimation},
 };
 
 // ---- images, buttons and the slider
 
 const char* const kTextureBinding = "CLuaUI_Texture";
+const char* const kButtonBinding = "CLuaUI_Button";
+const char* const kActionBtnBinding = "CLuaUI_ActionBtn";
 const char* const kSliderBinding = "CLuaUI_SliderBar";
 
 CUITexture* textureCheck(ScriptCall& c) { return dynamic_cast<CUITexture*>(uiNodeCheck(c)); }
+CUISpriteButton* buttonCheck(ScriptCall& c) { return dynamic_cast<CUISpriteButton*>(uiNodeCheck(c)); }
+CUIActionBtn* actionBtnCheck(ScriptCall& c) { return dynamic_cast<CUIActionBtn*>(uiNodeCheck(c)); }
 CUISliderBar* sliderCheck(ScriptCall& c) { return dynamic_cast<CUISliderBar*>(uiNodeCheck(c)); }
+
+// Shown now, or recorded for the texture store's loader thread.
+int setTexture(ScriptCall& c, bool async) {
+    CUITexture* w = textureCheck(c);
+    const char* name = c.text(2);
+    if (w && name) w->SetTextrue(name, !async, async);
+    return 0;
+}
+
+int TextureSetTextrueName(ScriptCall& c) { return setTexture(c, false); }
+int TextureSetTextrueNameAsync(ScriptCall& c) { return setTexture(c, true); }
+
+// The folder answers the image's look-up for this call only; the widget
+// refuses a folder outside the resource and writable folders.
+int setTextureWithPath(ScriptCall& c, bool async) {
+    CUITexture* w = textureCheck(c);
+    const char* name = c.text(2);
+    const char* folder = c.text(3);
+    if (w && name && folder) w->SetTextrueWithPath(folder, name, !async, async);
+    return 0;
+}
+
+int TextureSetTextrueNameWithPath(ScriptCall& c) { return setTextureWithPath(c, false); }
+int TextureSetTextrueNameWithPathAsync(ScriptCall& c) { return setTextureWithPath(c, true); }
+
+int TextureSetDrawRect(ScriptCall& c) {
+    if (CUITexture* w = textureCheck(c)) w->SetDrawRect(eng::Rect(c.f32(2), c.f32(3), c.f32(4), c.f32(5)));
+    return 0;
+}
+
+int TextureSetProgressType(ScriptCall& c) {
+    if (CUITexture* w = textureCheck(c)) w->SetProgressType(c.i32(2));
+    return 0;
+}
 
 int TextureSetProgress(ScriptCall& c) {
     if (CUITexture* w = textureCheck(c)) w->SetProgress(c.f32(2));
@@ -754,6 +892,157 @@ int TextureGetProgress(ScriptCall& c) {
     return 1;
 }
 
+int TextureSetColor(ScriptCall& c) {
+    if (CUITexture* w = textureCheck(c)) w->setColor(colorAt(c, 2));
+    return 0;
+}
+
+int TextureSetFlipX(ScriptCall& c) {
+    if (CUITexture* w = textureCheck(c)) w->SetFlipX(c.boolean(2));
+    return 0;
+}
+
+int TextureSetFlipY(ScriptCall& c) {
+    if (CUITexture* w = textureCheck(c)) w->SetFlipY(c.boolean(2));
+    return 0;
+}
+
+void pushProgressTimer(ScriptCall& c, eng::ProgressNode* timer) {
+    c.pushObject(static_cast<eng::Object*>(timer), eng::usertype::kProgressNode);
+}
+
+int TextureCreateProgressTimer(ScriptCall& c) {
+    CUITexture* w = textureCheck(c);
+    if (!w) return 0;
+    w->CreateProgressTimer();
+    pushProgressTimer(c, w->GetProgressTimer());
+    return 1;
+}
+
+int TextureGetProgressTimer(ScriptCall& c) {
+    CUITexture* w = textureCheck(c);
+    if (!w) return 0;
+    pushProgressTimer(c, w->GetProgressTimer());
+    return 1;
+}
+
+int TextureSetUseShaderProgram(ScriptCall& c) {
+    CUITexture* w = textureCheck(c);
+    const char* name = c.text(2);
+    if (w && name) w->SetUseShaderProgram(name);
+    return 0;
+}
+
+const ScriptFn kTextureMethods[] = {
+    {kTexture, "GetTextrueName", kTextureBinding, "GetTextrueName", "U",
+     NameOf<CUITexture, &CUITexture::GetTextrueName>},
+    {kTexture, "SetTextrueName", kTextureBinding, "SetTextrueName", "Us", TextureSetTextrueName},
+    {kTexture, "SetTextrueNameAsync", kTextureBinding, "SetTextrueNameAsync", "Us", TextureSetTextrueNameAsync},
+    {kTexture, "SetTextrueNameWithPath", kTextureBinding, "SetTextrueNameWithPath", "Uss",
+     TextureSetTextrueNameWithPath},
+    {kTexture, "SetTextrueNameWithPathAsync", kTextureBinding, "SetTextrueNameWithPathAsync", "Uss",
+     TextureSetTextrueNameWithPathAsync},
+    {kTexture, "SetDrawRect", kTextureBinding, "SetDrawRect", "Unnnn", TextureSetDrawRect},
+    {kTexture, "SetProgressType", kTextureBinding, "SetProgressType", "Un", TextureSetProgressType},
+    {kTexture, "SetProgress", kTextureBinding, "SetProgress", "Un", TextureSetProgress},
+    {kTexture, "GetProgress", kTextureBinding, "GetProgress", "U", TextureGetProgress},
+    {kTexture, "SetColor", kTextureBinding, "SetColor", "Unnn", TextureSetColor},
+    {kTexture, "SetFlipX", kTextureBinding, "SetFlipX", "Ub", TextureSetFlipX},
+    {kTexture, "SetFlipY", kTextureBinding, "SetFlipY", "Ub", TextureSetFlipY},
+    {kTexture, "CreateProgressTimer", kTextureBinding, "CreateProgressTimer", "U", TextureCreateProgressTimer},
+    {kTexture, "GetProgressTimer", kTextureBinding, "GetProgressTimer", "U", TextureGetProgressTimer},
+    {kTexture, "SetUseShaderProgram", kTextureBinding, "SetUseShaderProgram", "Us", TextureSetUseShaderProgram},
+};
+
+// ---- sprite buttons
+
+int ButtonSetSelected(ScriptCall& c) {
+    CUISpriteButton* w = buttonCheck(c);
+    if (!w) return 0;
+    if (c.boolean(2))
+        w->OnSelected();
+    else
+        w->OnUnselected();
+    return 0;
+}
+
+int ButtonSetFlipX(ScriptCall& c) {
+    if (CUISpriteButton* w = buttonCheck(c)) w->SetFlipX(c.boolean(2));
+    return 0;
+}
+
+int ButtonSetFlipY(ScriptCall& c) {
+    if (CUISpriteButton* w = buttonCheck(c)) w->SetFlipY(c.boolean(2));
+    return 0;
+}
+
+int ButtonGetTounchPos(ScriptCall& c) {
+    CUISpriteButton* w = buttonCheck(c);
+    if (!w) return 0;
+    const eng::Point p = w->GetTounchPos();
+    c.pushNumber(p.x);
+    c.pushNumber(p.y);
+    return 2;
+}
+
+const ScriptFn kSpriteButtonMethods[] = {
+    {kSpriteButton, "GetNormalImageName", kButtonBinding, "GetNormalImageName", "U",
+     NameOf<CUISpriteButton, &CUISpriteButton::GetNormalImageName>},
+    {kSpriteButton, "GetSelelctImageName", kButtonBinding, "GetSelelctImageName", "U",
+     NameOf<CUISpriteButton, &CUISpriteButton::GetSelelctImageName>},
+    {kSpriteButton, "GetDisableImageName", kButtonBinding, "GetDisableImageName", "U",
+     NameOf<CUISpriteButton, &CUISpriteButton::GetDisableImageName>},
+    {kSpriteButton, "SetNormalImage", kButtonBinding, "SetNormalImage", "Us",
+     SetLoaded<CUISpriteButton, &CUISpriteButton::SetNormalImage>},
+    {kSpriteButton, "SetSelectImage", kButtonBinding, "SetSelectImage", "Us",
+     SetLoaded<CUISpriteButton, &CUISpriteButton::SetSelectImage>},
+    {kSpriteButton, "SetDisableImage", kButtonBinding, "SetDisableImage", "Us",
+     SetLoaded<CUISpriteButton, &CUISpriteButton::SetDisableImage>},
+    {kSpriteButton, "SetSelected", kButtonBinding, "SetSelected", "Ub", ButtonSetSelected},
+    {kSpriteButton, "SetFlipX", kButtonBinding, "SetFlipX", "Ub", ButtonSetFlipX},
+    {kSpriteButton, "SetFlipY", kButtonBinding, "SetFlipY", "Ub", ButtonSetFlipY},
+    {kSpriteButton, "GetTounchPos", kButtonBinding, "GetTounchPos", "U", ButtonGetTounchPos},
+};
+
+// ---- action buttons
+
+int ActionBtnGetDragPos(ScriptCall& c) {
+    CUIActionBtn* w = actionBtnCheck(c);
+    if (!w) return 0;
+    c.pushNumber(w->GetDragPos().x);
+    c.pushNumber(w->GetDragPos().y);
+    return 2;
+}
+
+int ActionBtnSetDragEnable(ScriptCall& c) {
+    if (CUIActionBtn* w = actionBtnCheck(c)) w->SetDragEnable(c.boolean(2));
+    return 0;
+}
+
+int ActionBtnIsDragEnable(ScriptCall& c) {
+    CUIActionBtn* w = actionBtnCheck(c);
+    if (!w) return 0;
+    c.pushBool(w->IsDragEnable());
+    return 1;
+}
+
+const ScriptFn kActionBtnMethods[] = {
+    {kActionBtn, "SetTexture", kActionBtnBinding, "SetTexture", "Us",
+     SetLoaded<CUIActionBtn, &CUIActionBtn::SetTexture>},
+    {kActionBtn, "GetTextureName", kActionBtnBinding, "GetTextureName", "U",
+     NameOf<CUIActionBtn, &CUIActionBtn::GetTextureName>},
+    {kActionBtn, "GetDragPos", kActionBtnBinding, "GetDragPos", "U", ActionBtnGetDragPos},
+    {kActionBtn, "SetDragEnable", kActionBtnBinding, "SetDragEnable", "Ub", ActionBtnSetDragEnable},
+    {kActionBtn, "IsDragEnable", kActionBtnBinding, "IsDragEnable", "U", ActionBtnIsDragEnable},
+};
+
+// ---- slider bars
+
+int SliderSetProgress(ScriptCall& c) {
+    if (CUISliderBar* w = sliderCheck(c)) w->SetProgress(c.f32(2));
+    return 0;
+}
+
 int SliderGetProgress(ScriptCall& c) {
     CUISliderBar* w = sliderCheck(c);
     if (!w) return 0;
@@ -761,18 +1050,38 @@ int SliderGetProgress(ScriptCall& c) {
     return 1;
 }
 
-const ScriptFn kTextureMethods[] = {
-    {kTexture, "SetProgress", kTextureBinding, "SetProgress", "Un", TextureSetProgress},
-    {kTexture, "GetProgress", kTextureBinding, "GetProgress", "U", TextureGetProgress},
-};
-
 const ScriptFn kSliderMethods[] = {
+    {kSliderBar, "GetCapTextureName", kSliderBinding, "GetCapTextureName", "U",
+     NameOf<CUISliderBar, &CUISliderBar::GetCapTextureName>},
+    {kSliderBar, "SetCapTextureName", kSliderBinding, "SetCapTextureName", "Us",
+     SetLoaded<CUISliderBar, &CUISliderBar::SetCapTextrue>},
+    {kSliderBar, "GetBtnTextureName", kSliderBinding, "GetBtnTextureName", "U",
+     NameOf<CUISliderBar, &CUISliderBar::GetBtnTextureName>},
+    {kSliderBar, "SetBtnTextureName", kSliderBinding, "SetBtnTextureName", "Us",
+     SetLoaded<CUISliderBar, &CUISliderBar::SetBtnTextrue>},
+    {kSliderBar, "SetProgress", kSliderBinding, "SetProgress", "Un", SliderSetProgress},
     {kSliderBar, "GetProgress", kSliderBinding, "GetProgress", "U", SliderGetProgress},
 };
 
 CUIWindowManager* windows() { return CUIWindowManager::SharedManager(); }
 
 }  // namespace
+
+std::vector<eng::ScriptFn> widgetKindMethods() {
+    std::vector<ScriptFn> rows;
+    auto add = [&rows](const auto& table) { rows.insert(rows.end(), std::begin(table), std::end(table)); };
+    add(kTextureMethods);
+    add(kSpriteButtonMethods);
+    add(kEffectMethods);
+    add(kActionBtnMethods);
+    add(kSliderMethods);
+    add(kMapLayerMethods);
+    add(kUVAnimationMethods);
+    add(kHeatDisturbMethods);
+    add(kFlowBallMethods);
+    add(kSpineMethods);
+    return rows;
+}
 
 void openUITypes(lua_State* L) {
     // Declared in this order, then entered in the class order below, where
@@ -793,19 +1102,19 @@ void openUITypes(lua_State* L) {
         {kInterface, eng::usertype::kLayer, kInterfaceMethods, std::size(kInterfaceMethods)},
         {kNode, eng::usertype::kNode, kNodeMethods, std::size(kNodeMethods)},
         {kTexture, kNode, kTextureMethods, std::size(kTextureMethods)},
-        {kSpriteButton, kNode, nullptr, 0},
+        {kSpriteButton, kNode, kSpriteButtonMethods, std::size(kSpriteButtonMethods)},
         {kText, kNode, kTextMethods, std::size(kTextMethods)},
         {kList, kNode, nullptr, 0},
         {kEffect, kNode, kEffectMethods, std::size(kEffectMethods)},
         {kSkeleton, kNode, kSkeletonMethods, std::size(kSkeletonMethods)},
         {kCustom, kNode, nullptr, 0},
-        {kActionBtn, kNode, nullptr, 0},
+        {kActionBtn, kNode, kActionBtnMethods, std::size(kActionBtnMethods)},
         {kNotePad, kNode, nullptr, 0},
         {kFloatPad, kNode, nullptr, 0},
         {kSliderBar, kNode, kSliderMethods, std::size(kSliderMethods)},
         {kMapLayer, kNode, kMapLayerMethods, std::size(kMapLayerMethods)},
-        {kUVAnimation, kNode, nullptr, 0},
-        {kHeatDisturb, kNode, nullptr, 0},
+        {kUVAnimation, kNode, kUVAnimationMethods, std::size(kUVAnimationMethods)},
+        {kHeatDisturb, kNode, kHeatDisturbMethods, std::size(kHeatDisturbMethods)},
         {kFlowBall, kNode, kFlowBallMethods, std::size(kFlowBallMethods)},
         {kCustom, kNode, kCustomMethods, std::size(kCustomMethods)},
         {kSpine, kNode, kSpineMethods, std::size(kSpineMethods)},

@@ -1,17 +1,22 @@
 // The window usertypes and the window functions of the table "Global".
 #pragma once
 
+#include <vector>
+
 #include "engine/script/script_fn.h"
 
 struct lua_State;
 
 namespace script {
 
-// Declares the usertypes "CUIInterface" (on the engine's layer type),
-// "CUINode" (on the node type), "CUISkeleton", "CUICustom", "CUIText",
-// "CUIText_BMFont", "CUITexture", "CUISpriteButton", "CUIActionBtn" and
-// "CUISliderBar", and enters their methods.
+// Declares the window usertype "CUIInterface" (on the engine's layer type),
+// the widget base "CUINode" (on the node type) and one usertype per widget
+// kind on it, and enters their methods.
 void openUITypes(lua_State* L);
+
+// The methods of the image, button, action button, slider, effect, map,
+// shader, flow ball and spine widgets, kind by kind in registration order.
+std::vector<eng::ScriptFn> widgetKindMethods();
 
 // Global functions (argument 1 is the table).
 int GetUIInterface(eng::ScriptCall& c);

@@ -34,6 +34,13 @@ shots=$(mktemp -d)
 "$build/host/game_host" --data "$build/demo" --shots "$shots" --frames 120 --screenshot-at 40,55,70 > /dev/null
 for f in 40 55 70; do cp "$shots/frame_$f.png" "tests/shots/demo_skeleton_$f.png"; done
 rm -rf "$shots"
+# A script's skeleton sprite and its logo on a Catmull-Rom curve (the data
+# set the configure step puts in the build's tests/script/ex_shots_data).
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/tests/script/ex_shots_data" --writable "$shots/w" --shots "$shots" \
+  --frames 75 --screenshot-at 40,55,70 > /dev/null
+for f in 40 55 70; do cp "$shots/frame_$f.png" "tests/shots/script_ex_$f.png"; done
+rm -rf "$shots"
 # The demo played by scripted taps: the first page of group 3 at frame 100,
 # the modal dialogue over it at frame 150 (frame 40 is the title above).
 shots=$(mktemp -d)

@@ -28,8 +28,13 @@
 #include "script/combat_functions.h"
 #include "script/engine_ex_functions.h"
 #include "script/event_functions.h"
+#include "script/ui_functions.h"
 #include "ui/skeleton/skeleton_data_cache.h"
 #include "ui/skeleton/skeleton_node_action.h"
+#include "engine/scene/action/spline.h"
+#include "engine/scene/node.h"
+#include "engine/scene/spine/spine_node.h"
+#include "ui/actions/ui_actions.h"
 
 namespace {
 
@@ -94,7 +99,8 @@ const char* validValue(char kind) {
     }
 }
 
-// Every row added: the dot form fails at Param 1 naming the class table; the
+// Every row added: the dot form fails at Param 1 naming the class table (a
+// method given something else than its object, its usertype); the
 // last required parameter missing (where nil does not pass) and of a wrong
 // kind each raise the standard error with the row's class and method; rows
 // that check nothing raise nothing.
@@ -103,7 +109,8 @@ TEST_F(ScriptRows, EveryRowChecksItsArguments) {
     for (const eng::ScriptFn& f : script::eventFunctions()) rows.push_back(f);
     for (const script::FunctionSet& set : script::engineExFunctions())
         for (std::size_t i = 0; i < set.count; ++i) rows.push_back(set.fns[i]);
-    ASSERT_EQ(rows.size(), 101u + 15u + 10u);
+    for (const eng::ScriptFn& f : script::widgetKindMethods()) rows.push_back(f);
+    ASSERT_EQ(rows.size(), 101u + 15u + 24u + 54u);
 
     int unchecked = 0;
     for (const eng::ScriptFn& f : rows) {
@@ -119,19 +126,29 @@ TEST_F(ScriptRows, EveryRowChecksItsArguments) {
         }
         // Argument 1: the class table (colon form) or an object (nil passes).
         const std::string self = first == 'T' ? f.owner : "nil";
-        if (first == 'T') {
-            EXPECT_EQ(results(callee + "()"), prefix + "1 is not " + f.owner + ".");
+        // The dot form without the class table, or something else than an
+        // object of the usertype.
+        EXPECT_EQ(results(callee + (first == 'T' ? "()" : "({})")), prefix + "1 is not " + f.owner + ".");
+        // The required parameters: the kinds before the first optional one,
+        // an object kind "u(Type)" standing for one parameter named Type.
+        std::vector<std::pair<char, std::string>> required;
+        for (const char* p = f.sig + 1; *p && *p != '?'; ++p) {
+            if (*p == 'u' && p[1] == '(') {
+                const char* end = std::strchr(p, ')');
+                required.emplace_back('u', std::string(p + 2, end));
+                p = end;
+            } else {
+                required.emplace_back(*p, typeWord(*p));
+            }
         }
-        // The required parameters: the letters before the first optional one.
-        std::string required;
-        for (const char* p = f.sig + 1; *p && *p != '?'; ++p) required += *p;
         if (required.empty()) continue;
         const std::size_t last = required.size() + 1;  // its argument position
         std::string before = self;
-        for (std::size_t i = 0; i + 1 < required.size(); ++i) before += std::string(", ") + validValue(required[i]);
-        const std::string error = prefix + std::to_string(last) + " is not " + typeWord(required.back()) + ".";
+        for (std::size_t i = 0; i + 1 < required.size(); ++i)
+            before += std::string(", ") + validValue(required[i].first);
+        const std::string error = prefix + std::to_string(last) + " is not " + required.back().second + ".";
         EXPECT_EQ(results(callee + "(" + before + ", {})"), error);
-        if (required.back() == 'n') {
+        if (required.back().first == 'n') {
             EXPECT_EQ(results(callee + "(" + before + ")"), error);
         }
     }
@@ -402,6 +419,95 @@ TEST_F(ScriptRows, SkeletonUsertypes) {
 
     EXPECT_EQ(results("CSkeletonSprite:create('skeleton/DemoDancer.sdp', false, true) ~= nil"), "true");
     EXPECT_EQ(results("CSkeletonSprite:create('skeleton/Missing.sdp') ~= nil"), "true");
+}
+
+// The object a global names, as the engine type it was made as.
+template <class T>
+T* globalObject(const char* name) {
+    lua_State* L = CScriptSystem::LuaState();
+    lua_getglobal(L, name);
+    void* p = tolua_tousertype(L, -1, nullptr);
+    lua_pop(L, 1);
+    return dynamic_cast<T*>(static_cast<eng::Object*>(p));
+}
+
+TEST_F(ScriptRows, SplineMovesReadTheirPointsInPairs) {
+    // Three full pairs, then a lone number: three points.
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString(
+        "to = SplineMove:create(1, 0.25, 1, 2, 3, 4, 5, 6, 7) "
+        "by = SplineMoveBy:create(1, 0, 10, 20, 'x', 30) "
+        "rom = CatmullRomMove:create(2) "
+        "long = CatmullRomMove:create(1, 1,1, 2,2, 3,3, 4,4, 5,5, 6,6, 7,7, 8,8, 9,9, 10,10, 11,11)"));
+    auto* to = globalObject<eng::SplineMove>("to");
+    ASSERT_NE(to, nullptr);
+    ASSERT_EQ(to->points().size(), 3u);
+    EXPECT_EQ(to->points()[2].x, 5);
+    EXPECT_EQ(to->points()[2].y, 6);
+    EXPECT_EQ(to->tension(), 0.25f);
+    EXPECT_EQ(to->duration(), 1);
+    auto* by = globalObject<eng::SplineMoveBy>("by");
+    ASSERT_NE(by, nullptr);
+    EXPECT_EQ(by->points().size(), 1u);  // the pair with a text ends the list
+    auto* longer = globalObject<eng::CatmullRomMove>("long");
+    ASSERT_NE(longer, nullptr);
+    EXPECT_EQ(longer->points().size(), 10u);
+    EXPECT_EQ(longer->tension(), eng::CatmullRomMove::TENSION);
+
+    // A Catmull-Rom move with only its duration has no points: it runs its
+    // time out and leaves the node where it was.
+    auto* rom = globalObject<eng::CatmullRomMove>("rom");
+    ASSERT_NE(rom, nullptr);
+    EXPECT_TRUE(rom->points().empty());
+    eng::Ref<eng::Node> node(eng::Node::create());
+    node->setPosition(eng::Point(7, 9));
+    rom->start(node.get());
+    for (int i = 0; i < 30; ++i) rom->step(0.1f);
+    EXPECT_TRUE(rom->isDone());
+    EXPECT_EQ(node->position().x, 7);
+    EXPECT_EQ(node->position().y, 9);
+}
+
+TEST_F(ScriptRows, ExtraActionUsertypes) {
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString(
+        "seq = CCSequenceEx:create() seq:addAction(CCRemoveChild:create(5, 0.5)) seq:addAction(nil) "
+        "seq:addAction(CCTimeRolling:create(1, 0, 10)) "
+        "rep = CCRepeatForeverEx:create(CCExecuteScriptFunction:create('rowsRuns = (rowsRuns or 0) + 1'), 0.5) "
+        "roll = CCRepeatRoll:create(3, 100, 2, -50, 50)"));
+    auto* seq = globalObject<CCSequenceEx>("seq");
+    ASSERT_NE(seq, nullptr);
+    EXPECT_EQ(seq->count(), 2u);
+    auto* rep = globalObject<CCRepeatForeverEx>("rep");
+    ASSERT_NE(rep, nullptr);
+    auto* run = dynamic_cast<CCExecuteScriptFunction*>(rep->instantAction());
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->script(), "rowsRuns = (rowsRuns or 0) + 1");
+    EXPECT_NE(globalObject<CCRepeatRoll>("roll"), nullptr);
+    // No instant action: nothing made and nothing returned.
+    EXPECT_EQ(results("select('#', CCRepeatForeverEx:create(nil, 1))"), "0");
+    // The removal is an instant action to the scripts.
+    EXPECT_EQ(results("tolua.type(CCRemoveChild:create(1, 0))"), "CCRemoveChild");
+}
+
+TEST_F(ScriptRows, SpineNodeFromScripts) {
+    ASSERT_TRUE(CScriptSystem::SharedManager()->DoString(
+        "sp = CCSpine:create('spine/DemoSpine.json', 'spine/DemoSpine.atlas', 1)"));
+    auto* spine = globalObject<eng::SpineNode>("sp");
+    ASSERT_NE(spine, nullptr);
+    // The loop number truncates: 1.9 loops, 2 does not.
+    EXPECT_EQ(results("sp:setAnimation('wave', 1.9)"), "1");
+    ASSERT_NE(spine->current(0), nullptr);
+    EXPECT_TRUE(spine->current(0)->loop);
+    EXPECT_EQ(results("sp:setAnimation('wave', 2)"), "1");
+    EXPECT_FALSE(spine->current(0)->loop);
+    EXPECT_EQ(results("sp:addAnimation('jump', 1, 0.25)"), "0.5");
+    EXPECT_EQ(spine->queued(0), 1u);
+    // No such animation, or no name: no entry, 0; the track as it was.
+    EXPECT_EQ(results("sp:setAnimation('nope', 1)"), "0");
+    EXPECT_EQ(results("sp:setAnimation(nil, 1)"), "0");
+    EXPECT_EQ(spine->current(0)->animation, "wave");
+    EXPECT_EQ(results("CCSpine.setAnimation(nil, 'wave', 1)"), "");
+    // Missing files: no node.
+    EXPECT_EQ(results("CCSpine:create('spine/Missing.json', 'spine/DemoSpine.atlas', 1)"), "nil");
 }
 
 }  // namespace

@@ -38,7 +38,14 @@
 #include "ui/widgets/text_field_adapters.h"
 #include "engine/scene/particle_emitter.h"
 #include "engine/scene/spine/spine_node.h"
+#include "core/resources/paths/res_path_manager.h"
+#include "engine/scene/item_menu.h"
+#include "engine/render/gl_backend.h"
+#include "engine/render/renderer.h"
+#include "ui/widgets/ui_button.h"
 #include "ui/widgets/ui_effect.h"
+#include "ui/widgets/ui_slider_bar.h"
+#include "ui/widgets/ui_texture.h"
 #include "ui/widgets/ui_shader_widgets.h"
 #include "ui/widgets/ui_skeleton.h"
 #include "ui/widgets/ui_text.h"
@@ -912,4 +919,129 @@ TEST_F(UIScriptFunctions, WidgetSlidesInAndOut) {
     EXPECT_FLOAT_EQ(node->scale(), 1.0f);
     pump.run(5, 0.125);
     EXPECT_FLOAT_EQ(node->scale(), 0.0f);
+}
+
+// The image, button, slider, action button, effect, shader, flow ball and
+// spine rows on the widgets of the every-kind window: what each row reads
+// back, the folder of SetTextrueNameWithPath holding for the call only and
+// refused outside the resources, the selection reaching the button's item,
+// and the spine's resources dropped.
+TEST_F(UIScriptFunctions, ImageButtonSliderAndSpineRowsReachTheWidgets) {
+    // Images are found through the current renderer's frame store.
+    std::string error;
+    eng::Renderer renderer(eng::makeGlBackend("recording", 1136, 640, false, &error));
+    renderer.makeCurrent();
+    ASSERT_TRUE(renderer.init()) << error;
+    eng::testing::BoxCapture boxes;
+    eng::testing::LogCapture logs;
+    eng::testing::FramePump pump(*engine);
+    eng::FileAccess::makeDirs(dir + "/sub");
+    for (auto [from, to] : {std::pair{"demo/spine/DemoSpine.png", "p.png"},
+                            {"demo/spine/DemoSpine.png", "b.png"},
+                            {"demo/spine/DemoSpine.png", "sub/q.png"},
+                            {"demo/spine/DemoSpine.json", "DemoSpine.json"},
+                            {"demo/spine/DemoSpine.atlas", "DemoSpine.atlas"},
+                            {"demo/spine/DemoSpine.png", "DemoSpine.png"},
+                            {"demo/showcase/flame.plist", "flame.plist"},
+                            {"demo/showcase/spark.png", "spark.png"}}) {
+        eng::Bytes b = eng::FileAccess::shared().readFile(std::string(GAME_SOURCE_DIR) + "/" + from);
+        ASSERT_FALSE(b.empty()) << from;
+        ASSERT_TRUE(eng::FileAccess::writeFile(dir + "/" + to, b.data(), b.size()));
+    }
+    ASSERT_TRUE(
+        run("k = Global:GetUIInterface('Kinds'); t = k:GetUINodeByName('UITexture')"
+            "; timerBefore = t:GetProgressTimer() == nil"
+            "; t:SetTextrueName('p.png'); texName = t:GetTextrueName()"
+            "; t:SetProgress(0.25); progress = t:GetProgress(); t:SetFlipX(true); t:SetFlipY(false)"
+            "; timer = t:CreateProgressTimer(); timerType = tolua.type(timer)"
+            "; sameTimer = rawequal(timer, t:GetProgressTimer())"
+            "; b = k:GetUINodeByName('UISpriteButton'); b:SetNormalImage('p.png'); b:SetSelectImage('b.png')"
+            "; b:SetDisableImage('p.png')"
+            "; names = b:GetNormalImageName() .. ' ' .. b:GetSelelctImageName() .. ' ' .. b:GetDisableImageName()"
+            "; touches = select('#', b:GetTounchPos())"
+            "; s = k:GetUINodeByName('UISliderBar'); s:SetCapTextureName('p.png'); s:SetBtnTextureName('b.png')"
+            "; s:SetProgress(0.5); slider = s:GetCapTextureName() .. ' ' .. s:GetBtnTextureName() .. ' ' .."
+            " s:GetProgress()"
+            "; a = k:GetUINodeByName('UIActionBtn'); a:SetTexture('b.png'); a:SetDragEnable(true)"
+            "; act = a:GetTextureName() .. ' ' .. tostring(a:IsDragEnable()) .. ' ' .. select('#', a:GetDragPos())"
+            "; ball = k:GetUINodeByName('UIFlowBall'); ball:SetProgress(0.7); ballProgress = ball:GetProgress()"
+            "; uv = k:GetUINodeByName('UIUVAnimation'); uv:SetTextrueName('p.png'); uv:SetMaskTextureName('b.png')"
+            "; uv:SetFlipX(true); uvName = uv:GetTextrueName()"
+            "; fx = k:GetUINodeByName('UIEffect'); fx:SetEffectByFile('flame.plist')"
+            "; sp = k:GetUINodeByName('UISpine'); sp:SetSpineWithFile('DemoSpine.json', 'DemoSpine.atlas', 1)"
+            "; sp:SetAnimation('wave', 2)"));
+    pump.step();
+    EXPECT_EQ(global("timerBefore"), "true");
+    EXPECT_EQ(global("texName"), "p.png");
+    EXPECT_EQ(global("progress"), "0.25");
+    EXPECT_EQ(global("timerType"), "ProgressNode");
+    EXPECT_EQ(global("sameTimer"), "true");
+    EXPECT_EQ(global("names"), "p.png b.png p.png");
+    EXPECT_EQ(global("touches"), "2");
+    EXPECT_EQ(global("slider"), "p.png b.png 0.5");
+    EXPECT_EQ(global("act"), "b.png true 2");
+    EXPECT_EQ(global("ballProgress"), "0") << "the flow ball reports no progress";
+    EXPECT_EQ(global("uvName"), "p.png");
+
+    auto* t = dynamic_cast<CUITexture*>(kindsNode("UITexture"));
+    ASSERT_TRUE(t && t->GetSprite());
+    EXPECT_NE(t->GetSprite()->texture(), nullptr);
+    EXPECT_TRUE(t->GetSprite()->isFlipX());
+    EXPECT_FALSE(t->GetSprite()->isFlipY());
+
+    // The folder answers for the one call, whether or not the image is there.
+    CCResPathManager* paths = CCResPathManager::sharedManager();
+    ASSERT_TRUE(run("t:SetTextrueName(''); t:SetTextrueNameWithPath('q.png', 'sub/')"));
+    EXPECT_EQ(paths->GetAbsoluteResPath(), "");
+    pump.step();
+    EXPECT_NE(t->GetSprite()->texture(), nullptr);
+    ASSERT_TRUE(
+        run("t:SetTextrueName(''); t:SetTextrueNameWithPath('none.png', 'sub/')"
+            "; t:SetTextrueNameWithPathAsync('q.png', 'sub/')"));
+    EXPECT_EQ(paths->GetAbsoluteResPath(), "");
+    // Folders outside the resources: refused with a log line, no image.
+    for (const std::string& folder : {std::string("../"), std::string("/etc/"), std::string("/usr/share/")}) {
+        logs.clear();
+        ASSERT_TRUE(run(("t:SetTextrueName(''); t:SetTextrueNameWithPath('q.png', '" + folder + "')").c_str()));
+        pump.step();
+        EXPECT_EQ(t->GetSprite()->texture(), nullptr) << folder;
+        EXPECT_TRUE(logs.contains("refused the resource folder")) << folder;
+        EXPECT_EQ(paths->GetAbsoluteResPath(), "");
+    }
+
+    auto* b = dynamic_cast<CUISpriteButton*>(kindsNode("UISpriteButton"));
+    ASSERT_TRUE(b && b->GetMenuItem());
+    ASSERT_TRUE(run("b:SetSelected(true)"));
+    EXPECT_TRUE(b->GetMenuItem()->isSelected());
+    ASSERT_TRUE(run("b:SetSelected(false)"));
+    EXPECT_FALSE(b->GetMenuItem()->isSelected());
+
+    auto* fx = dynamic_cast<CUIEffect*>(kindsNode("UIEffect"));
+    ASSERT_TRUE(fx && fx->GetEffect());
+    ASSERT_TRUE(run("fx:StopSystem()"));
+    EXPECT_FALSE(fx->GetEffect()->isActive());
+    ASSERT_TRUE(run("fx:ResetSystem()"));
+    EXPECT_TRUE(fx->GetEffect()->isActive());
+
+    auto* sp = dynamic_cast<CUISpine*>(kindsNode("UISpine"));
+    ASSERT_TRUE(sp && sp->GetSpineNode());
+    ASSERT_NE(sp->GetSpineNode()->current(0), nullptr);
+    EXPECT_FALSE(sp->GetSpineNode()->current(0)->loop);
+    ASSERT_TRUE(run("sp:ClearSkeletonAnimation()"));
+    EXPECT_EQ(sp->GetSpineNode(), nullptr);
+
+    // The rows on no widget: the guard's box, nothing else.
+    ASSERT_TRUE(run("CUITexture.GetTextrueName(nil); CUISliderBar.SetProgress(nil, 1)"));
+    std::size_t guards = 0;
+    for (const auto& box : boxes.boxes()) {
+        if (box.text.find("uiNodeCheck") != std::string::npos) {
+            ++guards;
+            continue;
+        }
+        ADD_FAILURE() << box.title << ": " << box.text;
+    }
+    EXPECT_EQ(guards, 2u);
+    // The windows go before the renderer their images came from.
+    CUIWindowManager::purgeShared();
+    CUIInterfaceManager::purgeSharedManager();
 }

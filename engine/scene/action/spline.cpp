@@ -63,7 +63,8 @@ void SplineMove::start(Node* target) {
 }
 
 void SplineMove::update(float t) {
-    if (m_target) m_target->setPosition(m_origin + pointAt(t));
+    // Fewer than two points make no path: the target stays where it is.
+    if (m_target && m_points.size() >= 2) m_target->setPosition(m_origin + pointAt(t));
 }
 
 void SplineMoveBy::start(Node* target) {

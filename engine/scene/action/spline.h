@@ -5,7 +5,8 @@
 // and the curve passes through every point. The tension shapes the tangents:
 // 0.5 is the Catmull-Rom curve, 1 straight lines. The end points are
 // repeated for the outer tangents. SplineMoveBy takes the points as offsets
-// from where the target starts.
+// from where the target starts. A move made with fewer than two points
+// leaves its target where it is.
 #pragma once
 
 #include <vector>

@@ -80,19 +80,22 @@ local expected = {
         .. " SetMultiLineEnable SetMultiTextWidth SetPlaceHolder SetReadOnly SetText SetTextDockType"
         .. " SetTextFont",
     CUIText_BMFont = "GetText SetFont SetKerning SetScaleSize SetText",
-    CUITexture = "GetProgress SetProgress",
-    CUISpriteButton = "",
+    CUITexture = "CreateProgressTimer GetProgress GetProgressTimer GetTextrueName SetColor SetDrawRect SetFlipX"
+        .. " SetFlipY SetProgress SetProgressType SetTextrueName SetTextrueNameAsync SetTextrueNameWithPath"
+        .. " SetTextrueNameWithPathAsync SetUseShaderProgram",
+    CUISpriteButton = "GetDisableImageName GetNormalImageName GetSelelctImageName GetTounchPos SetDisableImage"
+        .. " SetFlipX SetFlipY SetNormalImage SetSelectImage SetSelected",
     CUIList = "",
-    CUIEffect = "ResetSystem",
-    CUIActionBtn = "",
+    CUIEffect = "ResetSystem SetEffectByFile StopSystem",
+    CUIActionBtn = "GetDragPos GetTextureName IsDragEnable SetDragEnable SetTexture",
     CUINotePad = "",
     CUIFloatPad = "",
-    CUISliderBar = "GetProgress",
+    CUISliderBar = "GetBtnTextureName GetCapTextureName GetProgress SetBtnTextureName SetCapTextureName SetProgress",
     CUIMapLayer = "createObj",
-    CUIUVAnimation = "",
-    CUIHeatDisturbSprite = "",
-    CUIFlowBall = "SetProgress",
-    CUISpine = "AddAnimation SetAnimation SetSkin",
+    CUIUVAnimation = "GetTextrueName SetFlipX SetMaskTextureName SetTextrueName",
+    CUIHeatDisturbSprite = "GetTextrueName SetFlipX SetTextrueName",
+    CUIFlowBall = "GetProgress SetProgress",
+    CUISpine = "AddAnimation ClearSkeletonAnimation SetAnimation SetSkin SetSpineWithFile",
     CUIMenu = "",
     Node = "addChild childByTag getPosition removeSelf setPosition startAction",
 }
