@@ -19,6 +19,13 @@ import subprocess
 import sys
 
 
+# The examples are checked for running as written, not for leaks (the
+# programs' own tests do that): under the address sanitizer the leak check's
+# exit-time tracer can crash while the software renderer's threads end.
+EXAMPLE_ENV = dict(os.environ)
+EXAMPLE_ENV["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
+
+
 def commands(readme):
     blocks, inside, current = [], False, []
     for line in open(readme, encoding="utf-8"):
@@ -61,14 +68,14 @@ def main():
         args[0] = os.path.join(build, args[0][len("build/dev/"):])
         args = [a.replace("build/dev/", build + "/") if a.startswith("build/dev/") else a for a in args]
         if background:
-            server = subprocess.Popen(args + ["0"], cwd=source, stdout=subprocess.PIPE, text=True)
+            server = subprocess.Popen(args + ["0"], cwd=source, stdout=subprocess.PIPE, text=True, env=EXAMPLE_ENV)
             first = server.stdout.readline()
             port = first.strip().rsplit(":", 1)[-1]
             print(f"started: {line} (port {port})")
             continue
         if server and port:
             args = [a.replace("127.0.0.1:7000", "127.0.0.1:" + port) for a in args]
-        r = subprocess.run(args, cwd=source, capture_output=True, text=True, timeout=120)
+        r = subprocess.run(args, cwd=source, capture_output=True, text=True, timeout=120, env=EXAMPLE_ENV)
         status = "ok" if r.returncode == 0 else f"exit {r.returncode}"
         print(f"{status}: {line}")
         if r.returncode != 0:

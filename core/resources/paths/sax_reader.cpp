@@ -147,6 +147,12 @@ bool parse(const unsigned char* data, std::size_t size, const SaxHandlers& handl
     const bool ok = ctxt->wellFormed && c.refused.empty();
     if (!c.refused.empty()) eng::logLine("XML document refused: %s", c.refused.c_str());
     ctxt->userData = ctxt;
+    // A document type makes the parser keep a document of its own for the
+    // declarations, even with our callbacks; the context does not free it.
+    if (ctxt->myDoc) {
+        xmlFreeDoc(ctxt->myDoc);
+        ctxt->myDoc = nullptr;
+    }
     xmlFreeParserCtxt(ctxt);
     return ok;
 }
