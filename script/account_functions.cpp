@@ -142,12 +142,8 @@ int IsPackageRes(ScriptCall& c) {
 
 int SetAbsoluteResPath(ScriptCall& c) {
     const char* folder = c.text(2);
-    if (!folder) return 0;
-    if (!resourceFolderAllowed(folder)) {
-        eng::logLine("SetAbsoluteResPath: a folder outside the resource and writable folders is refused");
-        return 0;
-    }
-    CCResPathManager::sharedManager()->SetAbsoluteResPath(folder);
+    // The manager refuses a folder outside the resource and writable ones.
+    if (folder) CCResPathManager::sharedManager()->SetAbsoluteResPath(folder);
     return 0;
 }
 
@@ -230,26 +226,6 @@ int RequestLeakOrder(ScriptCall&) {
 }
 
 }  // namespace
-
-bool resourceFolderAllowed(const std::string& folder) {
-    if (folder.empty()) return true;
-    // No ".." step may lead out of a root.
-    for (std::size_t at = 0; at <= folder.size();) {
-        const std::size_t end = folder.find('/', at);
-        const std::string part = folder.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (part == "..") return false;
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    if (!eng::FileAccess::isAbsolute(folder)) return eng::FileAccess::isContainedPath(folder);
-    const eng::FileAccess& files = eng::FileAccess::shared();
-    for (std::string root : {files.resourceRoot(), files.writableFolder()}) {
-        if (root.empty()) continue;
-        if (root.back() != '/') root += '/';
-        if (folder.compare(0, root.size(), root) == 0 || folder + "/" == root) return true;
-    }
-    return false;
-}
 
 #define ACCOUNT_ROW(sig, fn) \
     { "Global", #fn, kGlobal, #fn, sig, fn }

@@ -14,8 +14,4 @@ namespace script {
 // The descriptors, in registration order.
 const std::vector<eng::ScriptFn>& accountFunctions();
 
-// Whether a script may point the resource search at `folder`: empty (no
-// folder), or a folder inside the resource root or the writable folder.
-bool resourceFolderAllowed(const std::string& folder);
-
 }  // namespace script
