@@ -8,6 +8,7 @@
 #include "engine/testing/captures.h"
 #include "tests/ui/windows/ui_list_fixture.h"
 #include "ui/label_nodes/side_bar.h"
+#include "ui/layout/ui_data_cache.h"
 
 namespace {
 
@@ -235,6 +236,135 @@ TEST_F(ListTest, OnlyItemWindowsJoinTheMenu) {
     EXPECT_GT(l->AddListItemWithUIFile(w.item(10, 10), -1), 0);
     EXPECT_EQ(boxes.count(), 0u);
     EXPECT_EQ(l->AddListItemWithUIFile("Missing.uii", -1), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListTest, APageSwipeShowsTheNextColumnDropsTheFarOneAndSprings) {
+    CUIList* l = w.list(UI_LIST_IN_MULTI_COLUMNS, eng::Rect(0, 0, 100, 60), 0, MENU_ITEM_DOCK_LEFT);
+    CUIMenu* m = l->GetUIMenu();
+    l->SetMaxColumnNum(4);
+    l->SetGestureHorizontalEnable(true);
+    l->SetScriptFunction("OnRight", "Right = 1");
+    l->SetScriptFunction("OnLeft", "Left = 1");
+    const std::string file = w.item(100, 20, false);
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 2; ++i) l->AddListItemWithUIFile(file, c);
+    ASSERT_TRUE(l->ShowListAtColumn(2));
+    m->SetMenuPos(-200, 60);  // at rest on column 2
+    ASSERT_TRUE(l->RegisterTouch());
+    w.frame();
+    w.take();
+    auto swipe = [&](float dx) {
+        const eng::Point p = l->convertToWorldSpace(eng::Point(50, 30));
+        ASSERT_TRUE(w.begin(p.x, p.y));
+        float x = p.x;
+        for (float step : {12.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f}) {
+            x += dx > 0 ? step : -step;
+            w.move(x, p.y);
+        }
+        w.end(x, p.y);
+        for (int i = 0; i < 200 && m->isInertiaMoving(); ++i) w.frame();
+    };
+    swipe(-1);
+    EXPECT_EQ(m->getColumnIndexOnShow(), 3);
+    EXPECT_EQ(l->GetItemNum(1), 0);  // two to the left of the new column
+    EXPECT_EQ(l->GetItemNum(2), 2);
+    EXPECT_FLOAT_EQ(m->GetMenuPos().x, -300);
+    std::vector<std::string> texts = w.take();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Right = 1"), 1);
+
+    // From column 0 a swipe to the right runs nothing and springs back.
+    ASSERT_TRUE(l->ShowListAtColumn(0));
+    m->SetMenuPos(0, 60);
+    swipe(1);
+    EXPECT_EQ(m->getColumnIndexOnShow(), 0);
+    EXPECT_FLOAT_EQ(m->GetMenuPos().x, 0);
+    texts = w.take();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Left = 1"), 0);
+}
+
+TEST_F(ListTest, ScriptEventsSetTheirFlagBitsAndTheListForwards) {
+    CUIList* l = w.list(UI_LIST_IN_ROWS, eng::Rect(0, 0, 100, 60), 0, MENU_ITEM_DOCK_LEFT);
+    CUIMenu* m = l->GetUIMenu();
+    struct Row {
+        const char* event;
+        std::uint16_t bits;
+        const std::string& (CUIMenu::*get)() const;
+    } rows[] = {
+        {"OnLeft", 0, &CUIMenu::getScriptFunctionOnLeft},
+        {"OnRight", 0, &CUIMenu::getScriptFunctionOnRight},
+        {"OnLoadLeft", 0x100, &CUIMenu::getScriptFunctionOnLoadLeft},
+        {"OnLoadRight", 0x100, &CUIMenu::getScriptFunctionOnLoadRight},
+        {"DownDragIndicating", 0, &CUIMenu::getScriptFunctionOnDownDragIndicating},
+        {"DownDragFresh", 0, &CUIMenu::getScriptFunctionOnDownDragFresh},
+        {"UpDragIndicating", 0, &CUIMenu::getScriptFunctionOnUpDragIndicating},
+        {"UpDragFresh", 0, &CUIMenu::getScriptFunctionOnUpDragFresh},
+        {"BeginDrag", 0, &CUIMenu::getScriptFunctionOnBeginDrag},
+        {"EndDrag", 0, &CUIMenu::getScriptFunctionOnEndDrag},
+        {"DragBegin", 0x1, &CUIMenu::getScriptFunctionOnDragBegin},
+        {"DragEnd", 0x1, &CUIMenu::getScriptFunctionOnDragEnd},
+        {"LongTouchBegin", 0x10, &CUIMenu::getScriptFunctionLongTouchBegin},
+        {"LongTouchEnd", 0x10, &CUIMenu::getScriptFunctionLongTouchEnd},
+        {"OnMoving", 0, &CUIMenu::getScriptFunctionOnMoving},
+        {"MoveEnd", 0, &CUIMenu::getScriptFunctionOnMoveEnd},
+        {"ItemDragMove", 0x1000, &CUIMenu::getScriptFunctionOnItemDragMove},
+        {"RollUp", 0x800, &CUIMenu::getScriptFunctionOnRollUp},
+        {"RollDown", 0x800, &CUIMenu::getScriptFunctionOnRollDown},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.event);
+        m->flags = 0;
+        l->SetScriptFunction(r.event, std::string(r.event) + "()");
+        EXPECT_EQ((m->*r.get)(), std::string(r.event) + "()");
+        EXPECT_EQ(m->flags, r.bits);
+        l->SetScriptFunction(r.event, "");  // an empty text still sets them, and never clears
+        EXPECT_EQ(m->flags, r.bits);
+    }
+    m->flags = 0;
+    l->SetScriptFunction("Nothing", "x()");
+    EXPECT_EQ(m->flags, 0);
+    l->SetFlag(0x2001);
+    l->ClearFlag(0x1);
+    EXPECT_EQ(m->flags, 0x2000);
+
+    // The side bar of a rows list is sized with width and height exchanged.
+    EXPECT_EQ(l->GetSideBar()->contentSize(), eng::Size(60, 100));
+    EXPECT_EQ(l->GetSideBar()->getListType(), UI_LIST_IN_ROWS);
+    EXPECT_FLOAT_EQ(l->GetTurnPageThreshold("Distance"), 200);
+    EXPECT_FLOAT_EQ(l->GetTurnPageThreshold("Speed"), 35);
+    l->SetTurnPageThreshold("Speed", 20);
+    l->SetTurnPageThreshold("Other", 1);
+    EXPECT_FLOAT_EQ(l->GetTurnPageThreshold("Speed"), 20);
+    EXPECT_FLOAT_EQ(l->GetTurnPageThreshold("Other"), 0);
+    l->SetMaxLoadItemAndStep(100, 7);
+    EXPECT_EQ(m->maxLoadItem, 100);
+    EXPECT_EQ(m->loadStep, 7);
+
+    // Its record keeps what it shows.
+    eng::Ref<CUIBaseData> rec(CUIDataCache::CreateUIDataByType(UI_NODE_LIST));
+    l->SetItemDist(4);
+    l->CopyNodeData(rec.get());
+    EXPECT_FLOAT_EQ(rec->GetFloat(UIA_ItemDist), 4);
+    EXPECT_EQ(rec->GetInt(UIA_UIListType), UI_LIST_IN_ROWS);
+    EXPECT_FLOAT_EQ(rec->GetFloat(UIA_SideBarWidth), 10);
+}
+
+TEST_F(ListTest, LeavingTheSceneEmptiesTheList) {
+    CUIList* l = w.list(UI_LIST_IN_COLUMNS, eng::Rect(0, 0, 100, 60));
+    const std::string file = w.item(100, 20);
+    for (int i = 0; i < 3; ++i) l->AddListItemWithUIFile(file, -1);
+    w.frame();
+    EXPECT_EQ(l->GetMenuItemCount(), 3);
+    ASSERT_TRUE(l->isRunning());
+    eng::Ref<CUIInterface> keep(w.window);
+    w.window->removeFromParent();
+    EXPECT_EQ(l->GetMenuItemCount(), 0);
+    EXPECT_EQ(l->GetItemNum(-1), 0);
+    w.stage().scene()->addChild(w.window);
+    EXPECT_EQ(l->GetMenuItemCount(), 0);
 }
 
 }  // namespace
