@@ -82,7 +82,8 @@ local expected = {
     CUIText_BMFont = "GetText SetFont SetKerning SetScaleSize SetText",
     CUITexture = "GetProgress SetProgress",
     CUISpriteButton = "",
-    CUIList = "",
+    CUIList = "AddItemWithUIFileAt AddListItemWithUIFile GenTagAndPosOnInit GetLoadLeft GetLoadRight"
+        .. " SetMaxLoadItemAndStep",
     CUIEffect = "ResetSystem",
     CUIActionBtn = "",
     CUINotePad = "",
