@@ -107,6 +107,16 @@ struct Rig {
     bool real = false;
 };
 
+// Frames of the fling, then what was loaded and the frame budget at the
+// game's 38 frames a second, to read the time against.
+void fling(benchmark::State& state, Rig& rig, int n, bool shared) {
+    for (auto _ : state) rig.flingFrame(shared);
+    state.SetComplexityN(n);
+    state.counters["loaded"] = static_cast<double>(rig.list->GetMenuItemCount());
+    state.counters["budget_ms"] = 1000.0 / 38.0;
+    state.SetLabel(rig.real ? "egl" : "recording");
+}
+
 void BM_FlingSharedList(benchmark::State& state) {
     Rig rig;
     const int n = static_cast<int>(state.range(0));
@@ -114,12 +124,17 @@ void BM_FlingSharedList(benchmark::State& state) {
     rig.list->SetMaxLoadItemAndStep(n, 10);
     rig.list->GenTagAndPosOnInit("Card.uii");
     rig.loadVisible();
-    for (auto _ : state) rig.flingFrame(true);
-    state.SetComplexityN(n);
-    state.counters["loaded"] = static_cast<double>(rig.list->GetMenuItemCount());
-    state.counters["budget_ms"] = 1000.0 / 38.0;
-    state.SetLabel(rig.real ? "egl" : "recording");
+    fling(state, rig, n, true);
 }
+
+// The reference beside it: every item loaded, the frame culls them.
+void BM_FlingLoadedList(benchmark::State& state) {
+    Rig rig;
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n; ++i) rig.list->AddListItemWithUIFile("Card.uii", -1);
+    fling(state, rig, n, false);
+}
+
 BENCHMARK(BM_FlingSharedList)
     ->Arg(100)
     ->Arg(1000)
@@ -127,18 +142,6 @@ BENCHMARK(BM_FlingSharedList)
     ->Complexity()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-
-// The reference beside it: every item loaded, the frame culls them.
-void BM_FlingLoadedList(benchmark::State& state) {
-    Rig rig;
-    const int n = static_cast<int>(state.range(0));
-    for (int i = 0; i < n; ++i) rig.list->AddListItemWithUIFile("Card.uii", -1);
-    for (auto _ : state) rig.flingFrame(false);
-    state.SetComplexityN(n);
-    state.counters["loaded"] = static_cast<double>(rig.list->GetMenuItemCount());
-    state.counters["budget_ms"] = 1000.0 / 38.0;
-    state.SetLabel(rig.real ? "egl" : "recording");
-}
 BENCHMARK(BM_FlingLoadedList)
     ->Arg(100)
     ->Arg(1000)
