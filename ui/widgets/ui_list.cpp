@@ -121,6 +121,12 @@ void CUIList::travel() {
 
 // ---- life ----------------------------------------------------------------------------------
 
+// Entering the scene switches the menu's touch on, as a touch area's is.
+void CUIList::onEnter() {
+    CUINode::onEnter();
+    UpdateTouch();
+}
+
 void CUIList::onExit() {
     RemoveAllItem();
     CUINode::onExit();

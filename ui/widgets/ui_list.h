@@ -19,6 +19,7 @@ public:
     static CUIList* create();
     ~CUIList() override;
 
+    void onEnter() override;
     void onExit() override;
     void visit() override;
     void travel() override;
