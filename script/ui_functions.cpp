@@ -13,6 +13,7 @@
 #include "ui/layout/ui_data.h"
 #include "ui/ui_window_manager.h"
 #include "ui/widgets/ui_effect.h"
+#include "ui/widgets/ui_list.h"
 #include "ui/widgets/ui_shader_widgets.h"
 #include "ui/widgets/ui_button.h"
 #include "ui/widgets/ui_skeleton.h"
@@ -1063,6 +1064,63 @@ const ScriptFn kSliderMethods[] = {
     {kSliderBar, "GetProgress", kSliderBinding, "GetProgress", "U", SliderGetProgress},
 };
 
+// ---- lists
+
+const char* const kListBinding = "CLuaUI_List";
+
+CUIList* listCheck(ScriptCall& c) { return dynamic_cast<CUIList*>(uiNodeCheck(c)); }
+
+// The item's tag, -1 when the layout gives no window.
+int ListAddListItemWithUIFile(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    const char* file = c.text(2);
+    if (!w || !file) return 0;
+    c.pushInt(w->AddListItemWithUIFile(file, c.given(3) ? c.i32(3) : -1));
+    return 1;
+}
+
+int ListSetMaxLoadItemAndStep(ScriptCall& c) {
+    if (CUIList* w = listCheck(c)) w->SetMaxLoadItemAndStep(c.i32(2), c.i32(3));
+    return 0;
+}
+
+int ListGenTagAndPosOnInit(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    if (const char* file = c.text(2); w && file) w->GenTagAndPosOnInit(file);
+    return 0;
+}
+
+int ListAddItemWithUIFileAt(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    const char* file = c.text(3);
+    if (!w || !file) return 0;
+    c.pushInt(w->AddItemWithUIFileAt(c.i32(2), file));
+    return 1;
+}
+
+int ListGetLoadLeft(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    if (!w) return 0;
+    c.pushInt(w->GetLoadLeft());
+    return 1;
+}
+
+int ListGetLoadRight(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    if (!w) return 0;
+    c.pushInt(w->GetLoadRight());
+    return 1;
+}
+
+const ScriptFn kListMethods[] = {
+    {kList, "AddListItemWithUIFile", kListBinding, "AddListItemWithUIFile", "Us?n", ListAddListItemWithUIFile},
+    {kList, "SetMaxLoadItemAndStep", kListBinding, "SetMaxLoadItemAndStep", "Unn", ListSetMaxLoadItemAndStep},
+    {kList, "GenTagAndPosOnInit", kListBinding, "GenTagAndPosOnInit", "Us", ListGenTagAndPosOnInit},
+    {kList, "AddItemWithUIFileAt", kListBinding, "AddItemWithUIFileAt", "Uns", ListAddItemWithUIFileAt},
+    {kList, "GetLoadLeft", kListBinding, "GetLoadLeft", "U", ListGetLoadLeft},
+    {kList, "GetLoadRight", kListBinding, "GetLoadRight", "U", ListGetLoadRight},
+};
+
 CUIWindowManager* windows() { return CUIWindowManager::SharedManager(); }
 
 }  // namespace
@@ -1104,7 +1162,7 @@ void openUITypes(lua_State* L) {
         {kTexture, kNode, kTextureMethods, std::size(kTextureMethods)},
         {kSpriteButton, kNode, kSpriteButtonMethods, std::size(kSpriteButtonMethods)},
         {kText, kNode, kTextMethods, std::size(kTextMethods)},
-        {kList, kNode, nullptr, 0},
+        {kList, kNode, kListMethods, std::size(kListMethods)},
         {kEffect, kNode, kEffectMethods, std::size(kEffectMethods)},
         {kSkeleton, kNode, kSkeletonMethods, std::size(kSkeletonMethods)},
         {kCustom, kNode, nullptr, 0},

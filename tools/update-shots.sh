@@ -68,6 +68,12 @@ shots=$(mktemp -d)
   --touches tools/demo_widgets_taps.txt --frames 185 --screenshot-at 110,128,182 > /dev/null
 for f in 110 128 182; do cp "$shots/frame_$f.png" "tests/shots/demo_widgets_$f.png"; done
 rm -rf "$shots"
+# The lists page: after the spring back, a lifted card, the shared list coasting.
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --dt 0.03125 \
+  --touches tools/demo_lists_taps.txt --frames 430 --screenshot-at 115,165,190 > /dev/null
+for f in 115 165 190; do cp "$shots/frame_$f.png" "tests/shots/demo_lists_$f.png"; done
+rm -rf "$shots"
 # The host's touch layer: frame 12 of the scripted touches.
 shots=$(mktemp -d)
 "$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --touch-layer \

@@ -8,6 +8,7 @@ function DemoPageA_Init()
     -- The effects page.
     w:GetUINodeByName("OpenEffects"):SetEvent("TouchEnd", "DemoPageA_OnEffects()")
     w:GetUINodeByName("Widgets"):SetEvent("Activate", "DemoPageA_OnWidgets()")
+    w:GetUINodeByName("Lists"):SetEvent("Activate", "DemoPageA_OnLists()")
 end
 
 function DemoPageA_OnShow() print("DemoPageA_OnShow") end
@@ -28,3 +29,4 @@ function DemoPageA_OnEffects()
     Global:UIShow(Global:GetUIInterface("DemoEffects"))
 end
 function DemoPageA_OnWidgets() Global:UIShow(Global:GetUIInterface("DemoWidgets")) end
+function DemoPageA_OnLists() Global:UIShow(Global:GetUIInterface("DemoLists")) end

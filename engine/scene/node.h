@@ -155,6 +155,8 @@ public:
     void EnableTopChildren(bool on);
     bool isTopEnabled() const { return m_topEnabled; }
     bool travelMarked() const { return m_travelMark; }
+    // For a node whose travel pass stops at itself (a clipped list).
+    void clearTravelMark() { m_travelMark = false; }
     bool topTravelMarked() const { return m_topTravelMark; }
     bool dirtyForced() const { return m_dirtyForced; }
     void setDirtyForced(bool on) { m_dirtyForced = on; }

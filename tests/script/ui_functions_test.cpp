@@ -48,6 +48,8 @@
 #include "ui/widgets/ui_texture.h"
 #include "ui/widgets/ui_shader_widgets.h"
 #include "ui/widgets/ui_skeleton.h"
+#include "ui/widgets/ui_list.h"
+#include "ui/widgets/ui_menu.h"
 #include "ui/widgets/ui_text.h"
 
 namespace {
@@ -1045,3 +1047,42 @@ TEST_F(UIScriptFunctions, ImageButtonSliderAndSpineRowsReachTheWidgets) {
     CUIWindowManager::purgeShared();
     CUIInterfaceManager::purgeSharedManager();
 }
+
+namespace {
+
+TEST_F(UIScriptFunctions, ListRowsFillAListAndReadItsLoadIndexes) {
+    std::ofstream(dir + "/Lists.uii")
+        << "<UIWindow PlatformSize=\"w:100 h:100\"><UINode Type=\"UIList\" Name=\"cards\">"
+           "<Property Name=\"AbsoluteSize\" Value=\"w:100 h:60\"/></UINode></UIWindow>";
+    std::ofstream(dir + "/Card.uii") << "<UIWindow PlatformSize=\"w:100 h:20\"><UINode Type=\"UICustom\" Name=\"c\">"
+                                        "<Property Name=\"AbsoluteSize\" Value=\"w:100 h:20\"/></UINode></UIWindow>";
+    eng::Scene* scene = eng::Scene::create();
+    engine->stage().startScene(scene);
+    eng::testing::FramePump pump(*engine);
+    pump.step();
+    ASSERT_TRUE(run(
+        "w = CUIInterface:CreateNewInterface('Lists.uii'); l = w:GetUINodeByName('cards')"
+        "; kind = tolua.type(l); t1 = l:AddListItemWithUIFile('Card.uii'); t2 = l:AddListItemWithUIFile('Card.uii', -1)"
+        "; bad = l:AddListItemWithUIFile('Missing.uii')"));
+    EXPECT_EQ(global("kind"), "CUIList");
+    EXPECT_EQ(std::stoi(global("t2")), std::stoi(global("t1")) + 1);
+    EXPECT_EQ(global("bad"), "-1");
+    ASSERT_TRUE(
+        run("l:SetEvent('OnLoadRight', 'loads = 1'); l:SetMaxLoadItemAndStep(50, 5); l:GenTagAndPosOnInit('Card.uii')"
+            "; at = l:AddItemWithUIFileAt(3, 'Card.uii'); left = l:GetLoadLeft(); right = l:GetLoadRight()"));
+    EXPECT_EQ(global("left"), "-1");
+    EXPECT_EQ(global("right"), "-1");
+    EXPECT_NE(global("at"), "<nil>");
+    lua_State* L = CScriptSystem::LuaState();
+    lua_getglobal(L, "l");
+    auto* widget = static_cast<CUIList*>(static_cast<eng::Object*>(tolua_tousertype(L, -1, nullptr)));
+    lua_pop(L, 1);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->GetItemNum(-1), 52);
+    EXPECT_EQ(widget->GetUIMenu()->maxLoadItem, 50);
+    EXPECT_TRUE(widget->GetUIMenu()->HasFlag(CUIMenu::kShared));
+    EXPECT_EQ(widget->GetUIMenu()->getScriptFunctionOnLoadRight(), "loads = 1");
+    EXPECT_NE(widget->GetItemByTag(std::stoi(global("at"))), nullptr);
+}
+
+}  // namespace

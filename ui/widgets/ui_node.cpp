@@ -1,5 +1,6 @@
 #include "ui/widgets/ui_node.h"
 #include "ui/widgets/ui_effect.h"
+#include "ui/widgets/ui_list.h"
 #include "ui/widgets/ui_shader_widgets.h"
 #include "ui/widgets/ui_button.h"
 #include "ui/widgets/ui_skeleton.h"
@@ -576,6 +577,7 @@ CUINode* CreateUINodeOfType(int type) {
     if (type == UI_NODE_SPRITE_BUTTON) return CUISpriteButton::create();
     if (type == UI_NODE_ACTION_BTN) return CUIActionBtn::create();
     if (type == UI_NODE_SLIDER_BAR) return CUISliderBar::create();
+    if (type == UI_NODE_LIST) return CUIList::create();
     if (type < 0 || type >= UI_NODE_TYPE_COUNT) return nullptr;
     return CUIPlaceholder::create(type);
 }

@@ -85,7 +85,8 @@ local expected = {
         .. " SetTextrueNameWithPathAsync SetUseShaderProgram",
     CUISpriteButton = "GetDisableImageName GetNormalImageName GetSelelctImageName GetTounchPos SetDisableImage"
         .. " SetFlipX SetFlipY SetNormalImage SetSelectImage SetSelected",
-    CUIList = "",
+    CUIList = "AddItemWithUIFileAt AddListItemWithUIFile GenTagAndPosOnInit GetLoadLeft GetLoadRight"
+        .. " SetMaxLoadItemAndStep",
     CUIEffect = "ResetSystem SetEffectByFile StopSystem",
     CUIActionBtn = "GetDragPos GetTextureName IsDragEnable SetDragEnable SetTexture",
     CUINotePad = "",

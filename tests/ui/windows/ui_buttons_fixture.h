@@ -34,8 +34,8 @@ class WidgetWindow {
 public:
     using Log = std::vector<std::string>;
 
-    bool start() {
-        if (!m_stage.start()) return false;
+    bool start(std::unique_ptr<eng::GlApi> gl = std::make_unique<eng::RecordingGl>(256, 128)) {
+        if (!m_stage.start(std::move(gl))) return false;
         m_stage.rig().attachView();
         eng::ScriptEngineSlot::set(eng::LuaRuntime::create({}));
         eng::LuaRuntime::setCallObserver([this](const std::string& what, const std::vector<std::string>&, bool isText) {

@@ -51,7 +51,9 @@ TEST_F(UIPixels, WidgetsAtTheirDockedPixelsAtTwoRootScales) {
         rtest::solidImage(8, 4, 0xC03020FF)->saveToFile(m_stage.dir() + "red.png");
         static_cast<CUITexture*>(addWidget(w, UI_NODE_TEXTURE, -1, eng::Rect(10, 20, 40, 20)))
             ->SetTextrue("red.png", true, false);
-        addWidget(w, UI_NODE_LIST, -1, eng::Rect(100, 60, 20, 20), UI_ANCHOR_CENTER);
+        rtest::solidImage(4, 4, 0x2040C0FF)->saveToFile(m_stage.dir() + "blue.png");
+        static_cast<CUITexture*>(addWidget(w, UI_NODE_TEXTURE, -1, eng::Rect(100, 60, 20, 20), UI_ANCHOR_CENTER))
+            ->SetTextrue("blue.png", true, false);
         m_stage.rig().frame();
         eng::Ref<eng::Image> img = m_stage.rig().readFrame();
         const unsigned bg = at(*img, kW - 2, kH - 2);
@@ -76,7 +78,9 @@ TEST_F(UIPixels, WidgetsAtTheirDockedPixelsAtTwoRootScales) {
 
 TEST_F(UIPixels, AnInnerClipKeepsTheOuterInForce) {
     CUIInterface* w = windowUnder(1.0f);
-    CUINode* outer = addWidget(w, UI_NODE_LIST, -1, eng::Rect(0, 0, 100, 100));
+    rtest::solidImage(4, 4, 0x808080FF)->saveToFile(m_stage.dir() + "grey.png");
+    CUINode* outer = addWidget(w, UI_NODE_TEXTURE, -1, eng::Rect(0, 0, 100, 100));
+    static_cast<CUITexture*>(outer)->SetTextrue("grey.png", true, false);
     CUINode* inner = addWidget(w, UI_NODE_NOTE_PAD, outer->tag(), eng::Rect(20, 20, 30, 30));
     addWidget(w, UI_NODE_SLIDER_BAR, inner->tag(), eng::Rect(0, 0, 100, 100));  // reaches past both clips
     addWidget(w, UI_NODE_FLOAT_PAD, outer->tag(), eng::Rect(60, 0, 140, 150));  // drawn after the inner clip
