@@ -79,7 +79,9 @@ TEST_F(UIPixels, AnInnerClipKeepsTheOuterInForce) {
     CUINode* outer = addWidget(w, UI_NODE_LIST, -1, eng::Rect(0, 0, 100, 100));
     CUINode* inner = addWidget(w, UI_NODE_NOTE_PAD, outer->tag(), eng::Rect(20, 20, 30, 30));
     addWidget(w, UI_NODE_SLIDER_BAR, inner->tag(), eng::Rect(0, 0, 100, 100));  // reaches past both clips
-    addWidget(w, UI_NODE_FLOAT_PAD, outer->tag(), eng::Rect(60, 0, 140, 150));  // drawn after the inner clip
+    rtest::solidImage(8, 8, 0x3080C0FF)->saveToFile(m_stage.dir() + "late.png");
+    static_cast<CUITexture*>(addWidget(w, UI_NODE_TEXTURE, outer->tag(), eng::Rect(60, 0, 140, 150)))
+        ->SetTextrue("late.png", true, false);  // drawn after the inner clip
     m_stage.rig().frame();  // entering switches clipping off; switch it on now
     outer->SetViewCut(true);
     inner->SetViewCut(true);
