@@ -577,6 +577,7 @@ CUINode* CreateUINodeOfType(int type) {
     if (type == UI_NODE_SPRITE_BUTTON) return CUISpriteButton::create();
     if (type == UI_NODE_ACTION_BTN) return CUIActionBtn::create();
     if (type == UI_NODE_SLIDER_BAR) return CUISliderBar::create();
+    if (type == UI_NODE_NOTE_PAD) return CUINotePad::create();
     if (type == UI_NODE_FLOAT_PAD) return CUIFloatPad::create();
     if (type < 0 || type >= UI_NODE_TYPE_COUNT) return nullptr;
     return CUIPlaceholder::create(type);

@@ -344,3 +344,151 @@ TEST_F(FloatPads, EventsAndTouchRegistration) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the note pad -------------------------------------------------------------------------
+
+class NotePads : public Marquee {
+protected:
+    CUINotePad* pad(bool deferred = false) {
+        w.image("bar.png", 4, 16, 0x20C040FF);
+        w.image("base.png", 4, 16, 0x404040FF);
+        return w.widget<CUINotePad>(UI_NODE_NOTE_PAD, eng::Rect(10, 10, 120, 60), deferred, [](CUIBaseData* r) {
+            r->SetString(UIA_Font, UIToMultibyte("Mono"));
+            r->SetFloat(UIA_FontSize, 10);
+            r->SetFloat(UIA_NoteOffset, 3);
+            r->SetInt(UIA_PushAlignment, PUSH_ALIGN_UP);
+            r->SetInt(UIA_TextAlignment, 0);
+            r->SetString(UIA_SideBarFile, "bar.png");
+            r->SetString(UIA_SideBarBaseFile, "base.png");
+            r->SetFloat(UIA_SideBarWidth, 50);  // ignored
+            r->SetInt(UIA_ItemDockType, 2);
+            r->SetColor(UIA_TextColor, UIColor3{200, 100, 50});
+            r->SetFloat(UIA_NoteLineWidth, 1.5f);
+        });
+    }
+    static std::u16string shown(CUINotePad* p) { return p->GetNoteLayer()->label()->text(); }
+};
+
+TEST_F(NotePads, BuildsFromItsRecordAndWritesItBack) {
+    for (bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred);
+        CUINotePad* p = pad(deferred);
+        step();
+        EXPECT_EQ(p->GetType(), UI_NODE_NOTE_PAD);
+        EXPECT_FALSE(p->IsRespond());
+        ASSERT_TRUE(p->GetNoteLayer());
+        EXPECT_EQ(p->GetInnerNode(), p->GetNoteLayer());
+        EXPECT_EQ(p->GetSideBar()->parent(), p);
+        EXPECT_EQ(p->GetNoteLayer()->contentSize(), eng::Size(120, 60));
+        // The layout's side-bar width is ignored: 10 points.
+        EXPECT_FLOAT_EQ(p->GetSideBarWidth(), 10);
+        EXPECT_FLOAT_EQ(p->GetSideBar()->thickness(), 10);
+        EXPECT_EQ(p->GetSideBar()->contentSize(), eng::Size(120, 60));
+        EXPECT_EQ(p->GetFontName(), "Mono");
+        EXPECT_FLOAT_EQ(p->GetFontSize(), 10);
+        EXPECT_FLOAT_EQ(p->GetNoteOffset(), 3);
+        EXPECT_EQ(p->GetPushAlignment(), PUSH_ALIGN_UP);
+        EXPECT_EQ(p->GetTextAlignment(), 0);
+        EXPECT_EQ(p->GetDefaultTextColor(), (eng::Color3B{200, 100, 50}));
+        EXPECT_FLOAT_EQ(p->GetDefaultLineWidth(), 1.5f);
+        EXPECT_EQ(p->GetSideBarFile(), "bar.png");
+        ASSERT_TRUE(p->GetSideBar()->bar());
+        EXPECT_TRUE(p->GetSideBar()->bar()->texture());
+
+        CUIBaseData* out = CUIDataCache::CreateUIDataByType(UI_NODE_NOTE_PAD);
+        p->CopyNodeData(out);
+        EXPECT_EQ(UIToUtf8(out->GetString(UIA_Font)), "Mono");
+        EXPECT_FLOAT_EQ(out->GetFloat(UIA_FontSize), 10);
+        EXPECT_FLOAT_EQ(out->GetFloat(UIA_NoteOffset), 3);
+        EXPECT_EQ(out->GetInt(UIA_PushAlignment), PUSH_ALIGN_UP);
+        EXPECT_EQ(out->GetInt(UIA_TextAlignment), 0);
+        EXPECT_EQ(out->GetColor(UIA_TextColor), (UIColor3{200, 100, 50}));
+        EXPECT_FLOAT_EQ(out->GetFloat(UIA_NoteLineWidth), 1.5f);
+        EXPECT_EQ(out->GetString(UIA_SideBarFile), "bar.png");
+        EXPECT_EQ(out->GetString(UIA_SideBarBaseFile), "base.png");
+        EXPECT_FLOAT_EQ(out->GetFloat(UIA_SideBarWidth), 10);
+        EXPECT_EQ(out->GetInt(UIA_ItemDockType), 2);
+        out->release();
+        p->removeFromParent(true);
+    }
+}
+
+TEST_F(NotePads, KeepsItsNotesAcrossFreeingResources) {
+    CUINotePad* p = pad();
+    EXPECT_EQ(p->GetText(), "");
+    EXPECT_EQ(p->GetNote(0), nullptr);
+    p->AddNewNote("ignored", false);
+    EXPECT_EQ(p->GetNoteNum(), 0);
+    EXPECT_TRUE(shown(p).empty());
+
+    const std::vector<std::string> notes = {"#cFF0000one#E", "two", "\xE4\xB8\xAD\xE6\x96\x87 three"};
+    for (const std::string& n : notes) p->AddNewNote(n, true);
+    ASSERT_EQ(p->GetNoteNum(), 3);
+    EXPECT_EQ(p->GetText(), notes[0]);
+    EXPECT_EQ(*p->GetNote(2), notes[2]);
+    EXPECT_EQ(p->GetNote(3), nullptr);
+    EXPECT_EQ(p->GetNote(-1), nullptr);
+    const std::u16string before = shown(p);
+    const int lines = p->GetLineNum();
+    const float height = p->GetTotalLineHeight();
+    EXPECT_EQ(lines, 3);
+
+    p->FreeRes();
+    EXPECT_TRUE(shown(p).empty());
+    EXPECT_EQ(p->GetNoteNum(), 3);
+    EXPECT_FALSE(p->GetSideBar()->bar()->texture());
+    p->ReCreateRes();
+    EXPECT_EQ(shown(p), before);
+    EXPECT_EQ(p->GetLineNum(), lines);
+    EXPECT_FLOAT_EQ(p->GetTotalLineHeight(), height);
+    EXPECT_TRUE(p->GetSideBar()->bar()->texture());
+    EXPECT_TRUE(p->GetSideBar()->base()->texture());
+
+    // An empty side-bar name changes neither the name nor the image.
+    eng::Texture* bar = p->GetSideBar()->bar()->texture();
+    p->SetSideBarFile("", true);
+    p->SetSideBarFile(nullptr, true);
+    EXPECT_EQ(p->GetSideBarFile(), "bar.png");
+    EXPECT_EQ(p->GetSideBar()->bar()->texture(), bar);
+
+    p->SetText("only");
+    EXPECT_EQ(p->GetNoteNum(), 1);
+    EXPECT_EQ(shown(p), u"only");
+    p->ClearAllNotes();
+    EXPECT_EQ(p->GetNoteNum(), 0);
+    EXPECT_EQ(p->GetText(), "");
+    p->removeFromParent(true);
+}
+
+TEST_F(NotePads, EventsAndTouchRegistration) {
+    CUINotePad* p = pad();
+    const char* events[] = {"DownDragIndicating", "DownDragFresh", "UpDragIndicating", "UpDragFresh", "EndDrag"};
+    for (const char* e : events) p->SetScriptFunction(e, std::string(e) + "()");
+    p->SetScriptFunction("OnLeft", "x()");
+    CCNoteLayer* l = p->GetNoteLayer();
+    EXPECT_EQ(l->getScriptFunctionOnDownDragIndicating(), "DownDragIndicating()");
+    EXPECT_EQ(l->getScriptFunctionOnDownDragFresh(), "DownDragFresh()");
+    EXPECT_EQ(l->getScriptFunctionOnUpDragIndicating(), "UpDragIndicating()");
+    EXPECT_EQ(l->getScriptFunctionOnUpDragFresh(), "UpDragFresh()");
+    EXPECT_EQ(l->getScriptFunctionOnEndDrag(), "EndDrag()");
+
+    // The layer: targeted at -1; it goes with the pad's unregistration.
+    step();
+    EXPECT_TRUE(w.router().isRegistered(l));
+    EXPECT_EQ(w.router().priorityOf(l, 99), CCNoteLayer::TOUCH_PRIORITY);
+    if (!p->IsTouchRegistered()) {
+        EXPECT_TRUE(p->RegisterTouch());
+    }
+    EXPECT_FALSE(p->RegisterTouch());
+    EXPECT_TRUE(p->UnregisterTouch());
+    EXPECT_FALSE(w.router().isRegistered(l));
+    EXPECT_TRUE(p->RegisterTouch());
+    EXPECT_TRUE(w.router().isRegistered(l));
+    p->UpdateUIExclusiveFlag();
+    EXPECT_EQ(l->exclusiveLevel(), p->GetUIExclusiveLevel());
+    p->removeFromParent(true);
+}
+
+}  // namespace
