@@ -48,6 +48,13 @@ shots=$(mktemp -d)
   --touches tools/demo_widgets_taps.txt --frames 185 --screenshot-at 110,128,182 > /dev/null
 for f in 110 128 182; do cp "$shots/frame_$f.png" "tests/shots/demo_widgets_$f.png"; done
 rm -rf "$shots"
+# The notes page: the announcement flashing in, then the chat log coasted
+# back while the two announcements pass.
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --dt 0.03125 \
+  --touches tools/demo_notes_taps.txt --frames 330 --screenshot-at 82,190 > /dev/null
+for f in 82 190; do cp "$shots/frame_$f.png" "tests/shots/demo_notes_$f.png"; done
+rm -rf "$shots"
 # The host's touch layer: frame 12 of the scripted touches.
 shots=$(mktemp -d)
 "$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --touch-layer \

@@ -1,6 +1,6 @@
 -- Page A of group 3: showing the other page closes this one through
 -- DemoPageA_OnClose; its panel opens the modal dialogue and its button the
--- widgets page.
+-- widgets page, its "Notes" button the notes page.
 
 function DemoPageA_Init()
     local w = Global:GetUIInterface("DemoPageA")
@@ -8,6 +8,7 @@ function DemoPageA_Init()
     -- The effects page.
     w:GetUINodeByName("OpenEffects"):SetEvent("TouchEnd", "DemoPageA_OnEffects()")
     w:GetUINodeByName("Widgets"):SetEvent("Activate", "DemoPageA_OnWidgets()")
+    w:GetUINodeByName("Notes"):SetEvent("Activate", "DemoPageA_OnNotes()")
 end
 
 function DemoPageA_OnShow() print("DemoPageA_OnShow") end
@@ -28,3 +29,4 @@ function DemoPageA_OnEffects()
     Global:UIShow(Global:GetUIInterface("DemoEffects"))
 end
 function DemoPageA_OnWidgets() Global:UIShow(Global:GetUIInterface("DemoWidgets")) end
+function DemoPageA_OnNotes() Global:UIShow(Global:GetUIInterface("DemoNotes")) end
