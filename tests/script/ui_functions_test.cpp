@@ -131,6 +131,16 @@ struct UIScriptFunctions : ::testing::Test {
         std::system(("rm -rf " + dir).c_str());
     }
     bool run(const char* src) { return CScriptSystem::SharedManager()->DoString(src); }
+    // Two characters as the scripts' globals "gbk" and "utf8".
+    static constexpr const char* kGbk = "\xC4\xE3\xBA\xC3";
+    static constexpr const char* kUtf8 = "\xE4\xBD\xA0\xE5\xA5\xBD";
+    static void setTextGlobals() {
+        lua_State* L = CScriptSystem::LuaState();
+        lua_pushstring(L, kGbk);
+        lua_setglobal(L, "gbk");
+        lua_pushstring(L, kUtf8);
+        lua_setglobal(L, "utf8");
+    }
     static std::string global(const char* name) {
         lua_State* L = CScriptSystem::LuaState();
         lua_getglobal(L, name);
@@ -372,13 +382,9 @@ TEST_F(UIScriptFunctions, TextWidgetsHaveTheirRowsAndCheckArguments) {
 // the widget always holds UTF-8.
 TEST_F(UIScriptFunctions, TextWidgetConvertsScriptTexts) {
     eng::testing::BoxCapture boxes;
-    const std::string gbk = "\xC4\xE3\xBA\xC3";           // two characters in GBK
-    const std::string utf8 = "\xE4\xBD\xA0\xE5\xA5\xBD";  // the same in UTF-8
-    lua_State* L = CScriptSystem::LuaState();
-    lua_pushlstring(L, gbk.data(), gbk.size());
-    lua_setglobal(L, "gbk");
-    lua_pushlstring(L, utf8.data(), utf8.size());
-    lua_setglobal(L, "utf8");
+    const std::string gbk = kGbk;    // two characters in GBK
+    const std::string utf8 = kUtf8;  // the same in UTF-8
+    setTextGlobals();
     ASSERT_TRUE(run("t = Global:GetUIInterface('A'):GetUINodeByName('name')"));
     auto* text =
         dynamic_cast<CUIText*>(CUIInterfaceManager::sharedManager()->GetUIInterface("A")->GetUINodeByName("name"));
@@ -858,13 +864,9 @@ namespace {
 // marquee's readiness and interval.
 TEST_F(UIScriptFunctions, NotePadAndFloatPadRows) {
     eng::testing::BoxCapture boxes;
-    const std::string gbk = "\xC4\xE3\xBA\xC3";
-    const std::string utf8 = "\xE4\xBD\xA0\xE5\xA5\xBD";
+    const std::string utf8 = kUtf8;
+    setTextGlobals();
     lua_State* L = CScriptSystem::LuaState();
-    lua_pushlstring(L, gbk.data(), gbk.size());
-    lua_setglobal(L, "gbk");
-    lua_pushlstring(L, utf8.data(), utf8.size());
-    lua_setglobal(L, "utf8");
     std::ofstream(dir + "/P.uii") << "<UIWindow PlatformSize=\"w:100 h:100\">"
                                      "<UINode Type=\"UINotePad\" Name=\"chat\"/>"
                                      "<UINode Type=\"UIFloatPad\" Name=\"strip\"/></UIWindow>";
