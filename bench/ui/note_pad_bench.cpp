@@ -44,7 +44,7 @@ const std::string kNote = "#cC02020Ann#E: anyone up for a duel?";
 // A 400 x 300 pad at font size 20.
 eng::Ref<CUINotePad> makePad() {
     eng::Ref<CUINotePad> p(CUINotePad::create());
-    eng::Ref<CUIBaseData> rec = eng::Ref<CUIBaseData>::adopt(CUIDataCache::CreateUIDataByType(UI_NODE_NOTE_PAD));
+    eng::Ref<CUIBaseData> rec(CUIDataCache::CreateUIDataByType(UI_NODE_NOTE_PAD));
     rec->rect = eng::Rect(0, 0, 400, 300);
     p->InitData(rec.get());
     p->CreateNode();

@@ -298,7 +298,6 @@ TEST_F(FloatPads, BuildsForwardsAndExports) {
         EXPECT_FLOAT_EQ(out->GetFloat(UIA_FontSize), 20);
         EXPECT_FLOAT_EQ(out->GetFloat(UIA_NoteOffset), 12);
         EXPECT_FLOAT_EQ(out->GetFloat(UIA_FloatSpeed), 40);
-        out->release();
 
         // The flag false adds nothing; true starts the flash with the offset.
         p->AddNewNote(notice(100), false);
@@ -410,7 +409,6 @@ TEST_F(NotePads, BuildsFromItsRecordAndWritesItBack) {
         EXPECT_EQ(out->GetString(UIA_SideBarBaseFile), "base.png");
         EXPECT_FLOAT_EQ(out->GetFloat(UIA_SideBarWidth), 10);
         EXPECT_EQ(out->GetInt(UIA_ItemDockType), 2);
-        out->release();
         p->removeFromParent(true);
     }
 }
