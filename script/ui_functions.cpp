@@ -14,6 +14,7 @@
 #include "ui/ui_window_manager.h"
 #include "ui/widgets/ui_effect.h"
 #include "ui/widgets/ui_list.h"
+#include "ui/widgets/ui_note_pads.h"
 #include "ui/widgets/ui_shader_widgets.h"
 #include "ui/widgets/ui_button.h"
 #include "ui/widgets/ui_skeleton.h"
@@ -1121,6 +1122,54 @@ const ScriptFn kListMethods[] = {
     {kList, "GetLoadRight", kListBinding, "GetLoadRight", "U", ListGetLoadRight},
 };
 
+// ---- the note pads
+
+const char* const kNotePadBinding = "CLuaUI_NotePad";
+const char* const kFloatPadBinding = "CLuaUI_FloatPad";
+
+// A note is markup (GBK unless the flag says UTF-8): shown, never run.
+int NotePadAddNewNote(ScriptCall& c) {
+    auto* w = dynamic_cast<CUINotePad*>(uiNodeCheck(c));
+    const char* text = c.text(2);
+    if (w && text) w->AddNewNote(fromScript(c, text, 3), true);
+    return 0;
+}
+
+int NotePadSetOverDragEnable(ScriptCall& c) {
+    if (auto* w = dynamic_cast<CUINotePad*>(uiNodeCheck(c))) w->SetOverDragEnable(c.boolean(2));
+    return 0;
+}
+
+int FloatPadAddNewNote(ScriptCall& c) {
+    auto* w = dynamic_cast<CUIFloatPad*>(uiNodeCheck(c));
+    const char* text = c.text(2);
+    if (w && text) w->AddNewNote(fromScript(c, text, 3), true);
+    return 0;
+}
+
+int FloatPadIsAbleToAddNewNote(ScriptCall& c) {
+    auto* w = dynamic_cast<CUIFloatPad*>(uiNodeCheck(c));
+    if (!w) return 0;
+    c.pushBool(w->IsAbleToAddNewNote());
+    return 1;
+}
+
+int FloatPadSetNoteInterval(ScriptCall& c) {
+    if (auto* w = dynamic_cast<CUIFloatPad*>(uiNodeCheck(c))) w->SetNoteInterval(c.f32(2));
+    return 0;
+}
+
+const ScriptFn kNotePadMethods[] = {
+    {kNotePad, "AddNewNote", kNotePadBinding, "AddNewNote", "Us?b", NotePadAddNewNote},
+    {kNotePad, "SetOverDragEnable", kNotePadBinding, "SetOverDragEnable", "Ub", NotePadSetOverDragEnable},
+};
+
+const ScriptFn kFloatPadMethods[] = {
+    {kFloatPad, "AddNewNote", kFloatPadBinding, "AddNewNote", "Us?b", FloatPadAddNewNote},
+    {kFloatPad, "IsAbleToAddNewNote", kFloatPadBinding, "IsAbleToAddNewNote", "U", FloatPadIsAbleToAddNewNote},
+    {kFloatPad, "SetNoteInterval", kFloatPadBinding, "SetNoteInterval", "Un", FloatPadSetNoteInterval},
+};
+
 CUIWindowManager* windows() { return CUIWindowManager::SharedManager(); }
 
 }  // namespace
@@ -1167,8 +1216,8 @@ void openUITypes(lua_State* L) {
         {kSkeleton, kNode, kSkeletonMethods, std::size(kSkeletonMethods)},
         {kCustom, kNode, nullptr, 0},
         {kActionBtn, kNode, kActionBtnMethods, std::size(kActionBtnMethods)},
-        {kNotePad, kNode, nullptr, 0},
-        {kFloatPad, kNode, nullptr, 0},
+        {kNotePad, kNode, kNotePadMethods, std::size(kNotePadMethods)},
+        {kFloatPad, kNode, kFloatPadMethods, std::size(kFloatPadMethods)},
         {kSliderBar, kNode, kSliderMethods, std::size(kSliderMethods)},
         {kMapLayer, kNode, kMapLayerMethods, std::size(kMapLayerMethods)},
         {kUVAnimation, kNode, kUVAnimationMethods, std::size(kUVAnimationMethods)},

@@ -74,6 +74,13 @@ shots=$(mktemp -d)
   --touches tools/demo_lists_taps.txt --frames 430 --screenshot-at 115,165,190 > /dev/null
 for f in 115 165 190; do cp "$shots/frame_$f.png" "tests/shots/demo_lists_$f.png"; done
 rm -rf "$shots"
+# The notes page: the announcement flashing in, then the chat log coasted
+# back while the two announcements pass.
+shots=$(mktemp -d)
+"$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --dt 0.03125 \
+  --touches tools/demo_notes_taps.txt --frames 330 --screenshot-at 82,190 > /dev/null
+for f in 82 190; do cp "$shots/frame_$f.png" "tests/shots/demo_notes_$f.png"; done
+rm -rf "$shots"
 # The host's touch layer: frame 12 of the scripted touches.
 shots=$(mktemp -d)
 "$build/host/game_host" --data "$build/demo" --writable "$shots/w" --shots "$shots" --touch-layer \

@@ -1,6 +1,6 @@
 -- Page A of group 3: showing the other page closes this one through
 -- DemoPageA_OnClose; its panel opens the modal dialogue and its button the
--- widgets page.
+-- widgets page, its "Notes" button the notes page.
 
 function DemoPageA_Init()
     local w = Global:GetUIInterface("DemoPageA")
@@ -9,6 +9,7 @@ function DemoPageA_Init()
     w:GetUINodeByName("OpenEffects"):SetEvent("TouchEnd", "DemoPageA_OnEffects()")
     w:GetUINodeByName("Widgets"):SetEvent("Activate", "DemoPageA_OnWidgets()")
     w:GetUINodeByName("Lists"):SetEvent("Activate", "DemoPageA_OnLists()")
+    w:GetUINodeByName("Notes"):SetEvent("Activate", "DemoPageA_OnNotes()")
 end
 
 function DemoPageA_OnShow() print("DemoPageA_OnShow") end
@@ -30,3 +31,4 @@ function DemoPageA_OnEffects()
 end
 function DemoPageA_OnWidgets() Global:UIShow(Global:GetUIInterface("DemoWidgets")) end
 function DemoPageA_OnLists() Global:UIShow(Global:GetUIInterface("DemoLists")) end
+function DemoPageA_OnNotes() Global:UIShow(Global:GetUIInterface("DemoNotes")) end

@@ -19,4 +19,13 @@ public:
     virtual bool isOpacityModifyRGB() const = 0;
 };
 
+// An opacity alone, for nodes that are not colour-protocol nodes but can be
+// faded (a label that tints its own glyphs).
+class OpacityHolder {
+public:
+    virtual ~OpacityHolder() = default;
+    virtual std::uint8_t getOpacity() const = 0;
+    virtual void setOpacity(std::uint8_t opacity) = 0;
+};
+
 }  // namespace eng

@@ -44,6 +44,7 @@
 #include "engine/render/renderer.h"
 #include "ui/widgets/ui_button.h"
 #include "ui/widgets/ui_effect.h"
+#include "ui/widgets/ui_note_pads.h"
 #include "ui/widgets/ui_slider_bar.h"
 #include "ui/widgets/ui_texture.h"
 #include "ui/widgets/ui_shader_widgets.h"
@@ -139,6 +140,16 @@ struct UIScriptFunctions : ::testing::Test {
         std::system(("rm -rf " + dir).c_str());
     }
     bool run(const char* src) { return CScriptSystem::SharedManager()->DoString(src); }
+    // Two characters as the scripts' globals "gbk" and "utf8".
+    static constexpr const char* kGbk = "\xC4\xE3\xBA\xC3";
+    static constexpr const char* kUtf8 = "\xE4\xBD\xA0\xE5\xA5\xBD";
+    static void setTextGlobals() {
+        lua_State* L = CScriptSystem::LuaState();
+        lua_pushstring(L, kGbk);
+        lua_setglobal(L, "gbk");
+        lua_pushstring(L, kUtf8);
+        lua_setglobal(L, "utf8");
+    }
     static std::string global(const char* name) {
         lua_State* L = CScriptSystem::LuaState();
         lua_getglobal(L, name);
@@ -1083,6 +1094,56 @@ TEST_F(UIScriptFunctions, ListRowsFillAListAndReadItsLoadIndexes) {
     EXPECT_TRUE(widget->GetUIMenu()->HasFlag(CUIMenu::kShared));
     EXPECT_EQ(widget->GetUIMenu()->getScriptFunctionOnLoadRight(), "loads = 1");
     EXPECT_NE(widget->GetItemByTag(std::stoi(global("at"))), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The note pads' rows: both kinds handed out under their usertypes, notes in
+// GBK unless the flag says UTF-8, markup kept as text and never run, and the
+// marquee's readiness and interval.
+TEST_F(UIScriptFunctions, NotePadAndFloatPadRows) {
+    eng::testing::BoxCapture boxes;
+    const std::string utf8 = kUtf8;
+    setTextGlobals();
+    lua_State* L = CScriptSystem::LuaState();
+    std::ofstream(dir + "/P.uii") << "<UIWindow PlatformSize=\"w:100 h:100\">"
+                                     "<UINode Type=\"UINotePad\" Name=\"chat\"/>"
+                                     "<UINode Type=\"UIFloatPad\" Name=\"strip\"/></UIWindow>";
+    ASSERT_TRUE(
+        run("p = CUIInterface:CreateNewInterface('P.uii'); Global:UIShow(p)"
+            "; chat = p:GetUINodeByName('chat'); strip = p:GetUINodeByName('strip')"
+            "; kinds = tolua.type(chat) .. ' ' .. tolua.type(strip)"
+            "; chat:AddNewNote(gbk); chat:AddNewNote(utf8, true); chat:AddNewNote('#cFF0000x#E', false)"
+            "; chat:AddNewNote('ran = true'); chat:SetOverDragEnable(true)"
+            "; ready0 = strip:IsAbleToAddNewNote(); strip:SetNoteInterval(0.25); strip:AddNewNote(gbk)"
+            "; ready1 = strip:IsAbleToAddNewNote()"
+            "; okWrong, wrong = pcall(function() CUIFloatPad.AddNewNote(chat, 'x') end)"));
+    EXPECT_EQ(global("kinds"), "CUINotePad CUIFloatPad");
+    EXPECT_EQ(global("ready0"), "true");
+    EXPECT_EQ(global("ready1"), "false");
+    EXPECT_EQ(global("ran"), "<nil>");
+    EXPECT_EQ(global("okWrong"), "false");
+    EXPECT_NE(global("wrong").find("ToLua Error 'CLuaUI_FloatPad::AddNewNote' Param 1 is not CUIFloatPad."),
+              std::string::npos)
+        << global("wrong");
+    lua_getglobal(L, "p");
+    auto* p = static_cast<CUIInterface*>(static_cast<eng::Object*>(tolua_tousertype(L, -1, nullptr)));
+    lua_pop(L, 1);
+    ASSERT_NE(p, nullptr);
+    auto* chat = dynamic_cast<CUINotePad*>(p->GetUINodeByName("chat"));
+    auto* strip = dynamic_cast<CUIFloatPad*>(p->GetUINodeByName("strip"));
+    ASSERT_TRUE(chat && strip);
+    ASSERT_EQ(chat->GetNoteNum(), 4);
+    EXPECT_EQ(*chat->GetNote(0), utf8);
+    EXPECT_EQ(*chat->GetNote(1), utf8);
+    EXPECT_EQ(*chat->GetNote(2), "#cFF0000x#E");  // false: from GBK, which keeps ASCII
+    EXPECT_EQ(*chat->GetNote(3), "ran = true");
+    EXPECT_TRUE(chat->GetNoteLayer()->getOverDragEnable());
+    EXPECT_FLOAT_EQ(strip->GetNoteInterval(), 0.25f);
+    EXPECT_EQ(strip->GetFloatLayer()->labelA()->getString(), utf8);
+    for (const auto& b : boxes.boxes()) EXPECT_NE(b.title, "Lua Error") << b.text;
 }
 
 }  // namespace

@@ -16,12 +16,13 @@
 
 #include "engine/base/geometry.h"
 #include "engine/scene/node.h"
+#include "engine/scene/rgba_protocol.h"
 #include "engine/scene/sprite.h"
 #include "ui/label_nodes/dyn_bm_font_conf.h"
 
 class CCFontBatchNode;
 
-class CCLabelDynBMFont : public eng::Node {
+class CCLabelDynBMFont : public eng::Node, public eng::OpacityHolder {
 public:
     struct EffectRange {
         int start = -1;
@@ -81,8 +82,8 @@ public:
     virtual void updateLabel();
 
     // --- colour
-    virtual std::uint8_t getOpacity() const { return m_opacity; }
-    virtual void setOpacity(std::uint8_t opacity);
+    std::uint8_t getOpacity() const override { return m_opacity; }
+    void setOpacity(std::uint8_t opacity) override;
     virtual const eng::Color3B& getColor() const { return m_color; }
     virtual void setColor(const eng::Color3B& color);
     virtual bool isOpacityModifyRGB() const { return false; }

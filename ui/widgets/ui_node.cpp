@@ -3,6 +3,7 @@
 #include "ui/widgets/ui_list.h"
 #include "ui/widgets/ui_shader_widgets.h"
 #include "ui/widgets/ui_button.h"
+#include "ui/widgets/ui_note_pads.h"
 #include "ui/widgets/ui_skeleton.h"
 #include "ui/widgets/ui_slider_bar.h"
 #include "ui/widgets/ui_text.h"
@@ -505,79 +506,28 @@ void CUICustom::ccTouchCancelled(const eng::Point& glLocation) {
     run(m_handlers[2]);
 }
 
-// ---- placeholders --------------------------------------------------------------------------------
-
-CUIPlaceholder* CUIPlaceholder::create(int type) {
-    auto* p = new CUIPlaceholder(type);
-    p->autorelease();
-    return p;
-}
-
-void CUIPlaceholder::CreateNode() {
-    if (m_type != UI_NODE_TEXTURE || !m_layoutData) return;
-    const std::string& image = m_layoutData->GetString(UIA_Image);
-    if (image.empty() || !eng::FileAccess::isContainedPath(image)) return;
-    if (eng::Sprite* s = eng::Sprite::create(UIToUtf8(image))) {
-        SetUINode(s);
-        TransformNodeSize(s);
-    }
-}
-
-void CUIPlaceholder::UpdateUISize() { TransformNodeSize(GetInnerNode()); }
-
-void CUIPlaceholder::updateColor() {
-    if (auto* s = dynamic_cast<eng::Sprite*>(GetInnerNode())) s->setColor(m_color);
-}
-
-void CUIPlaceholder::updateOpacity() {
-    if (auto* s = dynamic_cast<eng::Sprite*>(GetInnerNode())) s->setOpacity(m_opacity);
-}
-
-void CUIPlaceholder::CopyNodeData(CUIBaseData* record) {
-    CUINode::CopyNodeData(record);
-    if (record && m_layoutData) record->CopyValuesFrom(*m_layoutData);
-}
-
-// A flat fill of the widget's rectangle, one colour per kind, tinted by the
-// widget's colour and opacity; a texture with its sprite draws only the sprite.
-void CUIPlaceholder::draw() {
-    if (m_type == UI_NODE_TEXTURE && GetInnerNode()) return;
-    eng::Renderer* r = eng::Renderer::current();
-    if (!r || !canDraw() || m_layoutRect.size.width <= 0 || m_layoutRect.size.height <= 0) return;
-    static const float kShades[UI_NODE_TYPE_COUNT][3] = {
-        {0.5f, 0.5f, 0.5f},   {0.16f, 0.2f, 0.28f}, {0.85f, 0.55f, 0.2f}, {0.3f, 0.55f, 0.8f}, {0.35f, 0.7f, 0.45f},
-        {0.6f, 0.4f, 0.7f},   {0.8f, 0.35f, 0.3f},  {0.7f, 0.7f, 0.3f},   {0.9f, 0.88f, 0.8f}, {0.4f, 0.75f, 0.75f},
-        {0.55f, 0.45f, 0.8f}, {0.3f, 0.45f, 0.3f},  {0.65f, 0.5f, 0.35f}, {0.75f, 0.5f, 0.6f}, {0.5f, 0.6f, 0.7f},
-        {0.45f, 0.65f, 0.9f}, {0.6f, 0.75f, 0.4f},  {0.9f, 0.75f, 0.45f}};
-    const float* k = kShades[m_type >= 0 && m_type < UI_NODE_TYPE_COUNT ? m_type : 0];
-    const float a = static_cast<float>(m_opacity) / 255.0f;
-    eng::Color4F c{k[0] * m_color.r / 255.0f, k[1] * m_color.g / 255.0f, k[2] * m_color.b / 255.0f, a};
-    r->blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    r->fillRect(0, 0, m_layoutRect.size.width, m_layoutRect.size.height, c);
-}
+// ---- the kinds ---------------------------------------------------------------------------------
 
 CUINode* CreateUINodeOfType(int type) {
-    if (type == UI_NODE_CUSTOM) return CUICustom::create();
-    if (type == UI_NODE_SKELETON) return CUISkeleton::create();
-    if (type == UI_NODE_TEXT) return CUIText::create();
-    if (type == UI_NODE_BMFONT) return CUIText_BMFont::create();
-    // Effect, map, shader and spine widgets.
     switch (type) {
+        case UI_NODE_CUSTOM: return CUICustom::create();
+        case UI_NODE_TEXTURE: return CUITexture::create();
+        case UI_NODE_SPRITE_BUTTON: return CUISpriteButton::create();
+        case UI_NODE_TEXT: return CUIText::create();
+        case UI_NODE_LIST: return CUIList::create();
+        case UI_NODE_SKELETON: return CUISkeleton::create();
         case UI_NODE_EFFECT: return CUIEffect::create();
+        case UI_NODE_ACTION_BTN: return CUIActionBtn::create();
+        case UI_NODE_NOTE_PAD: return CUINotePad::create();
+        case UI_NODE_FLOAT_PAD: return CUIFloatPad::create();
+        case UI_NODE_SLIDER_BAR: return CUISliderBar::create();
         case UI_NODE_MAP_LAYER: return CUIMapLayer::create();
         case UI_NODE_UV_ANIMATION: return CUIUVAnimation::create();
         case UI_NODE_HEAT_DISTURB_SPRITE: return CUIHeatDisturbSprite::create();
         case UI_NODE_SCENE_DISTURB_SPRITE: return CUISceneDisturbSprite::create();
         case UI_NODE_FLOW_BALL: return CUIFlowBall::create();
         case UI_NODE_SPINE: return CUISpine::create();
-        default: break;
+        case UI_NODE_BMFONT: return CUIText_BMFont::create();
+        default: return nullptr;
     }
-    // Images, buttons and the slider.
-    if (type == UI_NODE_TEXTURE) return CUITexture::create();
-    if (type == UI_NODE_SPRITE_BUTTON) return CUISpriteButton::create();
-    if (type == UI_NODE_ACTION_BTN) return CUIActionBtn::create();
-    if (type == UI_NODE_SLIDER_BAR) return CUISliderBar::create();
-    if (type == UI_NODE_LIST) return CUIList::create();
-    if (type < 0 || type >= UI_NODE_TYPE_COUNT) return nullptr;
-    return CUIPlaceholder::create(type);
 }

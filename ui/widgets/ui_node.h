@@ -244,25 +244,5 @@ private:
     eng::Point m_lastTouch;
 };
 
-// The widget kinds not built yet: each keeps and exports its record and
-// fills its rectangle flat, so every layout loads and shows; a texture shows
-// its "Image" as a plain sprite.
-class CUIPlaceholder : public CUINode {
-public:
-    static CUIPlaceholder* create(int type);
-
-    int GetType() const override { return m_type; }
-    void CreateNode() override;
-    void UpdateUISize() override;
-    void CopyNodeData(CUIBaseData* record) override;
-    void draw() override;
-    void updateColor() override;
-    void updateOpacity() override;
-
-private:
-    explicit CUIPlaceholder(int type) : m_type(type) {}
-    int m_type;
-};
-
 // The widget of a kind (0 to 17) with a tag, autoreleased; null otherwise.
 CUINode* CreateUINodeOfType(int type);

@@ -290,6 +290,7 @@ namespace {
 int opacityOf(Node* n) {
     if (auto* c = dynamic_cast<RGBAProtocol*>(n)) return c->getOpacity();
     if (auto* s = dynamic_cast<Sprite*>(n)) return s->getOpacity();
+    if (auto* h = dynamic_cast<OpacityHolder*>(n)) return h->getOpacity();
     return -1;
 }
 void setOpacityOf(Node* n, std::uint8_t value) {
@@ -297,6 +298,8 @@ void setOpacityOf(Node* n, std::uint8_t value) {
         c->setOpacity(value);
     else if (auto* s = dynamic_cast<Sprite*>(n))
         s->setOpacity(value);
+    else if (auto* h = dynamic_cast<OpacityHolder*>(n))
+        h->setOpacity(value);
 }
 }  // namespace
 

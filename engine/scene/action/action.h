@@ -207,8 +207,8 @@ private:
     bool m_startVisible = true;
 };
 
-// Fades the target's opacity to a value: through the colour protocol, or a
-// sprite's own opacity; other nodes are left alone. FadeIn goes to 255,
+// Fades the target's opacity to a value: through the colour protocol, a
+// sprite's own opacity or an opacity holder; other nodes are left alone. FadeIn goes to 255,
 // FadeOut to 0, both from the opacity the target has when started.
 class FadeToAction : public TimedAction {
 public:

@@ -78,12 +78,18 @@ TEST_F(UIPixels, WidgetsAtTheirDockedPixelsAtTwoRootScales) {
 
 TEST_F(UIPixels, AnInnerClipKeepsTheOuterInForce) {
     CUIInterface* w = windowUnder(1.0f);
-    rtest::solidImage(4, 4, 0x808080FF)->saveToFile(m_stage.dir() + "grey.png");
-    CUINode* outer = addWidget(w, UI_NODE_TEXTURE, -1, eng::Rect(0, 0, 100, 100));
-    static_cast<CUITexture*>(outer)->SetTextrue("grey.png", true, false);
-    CUINode* inner = addWidget(w, UI_NODE_NOTE_PAD, outer->tag(), eng::Rect(20, 20, 30, 30));
-    addWidget(w, UI_NODE_SLIDER_BAR, inner->tag(), eng::Rect(0, 0, 100, 100));  // reaches past both clips
-    addWidget(w, UI_NODE_FLOAT_PAD, outer->tag(), eng::Rect(60, 0, 140, 150));  // drawn after the inner clip
+    // Images fill their boxes: the outer one, the inner one, a child of the
+    // inner one reaching past both clips and a later child of the outer one.
+    auto image = [&](const char* name, unsigned rgba, int parent, const eng::Rect& r) {
+        rtest::solidImage(8, 8, rgba)->saveToFile(m_stage.dir() + name);
+        auto* t = static_cast<CUITexture*>(addWidget(w, UI_NODE_TEXTURE, parent, r));
+        t->SetTextrue(name, true, false);
+        return t;
+    };
+    CUINode* outer = image("outer.png", 0x806040FF, -1, eng::Rect(0, 0, 100, 100));
+    CUINode* inner = image("inner.png", 0x204080FF, outer->tag(), eng::Rect(20, 20, 30, 30));
+    image("child.png", 0xC0C020FF, inner->tag(), eng::Rect(0, 0, 100, 100));
+    image("late.png", 0x3080C0FF, outer->tag(), eng::Rect(60, 0, 140, 150));  // drawn after the inner clip
     m_stage.rig().frame();  // entering switches clipping off; switch it on now
     outer->SetViewCut(true);
     inner->SetViewCut(true);
