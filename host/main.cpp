@@ -9,7 +9,7 @@
 // the wall clock, and the window's mouse, keys and events are the device's
 // touches, keys and lifecycle (engine/window/desktop_window.h).
 // Exit codes: 0 done, 1 with --battle-driver when its run did not reach its
-// end, 2 usage or start-up error (a window that cannot open too), 3 with
+// end or when a scripted player's step failed (host/touch_script.h), 2 usage or start-up error (a window that cannot open too), 3 with
 // --fail-on-box after the frame that raised a "Lua Error" or "Assert error"
 // box.
 #include <ftw.h>
@@ -46,6 +46,7 @@
 #include "engine/stage/engine.h"
 #include "engine/window/desktop_window.h"
 #include "host/input_tools.h"
+#include "host/touch_script.h"
 #include "net/network_manager.h"
 #include "platform/device/analytics.h"
 #include "platform/device/device.h"
@@ -104,6 +105,8 @@ struct Options {
     std::string battleDriver;  // copy:ID or pvp (host/battle_run.h)
     bool window = false;       // a desktop window (implies realTime)
     std::vector<long> holdAt;  // with a window: wait after these frames for SIGUSR1
+    std::string shotWindows;   // a PNG of each window as it shows (host/touch_script.h)
+    std::vector<std::string> shotOn;  // a PNG of the frame each of these events comes in
 };
 
 void usage() {
@@ -137,7 +140,12 @@ void usage() {
         "  --battle-driver copy:ID|pvp  play dungeon copy ID, or a server battle, in the battle scripts' place\n"
         "  --window        draw in a desktop window of --size (implies --realtime); the mouse is a\n"
         "                  finger, typing goes to the text field, Escape is back and F1 is menu\n"
-        "  --hold-at F[,F...]  with --window: after frame F stop stepping until SIGUSR1 (for grabs)\n");
+        "  --hold-at F[,F...]  with --window: after frame F stop stepping until SIGUSR1 (for grabs)\n"
+        "  --shot-windows DIR  a PNG of each window at its first frame after a show, named after its script\n"
+        "  --shot-on EVENT[=ARG]  a PNG of the frame the event is delivered in (repeatable; --shot-windows\n"
+        "                  folder, else --shots)\n"
+        "  The touch script also takes player steps: 'wait window NAME SECONDS', 'wait event NAME[=ARG]\n"
+        "  SECONDS', 'tap WINDOW NODE', 'type TEXT'; a wait that runs out ends the run with exit 1.\n");
 }
 
 bool parseLong(const char* s, long& out) {
@@ -321,6 +329,15 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--battle-driver") {
             if (!value(v)) return false;
             o.battleDriver = v;
+        } else if (a == "--shot-windows") {
+            if (!value(v)) return false;
+            o.shotWindows = v;
+        } else if (a == "--shot-on") {
+            if (!value(v) || !*v || *v == '=') {
+                std::fprintf(stderr, "game_host: --shot-on wants EVENT or EVENT=ARG\n");
+                return false;
+            }
+            o.shotOn.push_back(v);
         } else if (a == "--shots") {
             if (!value(v)) return false;
             o.shots = v;
@@ -438,7 +455,8 @@ int main(int argc, char** argv) {
         g_windowRunning = true;
         std::atexit(removeMadeWritable);
     }
-    if (!opt.screenshotAt.empty() && std::string(gl->backendName()) == "recording") {
+    if ((!opt.screenshotAt.empty() || !opt.shotWindows.empty() || !opt.shotOn.empty()) &&
+        std::string(gl->backendName()) == "recording") {
         std::fprintf(stderr, "game_host: screenshots need pixels (egl or a window), which are not available here\n");
         return 2;
     }
@@ -448,6 +466,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "game_host: cannot make the screenshot folder '%s'\n", opt.shots.c_str());
         return 2;
     }
+    if (!opt.shotWindows.empty() && !isDir(opt.shotWindows) && !eng::FileAccess::makeDirs(opt.shotWindows)) {
+        std::fprintf(stderr, "game_host: cannot make the screenshot folder '%s'\n", opt.shotWindows.c_str());
+        return 2;
+    }
+    WindowShots windowShots;
+    windowShots.setFolder(opt.shotWindows);
+    windowShots.setEventFolder(opt.shotWindows.empty() ? opt.shots : opt.shotWindows);
+    for (const std::string& e : opt.shotOn) windowShots.addEvent(e);
     std::printf("game_host: drawing with the %s backend\n", gl->backendName());
     auto ownedRenderer = std::make_unique<eng::Renderer>(std::move(gl));
     eng::Renderer& renderer = *ownedRenderer;
@@ -483,13 +509,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     TouchScript touchScript;
+    ScriptedPlayer player;
     if (!opt.touchesFile.empty()) {
         std::string text, error;
         if (!readText(opt.touchesFile, text)) {
             std::fprintf(stderr, "game_host: cannot read the touch script '%s'\n", opt.touchesFile.c_str());
             return 2;
         }
-        if (!touchScript.load(text, error)) {
+        if (!touchScript.load(text, error) || !player.load(text, error)) {
             std::fprintf(stderr, "game_host: touch script '%s': %s\n", opt.touchesFile.c_str(), error.c_str());
             return 2;
         }
@@ -627,9 +654,12 @@ int main(int argc, char** argv) {
         engine.stage().mainLoopStep();
     };
     long frames = 0;
-    if (opt.printEvents || !opt.driveFile.empty() || capture.isOpen() || battleRun.active()) {
+    player.setScale(stage.contentScale());
+    if (opt.printEvents || !opt.driveFile.empty() || capture.isOpen() || battleRun.active() || player.active() ||
+        windowShots.active()) {
         const bool print = opt.printEvents;
-        CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames, &driver, &capture, print](const sCommand& c) {
+        CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames, &driver, &capture, &player, &windowShots,
+                                                                print](const sCommand& c) {
             std::string line = c.stub->name + "(";
             for (std::size_t i = 0; i < c.args.size(); ++i) line += (i ? ", \"" : "\"") + c.args[i] + "\"";
             line += ")";
@@ -637,6 +667,8 @@ int main(int argc, char** argv) {
             capture.write("EVENT", line);
             driver.eventDelivered(frames + 1, c.stub->name, c.args);
             g_battleRun.eventDelivered(c.stub->name, c.args);
+            player.eventDelivered(c.stub->name, c.args);
+            windowShots.eventDelivered(c.stub->name, c.args);
         });
     }
     // The audio backend keeps its calls; each frame's new ones are recorded.
@@ -708,6 +740,11 @@ int main(int argc, char** argv) {
         driver.frameBoundary(frames + 1);
         battleRun.frameBoundary();
         touchScript.frameBoundary(frames + 1, stage.inputEntry());
+        if (!player.frameBoundary(frames + 1, static_cast<double>(frames) * opt.dt, stage.inputEntry())) {
+            std::fprintf(stderr, "game_host: touch script '%s' %s\n", opt.touchesFile.c_str(), player.failure().c_str());
+            why = "a player step that failed";
+            break;
+        }
         typeScript.frameBoundary(frames + 1, stage.inputEntry());
         const auto frameStart = std::chrono::steady_clock::now();
         step(opt.dt);
@@ -728,6 +765,8 @@ int main(int argc, char** argv) {
             else
                 std::fprintf(stderr, "game_host: could not save the screenshot of frame %ld\n", frames);
         }
+        if (windowShots.active())
+            windowShots.afterFrame(frames, [&renderer](const std::string& path) { return renderer.saveScreenshot(path); });
         if (window && std::find(opt.holdAt.begin(), opt.holdAt.end(), frames) != opt.holdAt.end()) {
             // The shown frame stays until SIGUSR1; the window's events are
             // still handled (they land in the next frame).
@@ -779,6 +818,10 @@ int main(int argc, char** argv) {
     if (errorBox) {
         std::printf("game_host: exit 3: a \"Lua Error\" or \"Assert error\" box was raised\n");
         return 3;
+    }
+    if (!player.failure().empty()) {
+        std::printf("game_host: exit 1: a player step failed\n");
+        return 1;
     }
     if (battleRun.active() && !battleRun.succeeded()) {
         std::printf("game_host: exit 1: the battle run did not reach its end\n");
