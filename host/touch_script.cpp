@@ -14,6 +14,7 @@ namespace {
 
 // The player's finger: apart from the ids frame lines are likely to use.
 constexpr int kPlayerTouchId = 90;
+constexpr double kReplyWaitSeconds = 60;
 
 bool splitEvent(const std::string& spec, std::string& name, std::string& arg) {
     const std::size_t eq = spec.find('=');
@@ -26,6 +27,13 @@ bool matches(const std::string& spec, const std::string& name, const std::vector
     std::string want, arg;
     const bool hasArg = splitEvent(spec, want, arg);
     return want == name && (!hasArg || (!args.empty() && args[0] == arg));
+}
+
+// The widget, or one of the widgets it sits in, waits for its deferred update.
+bool isBuilding(const eng::Node* node) {
+    for (; node; node = node->parent())
+        if (const auto* w = dynamic_cast<const CUINode*>(node); w && w->IsUpdatePending()) return true;
+    return false;
 }
 
 bool parseSeconds(const std::string& word, double& out) {
@@ -128,8 +136,7 @@ bool ScriptedPlayer::fail(const Step& s, const std::string& why) {
     return false;
 }
 
-// The middle of the widget's layout rectangle, in view pixels.
-bool ScriptedPlayer::tapPoint(const Step& s, float& x, float& y) {
+CUINode* ScriptedPlayer::findWidget(const Step& s) {
     CUIWindowManager* m = CUIWindowManager::existing();
     CUIInterface* window = nullptr;
     if (m)
@@ -137,9 +144,19 @@ bool ScriptedPlayer::tapPoint(const Step& s, float& x, float& y) {
             const sUIWindowState* st = m->GetUIWindowState(tag);
             if (st && st->script == s.name) window = m->GetUIInterfaceByTag(tag);
         }
-    if (!window) return fail(s, "the window is not shown");
+    if (!window) {
+        fail(s, "the window is not shown");
+        return nullptr;
+    }
     CUINode* node = window->GetUINodeByName(s.arg);
-    if (!node) return fail(s, "the window has no widget of that name");
+    if (!node) fail(s, "the window has no widget of that name");
+    return node;
+}
+
+// The middle of the widget's layout rectangle, in view pixels.
+bool ScriptedPlayer::tapPoint(const Step& s, float& x, float& y) {
+    CUINode* node = findWidget(s);
+    if (!node) return false;
     eng::Rect r = node->GetLayoutRect();
     if (node->GetAnchorType() == UI_ANCHOR_CENTER) {
         r.origin.x -= r.size.width / 2;
@@ -158,6 +175,21 @@ bool ScriptedPlayer::frameBoundary(long, double now, eng::InputEntry& input) {
         const Step& s = m_steps[m_next];
         if (s.what == "tap") {
             if (!m_pressed) {
+                // While the game awaits a reply every touch is refused; a
+                // player waits for it to come (bounded by the reply's own
+                // time-out, which shows a prompt).
+                // A widget shown with deferred updates is built (and takes
+                // touches) at a later frame.
+                const UIWindowHooks& hooks = CUIWindowManager::hooks();
+                CUINode* node = findWidget(s);
+                if (!node) return false;
+                if (isBuilding(node) || (hooks.isAckWaiting && hooks.isAckWaiting())) {
+                    if (m_stepStart < 0) m_stepStart = now;
+                    if (now - m_stepStart > kReplyWaitSeconds)
+                        return fail(s, "the widget was not ready to take a touch");
+                    return true;
+                }
+                m_stepStart = -1;
                 if (!tapPoint(s, m_tapX, m_tapY)) return false;
                 input.touch(eng::TouchPhase::BEGAN, kPlayerTouchId, m_tapX, m_tapY);
                 m_pressed = true;

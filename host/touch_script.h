@@ -6,6 +6,8 @@
 //                                   argument) is delivered
 //   tap WINDOW NODE                 a touch down on the middle of the widget NODE
 //                                   of the shown window WINDOW, up a frame later
+//                                   (once the widget is built and no awaited
+//                                   reply blocks the touches)
 //   type TEXT                       TEXT (the rest of the line) is typed
 // Seconds are game time. A wait for an event counts the events delivered
 // since the last tap or typing (or the start), each one answering one wait;
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+class CUINode;
 namespace eng {
 class InputEntry;
 }
@@ -59,6 +62,7 @@ private:
     };
     bool fail(const Step& s, const std::string& why);
     bool tapPoint(const Step& s, float& x, float& y);
+    CUINode* findWidget(const Step& s);
 
     std::vector<Step> m_steps;
     std::size_t m_next = 0;
