@@ -70,4 +70,11 @@ shots=$(mktemp -d)
   --touches tools/demo_effects_taps.txt --frames 131 --screenshot-at 100,115,130 > /dev/null
 for f in 100 115 130; do cp "$shots/frame_$f.png" "tests/shots/demo_effects_$f.png"; done
 rm -rf "$shots"
-ls -l tests/shots
+# The demo game played to its end: each window at its first frame shown.
+work=$(mktemp -d)
+tools/demo_game_run.sh "$build" "$work/run"
+mkdir -p tests/shots/demo_game
+rm -f tests/shots/demo_game/*.png
+cp "$work/run/shots/"*.png tests/shots/demo_game/
+rm -rf "$work"
+ls -l tests/shots tests/shots/demo_game
