@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Plays the demo game once against the test game server on 127.0.0.1 and
 # checks the run (tools/run-demo.sh and the shots_demo_game test use it):
-#   demo_game_run.sh BUILD_DIR WORK_DIR [REFS_DIR]     the scripted player
-#   demo_game_run.sh --window BUILD_DIR WORK_DIR       a window, for the mouse
+#   demo_game_run.sh BUILD_DIR WORK_DIR [REFS_DIR|- [HOST_OPTIONS...]]
+#                                                      the scripted player
+#   demo_game_run.sh --window BUILD_DIR WORK_DIR [- [HOST_OPTIONS...]]
+#                                                      a window, for the mouse
 # The server plays demo/play/demo.scn (its first connection's end stops it,
 # two minutes at most); the host runs with a fresh writable folder, the SDK
 # stand-in's answers (demo/play/sdk.txt) and, headless, the scripted player
@@ -14,7 +16,10 @@
 set -u
 window=
 if [ "${1:-}" = --window ]; then window=1; shift; fi
-build=$(cd "$1" && pwd) work=$2 refs=${3:-}
+build=$(cd "$1" && pwd) work=$2 refs=${3:--}
+shift 2
+[ $# -gt 0 ] && shift
+if [ "$refs" = - ]; then refs=; else refs=$(cd "$refs" && pwd) || exit 1; fi
 src=$(cd "$(dirname "$0")/.." && pwd)
 host=$build/host/game_host server=$build/tools/test_server/game_test_server
 compare=$build/tools/shot_compare/game_shot_compare
@@ -33,7 +38,7 @@ start_test_server "$server" scenario.txt
 trap 'kill $server_pid 2>/dev/null' EXIT
 
 common=(--data "$build/demo" --writable "$work/W" --server "127.0.0.1:$port" --realtime --sdk "$src/demo/play/sdk.txt"
-  --device-id "$device" --capture capture.txt --fail-on-box)
+  --device-id "$device" --capture capture.txt --fail-on-box "$@")
 if [ -n "$window" ]; then
   echo "demo game: log in with any account, play a stage, quit from the main screen (server on port $port)"
   "$host" "${common[@]}" --window > host.out 2> host.err
