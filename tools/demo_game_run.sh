@@ -34,6 +34,9 @@ password=demo-pass-2231 session=demo-session-4417 device=demo-device-8812 sessio
 
 sed -e 's/^limit time .*/limit time 120/' -e 's/^limit connections .*/limit connections 1/' \
   "$src/demo/play/demo.scn" > scenario.txt
+# The server battle the test server replays: a local battle's frames.
+"$build/tools/battle/game_battle" --data "$build/demo" --camp0 computer --record battle.frames > battle.out 2>&1 ||
+  fail "game_battle: $(tail -3 battle.out)"
 start_test_server "$server" scenario.txt
 trap 'kill $server_pid 2>/dev/null' EXIT
 
@@ -58,7 +61,7 @@ grep -q '	BOX	' capture.txt && { grep '	BOX	' capture.txt; fail "a box was shown
 # scripts printed.
 {
   sed -n 's/^[0-9]*\tEVENT\t\(\(GED_QVSDK_LOGIN\|GED_LOGIN_SCCEED\|GED_ENTER_GAME\|GED_GAME_STATE_[A-Z]*\|DEMO_YOUR_TURN\)(.*\)/\1/p' capture.txt
-  grep -E '^(DemoHome|DemoCombat|DemoLogin): ' host.out
+  grep -E '^(DemoHome|DemoCombat|DemoLogin): ' host.out | grep -v '^DemoCombat: server stage '
 } > milestones.txt
 cat > milestones.want <<'EOF'
 GED_QVSDK_LOGIN("1")
@@ -68,6 +71,8 @@ GED_GAME_STATE_RUN("")
 GED_GAME_STATE_COMBAT("")
 DEMO_YOUR_TURN("1")
 GED_GAME_STATE_RUN("")
+GED_GAME_STATE_COMBAT("")
+GED_GAME_STATE_RUN("")
 DemoLogin: account login for demo-player
 DemoHome: Hero, level 4, gold 1250
 DemoCombat: copy 1 begins
@@ -75,17 +80,27 @@ DemoCombat: your turn
 DemoCombat: deploy at 1
 DemoCombat: result 1
 DemoHome: Hero, level 4, gold 1250
+DemoHome: GED_SHOW_PVP_WAITTING
+DemoHome: GED_SHOW_MATCH_OK
+DemoCombat: server battle begins
+DemoCombat: server result 1
+DemoHome: Hero, level 4, gold 1250
 DemoHome: quit
 EOF
 diff milestones.want milestones.txt > milestones.diff || { cat milestones.diff; fail "milestones"; }
+# The server battle: every state change of the recording shown, in order.
+grep '^STAGE' battle.out > server_stages.want
+sed -n 's/^DemoCombat: server stage /STAGE /p' host.out > server_stages.txt
+diff server_stages.want server_stages.txt > server_stages.diff || { head server_stages.diff; fail "server battle stages"; }
 [ "$(grep -c 'EVENT	GED_ENTER_GAME(' capture.txt)" -eq 1 ] || fail "entered the game more than once"
-grep -q 'EVENT	GED_COMBAT_STAGE_CHANGED("12", "3")' capture.txt || fail "the battle did not end"
+[ "$(grep -c 'EVENT	GED_COMBAT_STAGE_CHANGED("12", "3")' capture.txt)" -eq 2 ] || fail "a battle did not end"
 grep -q '^PROBLEM' server.out && { cat server.out; fail "the server's expected requests"; }
 grep -rlF -e "$password" -e "$session" -e "$device" -e "$session_key" host.out host.err capture.txt server.out W &&
   fail "a secret shows"
 
 # One shot per window shown, each equal to its reference.
-want_shots="DemoCombat.png DemoHome.png DemoHome_2.png DemoLogin.png DemoResult.png DemoStages.png DemoTitle.png"
+want_shots="DemoCombat.png DemoCombat_2.png DemoHome.png DemoHome_2.png DemoHome_3.png DemoLogin.png DemoResult.png"
+want_shots="$want_shots DemoResult_2.png DemoStages.png DemoTitle.png"
 [ "$(cd shots && ls | sort | tr '\n' ' ')" = "$want_shots " ] || fail "shots: $(ls shots | tr '\n' ' ')"
 if [ -n "$refs" ]; then
   for shot in $want_shots; do

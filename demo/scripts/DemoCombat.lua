@@ -5,6 +5,12 @@
 -- on by itself. Both commanders' HP and SP, the
 -- field and the hand are shown after each stage change; the result window
 -- follows the battle's end.
+--
+-- A server battle begins when the server has paired the player: the combat
+-- state is entered, the battle begun, and each state change the server
+-- sends is shown and answered with its skill end; in the operation phases
+-- the player's first hand card goes to position 1 by itself. The server's
+-- end shows the result.
 
 DemoCombat = DemoCombat or {}
 
@@ -16,7 +22,9 @@ local PLAYER_CARD = 1001
 function DemoCombat_Init()
     local w = Global:GetUIInterface("DemoCombat")
     Global:NewCommandRegister("DEMO_YOUR_TURN")
-    Global:UICommandRegister(w, "GED_COMBAT_STAGE_CHANGED")
+    for _, name in ipairs({ "GED_COMBAT_STAGE_CHANGED", "GED_GAME_STATE_COMBAT", "GED_COMBAT_GAME_EXIT" }) do
+        Global:UICommandRegister(w, name)
+    end
     for i = 0, 2 do w:GetUINodeByName("Hand" .. i):SetEvent("Activate", "DemoCombat_OnHand(" .. i .. ")") end
     for i = 1, 6 do w:GetUINodeByName("Slot" .. i):SetEvent("Activate", "DemoCombat_OnSlot(" .. i .. ")") end
 end
@@ -25,7 +33,10 @@ function DemoCombat_OnShow() print("DemoCombat_OnShow") end
 
 function DemoCombat_OnClose() Global:UIHide(Global:GetUIInterface("DemoCombat")) end
 
+function DemoCombat_ExpectServerBattle() DemoCombat.server = true end
+
 function DemoCombat_Start(copy)
+    DemoCombat.server = false
     DemoCombat.copy, DemoCombat.waiting, DemoCombat.card, DemoCombat.active = copy, false, nil, true
     Combat:SetCombatType(0)
     GameState:StateChangeToCombat()
@@ -46,16 +57,18 @@ function DemoCombat_Refresh()
         local sp, maxSp = Combat:GetCmdSP(camp)
         return "HP " .. hp .. "/" .. maxHp .. "  SP " .. sp .. "/" .. maxSp
     end
-    setText(w, "EnemyCmd", "Computer  " .. commander(COMPUTER))
-    setText(w, "PlayerCmd", "You  " .. commander(PLAYER))
+    local me = Combat:GetHostCamp()
+    local other = 1 - me
+    setText(w, "EnemyCmd", (DemoCombat.server and "Opponent  " or "Computer  ") .. commander(other))
+    setText(w, "PlayerCmd", "You  " .. commander(me))
     for i = 1, 6 do
-        for camp, prefix in pairs({ [PLAYER] = "Slot", [COMPUTER] = "Enemy" }) do
+        for camp, prefix in pairs({ [me] = "Slot", [other] = "Enemy" }) do
             local id = Combat:GetObjectID(camp, AREA_FIELD, i)
             setText(w, prefix .. i .. "Hp", id ~= 0 and ("HP " .. Combat:GetObjectHP(id)) or "")
         end
     end
     for i = 0, 2 do
-        local id = Combat:GetObjectID(PLAYER, AREA_HAND, i)
+        local id = Combat:GetObjectID(me, AREA_HAND, i)
         local card = w:GetUINodeByName("Hand" .. i)
         card:SetOpacity(id ~= 0 and 255 or 60)
         card:SetEnable(id ~= 0)
@@ -69,7 +82,43 @@ local function finishOperations()
     Combat:OperationDone(COMPUTER)
 end
 
+local function serverBattleEvent(name)
+    local w = Global:GetUIInterface("DemoCombat")
+    if name == "GED_GAME_STATE_COMBAT" then
+        DemoHome_OnClose()
+        print("DemoCombat: server battle begins")
+        if Combat:GetStateID() == 0 then Combat:Begin() end
+        -- Nothing of the last battle stays on the window.
+        setText(w, "Stage", "")
+        setText(w, "Hint", "")
+        DemoCombat_Refresh()
+        Global:UIShow(w)
+    elseif name == "GED_COMBAT_STAGE_CHANGED" then
+        local state, phase = tonumber(Global:GetEventParam(0)), tonumber(Global:GetEventParam(1))
+        setText(w, "Stage", "Stage " .. state .. "." .. phase)
+        DemoCombat_Refresh()
+        print("DemoCombat: server stage " .. state .. " " .. phase)
+        if phase == 2 and (state == STATE_DEPLOY or state == STATE_SKILL_SELECT) then
+            local camp = Combat:GetHostCamp()
+            local card = Combat:GetObjectID(camp, AREA_HAND, 0)
+            if state == STATE_DEPLOY and card ~= 0 and Combat:TestDeployCard(camp, card, 1) == 1 then
+                Combat:DeployCard(camp, card, 1)
+            end
+            Combat:OperationDone(camp)
+        else
+            Combat:SkillEnd()
+        end
+    elseif name == "GED_COMBAT_GAME_EXIT" then
+        DemoCombat.server = false
+        local result = Combat:GetCombatResult()
+        print("DemoCombat: server result " .. result)
+        DemoCombat_OnClose()
+        DemoResult_Show(result)
+    end
+end
+
 function DemoCombat_OnEvent(name)
+    if DemoCombat.server then return serverBattleEvent(name) end
     if name ~= "GED_COMBAT_STAGE_CHANGED" or not DemoCombat.active then return end
     local state, phase = tonumber(Global:GetEventParam(0)), tonumber(Global:GetEventParam(1))
     local w = Global:GetUIInterface("DemoCombat")

@@ -1,10 +1,27 @@
 -- The main screen: the player's name, level (attribute 0) and gold
--- (attribute 1) as the login's burst filled them; the stages, and quit.
+-- (attribute 1) as the login's burst filled them; the stages, a server
+-- battle (the ladder enqueue; the server pairs and begins it), and quit.
 
 function DemoHome_Init()
     local w = Global:GetUIInterface("DemoHome")
     w:GetUINodeByName("Stages"):SetEvent("Activate", "DemoHome_OnStages()")
+    w:GetUINodeByName("Battle"):SetEvent("Activate", "DemoHome_OnBattle()")
     w:GetUINodeByName("Quit"):SetEvent("Activate", "DemoHome_OnQuit()")
+    for _, name in ipairs({ "GED_SHOW_PVP_WAITTING", "GED_SHOW_MATCH_OK", "GED_ENQUEUE_FAIL" }) do
+        Global:UICommandRegister(w, name)
+    end
+end
+
+function DemoHome_OnEvent(name)
+    local status = { GED_SHOW_PVP_WAITTING = "Waiting for an opponent...", GED_SHOW_MATCH_OK = "Opponent found",
+                     GED_ENQUEUE_FAIL = "No battle now" }
+    Global:GetUIInterface("DemoHome"):GetUINodeByName("Status"):SetText(status[name] or "", true)
+    print("DemoHome: " .. name)
+end
+
+function DemoHome_OnBattle()
+    DemoCombat_ExpectServerBattle()
+    Global:SendMsgCombatEnqueue(1, 0, 0)
 end
 
 function DemoHome_Show()
@@ -13,6 +30,7 @@ function DemoHome_Show()
     w:GetUINodeByName("Name"):SetText(name, true)
     w:GetUINodeByName("Level"):SetText("Level " .. level, true)
     w:GetUINodeByName("Gold"):SetText("Gold " .. gold, true)
+    w:GetUINodeByName("Status"):SetText("", true)
     print("DemoHome: " .. name .. ", level " .. level .. ", gold " .. gold)
     Global:UIShow(w)
 end

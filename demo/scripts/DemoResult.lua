@@ -8,8 +8,8 @@ end
 function DemoResult_Show(result)
     local w = Global:GetUIInterface("DemoResult")
     w:GetUINodeByName("Outcome"):SetText(result == 1 and "Victory / 胜利" or "Defeat / 失败", true)
-    local hp = Combat:GetCmdHP(1)
-    w:GetUINodeByName("Tally"):SetText("Computer commander HP " .. hp, true)
+    local hp = Combat:GetCmdHP(1 - Combat:GetHostCamp())
+    w:GetUINodeByName("Tally"):SetText("The other commander's HP " .. hp, true)
     Global:UIShow(w)
 end
 
