@@ -2,8 +2,10 @@
 -- account SDK starts; when it has logged in, the title gives way to this
 -- window. Its button sends the account login with the SDK's session; a
 -- successful account login is followed by the key login, and the title's
--- handler enters the run state on GED_ENTER_GAME. The password box shows
--- stars; neither the password nor the session is printed.
+-- handler enters the run state on GED_ENTER_GAME. A failure shows in
+-- DemoPrompt; its Retry (GED_LOGIN_REQ) empties the password box for another
+-- try. The password box shows stars; neither the password nor the session
+-- is printed.
 
 DemoLogin = DemoLogin or { sent = false }
 
@@ -11,7 +13,8 @@ function DemoLogin_Init()
     local w = Global:GetUIInterface("DemoLogin")
     w:GetUINodeByName("PassBox"):SetInputMask(true)
     w:GetUINodeByName("Login"):SetEvent("Activate", "DemoLogin_OnLogin()")
-    for _, name in ipairs({ "GED_APPLICATION_INITED", "GED_QVSDK_LOGIN", "GED_LOGIN_SCCEED", "GED_GAME_STATE_RUN" }) do
+    for _, name in ipairs({ "GED_APPLICATION_INITED", "GED_QVSDK_LOGIN", "GED_LOGIN_SCCEED", "GED_GAME_STATE_RUN",
+                            "GED_LOGIN_REQ" }) do
         Global:UICommandRegister(w, name)
     end
 end
@@ -29,6 +32,10 @@ function DemoLogin_OnEvent(name)
         Global:UIShow(Global:GetUIInterface("DemoLogin"))
     elseif name == "GED_LOGIN_SCCEED" and arg == "0" and DemoLogin.sent then
         Global:SendMsgKeyLogin()
+    elseif name == "GED_LOGIN_REQ" and DemoLogin.sent then
+        DemoLogin.sent = false
+        Global:GetUIInterface("DemoLogin"):GetUINodeByName("PassBox"):SetText("", true)
+        print("DemoLogin: try again")
     elseif name == "GED_GAME_STATE_RUN" and DemoLogin.sent then
         DemoLogin_OnClose()
         DemoHome_Show()
