@@ -21,7 +21,11 @@ local PLAYER_CARD = 1001
 
 function DemoCombat_Init()
     local w = Global:GetUIInterface("DemoCombat")
-    Global:NewCommandRegister("DEMO_YOUR_TURN")
+    -- Globals survive a patch restart: the event is registered once.
+    if not DemoCombat.registered then
+        Global:NewCommandRegister("DEMO_YOUR_TURN")
+        DemoCombat.registered = true
+    end
     for _, name in ipairs({ "GED_COMBAT_STAGE_CHANGED", "GED_GAME_STATE_COMBAT", "GED_COMBAT_GAME_EXIT" }) do
         Global:UICommandRegister(w, name)
     end
