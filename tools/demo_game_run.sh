@@ -61,7 +61,8 @@ grep -q '	BOX	' capture.txt && { grep '	BOX	' capture.txt; fail "a box was shown
 # scripts printed.
 {
   sed -n 's/^[0-9]*\tEVENT\t\(\(GED_QVSDK_LOGIN\|GED_LOGIN_SCCEED\|GED_ENTER_GAME\|GED_GAME_STATE_[A-Z]*\|DEMO_YOUR_TURN\)(.*\)/\1/p' capture.txt
-  grep -E '^(DemoHome|DemoCombat|DemoLogin): ' host.out | grep -v '^DemoCombat: server stage '
+  grep -E '^(DemoHome|DemoCombat|DemoLogin|DemoMail|DemoFriends|DemoShop): ' host.out |
+    grep -v '^DemoCombat: server stage '
 } > milestones.txt
 cat > milestones.want <<'EOF'
 GED_QVSDK_LOGIN("1")
@@ -85,6 +86,13 @@ DemoHome: GED_SHOW_MATCH_OK
 DemoCombat: server battle begins
 DemoCombat: server result 1
 DemoHome: Hero, level 4, gold 1250
+DemoMail: 2 mails
+DemoHome: Hero, level 4, gold 1250
+DemoFriends: 2 friends, of 2
+DemoHome: Hero, level 4, gold 1250
+DemoShop: 2 goods
+DemoShop: buy result 0
+DemoHome: Hero, level 4, gold 1250
 DemoHome: quit
 EOF
 diff milestones.want milestones.txt > milestones.diff || { cat milestones.diff; fail "milestones"; }
@@ -99,8 +107,9 @@ grep -rlF -e "$password" -e "$session" -e "$device" -e "$session_key" host.out h
   fail "a secret shows"
 
 # One shot per window shown, each equal to its reference.
-want_shots="DemoCombat.png DemoCombat_2.png DemoHome.png DemoHome_2.png DemoHome_3.png DemoLogin.png DemoResult.png"
-want_shots="$want_shots DemoResult_2.png DemoStages.png DemoTitle.png"
+want_shots="DemoCombat.png DemoCombat_2.png DemoFriends.png DemoHome.png DemoHome_2.png DemoHome_3.png DemoHome_4.png"
+want_shots="$want_shots DemoHome_5.png DemoHome_6.png DemoLogin.png DemoMail.png DemoResult.png DemoResult_2.png"
+want_shots="$want_shots DemoShop.png DemoStages.png DemoTitle.png"
 [ "$(cd shots && ls | sort | tr '\n' ' ')" = "$want_shots " ] || fail "shots: $(ls shots | tr '\n' ' ')"
 if [ -n "$refs" ]; then
   for shot in $want_shots; do

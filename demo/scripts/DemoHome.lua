@@ -1,12 +1,16 @@
 -- The main screen: the player's name, level (attribute 0) and gold
 -- (attribute 1) as the login's burst filled them; the stages, a server
--- battle (the ladder enqueue; the server pairs and begins it), and quit.
+-- battle (the ladder enqueue; the server pairs and begins it), mail,
+-- friends and the shop (each shown once its reply came), and quit.
 
 function DemoHome_Init()
     local w = Global:GetUIInterface("DemoHome")
     w:GetUINodeByName("Stages"):SetEvent("Activate", "DemoHome_OnStages()")
     w:GetUINodeByName("Battle"):SetEvent("Activate", "DemoHome_OnBattle()")
     w:GetUINodeByName("Quit"):SetEvent("Activate", "DemoHome_OnQuit()")
+    w:GetUINodeByName("Mail"):SetEvent("Activate", "DemoMail_Ask()")
+    w:GetUINodeByName("Friends"):SetEvent("Activate", "DemoFriends_Ask()")
+    w:GetUINodeByName("Shop"):SetEvent("Activate", "DemoShop_Ask()")
     for _, name in ipairs({ "GED_SHOW_PVP_WAITTING", "GED_SHOW_MATCH_OK", "GED_ENQUEUE_FAIL" }) do
         Global:UICommandRegister(w, name)
     end
