@@ -86,6 +86,21 @@ local function finishOperations()
     Combat:OperationDone(COMPUTER)
 end
 
+-- A stage change: the window shows it; its state and phase.
+local function showStage(w)
+    local state, phase = tonumber(Global:GetEventParam(0)), tonumber(Global:GetEventParam(1))
+    setText(w, "Stage", "Stage " .. state .. "." .. phase)
+    DemoCombat_Refresh()
+    return state, phase
+end
+
+local function showResult(what)
+    local result = Combat:GetCombatResult()
+    print("DemoCombat: " .. what .. " " .. result)
+    DemoCombat_OnClose()
+    DemoResult_Show(result)
+end
+
 local function serverBattleEvent(name)
     local w = Global:GetUIInterface("DemoCombat")
     if name == "GED_GAME_STATE_COMBAT" then
@@ -98,9 +113,7 @@ local function serverBattleEvent(name)
         DemoCombat_Refresh()
         Global:UIShow(w)
     elseif name == "GED_COMBAT_STAGE_CHANGED" then
-        local state, phase = tonumber(Global:GetEventParam(0)), tonumber(Global:GetEventParam(1))
-        setText(w, "Stage", "Stage " .. state .. "." .. phase)
-        DemoCombat_Refresh()
+        local state, phase = showStage(w)
         print("DemoCombat: server stage " .. state .. " " .. phase)
         if phase == 2 and (state == STATE_DEPLOY or state == STATE_SKILL_SELECT) then
             local camp = Combat:GetHostCamp()
@@ -114,20 +127,15 @@ local function serverBattleEvent(name)
         end
     elseif name == "GED_COMBAT_GAME_EXIT" then
         DemoCombat.server = false
-        local result = Combat:GetCombatResult()
-        print("DemoCombat: server result " .. result)
-        DemoCombat_OnClose()
-        DemoResult_Show(result)
+        showResult("server result")
     end
 end
 
 function DemoCombat_OnEvent(name)
     if DemoCombat.server then return serverBattleEvent(name) end
     if name ~= "GED_COMBAT_STAGE_CHANGED" or not DemoCombat.active then return end
-    local state, phase = tonumber(Global:GetEventParam(0)), tonumber(Global:GetEventParam(1))
     local w = Global:GetUIInterface("DemoCombat")
-    setText(w, "Stage", "Stage " .. state .. "." .. phase)
-    DemoCombat_Refresh()
+    local state, phase = showStage(w)
     if phase == 2 and state == STATE_DEPLOY then
         if Combat:GetObjectID(PLAYER, AREA_HAND, 0) ~= 0 then
             DemoCombat.waiting, DemoCombat.card = true, nil
@@ -146,10 +154,7 @@ function DemoCombat_OnEvent(name)
     end
     if state == STATE_END and phase == 3 and Combat:IsEnd() == 1 then
         DemoCombat.active = false
-        local result = Combat:GetCombatResult()
-        print("DemoCombat: result " .. result)
-        DemoCombat_OnClose()
-        DemoResult_Show(result)
+        showResult("result")
     end
 end
 
