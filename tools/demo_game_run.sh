@@ -102,6 +102,8 @@ sed -n 's/^DemoCombat: server stage /STAGE /p' host.out > server_stages.txt
 diff server_stages.want server_stages.txt > server_stages.diff || { head server_stages.diff; fail "server battle stages"; }
 [ "$(grep -c 'EVENT	GED_ENTER_GAME(' capture.txt)" -eq 1 ] || fail "entered the game more than once"
 [ "$(grep -c 'EVENT	GED_COMBAT_STAGE_CHANGED("12", "3")' capture.txt)" -eq 2 ] || fail "a battle did not end"
+# Every button plays the click ("click" of table "audio").
+[ "$(grep -c 'AUDIO	playEffect .*/click.ogg' capture.txt)" -ge 10 ] || fail "the buttons played no click"
 grep -q '^PROBLEM' server.out && { cat server.out; fail "the server's expected requests"; }
 grep -rlF -e "$password" -e "$session" -e "$device" -e "$session_key" host.out host.err capture.txt server.out W &&
   fail "a secret shows"

@@ -29,8 +29,12 @@ function DemoCombat_Init()
     for _, name in ipairs({ "GED_COMBAT_STAGE_CHANGED", "GED_GAME_STATE_COMBAT", "GED_COMBAT_GAME_EXIT" }) do
         Global:UICommandRegister(w, name)
     end
-    for i = 0, 2 do w:GetUINodeByName("Hand" .. i):SetEvent("Activate", "DemoCombat_OnHand(" .. i .. ")") end
-    for i = 1, 6 do w:GetUINodeByName("Slot" .. i):SetEvent("Activate", "DemoCombat_OnSlot(" .. i .. ")") end
+    for i = 0, 2 do
+        w:GetUINodeByName("Hand" .. i):SetEvent("Activate", "DemoClick() DemoCombat_OnHand(" .. i .. ")")
+    end
+    for i = 1, 6 do
+        w:GetUINodeByName("Slot" .. i):SetEvent("Activate", "DemoClick() DemoCombat_OnSlot(" .. i .. ")")
+    end
 end
 
 function DemoCombat_OnShow() print("DemoCombat_OnShow") end

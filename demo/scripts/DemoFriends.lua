@@ -6,7 +6,7 @@ DemoFriends = DemoFriends or {}
 
 function DemoFriends_Init()
     local w = Global:GetUIInterface("DemoFriends")
-    w:GetUINodeByName("Back"):SetEvent("Activate", "DemoFriends_OnBack()")
+    w:GetUINodeByName("Back"):SetEvent("Activate", "DemoClick() DemoFriends_OnBack()")
     Global:UICommandRegister(w, "GED_FRIEND_OP_RESULT")
 end
 

@@ -3,14 +3,17 @@
 -- battle (the ladder enqueue; the server pairs and begins it), mail,
 -- friends and the shop (each shown once its reply came), and quit.
 
+-- Every button of the game plays the click before its action.
+function DemoClick() Global:PlayEffectWithKey("click") end
+
 function DemoHome_Init()
     local w = Global:GetUIInterface("DemoHome")
-    w:GetUINodeByName("Stages"):SetEvent("Activate", "DemoHome_OnStages()")
-    w:GetUINodeByName("Battle"):SetEvent("Activate", "DemoHome_OnBattle()")
-    w:GetUINodeByName("Quit"):SetEvent("Activate", "DemoHome_OnQuit()")
-    w:GetUINodeByName("Mail"):SetEvent("Activate", "DemoMail_Ask()")
-    w:GetUINodeByName("Friends"):SetEvent("Activate", "DemoFriends_Ask()")
-    w:GetUINodeByName("Shop"):SetEvent("Activate", "DemoShop_Ask()")
+    w:GetUINodeByName("Stages"):SetEvent("Activate", "DemoClick() DemoHome_OnStages()")
+    w:GetUINodeByName("Battle"):SetEvent("Activate", "DemoClick() DemoHome_OnBattle()")
+    w:GetUINodeByName("Quit"):SetEvent("Activate", "DemoClick() DemoHome_OnQuit()")
+    w:GetUINodeByName("Mail"):SetEvent("Activate", "DemoClick() DemoMail_Ask()")
+    w:GetUINodeByName("Friends"):SetEvent("Activate", "DemoClick() DemoFriends_Ask()")
+    w:GetUINodeByName("Shop"):SetEvent("Activate", "DemoClick() DemoShop_Ask()")
     for _, name in ipairs({ "GED_SHOW_PVP_WAITTING", "GED_SHOW_MATCH_OK", "GED_ENQUEUE_FAIL" }) do
         Global:UICommandRegister(w, name)
     end

@@ -12,7 +12,7 @@ DemoLogin = DemoLogin or { sent = false }
 function DemoLogin_Init()
     local w = Global:GetUIInterface("DemoLogin")
     w:GetUINodeByName("PassBox"):SetInputMask(true)
-    w:GetUINodeByName("Login"):SetEvent("Activate", "DemoLogin_OnLogin()")
+    w:GetUINodeByName("Login"):SetEvent("Activate", "DemoClick() DemoLogin_OnLogin()")
     for _, name in ipairs({ "GED_APPLICATION_INITED", "GED_QVSDK_LOGIN", "GED_LOGIN_SCCEED", "GED_GAME_STATE_RUN",
                             "GED_LOGIN_REQ" }) do
         Global:UICommandRegister(w, name)

@@ -8,7 +8,7 @@ local MAIL_BOX = 1
 
 function DemoMail_Init()
     local w = Global:GetUIInterface("DemoMail")
-    w:GetUINodeByName("Back"):SetEvent("Activate", "DemoMail_OnBack()")
+    w:GetUINodeByName("Back"):SetEvent("Activate", "DemoClick() DemoMail_OnBack()")
     Global:UICommandRegister(w, "GED_SHOW_MAIL")
 end
 

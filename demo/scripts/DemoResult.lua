@@ -2,7 +2,7 @@
 -- which shows the main screen again.
 
 function DemoResult_Init()
-    Global:GetUIInterface("DemoResult"):GetUINodeByName("Ok"):SetEvent("Activate", "DemoResult_OnOk()")
+    Global:GetUIInterface("DemoResult"):GetUINodeByName("Ok"):SetEvent("Activate", "DemoClick() DemoResult_OnOk()")
 end
 
 function DemoResult_Show(result)

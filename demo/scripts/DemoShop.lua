@@ -10,8 +10,8 @@ local GOODS = 12
 
 function DemoShop_Init()
     local w = Global:GetUIInterface("DemoShop")
-    w:GetUINodeByName("Back"):SetEvent("Activate", "DemoShop_OnBack()")
-    w:GetUINodeByName("Buy"):SetEvent("Activate", "DemoShop_OnBuy()")
+    w:GetUINodeByName("Back"):SetEvent("Activate", "DemoClick() DemoShop_OnBack()")
+    w:GetUINodeByName("Buy"):SetEvent("Activate", "DemoClick() DemoShop_OnBuy()")
     Global:UICommandRegister(w, "GED_SHOP_RESULT")
 end
 

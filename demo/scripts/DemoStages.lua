@@ -3,9 +3,9 @@
 
 function DemoStages_Init()
     local w = Global:GetUIInterface("DemoStages")
-    w:GetUINodeByName("Copy1"):SetEvent("Activate", "DemoStages_OnCopy(1)")
-    w:GetUINodeByName("Copy2"):SetEvent("Activate", "DemoStages_OnCopy(2)")
-    w:GetUINodeByName("Back"):SetEvent("Activate", "DemoStages_OnBack()")
+    w:GetUINodeByName("Copy1"):SetEvent("Activate", "DemoClick() DemoStages_OnCopy(1)")
+    w:GetUINodeByName("Copy2"):SetEvent("Activate", "DemoClick() DemoStages_OnCopy(2)")
+    w:GetUINodeByName("Back"):SetEvent("Activate", "DemoClick() DemoStages_OnBack()")
 end
 
 function DemoStages_OnShow() print("DemoStages_OnShow") end
