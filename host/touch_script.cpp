@@ -258,4 +258,6 @@ void WindowShots::afterFrame(long frame, const Saver& save) {
         else
             std::fprintf(stderr, "game_host: could not save %s (frame %ld)\n", path.c_str(), frame);
     }
+    // Whoever plays along (a window run's clicks) waits for these lines.
+    if (!paths.empty()) std::fflush(stdout);
 }
