@@ -118,4 +118,4 @@ if [ -n "$refs" ]; then
     "$compare" "$refs/$shot" "shots/$shot" > "compare_$shot.txt" 2>&1 || { cat "compare_$shot.txt"; fail "shot $shot"; }
   done
 fi
-echo "demo game played: shots in $work/shots"
+echo "demo game played: shots in $(pwd)/shots"

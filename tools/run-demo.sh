@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 build=${BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build" -j "$(nproc)" --target game_host game_test_server game_shot_compare demo_data
+cmake --build "$build" -j "$(nproc)" --target game_host game_test_server game_shot_compare game_battle demo_data
 if [ "${1:-}" = --window ]; then
   shift
   exec tools/demo_game_run.sh --window "$build" "$build/demo_window" - "$@"
