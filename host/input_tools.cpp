@@ -9,6 +9,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_context.h"
 #include "engine/stage/app.h"
+#include "host/touch_script.h"
 
 // ---------------------------------------------------------------- TouchScript
 
@@ -19,6 +20,7 @@ bool TouchScript::load(const std::string& text, std::string& error) {
     std::vector<Line> lines;
     while (std::getline(in, raw)) {
         ++number;
+        if (ScriptedPlayer::isStep(raw)) continue;  // the player's (host/touch_script.h)
         const std::size_t hash = raw.find('#');
         if (hash != std::string::npos) raw.erase(hash);
         std::istringstream words(raw);

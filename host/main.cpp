@@ -9,7 +9,7 @@
 // the wall clock, and the window's mouse, keys and events are the device's
 // touches, keys and lifecycle (engine/window/desktop_window.h).
 // Exit codes: 0 done, 1 with --battle-driver when its run did not reach its
-// end, 2 usage or start-up error (a window that cannot open too), 3 with
+// end or when a scripted player's step failed (host/touch_script.h), 2 usage or start-up error (a window that cannot open too), 3 with
 // --fail-on-box after the frame that raised a "Lua Error" or "Assert error"
 // box.
 #include <ftw.h>
@@ -47,6 +47,7 @@
 #include "engine/stage/engine.h"
 #include "engine/window/desktop_window.h"
 #include "host/input_tools.h"
+#include "host/touch_script.h"
 #include "tools/cli/program_options.h"
 #include "net/network_manager.h"
 #include "platform/device/analytics.h"
@@ -111,6 +112,8 @@ struct Options {
     bool window = false;       // a desktop window (implies realTime)
     std::vector<long> holdAt;  // with a window: wait after these frames for SIGUSR1
     bool debugLabels = false;  // the window manager's traffic, memory and CPU labels
+    std::string shotWindows;   // a PNG of each window as it shows (host/touch_script.h)
+    std::vector<std::string> shotOn;  // a PNG of the frame each of these events comes in
     bool quiet = false;        // errors and the final line only
     bool verbose = false;
 };
@@ -169,7 +172,9 @@ void declare(CLI::App& app, Options& o, std::string& size, std::string& server, 
         ->check(CLI::ExistingFile);
     app.add_flag("--realtime", o.realTime, "pace the frames to the wall clock (for runs against a live server)");
     app.add_option("--touches", o.touchesFile,
-                   "scripted touches: 'FRAME begin|move|end|cancel ID X Y', 'FRAME background|foreground'")
+                   "scripted touches: 'FRAME begin|move|end|cancel ID X Y', 'FRAME background|foreground'; "
+                   "and player steps: 'wait window NAME SECONDS', 'wait event NAME[=ARG] SECONDS', "
+                   "'tap WINDOW NODE', 'type TEXT' (a wait that runs out ends the run with exit 1)")
         ->check(CLI::ExistingFile);
     app.add_option("--type", o.typeFile, "scripted typing: 'FRAME text UTF-8...', 'FRAME backspace', 'FRAME enter'")
         ->check(CLI::ExistingFile);
@@ -184,6 +189,16 @@ void declare(CLI::App& app, Options& o, std::string& size, std::string& server, 
                  "draw in a desktop window of --size (implies --realtime, sound through sdl); the mouse is a "
                  "finger, typing goes to the text field, Escape is back and F1 is menu");
     cli::addFrameList(app, "--hold-at", o.holdAt, "with --window: after each frame F stop until SIGUSR1");
+    app.add_option("--shot-windows", o.shotWindows,
+                   "folder for a PNG of each window at its first frame after a show, named after its script");
+    app.add_option("--shot-on", o.shotOn,
+                   "EVENT or EVENT=ARG: a PNG of the frame the event is delivered in (repeatable; into the "
+                   "--shot-windows folder, else --shots)")
+        ->check(
+            [](const std::string& v) {
+                return v.empty() || v[0] == '=' ? std::string("wants EVENT or EVENT=ARG") : std::string();
+            },
+            "EVENT[=ARG]");
     app.add_flag("--debug-labels", o.debugLabels, "draw the traffic, memory and CPU labels over the running scene");
     auto* quiet = app.add_flag("--quiet", o.quiet, "print errors and the final line only");
     app.add_flag("--verbose", o.verbose, "also print every delivered event (as --print-events)")->excludes(quiet);
@@ -366,7 +381,8 @@ int main(int argc, char** argv) {
         g_windowRunning = true;
         std::atexit(removeMadeWritable);
     }
-    if (!opt.screenshotAt.empty() && std::string(gl->backendName()) == "recording") {
+    if ((!opt.screenshotAt.empty() || !opt.shotWindows.empty() || !opt.shotOn.empty()) &&
+        std::string(gl->backendName()) == "recording") {
         std::fprintf(stderr, "game_host: screenshots need pixels (egl or a window), which are not available here\n");
         return 2;
     }
@@ -376,6 +392,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "game_host: cannot make the screenshot folder '%s'\n", opt.shots.c_str());
         return 2;
     }
+    if (!opt.shotWindows.empty() && !isDir(opt.shotWindows) && !eng::FileAccess::makeDirs(opt.shotWindows)) {
+        std::fprintf(stderr, "game_host: cannot make the screenshot folder '%s'\n", opt.shotWindows.c_str());
+        return 2;
+    }
+    WindowShots windowShots;
+    windowShots.setFolder(opt.shotWindows);
+    windowShots.setEventFolder(opt.shotWindows.empty() ? opt.shots : opt.shotWindows);
+    for (const std::string& e : opt.shotOn) windowShots.addEvent(e);
     std::printf("game_host: drawing with the %s backend\n", gl->backendName());
     auto ownedRenderer = std::make_unique<eng::Renderer>(std::move(gl));
     eng::Renderer& renderer = *ownedRenderer;
@@ -421,13 +445,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     TouchScript touchScript;
+    ScriptedPlayer player;
     if (!opt.touchesFile.empty()) {
         std::string text, error;
         if (!readText(opt.touchesFile, text)) {
             std::fprintf(stderr, "game_host: cannot read the touch script '%s'\n", opt.touchesFile.c_str());
             return 2;
         }
-        if (!touchScript.load(text, error)) {
+        if (!touchScript.load(text, error) || !player.load(text, error)) {
             std::fprintf(stderr, "game_host: touch script '%s': %s\n", opt.touchesFile.c_str(), error.c_str());
             return 2;
         }
@@ -567,9 +592,12 @@ int main(int argc, char** argv) {
         engine.stage().mainLoopStep();
     };
     long frames = 0;
-    if (opt.printEvents || !opt.driveFile.empty() || capture.isOpen() || battleRun.active()) {
+    player.setScale(stage.contentScale());
+    if (opt.printEvents || !opt.driveFile.empty() || capture.isOpen() || battleRun.active() || player.active() ||
+        windowShots.active()) {
         const bool print = opt.printEvents;
-        CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames, &driver, &capture, print](const sCommand& c) {
+        CGameEventSystem::SharedManager()->SetDeliveryObserver([&frames, &driver, &capture, &player, &windowShots,
+                                                                print](const sCommand& c) {
             std::string line = c.stub->name + "(";
             for (std::size_t i = 0; i < c.args.size(); ++i) line += (i ? ", \"" : "\"") + c.args[i] + "\"";
             line += ")";
@@ -577,6 +605,8 @@ int main(int argc, char** argv) {
             capture.write("EVENT", line);
             driver.eventDelivered(frames + 1, c.stub->name, c.args);
             g_battleRun.eventDelivered(c.stub->name, c.args);
+            player.eventDelivered(c.stub->name, c.args);
+            windowShots.eventDelivered(c.stub->name, c.args);
         });
     }
     // The audio backend keeps its calls; each frame's new ones are recorded.
@@ -655,6 +685,11 @@ int main(int argc, char** argv) {
         driver.frameBoundary(frames + 1);
         battleRun.frameBoundary();
         touchScript.frameBoundary(frames + 1, stage.inputEntry());
+        if (!player.frameBoundary(frames + 1, static_cast<double>(frames) * opt.dt, stage.inputEntry())) {
+            std::fprintf(stderr, "game_host: touch script '%s' %s\n", opt.touchesFile.c_str(), player.failure().c_str());
+            why = "a player step that failed";
+            break;
+        }
         typeScript.frameBoundary(frames + 1, stage.inputEntry());
         const auto frameStart = std::chrono::steady_clock::now();
         step(opt.dt);
@@ -675,6 +710,8 @@ int main(int argc, char** argv) {
             else
                 std::fprintf(stderr, "game_host: could not save the screenshot of frame %ld\n", frames);
         }
+        if (windowShots.active())
+            windowShots.afterFrame(frames, [&renderer](const std::string& path) { return renderer.saveScreenshot(path); });
         if (window && std::find(opt.holdAt.begin(), opt.holdAt.end(), frames) != opt.holdAt.end()) {
             // The shown frame stays until SIGUSR1; the window's events are
             // still handled (they land in the next frame).
@@ -727,6 +764,10 @@ int main(int argc, char** argv) {
     if (errorBox) {
         std::fprintf(g_finalOut, "game_host: exit 3: a \"Lua Error\" or \"Assert error\" box was raised\n");
         return 3;
+    }
+    if (!player.failure().empty()) {
+        std::fprintf(g_finalOut, "game_host: exit 1: a player step failed\n");
+        return 1;
     }
     if (battleRun.active() && !battleRun.succeeded()) {
         std::fprintf(g_finalOut, "game_host: exit 1: the battle run did not reach its end\n");

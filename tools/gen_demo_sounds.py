@@ -3,11 +3,15 @@
   beep.wav   a 0.25 s tone (an effect)
   tune.wav   0.5 s of two alternating tones (the music; it loops)
   broken.wav a RIFF header over bytes that are no sound (logged, silent)
+  click.ogg  a 0.06 s falling click (the buttons' sound key "click"), encoded
+             by oggenc (vorbis-tools) with a fixed stream serial
 The output is fixed, so running it again changes nothing."""
 
 import math
 import os
 import struct
+import subprocess
+import tempfile
 
 RATE = 11025
 
@@ -38,6 +42,16 @@ def main():
     for name, data in files.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
+    # A short falling tone, faded out, for the buttons.
+    n = int(RATE * 0.06)
+    click = [int(round(0.6 * 32767 * (1 - i / n) * math.sin(2 * math.pi * (1400 - 600 * i / n) * i / RATE)))
+             for i in range(n)]
+    with tempfile.TemporaryDirectory() as tmp:
+        source = os.path.join(tmp, "click.wav")
+        with open(source, "wb") as f:
+            f.write(wav(click))
+        subprocess.run(["oggenc", "-Q", "-s", "1", "-q", "2", "--discard-comments", "-o",
+                        os.path.join(out, "click.ogg"), source], check=True)
 
 
 if __name__ == "__main__":

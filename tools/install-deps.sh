@@ -12,7 +12,7 @@ packages=(
   libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   clang libclang-rt-14-dev python3 locales openssl
-  libsdl2-dev libsdl2-mixer-dev xvfb xdotool x11-apps imagemagick libx11-dev
+  libsdl2-dev libsdl2-mixer-dev xvfb xdotool x11-apps imagemagick libx11-dev vorbis-tools
   libcli11-dev
 )
 

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the host and runs it on the bundled demo data,
-# saving the title window at frame 40. With --window the demo opens in a
-# desktop window instead and runs until the window is closed.
+# Installs what is needed, builds the host, the test game server and the
+# demo data optimised, and plays the demo game once against the test server
+# on 127.0.0.1: the scripted player (demo/play/player.txt) logs in, opens the
+# stages, plays a local battle, reads the result and quits. The run is
+# checked (tools/demo_game_run.sh) and a shot of every window is saved; the
+# last line names their folder. With --window the same game opens in a
+# desktop window against the same server, for the mouse. Further options go
+# to the host (e.g. --audio sdl).
 set -euo pipefail
 usage="usage: tools/run-demo.sh [--window] [GAME_HOST OPTIONS...]"
 case "${1:-}" in
@@ -24,11 +29,9 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 build=${BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build" -j "$(nproc)" --target game_host demo_data
-if [ "${1:-}" = "--window" ]; then
+cmake --build "$build" -j "$(nproc)" --target game_host game_test_server game_shot_compare game_battle demo_data
+if [ "${1:-}" = --window ]; then
   shift
-  exec "$build/host/game_host" --data "$build/demo" --window "$@"
+  exec tools/demo_game_run.sh --window "$build" "$build/demo_window" - "$@"
 fi
-# Frame 40 (the title window) is saved as $build/shots/frame_40.png.
-"$build/host/game_host" --data "$build/demo" --seconds 3 --print-events \
-  --screenshot-at 40 --shots "$build/shots" "$@"
+exec tools/demo_game_run.sh "$build" "$build/demo_run" tests/shots/demo_game "$@"

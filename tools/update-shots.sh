@@ -113,4 +113,18 @@ work=$(mktemp -d)
 sh tests/script/e2e/fades_run.sh "$build/host/game_host" "$build/tools/shot_compare/game_shot_compare" "$PWD" \
   "$work/run" off update
 rm -rf "$work"
-ls -l tests/shots
+# The demo game played to its end: each window at its first frame shown.
+work=$(mktemp -d)
+tools/demo_game_run.sh "$build" "$work/run"
+mkdir -p tests/shots/demo_game
+rm -f tests/shots/demo_game/*.png
+cp "$work/run/shots/"*.png tests/shots/demo_game/
+rm -rf "$work"
+# The demo game's fault runs: each window of the run, its prompt included.
+mkdir -p tests/shots/demo_game/wrong_password
+rm -f tests/shots/demo_game/wrong_password/*.png
+work=$(mktemp -d)
+tests/host/demo_fault_run.sh wrong_password "$build" "$work/run" tests/shots/demo_game/wrong_password || true
+cp "$work/run/shots/"*.png tests/shots/demo_game/wrong_password/
+rm -rf "$work"
+ls -l tests/shots tests/shots/demo_game tests/shots/demo_game/wrong_password

@@ -251,3 +251,20 @@ TEST(EngineAudioBackend, ChosenByNameWithFallback) {
 }
 
 }  // namespace
+
+// The demo ships its buttons' click as Ogg Vorbis (tools/gen_demo_sounds.py):
+// it decodes and plays like the WAV sounds beside it.
+TEST_F(SdlAudioTest, DemoClickSoundDecodes) {
+    for (const char* name : {"click.ogg", "beep.wav"}) {
+        SCOPED_TRACE(name);
+        eng::Bytes bytes;
+        eng::FileAccess plain;
+        ASSERT_TRUE(plain.readFile(std::string(GAME_SOURCE_DIR) + "/demo/sounds/" + name, "rb", false, bytes));
+        m_files->files[std::string("pkg/") + name] = bytes;
+        eng::testing::LogCapture log;
+        m_audio->preloadEffect(std::string("pkg/") + name);
+        EXPECT_TRUE(m_audio->isEffectLoaded(std::string("pkg/") + name));
+        EXPECT_NE(m_audio->playEffect(std::string("pkg/") + name, false), 0u);
+        EXPECT_FALSE(log.contains("[audio]"));
+    }
+}

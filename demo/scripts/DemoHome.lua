@@ -1,0 +1,57 @@
+-- The main screen: the player's name, level (attribute 0) and gold
+-- (attribute 1) as the login's burst filled them; the stages, a server
+-- battle (the ladder enqueue; the server pairs and begins it), mail,
+-- friends and the shop (each shown once its reply came), and quit.
+
+-- Every button of the game plays the click before its action.
+function DemoClick() Global:PlayEffectWithKey("click") end
+
+function DemoHome_Init()
+    local w = Global:GetUIInterface("DemoHome")
+    w:GetUINodeByName("Stages"):SetEvent("Activate", "DemoClick() DemoHome_OnStages()")
+    w:GetUINodeByName("Battle"):SetEvent("Activate", "DemoClick() DemoHome_OnBattle()")
+    w:GetUINodeByName("Quit"):SetEvent("Activate", "DemoClick() DemoHome_OnQuit()")
+    w:GetUINodeByName("Mail"):SetEvent("Activate", "DemoClick() DemoMail_Ask()")
+    w:GetUINodeByName("Friends"):SetEvent("Activate", "DemoClick() DemoFriends_Ask()")
+    w:GetUINodeByName("Shop"):SetEvent("Activate", "DemoClick() DemoShop_Ask()")
+    for _, name in ipairs({ "GED_SHOW_PVP_WAITTING", "GED_SHOW_MATCH_OK", "GED_ENQUEUE_FAIL" }) do
+        Global:UICommandRegister(w, name)
+    end
+end
+
+function DemoHome_OnEvent(name)
+    local status = { GED_SHOW_PVP_WAITTING = "Waiting for an opponent...", GED_SHOW_MATCH_OK = "Opponent found",
+                     GED_ENQUEUE_FAIL = "No battle now" }
+    Global:GetUIInterface("DemoHome"):GetUINodeByName("Status"):SetText(status[name] or "", true)
+    print("DemoHome: " .. name)
+end
+
+function DemoHome_OnBattle()
+    DemoCombat_ExpectServerBattle()
+    Global:SendMsgCombatEnqueue(1, 0, 0)
+end
+
+function DemoHome_Show()
+    local w = Global:GetUIInterface("DemoHome")
+    local name, level, gold = Global:GetPlayerName(), Global:GetPlayerData(0), Global:GetPlayerData(1)
+    w:GetUINodeByName("Name"):SetText(name, true)
+    w:GetUINodeByName("Level"):SetText("Level " .. level, true)
+    w:GetUINodeByName("Gold"):SetText("Gold " .. gold, true)
+    w:GetUINodeByName("Status"):SetText("", true)
+    print("DemoHome: " .. name .. ", level " .. level .. ", gold " .. gold)
+    Global:UIShow(w)
+end
+
+function DemoHome_OnShow() print("DemoHome_OnShow") end
+
+function DemoHome_OnClose() Global:UIHide(Global:GetUIInterface("DemoHome")) end
+
+function DemoHome_OnStages()
+    DemoHome_OnClose()
+    Global:UIShow(Global:GetUIInterface("DemoStages"))
+end
+
+function DemoHome_OnQuit()
+    print("DemoHome: quit")
+    Global:GameQuit()
+end

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The scripted player's steps on the bundled demo, one case a run:
+#   player_run.sh CASE GAME_HOST DEMO_DATA OUT_DIR
+# Each case writes its touch script, runs the host and checks the exit code,
+# the failure line and the shots.
+set -u
+case_name=$1 host=$2 data=$3 out=$4
+rm -rf "$out" && mkdir -p "$out"
+script="$out/player.txt"
+want_rc=0 want_err="" want_shots="" frames=80 extra=()
+case "$case_name" in
+  plays)
+    # Two taps on the title's start area switch between the pages of one
+    # group; each show is a shot, the second show of a window numbered.
+    printf '%s\n' "# comment" "wait event DEMO_LOGIC_READY=DemoHello 1" "wait window DemoTitle 2" "tap DemoTitle Start" "wait window DemoPageA 2" \
+      "tap DemoTitle Start" "wait window DemoPageB 2" "tap DemoTitle Start" "wait window DemoPageA 2" \
+      "wait event DEMO_TICK 2" > "$script"
+    want_shots="DemoTitle.png DemoPageA.png DemoPageB.png DemoPageA_2.png DEMO_TICK.png DEMO_LOGIC_READY_DemoHello.png"
+    extra=(--shot-on DEMO_TICK --shot-on DEMO_LOGIC_READY=DemoHello --shot-on DEMO_LOGIC_READY=DemoMain7) ;;
+  window_never_shows)
+    printf '%s\n' "wait window DemoTitle 2" "wait window DemoDialog 0.5" > "$script"
+    want_rc=1 want_err="line 2: wait window DemoDialog: not met within 0.5 s" ;;
+  event_argument_differs)
+    printf '%s\n' "" "wait event DEMO_LOGIC_READY=9 0.5  # never" > "$script"
+    want_rc=1 want_err="line 2: wait event DEMO_LOGIC_READY=9: not met within 0.5 s" ;;
+  event_before_a_tap_does_not_count)
+    # DEMO_LOGIC_READY came before the tap: the wait after the tap needs a new one.
+    printf '%s\n' "wait window DemoTitle 2" "tap DemoTitle Start" "wait event DEMO_LOGIC_READY 0.5" > "$script"
+    want_rc=1 want_err="line 3: wait event DEMO_LOGIC_READY: not met within 0.5 s" ;;
+  one_event_answers_one_wait)
+    printf '%s\n' "wait event DEMO_TICK 2" "wait event DEMO_TICK 0.5" > "$script"
+    want_rc=1 want_err="line 2: wait event DEMO_TICK: not met within 0.5 s" ;;
+  tap_window_not_shown)
+    printf '%s\n' "wait window DemoTitle 2" "tap DemoPageB Back" > "$script"
+    want_rc=1 want_err="line 2: tap DemoPageB Back: the window is not shown" ;;
+  tap_widget_missing)
+    printf '%s\n' "wait window DemoTitle 2" "tap DemoTitle NoSuchWidget" > "$script"
+    want_rc=1 want_err="line 2: tap DemoTitle NoSuchWidget: the window has no widget of that name" ;;
+  typed_text_unprinted)
+    # The typed text (a "#" in it too) reaches the box and nowhere else.
+    printf '%s\n' "wait window DemoTitle 2" "tap DemoTitle PassBox" "type Hunter#2" "wait window DemoDialog 0.2" \
+      > "$script"
+    want_rc=1 want_err="line 4: wait window DemoDialog: not met within 0.2 s" ;;
+  bad_wait)
+    printf '%s\n' "wait window DemoTitle" > "$script"
+    want_rc=2 want_err="line 1: want 'wait window NAME SECONDS'" ;;
+  bad_seconds)
+    printf '%s\n' "wait event X -1" > "$script"
+    want_rc=2 want_err="line 1: want 'wait window NAME SECONDS'" ;;
+  bad_tap)
+    printf '%s\n' "tap DemoTitle" > "$script"
+    want_rc=2 want_err="line 1: want" ;;
+  empty_type)
+    printf '%s\n' "type " > "$script"
+    want_rc=2 want_err="line 1: 'type' wants a text" ;;
+  shots_need_pixels)
+    printf '%s\n' "wait window DemoTitle 2" > "$script"
+    want_rc=2 want_err="screenshots need pixels"
+    extra=(--gl recording) ;;
+  *) echo "unknown case $case_name"; exit 2 ;;
+esac
+"$host" --data "$data" --writable "$out/w" --touches "$script" --shot-windows "$out/shots" --capture "$out/c.txt" \
+  --frames $frames "${extra[@]}" > "$out/out.txt" 2> "$out/err.txt"
+rc=$?
+fail() { echo "$case_name: $*"; sed -n 1,20p "$out/err.txt"; exit 1; }
+[ "$rc" -eq "$want_rc" ] || fail "exit $rc, want $want_rc"
+if [ -n "$want_err" ]; then grep -qF -- "$want_err" "$out/err.txt" || fail "no '$want_err' on stderr"; fi
+if [ -n "$want_shots" ]; then
+  for s in $want_shots; do [ -s "$out/shots/$s" ] || fail "no shot $s"; done
+  got=$(ls "$out/shots" | sort | tr '\n' ' ')
+  want=$(printf '%s\n' $want_shots | sort | tr '\n' ' ')
+  [ "$got" = "$want" ] || fail "shots '$got', want '$want'"
+fi
+if [ "$case_name" = typed_text_unprinted ]; then
+  ! grep -r -q Hunter "$out/c.txt" "$out/out.txt" "$out/err.txt" "$out/w" || fail "the typed text was written"
+fi
+exit 0

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Plays the demo game once against the test game server on 127.0.0.1 and
+# checks the run (tools/run-demo.sh and the shots_demo_game test use it):
+#   demo_game_run.sh BUILD_DIR WORK_DIR [REFS_DIR|- [HOST_OPTIONS...]]
+#                                                      the scripted player
+#   demo_game_run.sh --window BUILD_DIR WORK_DIR [- [HOST_OPTIONS...]]
+#                                                      a window, for the mouse
+# The server plays demo/play/demo.scn (its first connection's end stops it,
+# two minutes at most); the host runs with a fresh writable folder, the SDK
+# stand-in's answers (demo/play/sdk.txt) and, headless, the scripted player
+# (demo/play/player.txt), saving a shot of each window as it shows. Checked:
+# no error box, the milestones of the capture in order, the server's expected
+# requests, no secret in any output or in the writable folder, and with
+# REFS_DIR each shot equal to REFS_DIR/<window script>.png (±2). Prints the
+# shots' folder.
+set -u
+window=
+if [ "${1:-}" = --window ]; then window=1; shift; fi
+build=$(cd "$1" && pwd) work=$2 refs=${3:--}
+shift 2
+[ $# -gt 0 ] && shift
+if [ "$refs" = - ]; then refs=; else refs=$(cd "$refs" && pwd) || exit 1; fi
+src=$(cd "$(dirname "$0")/.." && pwd)
+host=$build/host/game_host server=$build/tools/test_server/game_test_server
+compare=$build/tools/shot_compare/game_shot_compare
+rm -rf "$work" && mkdir -p "$work/W" || exit 1
+cd "$work" || exit 1
+fail() { echo "FAIL: demo game: $*"; exit 1; }
+. "$src/tests/lib/test_server.sh"
+
+# Secrets the run must never show: the typed password, the SDK's session,
+# the device id and the session key the server's login reply gives.
+password=demo-pass-2231 session=demo-session-4417 device=demo-device-8812 session_key=792353564
+
+sed -e 's/^limit time .*/limit time 120/' -e 's/^limit connections .*/limit connections 1/' \
+  "$src/demo/play/demo.scn" > scenario.txt
+# The server battle the test server replays: a local battle's frames.
+"$build/tools/battle/game_battle" --data "$build/demo" --camp0 computer --record battle.frames > battle.out 2>&1 ||
+  fail "game_battle: $(tail -3 battle.out)"
+start_test_server "$server" scenario.txt
+trap 'kill $server_pid 2>/dev/null' EXIT
+
+common=(--data "$build/demo" --writable "$work/W" --server "127.0.0.1:$port" --realtime --sdk "$src/demo/play/sdk.txt"
+  --device-id "$device" --capture capture.txt --fail-on-box "$@")
+if [ -n "$window" ]; then
+  echo "demo game: log in with any account, play a stage, quit from the main screen (server on port $port)"
+  "$host" "${common[@]}" --window > host.out 2> host.err
+  echo "demo game: host exited $?; record in $work"
+  exit 0
+fi
+timeout 150 "$host" "${common[@]}" --touches "$src/demo/play/player.txt" --shot-windows shots --seconds 150 \
+  > host.out 2> host.err
+rc=$?
+wait $server_pid 2>/dev/null
+trap - EXIT
+[ $rc -eq 0 ] || { tail -n 5 host.out host.err; grep '	BOX	' capture.txt | tail -3; fail "the host exited $rc"; }
+grep -q 'stopped by the game.s own end' host.out || fail "the game did not quit by itself"
+grep -q '	BOX	' capture.txt && { grep '	BOX	' capture.txt; fail "a box was shown"; }
+
+# The milestones, in this order: the events of the capture, then what the
+# scripts printed.
+{
+  sed -n 's/^[0-9]*\tEVENT\t\(\(GED_QVSDK_LOGIN\|GED_LOGIN_SCCEED\|GED_ENTER_GAME\|GED_GAME_STATE_[A-Z]*\|DEMO_YOUR_TURN\)(.*\)/\1/p' capture.txt
+  grep -E '^(DemoHome|DemoCombat|DemoLogin|DemoMail|DemoFriends|DemoShop): ' host.out |
+    grep -v '^DemoCombat: server stage '
+} > milestones.txt
+cat > milestones.want <<'EOF'
+GED_QVSDK_LOGIN("1")
+GED_LOGIN_SCCEED("0")
+GED_ENTER_GAME()
+GED_GAME_STATE_RUN("")
+GED_GAME_STATE_COMBAT("")
+DEMO_YOUR_TURN("1")
+GED_GAME_STATE_RUN("")
+GED_GAME_STATE_COMBAT("")
+GED_GAME_STATE_RUN("")
+DemoLogin: account login for demo-player
+DemoHome: Hero, level 4, gold 1250
+DemoCombat: copy 1 begins
+DemoCombat: your turn
+DemoCombat: deploy at 1
+DemoCombat: result 1
+DemoHome: Hero, level 4, gold 1250
+DemoHome: GED_SHOW_PVP_WAITTING
+DemoHome: GED_SHOW_MATCH_OK
+DemoCombat: server battle begins
+DemoCombat: server result 1
+DemoHome: Hero, level 4, gold 1250
+DemoMail: 2 mails
+DemoHome: Hero, level 4, gold 1250
+DemoFriends: 2 friends, of 2
+DemoHome: Hero, level 4, gold 1250
+DemoShop: 2 goods
+DemoShop: buy result 0
+DemoHome: Hero, level 4, gold 1250
+DemoHome: quit
+EOF
+diff milestones.want milestones.txt > milestones.diff || { cat milestones.diff; fail "milestones"; }
+# The server battle: every state change of the recording shown, in order.
+grep '^STAGE' battle.out > server_stages.want
+sed -n 's/^DemoCombat: server stage /STAGE /p' host.out > server_stages.txt
+diff server_stages.want server_stages.txt > server_stages.diff || { head server_stages.diff; fail "server battle stages"; }
+[ "$(grep -c 'EVENT	GED_ENTER_GAME(' capture.txt)" -eq 1 ] || fail "entered the game more than once"
+[ "$(grep -c 'EVENT	GED_COMBAT_STAGE_CHANGED("12", "3")' capture.txt)" -eq 2 ] || fail "a battle did not end"
+# Every button plays the click ("click" of table "audio").
+[ "$(grep -c 'AUDIO	playEffect .*/click.ogg' capture.txt)" -ge 10 ] || fail "the buttons played no click"
+grep -q '^PROBLEM' server.out && { cat server.out; fail "the server's expected requests"; }
+grep -rlF -e "$password" -e "$session" -e "$device" -e "$session_key" host.out host.err capture.txt server.out W &&
+  fail "a secret shows"
+
+# One shot per window shown, each equal to its reference.
+want_shots="DemoCombat.png DemoCombat_2.png DemoFriends.png DemoHome.png DemoHome_2.png DemoHome_3.png DemoHome_4.png"
+want_shots="$want_shots DemoHome_5.png DemoHome_6.png DemoLogin.png DemoMail.png DemoResult.png DemoResult_2.png"
+want_shots="$want_shots DemoShop.png DemoStages.png DemoTitle.png"
+[ "$(cd shots && ls | sort | tr '\n' ' ')" = "$want_shots " ] || fail "shots: $(ls shots | tr '\n' ' ')"
+if [ -n "$refs" ]; then
+  for shot in $want_shots; do
+    "$compare" "$refs/$shot" "shots/$shot" > "compare_$shot.txt" 2>&1 || { cat "compare_$shot.txt"; fail "shot $shot"; }
+  done
+fi
+echo "demo game played: shots in $(pwd)/shots"
