@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ui/recording_engine.h"
 #include "engine/loop/clock.h"
 #include "engine/render/headless/recording_gl.h"
 #include "engine/render/renderer.h"
@@ -23,16 +24,7 @@ namespace {
 
 // An engine drawing into the recording backend, glyphs from FreeType.
 struct Rig {
-    Rig() {
-        eng::Engine::Options options;
-        options.clock = std::make_unique<eng::ManualClock>();
-        engine = std::make_unique<eng::Engine>(std::move(options));
-        auto r = std::make_unique<eng::Renderer>(std::make_unique<eng::RecordingGl>(64, 64));
-        r->makeCurrent();
-        r->init();
-        engine->setRenderer(std::move(r));
-        engine->setGlyphs("freetype");
-    }
+    Rig() { engine = bench::recordingEngine("freetype"); }
     ~Rig() {
         removeDynBMFontConfCache();
         eng::ReleasePool::drainCurrent();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ui/recording_engine.h"
 #include "engine/loop/clock.h"
 #include "engine/render/headless/recording_gl.h"
 #include "engine/render/renderer.h"
@@ -21,16 +22,7 @@ namespace {
 
 // An engine drawing into the recording backend with the fixed-metric glyphs.
 struct Rig {
-    Rig() {
-        eng::Engine::Options options;
-        options.clock = std::make_unique<eng::ManualClock>();
-        engine = std::make_unique<eng::Engine>(std::move(options));
-        auto r = std::make_unique<eng::Renderer>(std::make_unique<eng::RecordingGl>(64, 64));
-        r->makeCurrent();
-        r->init();
-        engine->setRenderer(std::move(r));
-        engine->setGlyphs("fake");
-    }
+    Rig() { engine = bench::recordingEngine("fake"); }
     ~Rig() {
         eng::ReleasePool::drainCurrent();
         removeDynBMFontConfCache();

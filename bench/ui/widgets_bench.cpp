@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/ui/recording_engine.h"
 #include "engine/base/object.h"
 #include "engine/data/file_access.h"
 #include "engine/loop/clock.h"
@@ -44,13 +45,7 @@ std::string layoutText(int n) {
 // one small image.
 struct Rig {
     Rig() {
-        eng::Engine::Options options;
-        options.clock = std::make_unique<eng::ManualClock>();
-        engine = std::make_unique<eng::Engine>(std::move(options));
-        auto r = std::make_unique<eng::Renderer>(std::make_unique<eng::RecordingGl>(64, 64));
-        r->makeCurrent();
-        r->init();
-        engine->setRenderer(std::move(r));
+        engine = bench::recordingEngine();
         dir = "/tmp/bench_widgets_" + std::to_string(getpid()) + "/";
         eng::FileAccess::makeDirs(dir);
         eng::FileAccess::shared().setResourceRoot(dir);
