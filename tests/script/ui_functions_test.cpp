@@ -841,13 +841,17 @@ TEST_F(UIScriptFunctions, WidgetAndSystemRowsCheckTheirArguments) {
         {"Global.GetClientVer()", "'CGlobalScriptFunction::GetClientVer' Param 1 is not Global."},
         {"Global:UINodeFadeIn(c)", "'CGlobalScriptFunction::UINodeFadeIn' Param 3 is not Number."},
         {"Global:UINodeFadeOut(k, 1)", "'CGlobalScriptFunction::UINodeFadeOut' Param 2 is not CUINode."},
+        {"Global:UIListFadeIn(c)", "'CGlobalScriptFunction::UIListFadeIn' Param 2 is not CUIList."},
+        {"Global:UIListFadeOut({})", "'CGlobalScriptFunction::UIListFadeOut' Param 2 is not CUIList."},
+        {"Global:UIListShiftIn(l)", "'CGlobalScriptFunction::UIListShiftIn' Param 3 is not Number."},
+        {"Global:UIListShiftOut(l, 'x')", "'CGlobalScriptFunction::UIListShiftOut' Param 3 is not Number."},
         // No checks at all on these two.
         {"c:SetDebugName({}, {})", ""},
         {"CUINode.GetDebugName()", ""},
     };
     ASSERT_TRUE(
         run("k = Global:GetUIInterface('Kinds'); c = k:GetUINodeByName('UICustom')"
-            "; t = k:GetUINodeByName('UIText')"));
+            "; t = k:GetUINodeByName('UIText'); l = k:GetUINodeByName('UIList')"));
     for (const Case& k : cases) {
         const std::string src = std::string("ok, err = pcall(function() ") + k.call + " end)";
         ASSERT_TRUE(run(src.c_str())) << k.call;
