@@ -1090,3 +1090,130 @@ TEST_F(UIScriptFunctions, ListRowsFillAListAndReadItsLoadIndexes) {
 }
 
 }  // namespace
+
+// A list of 100 x 60 whose items are 20 high, so about three show at once.
+struct UIListScripts : UIScriptFunctions {
+    void SetUp() override {
+        UIScriptFunctions::SetUp();
+        std::ofstream(dir + "/Lists.uii")
+            << "<UIWindow PlatformSize=\"w:100 h:100\"><UINode Type=\"UIList\" Name=\"cards\">"
+               "<Property Name=\"AbsoluteSize\" Value=\"w:100 h:60\"/></UINode></UIWindow>";
+        std::ofstream(dir + "/Card.uii") << "<UIWindow PlatformSize=\"w:100 h:20\"><UINode Type=\"UICustom\" "
+                                            "Name=\"c\"><Property Name=\"AbsoluteSize\" Value=\"w:100 h:20\"/>"
+                                            "</UINode></UIWindow>";
+        engine->stage().startScene(eng::Scene::create());
+    }
+    CUIInterface* window() {
+        lua_State* L = CScriptSystem::LuaState();
+        lua_getglobal(L, "w");
+        auto* w = static_cast<CUIInterface*>(static_cast<eng::Object*>(tolua_tousertype(L, -1, nullptr)));
+        lua_pop(L, 1);
+        return w;
+    }
+    CUIList* list() {
+        lua_State* L = CScriptSystem::LuaState();
+        lua_getglobal(L, "l");
+        auto* w = static_cast<CUIList*>(static_cast<eng::Object*>(tolua_tousertype(L, -1, nullptr)));
+        lua_pop(L, 1);
+        return w;
+    }
+    // The list's window, held here and in the scene, filled with n cards.
+    eng::Ref<CUIInterface> held;
+    bool fill(int n) {
+        const std::string src =
+            "w = CUIInterface:CreateNewInterface('Lists.uii'); l = w:GetUINodeByName('cards')"
+            "; tags = {}; for i = 1, " +
+            std::to_string(n) + " do tags[i] = l:AddListItemWithUIFile('Card.uii') end";
+        if (!run(src.c_str())) return false;
+        held = window();
+        engine->stage().runningScene()->addChild(held.get());
+        return true;
+    }
+};
+
+// Guards against list rows that read the wrong item, drop the group's
+// default, or store what the scripts never saw stored.
+TEST_F(UIListScripts, ListRowsFillReadFindAndEmptyTheList) {
+    eng::testing::BoxCapture boxes;
+    eng::testing::FramePump pump(*engine);
+    pump.step();
+    ASSERT_TRUE(
+        run("w = CUIInterface:CreateNewInterface('Lists.uii'); l = w:GetUINodeByName('cards'); got = {}"
+            "; got.emptyRange = table.concat({l:GetVisibleRang()}, ',')"));
+    const eng::Ref<CUIInterface> hold = window();
+    pump.step();
+    ASSERT_TRUE(run(
+        "tags = {}; for i = 1, 5 do tags[i] = l:AddListItemWithUIFile('Card.uii') end"
+        "; got.total = l:GetListItemTotalNum(); got.count = l:GetItemCount(); got.column = l:GetListItemTotalNum(0)"
+        "; got.byTag = tostring(l:GetItemByTag(tags[2]) == l:GetListItem(1)); got.index = l:GetItemIndexByTag(tags[3])"
+        "; got.kind = tolua.type(l:GetListItem(0)); got.past = tostring(l:GetListItem(99))"
+        "; got.noTag = tostring(l:GetItemByTag(-5)); got.menu = tolua.type(l:GetUIMenu())"
+        "; l:SetListType(0); got.type = l:GetListType(); got.threshold = l:GetTurnPageThreShold('x')"
+        "; l:SetTurnPageThreShold('Speed', 9); got.speed = l:GetTurnPageThreShold('Speed')"
+        "; y0 = select(2, l:GetItemPosition(1)); l:SetItemDist(7); got.dist = l:GetItemDist()"
+        "; got.unmoved = tostring(select(2, l:GetItemPosition(1)) == y0)"
+        "; l:SetDockType(2.9); got.dock = l:GetDockType()"
+        "; l:SetMenuPos(0, 500); l:RecoverPos(); rx, ry = l:GetMenuPos()"
+        "; l:SetMenuPos(0, 500); l:UpdateAllItemPos(); ux, uy = l:GetMenuPos()"
+        "; got.recovered = tostring(ux == rx and uy == ry and uy ~= 500)"
+        "; l:RemoveItemByTag(tags[5]); got.afterTag = l:GetListItemTotalNum()"
+        "; l:RemoveItem(0); got.afterIndex = l:GetListItemTotalNum(); got.first = l:GetItemIndexByTag(tags[2])"
+        "; kept = l:GetListItem(0); keptWidget = kept:GetUINodeByName('c'); l:RemoveAllItem()"
+        "; got.emptied = l:GetListItemTotalNum() .. ',' .. l:GetItemCount()"))
+        << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+    pump.step();
+    ASSERT_TRUE(run("got.keptName = #{keptWidget:GetName()}; got.keptWindow = #{kept:GetName()}"));
+    const std::pair<const char*, const char*> expected[] = {
+        {"emptyRange", "-1,-1"},
+        {"total", "5"},
+        {"count", "5"},
+        {"column", "0"},
+        {"byTag", "true"},
+        {"index", "2"},
+        {"kind", "CUIInterface"},
+        {"past", "nil"},
+        {"noTag", "nil"},
+        {"menu", "CUIMenu"},
+        {"type", "1"},
+        {"threshold", "0"},
+        {"speed", "9"},
+        {"dist", "7"},
+        {"unmoved", "true"},
+        {"dock", "2"},
+        {"recovered", "true"},
+        {"afterTag", "4"},
+        {"afterIndex", "3"},
+        {"first", "0"},
+        {"emptied", "0,0"},
+        {"keptName", "0"},
+        {"keptWindow", "0"},
+    };
+    for (const auto& [name, value] : expected) {
+        const std::string src = std::string("v = tostring(got.") + name + ")";
+        ASSERT_TRUE(run(src.c_str()));
+        EXPECT_EQ(global("v"), value) << name;
+    }
+    // The widget of the freed item window gives the guard's box, and nothing
+    // else is raised.
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "UIScriptInterface function:uiNodeCheck line:47");
+}
+
+// Guards against shared items that leave the list without going back to the
+// pool the next shared item is taken from.
+TEST_F(UIListScripts, RemovedSharedItemsGoBackToThePool) {
+    eng::testing::FramePump pump(*engine);
+    pump.step();
+    ASSERT_TRUE(
+        run("w = CUIInterface:CreateNewInterface('Lists.uii')"
+            "; l = w:GetUINodeByName('cards'); l:SetMaxLoadItemAndStep(50, 5)"
+            "; for i = 0, 3 do l:AddSharedItemWithUIFile('Card.uii', i) end"));
+    const eng::Ref<CUIInterface> hold = window();
+    CUIList* w = list();
+    ASSERT_NE(w, nullptr);
+    const int before = w->GetItemNum(-1);
+    const std::size_t pooled = w->GetUIMenu()->SharedPoolCount();
+    ASSERT_TRUE(run("l:RemoveSharedItem(0)"));
+    EXPECT_EQ(w->GetItemNum(-1), before - 1);
+    EXPECT_EQ(w->GetUIMenu()->SharedPoolCount(), pooled + 1);
+}
