@@ -1217,3 +1217,83 @@ TEST_F(UIListScripts, RemovedSharedItemsGoBackToThePool) {
     EXPECT_EQ(w->GetItemNum(-1), before - 1);
     EXPECT_EQ(w->GetUIMenu()->SharedPoolCount(), pooled + 1);
 }
+
+// Guards against list animations that start items in the wrong place, end
+// them elsewhere, answer the wrong time or leave shifted items on the screen.
+TEST_F(UIListScripts, ListAnimationsSlideTheVisibleItems) {
+    engine->stage().setView(&engine->sharedView());
+    engine->sharedView().setFrameSize(400, 300);
+    eng::testing::FramePump pump(*engine);
+    pump.step();
+    ASSERT_TRUE(fill(6));
+    pump.step();
+    CUIList* w = list();
+    ASSERT_NE(w, nullptr);
+    const float width = engine->stage().windowSize().width;
+    ASSERT_GT(width, 0.0f);
+    int first = -1, count = 0;
+    const auto visible = [&] {
+        w->UpdateAllItemPos(-1);
+        w->GetItemIndexInRegion(first, count);
+        std::vector<std::pair<eng::Ref<CUIInterface>, eng::Point>> items;
+        for (int i = 0; i < count; ++i)
+            if (CUIInterface* item = w->GetItem(first + i, -1)) items.emplace_back(item, item->position());
+        return items;
+    };
+    ASSERT_GT(visible().size(), 1u);
+    const double last = 0.05 * (count - 1) + 0.1;
+    struct Case {
+        const char* call;
+        double result;
+        float startDx, endDx;  // in window widths, from the laid-out place
+    };
+    const Case cases[] = {
+        {"r = Global:UIListFadeIn(l)", last, 1, 0},
+        {"r = Global:UIListFadeOut(l)", last, 0, 2},
+        {"r = Global:UIListShiftIn(l, 0.5)", 0.2, 0.5f, 0},
+        {"r = Global:UIListShiftIn(l, -1)", 0.2, -1, 0},
+    };
+    for (const Case& k : cases) {
+        const auto items = visible();
+        ASSERT_TRUE(run(k.call)) << k.call;
+        EXPECT_NEAR(std::stod(global("r")), k.result, 1e-6) << k.call;
+        // The manager keeps the longest suspend time it was given.
+        EXPECT_GE(CUIWindowManager::SharedManager()->GetFreeUnusedSuspendTime(), k.result - 1e-6) << k.call;
+        for (const auto& [item, at] : items) {
+            EXPECT_NEAR(item->position().x, at.x + k.startDx * width, 0.01) << k.call;
+            EXPECT_EQ(item->position().y, at.y) << k.call;
+        }
+        pump.run(static_cast<int>((k.result + 0.05) * 60) + 1, 1.0 / 60);
+        for (const auto& [item, at] : items) {
+            EXPECT_NEAR(item->position().x, at.x + k.endDx * width, 0.01) << k.call;
+            EXPECT_EQ(item->position().y, at.y) << k.call;
+        }
+    }
+
+    // Shifted out: lifted to the list at the same place on the screen, then
+    // gone once the slide ends; the answer is always 0.
+    const auto items = visible();
+    std::vector<eng::Point> world;
+    for (const auto& [item, at] : items) world.push_back(item->parent()->convertToWorldSpace(at));
+    ASSERT_TRUE(run("r = Global:UIListShiftOut(l, 1)"));
+    EXPECT_EQ(global("r"), "0");
+    EXPECT_GE(CUIWindowManager::SharedManager()->GetFreeUnusedSuspendTime(), 0.2 - 1e-6);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        CUIInterface* item = items[i].first.get();
+        ASSERT_EQ(item->parent(), w);
+        const eng::Point now = w->convertToWorldSpace(item->position());
+        EXPECT_NEAR(now.x, world[i].x, 0.01);
+        EXPECT_NEAR(now.y, world[i].y, 0.01);
+    }
+    pump.run(9, 1.0 / 60);  // 0.15 s
+    for (const auto& entry : items) EXPECT_EQ(entry.first->parent(), w);
+    pump.run(6, 1.0 / 60);  // 0.25 s
+    for (const auto& entry : items) EXPECT_EQ(entry.first->parent(), nullptr);
+
+    // No visible item: 0, and the suspend time is left alone.
+    ASSERT_TRUE(run("l:RemoveAllItem()"));
+    CUIWindowManager::SharedManager()->setFreeUnusedSuspendTime(7);
+    ASSERT_TRUE(run("r = Global:UIListFadeIn(l)"));
+    EXPECT_EQ(global("r"), "0");
+    EXPECT_EQ(CUIWindowManager::SharedManager()->GetFreeUnusedSuspendTime(), 7.0f);
+}
