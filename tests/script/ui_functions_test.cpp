@@ -1103,20 +1103,17 @@ struct UIListScripts : UIScriptFunctions {
                                             "</UINode></UIWindow>";
         engine->stage().startScene(eng::Scene::create());
     }
-    CUIInterface* window() {
+    // The object a script global holds.
+    template <class T>
+    static T* object(const char* name) {
         lua_State* L = CScriptSystem::LuaState();
-        lua_getglobal(L, "w");
-        auto* w = static_cast<CUIInterface*>(static_cast<eng::Object*>(tolua_tousertype(L, -1, nullptr)));
+        lua_getglobal(L, name);
+        auto* p = static_cast<T*>(static_cast<eng::Object*>(tolua_tousertype(L, -1, nullptr)));
         lua_pop(L, 1);
-        return w;
+        return p;
     }
-    CUIList* list() {
-        lua_State* L = CScriptSystem::LuaState();
-        lua_getglobal(L, "l");
-        auto* w = static_cast<CUIList*>(static_cast<eng::Object*>(tolua_tousertype(L, -1, nullptr)));
-        lua_pop(L, 1);
-        return w;
-    }
+    static CUIInterface* window() { return object<CUIInterface>("w"); }
+    static CUIList* list() { return object<CUIList>("l"); }
     // The list's window, held here and in the scene, filled with n cards.
     eng::Ref<CUIInterface> held;
     bool fill(int n) {
