@@ -1254,41 +1254,13 @@ int ListGetVisibleRang(ScriptCall& c) {
     return 2;
 }
 
-// Item windows leave a list for the interface manager's pool, which hands
-// them out again as other items: the scripts' views of an item that left
-// (and of its widgets) are emptied, so a kept one reads as nothing.
-void forgetScriptViews(lua_State* L, eng::Node* node) {
-    eng::forgetScriptObject(L, static_cast<eng::Object*>(node));
-    for (const auto& child : node->children()) forgetScriptViews(L, child.get());
-}
-
-template <class Remove>
-void removeItems(ScriptCall& c, CUIList* w, Remove remove) {
-    CUIMenu* menu = w->GetUIMenu();
-    if (!menu) return;
-    std::vector<eng::Ref<eng::Node>> items(menu->children().begin(), menu->children().end());
-    remove();
-    for (const auto& item : items)
-        if (item->parent() != menu) forgetScriptViews(c.state(), item.get());
-}
-
-int ListRemoveSharedItem(ScriptCall& c) {
-    if (CUIList* w = listCheck(c)) removeItems(c, w, [&] { w->RemoveSharedItem(c.i32(2)); });
-    return 0;
-}
-
 int ListRemoveItem(ScriptCall& c) {
-    if (CUIList* w = listCheck(c)) removeItems(c, w, [&] { w->RemoveItem(c.i32(2), groupAt(c, 3)); });
+    if (CUIList* w = listCheck(c)) w->RemoveItem(c.i32(2), groupAt(c, 3));
     return 0;
 }
 
 int ListRemoveItemByTag(ScriptCall& c) {
-    if (CUIList* w = listCheck(c)) removeItems(c, w, [&] { w->RemoveItemByTag(c.i32(2), groupAt(c, 3)); });
-    return 0;
-}
-
-int ListRemoveAllItem(ScriptCall& c) {
-    if (CUIList* w = listCheck(c)) removeItems(c, w, [&] { w->RemoveAllItem(); });
+    if (CUIList* w = listCheck(c)) w->RemoveItemByTag(c.i32(2), groupAt(c, 3));
     return 0;
 }
 
@@ -1385,10 +1357,10 @@ const ScriptFn kListMethods[] = {
     LIST_ROW("GetLoadRight", "U", (ListGet<int, &CUIList::GetLoadRight>)),
     LIST_ROW("GetVisibleTag1", "U", (ListGet<int, &CUIList::GetVisibleTag1>)),
     LIST_ROW("GetVisibleRang", "U", ListGetVisibleRang),
-    LIST_ROW("RemoveSharedItem", "Un", ListRemoveSharedItem),
+    LIST_ROW("RemoveSharedItem", "Un", ListSetInt<&CUIList::RemoveSharedItem>),
     LIST_ROW("RemoveItem", "Un?n", ListRemoveItem),
     LIST_ROW("RemoveItemByTag", "Un?n", ListRemoveItemByTag),
-    LIST_ROW("RemoveAllItem", "U", ListRemoveAllItem),
+    LIST_ROW("RemoveAllItem", "U", ListRun<&CUIList::RemoveAllItem>),
     LIST_ROW("RecoverPos", "U", ListRun<&CUIList::RecoverPos>),
     LIST_ROW("GetMenuPos", "U", ListGetMenuPos),
     LIST_ROW("SetMenuPos", "Unn", ListSetMenuPos),

@@ -1197,7 +1197,8 @@ TEST_F(UIListScripts, ListRowsFillReadFindAndEmptyTheList) {
 }
 
 // Guards against shared items that leave the list without going back to the
-// pool the next shared item is taken from.
+// pool the next shared item is taken from, and against a script reaching a
+// pooled window through what it kept.
 TEST_F(UIListScripts, RemovedSharedItemsGoBackToThePool) {
     eng::testing::FramePump pump(*engine);
     pump.step();
@@ -1210,9 +1211,18 @@ TEST_F(UIListScripts, RemovedSharedItemsGoBackToThePool) {
     ASSERT_NE(w, nullptr);
     const int before = w->GetItemNum(-1);
     const std::size_t pooled = w->GetUIMenu()->SharedPoolCount();
-    ASSERT_TRUE(run("l:RemoveSharedItem(0)"));
+    eng::testing::BoxCapture boxes;
+    ASSERT_TRUE(
+        run("kept = l:GetListItem(0); keptWidget = kept:GetUINodeByName('c'); l:RemoveSharedItem(0)"
+            "; n1 = #{kept:GetName()}; n2 = #{keptWidget:GetName()}"));
     EXPECT_EQ(w->GetItemNum(-1), before - 1);
     EXPECT_EQ(w->GetUIMenu()->SharedPoolCount(), pooled + 1);
+    // The pooled window lives on, but what the script kept of it reads as
+    // nothing: the window gives no name, its widget the guard's box.
+    EXPECT_EQ(global("n1"), "0");
+    EXPECT_EQ(global("n2"), "0");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "UIScriptInterface function:uiNodeCheck line:47");
 }
 
 // Guards against list animations that start items in the wrong place, end
