@@ -18,6 +18,8 @@
 #include "net/network_manager.h"
 #include "script/script_text.h"
 #include "ui/ui_window_manager.h"
+#include "ui/interface/ui_interface.h"
+#include "ui/widgets/ui_list.h"
 #include "ui/widgets/ui_node.h"
 
 namespace script {
@@ -194,6 +196,91 @@ int fadeWidget(ScriptCall& c, Fade fade) {
 int UINodeFadeIn(ScriptCall& c) { return fadeWidget(c, Fade::IN); }
 int UINodeFadeOut(ScriptCall& c) { return fadeWidget(c, Fade::OUT); }
 
+// The list animations. Each stops the list's coasting, lays its items out
+// again and then starts an action on every visible item at once. The result
+// is set by every item handled and, once one was, becomes the window
+// manager's suspend time for freeing unused windows.
+enum class ListMove { FADE_IN, FADE_OUT, SHIFT_IN, SHIFT_OUT };
+
+float engineWidth() {
+    eng::Engine* e = eng::Engine::current();
+    return e ? e->stage().windowSize().width : 0.0f;
+}
+
+// Moves the item from under its parent to under its grandparent without
+// moving it on the screen; false when it has no grandparent.
+bool liftToGrandparent(eng::Node* item) {
+    eng::Node* parent = item->parent();
+    eng::Node* grand = parent ? parent->parent() : nullptr;
+    if (!grand) return false;
+    eng::Ref<eng::Node> hold(item);
+    const eng::Point world = parent->convertToWorldSpace(item->position());
+    parent->removeChild(item, false);
+    grand->addChild(item);
+    item->setPosition(grand->convertToNodeSpace(world));
+    return true;
+}
+
+int moveListItems(ScriptCall& c, ListMove move) {
+    auto* list = static_cast<CUIList*>(static_cast<eng::Object*>(c.object(2)));
+    if (!list) return 0;
+    const float width = engineWidth();
+    // Not truncated: half a window's width is a valid direction.
+    const float d = move == ListMove::SHIFT_IN || move == ListMove::SHIFT_OUT ? c.f32(3) : 0.0f;
+    list->StopInertiaMove();
+    list->UpdateAllItemPos(-1);
+    int first = -1, count = 0;
+    list->GetItemIndexInRegion(first, count);
+    const int total = list->GetItemNum(-1);
+    float result = 0;
+    bool handled = false;
+    for (int i = 0; i < count && i < total; ++i) {
+        CUIInterface* item = list->GetItem(first + i, -1);
+        if (!item) continue;
+        const eng::Point p = item->position();
+        const float t = 0.05f * static_cast<float>(i) + 0.1f;
+        switch (move) {
+            case ListMove::FADE_IN:
+                item->setPosition(eng::Point(p.x + width, p.y));
+                item->runAction(eng::EaseSineOut::create(eng::MoveByAction::create(t, eng::Point(-width, 0))));
+                result = t;
+                break;
+            case ListMove::FADE_OUT:
+                item->runAction(eng::EaseSineIn::create(eng::MoveByAction::create(t, eng::Point(2 * width, 0))));
+                result = t;
+                break;
+            case ListMove::SHIFT_IN:
+                item->setPosition(eng::Point(p.x + d * width, p.y));
+                item->runAction(eng::SequenceAction::create(
+                    {eng::DelayAction::create(0),
+                     eng::EaseSineOut::create(eng::MoveByAction::create(0.2f, eng::Point(-d * width, 0)))}));
+                result = 0.2f;
+                break;
+            case ListMove::SHIFT_OUT:
+                if (!liftToGrandparent(item)) continue;
+                item->runAction(eng::SequenceAction::create(
+                    {eng::DelayAction::create(0),
+                     eng::EaseSineOut::create(eng::MoveByAction::create(0.2f, eng::Point(-d * width, 0)))}));
+                item->runAction(eng::SequenceAction::create(
+                    {eng::DelayAction::create(0.2f), eng::CallAction::create([](eng::Node* n) {
+                         if (eng::Node* holder = n->parent()) holder->removeChild(n, true);
+                     })}));
+                result = 0.2f;
+                break;
+        }
+        handled = true;
+    }
+    if (handled) windows()->setFreeUnusedSuspendTime(result);
+    // Kept as the scripts know it: the shift out always answers 0.
+    c.pushNumber(move == ListMove::SHIFT_OUT ? 0.0 : result);
+    return 1;
+}
+
+int UIListFadeIn(ScriptCall& c) { return moveListItems(c, ListMove::FADE_IN); }
+int UIListFadeOut(ScriptCall& c) { return moveListItems(c, ListMove::FADE_OUT); }
+int UIListShiftIn(ScriptCall& c) { return moveListItems(c, ListMove::SHIFT_IN); }
+int UIListShiftOut(ScriptCall& c) { return moveListItems(c, ListMove::SHIFT_OUT); }
+
 float contentScale() {
     eng::Engine* e = eng::Engine::current();
     return e ? e->stage().contentScale() : 1.0f;
@@ -260,6 +347,10 @@ const std::vector<ScriptFn>& systemFunctions() {
         {"Global", "SetFreeUnusedUIInterval", kGlobal, "SetFreeUnusedUIInterval", "Tn", SetFreeUnusedUIInterval},
         {"Global", "UINodeFadeIn", kGlobal, "UINodeFadeIn", "Tu(CUINode)n?n", UINodeFadeIn},
         {"Global", "UINodeFadeOut", kGlobal, "UINodeFadeOut", "Tu(CUINode)n?n", UINodeFadeOut},
+        {"Global", "UIListFadeIn", kGlobal, "UIListFadeIn", "Tu(CUIList)", UIListFadeIn},
+        {"Global", "UIListFadeOut", kGlobal, "UIListFadeOut", "Tu(CUIList)", UIListFadeOut},
+        {"Global", "UIListShiftIn", kGlobal, "UIListShiftIn", "Tu(CUIList)n", UIListShiftIn},
+        {"Global", "UIListShiftOut", kGlobal, "UIListShiftOut", "Tu(CUIList)n", UIListShiftOut},
         {"Global", "ReleaseUnusedRes", kGlobal, "ReleaseUnusedRes", "T", ReleaseUnusedRes},
         {"Global", "GetContentScaleFactor", kGlobal, "GetContentScaleFactor", "T", GetContentScaleFactor},
         {"Global", "GetUIScaleFactor", kGlobal, "GetUIScaleFactor", "T", GetUIScaleFactor},

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/diagnostics.h"
@@ -15,6 +16,7 @@
 #include "ui/widgets/ui_effect.h"
 #include "ui/widgets/ui_list.h"
 #include "ui/widgets/ui_note_pads.h"
+#include "ui/widgets/ui_menu.h"
 #include "ui/widgets/ui_shader_widgets.h"
 #include "ui/widgets/ui_button.h"
 #include "ui/widgets/ui_skeleton.h"
@@ -1071,23 +1073,135 @@ const char* const kListBinding = "CLuaUI_List";
 
 CUIList* listCheck(ScriptCall& c) { return dynamic_cast<CUIList*>(uiNodeCheck(c)); }
 
+// The six rows that skip the guard still act on nothing when the list is null.
+CUIList* listAt(ScriptCall& c) {
+    void* p = c.object(1);
+    return p ? dynamic_cast<CUIList*>(static_cast<eng::Object*>(p)) : nullptr;
+}
+
+int groupAt(ScriptCall& c, int pos) { return c.given(pos) ? c.i32(pos) : -1; }
+
+// A list getter or setter of one value, after the guard.
+template <class R, R (CUIList::*Get)() const>
+int ListGet(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    if (!w) return 0;
+    if constexpr (std::is_same_v<R, bool>)
+        c.pushBool((w->*Get)());
+    else
+        c.pushNumber((w->*Get)());
+    return 1;
+}
+
+template <void (CUIList::*Set)(int)>
+int ListSetInt(ScriptCall& c) {
+    if (CUIList* w = listCheck(c)) (w->*Set)(c.i32(2));
+    return 0;
+}
+
+template <void (CUIList::*Set)(float)>
+int ListSetFloat(ScriptCall& c) {
+    if (CUIList* w = listCheck(c)) (w->*Set)(c.f32(2));
+    return 0;
+}
+
+template <void (CUIList::*Set)(bool)>
+int ListSetBool(ScriptCall& c) {
+    if (CUIList* w = listCheck(c)) (w->*Set)(c.boolean(2));
+    return 0;
+}
+
+template <void (CUIList::*Run)()>
+int ListRun(ScriptCall& c) {
+    if (CUIList* w = listCheck(c)) (w->*Run)();
+    return 0;
+}
+
+int pushPoint(ScriptCall& c, const eng::Point& p) {
+    c.pushNumber(p.x);
+    c.pushNumber(p.y);
+    return 2;
+}
+
+void pushItem(ScriptCall& c, CUIInterface* item) {
+    if (item)
+        pushWindow(c, item);
+    else
+        c.pushNil();
+}
+
+// Stored as written: the list is not relaid until its next layout pass.
+int ListSetItemDist(ScriptCall& c) {
+    if (CUIList* w = listCheck(c)) w->SetItemDist(c.f32(2));
+    return 0;
+}
+
+// Kept as the scripts have always seen it: the truth value of the argument
+// is stored, so any number (0 too) stores 1.
+int ListSetListType(ScriptCall& c) {
+    if (CUIList* w = listAt(c)) w->SetListType(lua_toboolean(c.state(), 2) ? 1 : 0);
+    return 0;
+}
+
+// Stored without relaying, as above.
+int ListSetDockType(ScriptCall& c) {
+    if (CUIList* w = listAt(c)) w->SetItemDockType(c.i32(2));
+    return 0;
+}
+
+int ListGetTurnPageThreShold(ScriptCall& c) {
+    CUIList* w = listAt(c);
+    if (!w) return 0;
+    const char* kind = c.text(2);
+    c.pushNumber(kind ? w->GetTurnPageThreshold(kind) : 0.0f);
+    return 1;
+}
+
+int ListSetTurnPageThreShold(ScriptCall& c) {
+    CUIList* w = listAt(c);
+    if (const char* kind = c.text(2); w && kind) w->SetTurnPageThreshold(kind, c.f32(3));
+    return 0;
+}
+
+int ListSetGestureVerticalEnable(ScriptCall& c) {
+    if (CUIList* w = listAt(c)) w->SetGestureVerticalEnable(c.boolean(2));
+    return 0;
+}
+
+int ListSetGestureHorizontalEnable(ScriptCall& c) {
+    if (CUIList* w = listAt(c)) w->SetGestureHorizontalEnable(c.boolean(2));
+    return 0;
+}
+
 // The item's tag, -1 when the layout gives no window.
 int ListAddListItemWithUIFile(ScriptCall& c) {
     CUIList* w = listCheck(c);
     const char* file = c.text(2);
     if (!w || !file) return 0;
-    c.pushInt(w->AddListItemWithUIFile(file, c.given(3) ? c.i32(3) : -1));
+    c.pushInt(w->AddListItemWithUIFile(file, groupAt(c, 3)));
     return 1;
 }
 
-int ListSetMaxLoadItemAndStep(ScriptCall& c) {
-    if (CUIList* w = listCheck(c)) w->SetMaxLoadItemAndStep(c.i32(2), c.i32(3));
-    return 0;
+int ListAddSharedItemWithUIFile(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    const char* file = c.text(2);
+    if (!w || !file) return 0;
+    c.pushInt(w->AddSharedItemWithUIFile(file, c.i32(3), groupAt(c, 4)));
+    return 1;
 }
 
-int ListGenTagAndPosOnInit(ScriptCall& c) {
+// The group is read for the scripts that pass one; the shared list has one.
+int ListAddSharedItemAfter(ScriptCall& c) {
     CUIList* w = listCheck(c);
-    if (const char* file = c.text(2); w && file) w->GenTagAndPosOnInit(file);
+    const char* file = c.text(3);
+    if (!w || !file) return 0;
+    c.pushInt(w->AddSharedItemAfter(c.i32(2), file));
+    return 1;
+}
+
+int ListBeginAddItemAt(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    if (const char* file = c.text(3); w && file) w->BeginAddItemAt(c.i32(2), file);
     return 0;
 }
 
@@ -1099,28 +1213,181 @@ int ListAddItemWithUIFileAt(ScriptCall& c) {
     return 1;
 }
 
-int ListGetLoadLeft(ScriptCall& c) {
+int ListGenTagAndPosOnInit(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    if (const char* file = c.text(2); w && file) w->GenTagAndPosOnInit(file);
+    return 0;
+}
+
+int ListGetListItemTotalNum(ScriptCall& c) {
     CUIList* w = listCheck(c);
     if (!w) return 0;
-    c.pushInt(w->GetLoadLeft());
+    c.pushInt(w->GetItemNum(groupAt(c, 2)));
     return 1;
 }
 
-int ListGetLoadRight(ScriptCall& c) {
+int ListGetListItem(ScriptCall& c) {
     CUIList* w = listCheck(c);
     if (!w) return 0;
-    c.pushInt(w->GetLoadRight());
+    pushItem(c, w->GetItem(c.i32(2), groupAt(c, 3)));
     return 1;
 }
+
+int ListGetItemPosition(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    return w ? pushPoint(c, w->GetItemPosition(c.i32(2))) : 0;
+}
+
+int ListGetItemByTag(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    if (!w) return 0;
+    pushItem(c, w->GetItemByTag(c.i32(2)));
+    return 1;
+}
+
+int ListGetVisibleRang(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    if (!w) return 0;
+    int first = -1, last = -1;
+    w->GetVisibleRang(first, last);
+    c.pushInt(first);
+    c.pushInt(last);
+    return 2;
+}
+
+int ListRemoveItem(ScriptCall& c) {
+    if (CUIList* w = listCheck(c)) w->RemoveItem(c.i32(2), groupAt(c, 3));
+    return 0;
+}
+
+int ListRemoveItemByTag(ScriptCall& c) {
+    if (CUIList* w = listCheck(c)) w->RemoveItemByTag(c.i32(2), groupAt(c, 3));
+    return 0;
+}
+
+int ListSetViewCut(ScriptCall& c) {
+    if (CUIList* w = listCheck(c)) w->SetViewCut(c.boolean(2));
+    return 0;
+}
+
+int ListGetMenuPos(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    return w ? pushPoint(c, w->GetMenuPos()) : 0;
+}
+
+int ListSetMenuPos(ScriptCall& c) {
+    if (CUIList* w = listCheck(c)) w->SetMenuPos(c.f32(2), c.f32(3));
+    return 0;
+}
+
+int ListShowListAtColumn(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    if (!w) return 0;
+    c.pushBool(w->ShowListAtColumn(c.i32(2)));
+    return 1;
+}
+
+int ListGetTouchPos(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    return w ? pushPoint(c, w->GetTouchPos()) : 0;
+}
+
+int ListGetItemIndexByTag(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    if (!w) return 0;
+    c.pushInt(w->GetItemIndexByTag(c.i32(2)));
+    return 1;
+}
+
+int ListSetMaxLoadItemAndStep(ScriptCall& c) {
+    if (CUIList* w = listCheck(c)) w->SetMaxLoadItemAndStep(c.i32(2), c.i32(3));
+    return 0;
+}
+
+int ListGetUIMenu(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    if (!w) return 0;
+    c.pushObject(static_cast<eng::Object*>(w->GetUIMenu()), kMenu);
+    return 1;
+}
+
+int ListSetFlag(ScriptCall& c) {
+    if (CUIList* w = listCheck(c)) w->SetFlag(c.i32(2) & 0xffff);
+    return 0;
+}
+
+int ListClearFlag(ScriptCall& c) {
+    if (CUIList* w = listCheck(c)) w->ClearFlag(c.i32(2) & 0xffff);
+    return 0;
+}
+
+int ListUpdateAllItemPos(ScriptCall& c) {
+    CUIList* w = listCheck(c);
+    if (!w) return 0;
+    w->UpdateAllItemPos(groupAt(c, 2));
+    w->RecoverPos();
+    return 0;
+}
+
+#define LIST_ROW(name, sig, impl) \
+    { kList, name, kListBinding, name, sig, impl }
 
 const ScriptFn kListMethods[] = {
-    {kList, "AddListItemWithUIFile", kListBinding, "AddListItemWithUIFile", "Us?n", ListAddListItemWithUIFile},
-    {kList, "SetMaxLoadItemAndStep", kListBinding, "SetMaxLoadItemAndStep", "Unn", ListSetMaxLoadItemAndStep},
-    {kList, "GenTagAndPosOnInit", kListBinding, "GenTagAndPosOnInit", "Us", ListGenTagAndPosOnInit},
-    {kList, "AddItemWithUIFileAt", kListBinding, "AddItemWithUIFileAt", "Uns", ListAddItemWithUIFileAt},
-    {kList, "GetLoadLeft", kListBinding, "GetLoadLeft", "U", ListGetLoadLeft},
-    {kList, "GetLoadRight", kListBinding, "GetLoadRight", "U", ListGetLoadRight},
+    LIST_ROW("GetItemDist", "U", (ListGet<float, &CUIList::GetItemDist>)),
+    LIST_ROW("SetItemDist", "Un", ListSetItemDist),
+    LIST_ROW("GetListType", "U", (ListGet<int, &CUIList::GetListType>)),
+    LIST_ROW("SetListType", "Un", ListSetListType),
+    LIST_ROW("GetDockType", "U", (ListGet<int, &CUIList::GetItemDockType>)),
+    LIST_ROW("SetDockType", "Un", ListSetDockType),
+    LIST_ROW("GetTurnPageThreShold", "Us", ListGetTurnPageThreShold),
+    LIST_ROW("SetTurnPageThreShold", "Usn", ListSetTurnPageThreShold),
+    LIST_ROW("SetGestureVerticalEnable", "Ub", ListSetGestureVerticalEnable),
+    LIST_ROW("SetGestureHorizontalEnable", "Ub", ListSetGestureHorizontalEnable),
+    LIST_ROW("AddListItemWithUIFile", "Us?n", ListAddListItemWithUIFile),
+    LIST_ROW("AddSharedItemWithUIFile", "Usn?n", ListAddSharedItemWithUIFile),
+    LIST_ROW("AddSharedItemAfter", "Uns?n", ListAddSharedItemAfter),
+    LIST_ROW("BeginAddItemAt", "Uns", ListBeginAddItemAt),
+    LIST_ROW("AddItemWithUIFileAt", "Uns", ListAddItemWithUIFileAt),
+    LIST_ROW("GenTagAndPosOnInit", "Us", ListGenTagAndPosOnInit),
+    LIST_ROW("GetListItemTotalNum", "U?n", ListGetListItemTotalNum),
+    LIST_ROW("GetItemCount", "U", (ListGet<int, &CUIList::GetMenuItemCount>)),
+    LIST_ROW("GetListItem", "Un?n", ListGetListItem),
+    LIST_ROW("GetItemPosition", "Un", ListGetItemPosition),
+    LIST_ROW("GetItemByTag", "Un", ListGetItemByTag),
+    LIST_ROW("GetLoadLeft", "U", (ListGet<int, &CUIList::GetLoadLeft>)),
+    LIST_ROW("GetLoadRight", "U", (ListGet<int, &CUIList::GetLoadRight>)),
+    LIST_ROW("GetVisibleTag1", "U", (ListGet<int, &CUIList::GetVisibleTag1>)),
+    LIST_ROW("GetVisibleRang", "U", ListGetVisibleRang),
+    LIST_ROW("RemoveSharedItem", "Un", ListSetInt<&CUIList::RemoveSharedItem>),
+    LIST_ROW("RemoveItem", "Un?n", ListRemoveItem),
+    LIST_ROW("RemoveItemByTag", "Un?n", ListRemoveItemByTag),
+    LIST_ROW("RemoveAllItem", "U", ListRun<&CUIList::RemoveAllItem>),
+    LIST_ROW("RecoverPos", "U", ListRun<&CUIList::RecoverPos>),
+    LIST_ROW("GetMenuPos", "U", ListGetMenuPos),
+    LIST_ROW("SetMenuPos", "Unn", ListSetMenuPos),
+    LIST_ROW("SetViewCut", "Ub", ListSetViewCut),
+    LIST_ROW("HasListFilled", "U", (ListGet<bool, &CUIList::HasListFilled>)),
+    LIST_ROW("SetIndicatingDragThreshold", "Un", ListSetFloat<&CUIList::SetIndicatingDragThreshold>),
+    LIST_ROW("SetIndicatingFreshThreshold", "Un", ListSetFloat<&CUIList::SetIndicatingFreshThreshold>),
+    LIST_ROW("SetPushAlignment", "Un", ListSetInt<&CUIList::SetPushAlignment>),
+    LIST_ROW("GetPushAlignment", "U", (ListGet<int, &CUIList::GetPushAlignment>)),
+    LIST_ROW("MoveListItemToViewTop", "Un", ListSetInt<&CUIList::MoveListItemToViewTop>),
+    LIST_ROW("SetMaxColumnNum", "Un", ListSetInt<&CUIList::SetMaxColumnNum>),
+    LIST_ROW("GetMaxColumnNum", "U", (ListGet<int, &CUIList::GetMaxColumnNum>)),
+    LIST_ROW("ShowListAtColumn", "Un", ListShowListAtColumn),
+    {kList, "GetCurDragItem", kListBinding, "GetCurDragItemTag", "U", ListGet<int, &CUIList::GetCurDragItemTag>},
+    LIST_ROW("GetTouchPos", "U", ListGetTouchPos),
+    LIST_ROW("GetItemIndexByTag", "Un", ListGetItemIndexByTag),
+    LIST_ROW("DragEndAnimation", "Ub", ListSetBool<&CUIList::DragEndAnimation>),
+    LIST_ROW("SetMaxLoadItemAndStep", "Unn", ListSetMaxLoadItemAndStep),
+    LIST_ROW("SetfixMoveSpeed", "Un", ListSetFloat<&CUIList::SetListMoveSpeed>),
+    LIST_ROW("GetUIMenu", "U", ListGetUIMenu),
+    LIST_ROW("SetFlag", "Un", ListSetFlag),
+    LIST_ROW("ClearFlag", "Un", ListClearFlag),
+    LIST_ROW("UpdateAllItemPos", "U?n", ListUpdateAllItemPos),
 };
+
+#undef LIST_ROW
 
 // ---- the note pads
 
@@ -1182,6 +1449,7 @@ std::vector<eng::ScriptFn> widgetKindMethods() {
     add(kEffectMethods);
     add(kActionBtnMethods);
     add(kSliderMethods);
+    add(kListMethods);
     add(kMapLayerMethods);
     add(kUVAnimationMethods);
     add(kHeatDisturbMethods);

@@ -139,6 +139,13 @@ void fileScriptObject(lua_State* L, void* p, int index) {
     lua_pop(L, 1);
 }
 
+void forgetScriptViews(Node* node) {
+    if (!node) return;
+    if (node->scriptVisible())
+        for (lua_State* L : watched()) forgetScriptObject(L, static_cast<Object*>(node));
+    for (const auto& child : node->children()) forgetScriptViews(child.get());
+}
+
 void forgetScriptObject(lua_State* L, void* p) {
     if (!p || !lua_checkstack(L, 4)) return;
     const int top = lua_gettop(L);

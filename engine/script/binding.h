@@ -27,6 +27,8 @@ struct lua_State;
 
 namespace eng {
 
+class Node;
+
 namespace usertype {
 inline constexpr const char* kObject = "Object";
 inline constexpr const char* kNode = "Node";
@@ -54,5 +56,9 @@ void closeEngineBinding(lua_State* L);
 void fileScriptObject(lua_State* L, void* p, int index);
 // Empties the script view of `p` in one interpreter, if it has one.
 void forgetScriptObject(lua_State* L, void* p);
+// Empties the script views of `node` and of every node under it in every
+// watched interpreter: for nodes that live on to be handed out again as
+// something else (pooled list items), so a kept view reads as no object.
+void forgetScriptViews(Node* node);
 
 }  // namespace eng

@@ -852,13 +852,17 @@ TEST_F(UIScriptFunctions, WidgetAndSystemRowsCheckTheirArguments) {
         {"Global.GetClientVer()", "'CGlobalScriptFunction::GetClientVer' Param 1 is not Global."},
         {"Global:UINodeFadeIn(c)", "'CGlobalScriptFunction::UINodeFadeIn' Param 3 is not Number."},
         {"Global:UINodeFadeOut(k, 1)", "'CGlobalScriptFunction::UINodeFadeOut' Param 2 is not CUINode."},
+        {"Global:UIListFadeIn(c)", "'CGlobalScriptFunction::UIListFadeIn' Param 2 is not CUIList."},
+        {"Global:UIListFadeOut({})", "'CGlobalScriptFunction::UIListFadeOut' Param 2 is not CUIList."},
+        {"Global:UIListShiftIn(l)", "'CGlobalScriptFunction::UIListShiftIn' Param 3 is not Number."},
+        {"Global:UIListShiftOut(l, 'x')", "'CGlobalScriptFunction::UIListShiftOut' Param 3 is not Number."},
         // No checks at all on these two.
         {"c:SetDebugName({}, {})", ""},
         {"CUINode.GetDebugName()", ""},
     };
     ASSERT_TRUE(
         run("k = Global:GetUIInterface('Kinds'); c = k:GetUINodeByName('UICustom')"
-            "; t = k:GetUINodeByName('UIText')"));
+            "; t = k:GetUINodeByName('UIText'); l = k:GetUINodeByName('UIList')"));
     for (const Case& k : cases) {
         const std::string src = std::string("ok, err = pcall(function() ") + k.call + " end)";
         ASSERT_TRUE(run(src.c_str())) << k.call;
@@ -1147,3 +1151,217 @@ TEST_F(UIScriptFunctions, NotePadAndFloatPadRows) {
 }
 
 }  // namespace
+
+// A list of 100 x 60 whose items are 20 high, so about three show at once.
+struct UIListScripts : UIScriptFunctions {
+    void SetUp() override {
+        UIScriptFunctions::SetUp();
+        std::ofstream(dir + "/Lists.uii")
+            << "<UIWindow PlatformSize=\"w:100 h:100\"><UINode Type=\"UIList\" Name=\"cards\">"
+               "<Property Name=\"AbsoluteSize\" Value=\"w:100 h:60\"/></UINode></UIWindow>";
+        std::ofstream(dir + "/Card.uii") << "<UIWindow PlatformSize=\"w:100 h:20\"><UINode Type=\"UICustom\" "
+                                            "Name=\"c\"><Property Name=\"AbsoluteSize\" Value=\"w:100 h:20\"/>"
+                                            "</UINode></UIWindow>";
+        engine->stage().startScene(eng::Scene::create());
+    }
+    // The object a script global holds.
+    template <class T>
+    static T* object(const char* name) {
+        lua_State* L = CScriptSystem::LuaState();
+        lua_getglobal(L, name);
+        auto* p = static_cast<T*>(static_cast<eng::Object*>(tolua_tousertype(L, -1, nullptr)));
+        lua_pop(L, 1);
+        return p;
+    }
+    static CUIInterface* window() { return object<CUIInterface>("w"); }
+    static CUIList* list() { return object<CUIList>("l"); }
+    // The list's window, held here and in the scene, filled with n cards.
+    eng::Ref<CUIInterface> held;
+    bool fill(int n) {
+        const std::string src =
+            "w = CUIInterface:CreateNewInterface('Lists.uii'); l = w:GetUINodeByName('cards')"
+            "; tags = {}; for i = 1, " +
+            std::to_string(n) + " do tags[i] = l:AddListItemWithUIFile('Card.uii') end";
+        if (!run(src.c_str())) return false;
+        held = window();
+        engine->stage().runningScene()->addChild(held.get());
+        return true;
+    }
+};
+
+// Guards against list rows that read the wrong item, drop the group's
+// default, or store what the scripts never saw stored.
+TEST_F(UIListScripts, ListRowsFillReadFindAndEmptyTheList) {
+    eng::testing::BoxCapture boxes;
+    eng::testing::FramePump pump(*engine);
+    pump.step();
+    ASSERT_TRUE(
+        run("w = CUIInterface:CreateNewInterface('Lists.uii'); l = w:GetUINodeByName('cards'); got = {}"
+            "; got.emptyRange = table.concat({l:GetVisibleRang()}, ',')"));
+    const eng::Ref<CUIInterface> hold = window();
+    pump.step();
+    ASSERT_TRUE(run(
+        "tags = {}; for i = 1, 5 do tags[i] = l:AddListItemWithUIFile('Card.uii') end"
+        "; got.total = l:GetListItemTotalNum(); got.count = l:GetItemCount(); got.column = l:GetListItemTotalNum(0)"
+        "; got.byTag = tostring(l:GetItemByTag(tags[2]) == l:GetListItem(1)); got.index = l:GetItemIndexByTag(tags[3])"
+        "; got.kind = tolua.type(l:GetListItem(0)); got.past = tostring(l:GetListItem(99))"
+        "; got.noTag = tostring(l:GetItemByTag(-5)); got.menu = tolua.type(l:GetUIMenu())"
+        "; l:SetListType(0); got.type = l:GetListType(); got.threshold = l:GetTurnPageThreShold('x')"
+        "; l:SetTurnPageThreShold('Speed', 9); got.speed = l:GetTurnPageThreShold('Speed')"
+        "; y0 = select(2, l:GetItemPosition(1)); l:SetItemDist(7); got.dist = l:GetItemDist()"
+        "; got.unmoved = tostring(select(2, l:GetItemPosition(1)) == y0)"
+        "; l:SetDockType(2.9); got.dock = l:GetDockType()"
+        "; l:SetMenuPos(0, 500); l:RecoverPos(); rx, ry = l:GetMenuPos()"
+        "; l:SetMenuPos(0, 500); l:UpdateAllItemPos(); ux, uy = l:GetMenuPos()"
+        "; got.recovered = tostring(ux == rx and uy == ry and uy ~= 500)"
+        "; l:RemoveItemByTag(tags[5]); got.afterTag = l:GetListItemTotalNum()"
+        "; l:RemoveItem(0); got.afterIndex = l:GetListItemTotalNum(); got.first = l:GetItemIndexByTag(tags[2])"
+        "; kept = l:GetListItem(0); keptWidget = kept:GetUINodeByName('c'); l:RemoveAllItem()"
+        "; got.emptied = l:GetListItemTotalNum() .. ',' .. l:GetItemCount()"))
+        << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+    pump.step();
+    ASSERT_TRUE(run("got.keptName = #{keptWidget:GetName()}; got.keptWindow = #{kept:GetName()}"));
+    const std::pair<const char*, const char*> expected[] = {
+        {"emptyRange", "-1,-1"},
+        {"total", "5"},
+        {"count", "5"},
+        {"column", "0"},
+        {"byTag", "true"},
+        {"index", "2"},
+        {"kind", "CUIInterface"},
+        {"past", "nil"},
+        {"noTag", "nil"},
+        {"menu", "CUIMenu"},
+        {"type", "1"},
+        {"threshold", "0"},
+        {"speed", "9"},
+        {"dist", "7"},
+        {"unmoved", "true"},
+        {"dock", "2"},
+        {"recovered", "true"},
+        {"afterTag", "4"},
+        {"afterIndex", "3"},
+        {"first", "0"},
+        {"emptied", "0,0"},
+        {"keptName", "0"},
+        {"keptWindow", "0"},
+    };
+    for (const auto& [name, value] : expected) {
+        const std::string src = std::string("v = tostring(got.") + name + ")";
+        ASSERT_TRUE(run(src.c_str()));
+        EXPECT_EQ(global("v"), value) << name;
+    }
+    // The widget of the freed item window gives the guard's box, and nothing
+    // else is raised.
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "UIScriptInterface function:uiNodeCheck line:47");
+}
+
+// Guards against shared items that leave the list without going back to the
+// pool the next shared item is taken from, and against a script reaching a
+// pooled window through what it kept.
+TEST_F(UIListScripts, RemovedSharedItemsGoBackToThePool) {
+    eng::testing::FramePump pump(*engine);
+    pump.step();
+    ASSERT_TRUE(
+        run("w = CUIInterface:CreateNewInterface('Lists.uii')"
+            "; l = w:GetUINodeByName('cards'); l:SetMaxLoadItemAndStep(50, 5)"
+            "; for i = 0, 3 do l:AddSharedItemWithUIFile('Card.uii', i) end"));
+    const eng::Ref<CUIInterface> hold = window();
+    CUIList* w = list();
+    ASSERT_NE(w, nullptr);
+    const int before = w->GetItemNum(-1);
+    const std::size_t pooled = w->GetUIMenu()->SharedPoolCount();
+    eng::testing::BoxCapture boxes;
+    ASSERT_TRUE(
+        run("kept = l:GetListItem(0); keptWidget = kept:GetUINodeByName('c'); l:RemoveSharedItem(0)"
+            "; n1 = #{kept:GetName()}; n2 = #{keptWidget:GetName()}"));
+    EXPECT_EQ(w->GetItemNum(-1), before - 1);
+    EXPECT_EQ(w->GetUIMenu()->SharedPoolCount(), pooled + 1);
+    // The pooled window lives on, but what the script kept of it reads as
+    // nothing: the window gives no name, its widget the guard's box.
+    EXPECT_EQ(global("n1"), "0");
+    EXPECT_EQ(global("n2"), "0");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "UIScriptInterface function:uiNodeCheck line:47");
+}
+
+// Guards against list animations that start items in the wrong place, end
+// them elsewhere, answer the wrong time or leave shifted items on the screen.
+TEST_F(UIListScripts, ListAnimationsSlideTheVisibleItems) {
+    engine->stage().setView(&engine->sharedView());
+    engine->sharedView().setFrameSize(400, 300);
+    eng::testing::FramePump pump(*engine);
+    pump.step();
+    ASSERT_TRUE(fill(6));
+    pump.step();
+    CUIList* w = list();
+    ASSERT_NE(w, nullptr);
+    const float width = engine->stage().windowSize().width;
+    ASSERT_GT(width, 0.0f);
+    int first = -1, count = 0;
+    const auto visible = [&] {
+        w->UpdateAllItemPos(-1);
+        w->GetItemIndexInRegion(first, count);
+        std::vector<std::pair<eng::Ref<CUIInterface>, eng::Point>> items;
+        for (int i = 0; i < count; ++i)
+            if (CUIInterface* item = w->GetItem(first + i, -1)) items.emplace_back(item, item->position());
+        return items;
+    };
+    ASSERT_GT(visible().size(), 1u);
+    const double last = 0.05 * (count - 1) + 0.1;
+    struct Case {
+        const char* call;
+        double result;
+        float startDx, endDx;  // in window widths, from the laid-out place
+    };
+    const Case cases[] = {
+        {"r = Global:UIListFadeIn(l)", last, 1, 0},
+        {"r = Global:UIListFadeOut(l)", last, 0, 2},
+        {"r = Global:UIListShiftIn(l, 0.5)", 0.2, 0.5f, 0},
+        {"r = Global:UIListShiftIn(l, -1)", 0.2, -1, 0},
+    };
+    for (const Case& k : cases) {
+        const auto items = visible();
+        ASSERT_TRUE(run(k.call)) << k.call;
+        EXPECT_NEAR(std::stod(global("r")), k.result, 1e-6) << k.call;
+        // The manager keeps the longest suspend time it was given.
+        EXPECT_GE(CUIWindowManager::SharedManager()->GetFreeUnusedSuspendTime(), k.result - 1e-6) << k.call;
+        for (const auto& [item, at] : items) {
+            EXPECT_NEAR(item->position().x, at.x + k.startDx * width, 0.01) << k.call;
+            EXPECT_EQ(item->position().y, at.y) << k.call;
+        }
+        pump.run(static_cast<int>((k.result + 0.05) * 60) + 1, 1.0 / 60);
+        for (const auto& [item, at] : items) {
+            EXPECT_NEAR(item->position().x, at.x + k.endDx * width, 0.01) << k.call;
+            EXPECT_EQ(item->position().y, at.y) << k.call;
+        }
+    }
+
+    // Shifted out: lifted to the list at the same place on the screen, then
+    // gone once the slide ends; the answer is always 0.
+    const auto items = visible();
+    std::vector<eng::Point> world;
+    for (const auto& [item, at] : items) world.push_back(item->parent()->convertToWorldSpace(at));
+    ASSERT_TRUE(run("r = Global:UIListShiftOut(l, 1)"));
+    EXPECT_EQ(global("r"), "0");
+    EXPECT_GE(CUIWindowManager::SharedManager()->GetFreeUnusedSuspendTime(), 0.2 - 1e-6);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        CUIInterface* item = items[i].first.get();
+        ASSERT_EQ(item->parent(), w);
+        const eng::Point now = w->convertToWorldSpace(item->position());
+        EXPECT_NEAR(now.x, world[i].x, 0.01);
+        EXPECT_NEAR(now.y, world[i].y, 0.01);
+    }
+    pump.run(9, 1.0 / 60);  // 0.15 s
+    for (const auto& entry : items) EXPECT_EQ(entry.first->parent(), w);
+    pump.run(6, 1.0 / 60);  // 0.25 s
+    for (const auto& entry : items) EXPECT_EQ(entry.first->parent(), nullptr);
+
+    // No visible item: 0, and the suspend time is left alone.
+    ASSERT_TRUE(run("l:RemoveAllItem()"));
+    CUIWindowManager::SharedManager()->setFreeUnusedSuspendTime(7);
+    ASSERT_TRUE(run("r = Global:UIListFadeIn(l)"));
+    EXPECT_EQ(global("r"), "0");
+    EXPECT_EQ(CUIWindowManager::SharedManager()->GetFreeUnusedSuspendTime(), 7.0f);
+}

@@ -7,6 +7,7 @@
 #include "engine/loop/frame_renderer.h"
 #include "engine/scene/action/action.h"
 #include "engine/scene/scene_context.h"
+#include "engine/script/binding.h"
 #include "ui/interface/ui_interface.h"
 #include "ui/interface/ui_interface_manager.h"
 #include "ui/layout/ui_data.h"
@@ -446,7 +447,10 @@ void CUIMenu::UpdateSideBar() {
 
 // ---- removing ------------------------------------------------------------------------------
 
+// The interface manager keeps every item window for the next item of its
+// layout: what the scripts kept of one that leaves reads as no object.
 void CUIMenu::poolAndRemove(eng::Node* child) {
+    eng::forgetScriptViews(child);
     auto* window = dynamic_cast<CUIInterface*>(child);
     if (window) AddToSharedPool(window);
     removeChild(child, true);
@@ -459,10 +463,12 @@ void CUIMenu::RemoveItem(int tag, int column) {
     tags->erase(std::remove(tags->begin(), tags->end(), tag), tags->end());
     // Only a child that exists is pooled or removed (an unloaded slot has none).
     if (eng::Node* child = tag >= 0 ? childByTag(tag) : nullptr) {
-        if (HasFlag(kShared))
+        if (HasFlag(kShared)) {
             poolAndRemove(child);
-        else
+        } else {
+            eng::forgetScriptViews(child);
             removeChild(child, true);
+        }
     }
     m_itemPositions.erase(tag);
     if (GetVisibleCount() < 2) {
@@ -498,6 +504,7 @@ void CUIMenu::RemoveAllItem() {
     else
         m_listLength = 0;
     m_matrixCursorX = 0;
+    for (const auto& child : children()) eng::forgetScriptViews(child.get());
     removeAllChildren(true);
     m_itemTags.clear();
     const eng::Point rest(0, GetPushAlignmentY());

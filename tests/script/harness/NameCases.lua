@@ -37,8 +37,8 @@ local expected = {
         .. " SetBackgroundMusic SetBackgroundMusicEnable SetBackgroundMusicVolume SetConnectMode"
         .. " SetDisconnectPromptShow SetEffectEnable SetEffectsVolume SetFreeUnusedUIInterval"
         .. " SetUIActionDelayTime ShowMessageBox ShowWebView StopBackgroundMusic StopEffectWithKey"
-        .. " TestCombatPvp Trace UICommandRegister UIHide UINodeFadeIn UINodeFadeOut UIShow UnLoadEffect"
-        .. " UnLoadEffectWithKey gettimeofday",
+        .. " TestCombatPvp Trace UICommandRegister UIHide UIListFadeIn UIListFadeOut UIListShiftIn"
+        .. " UIListShiftOut UINodeFadeIn UINodeFadeOut UIShow UnLoadEffect UnLoadEffectWithKey gettimeofday",
     Combat = "AddCmdSkillTarget AddCmdSkillTargetPos AddInitCard AddInitSkill AnalysisEffectSelectParam Begin"
         .. " CancelDeployCard CardBlink CheckAiDelayDeploy CheckBlink CheckFreezed ClearCmdSkillSelect"
         .. " CloseSchedule ClrCmdSkillTarget ComputerDeployCard ComputerUseCmdSkill DeployCard End GetAreaCardNum"
@@ -85,8 +85,16 @@ local expected = {
         .. " SetTextrueNameWithPathAsync SetUseShaderProgram",
     CUISpriteButton = "GetDisableImageName GetNormalImageName GetSelelctImageName GetTounchPos SetDisableImage"
         .. " SetFlipX SetFlipY SetNormalImage SetSelectImage SetSelected",
-    CUIList = "AddItemWithUIFileAt AddListItemWithUIFile GenTagAndPosOnInit GetLoadLeft GetLoadRight"
-        .. " SetMaxLoadItemAndStep",
+    CUIList = "AddItemWithUIFileAt AddListItemWithUIFile AddSharedItemAfter AddSharedItemWithUIFile"
+        .. " BeginAddItemAt ClearFlag DragEndAnimation GenTagAndPosOnInit GetCurDragItem GetDockType"
+        .. " GetItemByTag GetItemCount GetItemDist GetItemIndexByTag GetItemPosition GetListItem"
+        .. " GetListItemTotalNum GetListType GetLoadLeft GetLoadRight GetMaxColumnNum GetMenuPos"
+        .. " GetPushAlignment GetTouchPos GetTurnPageThreShold GetUIMenu GetVisibleRang GetVisibleTag1"
+        .. " HasListFilled MoveListItemToViewTop RecoverPos RemoveAllItem RemoveItem RemoveItemByTag"
+        .. " RemoveSharedItem SetDockType SetFlag SetGestureHorizontalEnable SetGestureVerticalEnable"
+        .. " SetIndicatingDragThreshold SetIndicatingFreshThreshold SetItemDist SetListType SetMaxColumnNum"
+        .. " SetMaxLoadItemAndStep SetMenuPos SetPushAlignment SetTurnPageThreShold SetViewCut"
+        .. " SetfixMoveSpeed ShowListAtColumn UpdateAllItemPos",
     CUIEffect = "ResetSystem SetEffectByFile StopSystem",
     CUIActionBtn = "GetDragPos GetTextureName IsDragEnable SetDragEnable SetTexture",
     CUINotePad = "AddNewNote SetOverDragEnable",
