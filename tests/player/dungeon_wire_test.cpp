@@ -169,8 +169,12 @@ TEST_F(DungeonWire, ThenFramesSharesThePlaceInTheRecording) {
     const std::string out = ::testing::internal::GetCapturedStdout();
     const std::string a = "REC [PktSC_Combat_Dequeue] result = 7\n", b = "REC [PktSC_Combat_Dequeue] result = 0\n",
                       c = "REC [PktSC_Combat_Dequeue] result = 3\n";
-    EXPECT_NE(out.find(a + b + c), std::string::npos) << out;
-    EXPECT_EQ(out.find("REC [PktSC_Combat_Dequeue]", out.find(c) + c.size()), std::string::npos) << out;
+    // In this order (other log lines may come between them).
+    const std::size_t at = out.find(a);
+    const std::size_t bt = at == std::string::npos ? at : out.find(b, at + a.size());
+    const std::size_t ct = bt == std::string::npos ? bt : out.find(c, bt + b.size());
+    ASSERT_NE(ct, std::string::npos) << out;
+    EXPECT_EQ(out.find("REC [PktSC_Combat_Dequeue]", ct + c.size()), std::string::npos) << out;
 
     for (const std::string& bad : std::vector<std::string>{
              "on 91 reply 92 result=0 then frames\n", "on 91 reply 92 result=0 then frames " + path + " result=1\n",
