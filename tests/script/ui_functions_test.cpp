@@ -140,6 +140,24 @@ struct UIScriptFunctions : ::testing::Test {
         std::system(("rm -rf " + dir).c_str());
     }
     bool run(const char* src) { return CScriptSystem::SharedManager()->DoString(src); }
+    // The object a script global holds.
+    template <class T>
+    static T* object(const char* name) {
+        lua_State* L = CScriptSystem::LuaState();
+        lua_getglobal(L, name);
+        auto* p = static_cast<T*>(static_cast<eng::Object*>(tolua_tousertype(L, -1, nullptr)));
+        lua_pop(L, 1);
+        return p;
+    }
+    // A running scene holding the window manager's root layer, one frame in.
+    void startSceneWithRootLayer() {
+        eng::Scene* scene = eng::Scene::create();
+        engine->stage().startScene(scene);
+        eng::testing::FramePump(*engine).step();
+        CUIWindowManager* wm = CUIWindowManager::SharedManager();
+        wm->CreateUIRootLayer(scene);
+        if (!wm->GetUIRootLayer()->parent()) scene->addChild(wm->GetUIRootLayer());  // made without a scene
+    }
     // Two characters as the scripts' globals "gbk" and "utf8".
     static constexpr const char* kGbk = "\xC4\xE3\xBA\xC3";
     static constexpr const char* kUtf8 = "\xE4\xBD\xA0\xE5\xA5\xBD";
@@ -221,13 +239,8 @@ TEST_F(UIScriptFunctions, WindowsFromScripts) {
 // usertype (which takes the widget methods too), each acting on the sprite.
 TEST_F(UIScriptFunctions, SkeletonWidgetFromScripts) {
     eng::testing::BoxCapture boxes;
-    eng::Scene* scene = eng::Scene::create();
-    engine->stage().startScene(scene);
+    startSceneWithRootLayer();
     eng::testing::FramePump pump(*engine);
-    pump.step();
-    CUIWindowManager* wm = CUIWindowManager::SharedManager();
-    wm->CreateUIRootLayer(scene);
-    if (!wm->GetUIRootLayer()->parent()) scene->addChild(wm->GetUIRootLayer());  // made without a scene
     auto* widget = dynamic_cast<CUISkeleton*>(
         CUIInterfaceManager::sharedManager()->GetUIInterface("A")->GetUINodeByName("dancer"));
     ASSERT_NE(widget, nullptr);
@@ -563,10 +576,7 @@ TEST_F(UIScriptFunctions, EffectSpineAndFlowBallRows) {
     EXPECT_NE(global("wrong").find("ToLua Error 'CLuaUI_Spine::SetAnimation' Param 1 is not CUISpine."),
               std::string::npos)
         << global("wrong");
-    lua_State* L = CScriptSystem::LuaState();
-    lua_getglobal(L, "e");
-    auto* e = static_cast<CUIInterface*>(static_cast<eng::Object*>(tolua_tousertype(L, -1, nullptr)));
-    lua_pop(L, 1);
+    auto* e = object<CUIInterface>("e");
     ASSERT_NE(e, nullptr);
     auto* fx = dynamic_cast<CUIEffect*>(e->GetUINodeByName("fx"));
     ASSERT_TRUE(fx && fx->GetEffect());
@@ -791,13 +801,9 @@ TEST_F(UIScriptFunctions, SystemFunctionsOfGlobal) {
     EXPECT_EQ(global("scale"), "1");
 
     // A widget's centre on the screen, origin top left, and its size.
-    eng::Scene* scene = eng::Scene::create();
-    engine->stage().startScene(scene);
+    startSceneWithRootLayer();
     eng::testing::FramePump pump(*engine);
-    pump.step();
     CUIWindowManager* wm = CUIWindowManager::SharedManager();
-    wm->CreateUIRootLayer(scene);
-    if (!wm->GetUIRootLayer()->parent()) scene->addChild(wm->GetUIRootLayer());
     ASSERT_TRUE(
         run("k = Global:GetUIInterface('Kinds'); Global:UIShow(k); root = tolua.type(Global:GetUIRootLayer())"
             "; rect = table.concat({Global:GetUINodeScreenRect(k:GetUINodeByName('UITexture'))}, ' ')"
@@ -882,13 +888,9 @@ TEST_F(UIScriptFunctions, WidgetAndSystemRowsCheckTheirArguments) {
 TEST_F(UIScriptFunctions, WidgetSlidesInAndOut) {
     engine->stage().setView(&engine->sharedView());
     engine->sharedView().setFrameSize(1136, 640);
-    eng::Scene* scene = eng::Scene::create();
-    engine->stage().startScene(scene);
+    startSceneWithRootLayer();
     eng::testing::FramePump pump(*engine);
-    pump.step();
     CUIWindowManager* wm = CUIWindowManager::SharedManager();
-    wm->CreateUIRootLayer(scene);
-    if (!wm->GetUIRootLayer()->parent()) scene->addChild(wm->GetUIRootLayer());
     ASSERT_TRUE(
         run("k = Global:GetUIInterface('Kinds'); Global:UIShow(k); n = k:GetUINodeByName('UICustom')"
             "; none = #{Global:UINodeFadeIn(n, 5)}; dflt = Global:UINodeFadeIn(n, 0)"));
@@ -1088,10 +1090,7 @@ TEST_F(UIScriptFunctions, ListRowsFillAListAndReadItsLoadIndexes) {
     EXPECT_EQ(global("left"), "-1");
     EXPECT_EQ(global("right"), "-1");
     EXPECT_NE(global("at"), "<nil>");
-    lua_State* L = CScriptSystem::LuaState();
-    lua_getglobal(L, "l");
-    auto* widget = static_cast<CUIList*>(static_cast<eng::Object*>(tolua_tousertype(L, -1, nullptr)));
-    lua_pop(L, 1);
+    auto* widget = object<CUIList>("l");
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->GetItemNum(-1), 52);
     EXPECT_EQ(widget->GetUIMenu()->maxLoadItem, 50);
@@ -1111,7 +1110,6 @@ TEST_F(UIScriptFunctions, NotePadAndFloatPadRows) {
     eng::testing::BoxCapture boxes;
     const std::string utf8 = kUtf8;
     setTextGlobals();
-    lua_State* L = CScriptSystem::LuaState();
     std::ofstream(dir + "/P.uii") << "<UIWindow PlatformSize=\"w:100 h:100\">"
                                      "<UINode Type=\"UINotePad\" Name=\"chat\"/>"
                                      "<UINode Type=\"UIFloatPad\" Name=\"strip\"/></UIWindow>";
@@ -1132,9 +1130,7 @@ TEST_F(UIScriptFunctions, NotePadAndFloatPadRows) {
     EXPECT_NE(global("wrong").find("ToLua Error 'CLuaUI_FloatPad::AddNewNote' Param 1 is not CUIFloatPad."),
               std::string::npos)
         << global("wrong");
-    lua_getglobal(L, "p");
-    auto* p = static_cast<CUIInterface*>(static_cast<eng::Object*>(tolua_tousertype(L, -1, nullptr)));
-    lua_pop(L, 1);
+    auto* p = object<CUIInterface>("p");
     ASSERT_NE(p, nullptr);
     auto* chat = dynamic_cast<CUINotePad*>(p->GetUINodeByName("chat"));
     auto* strip = dynamic_cast<CUIFloatPad*>(p->GetUINodeByName("strip"));
@@ -1163,15 +1159,6 @@ struct UIListScripts : UIScriptFunctions {
                                             "Name=\"c\"><Property Name=\"AbsoluteSize\" Value=\"w:100 h:20\"/>"
                                             "</UINode></UIWindow>";
         engine->stage().startScene(eng::Scene::create());
-    }
-    // The object a script global holds.
-    template <class T>
-    static T* object(const char* name) {
-        lua_State* L = CScriptSystem::LuaState();
-        lua_getglobal(L, name);
-        auto* p = static_cast<T*>(static_cast<eng::Object*>(tolua_tousertype(L, -1, nullptr)));
-        lua_pop(L, 1);
-        return p;
     }
     static CUIInterface* window() { return object<CUIInterface>("w"); }
     static CUIList* list() { return object<CUIList>("l"); }
