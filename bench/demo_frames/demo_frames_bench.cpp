@@ -12,17 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/loop/clock.h"
-#include "engine/render/gles2/egl_gl.h"
-#include "engine/render/renderer.h"
+#include "bench/egl_stage.h"
 #include "engine/scene/scene.h"
-#include "engine/stage/engine.h"
-#include "engine/stage/stage_renderer.h"
 
 namespace {
 
@@ -77,43 +72,25 @@ double longest(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_
 // Reference: frames of an empty running scene, whole frames as the game
 // draws them (partial redraw off), timed as the host times the demo's.
 void BM_EmptySceneFrame(benchmark::State& state) {
-    std::string error;
-    auto gl = eng::EglGl::create(W, H, &error);
-    if (!gl) {
-        state.SkipWithError(("no EGL context: " + error).c_str());
+    bench::EglStage rig(W, H);
+    if (!rig.renderer) {
+        state.SkipWithError(("no EGL context: " + rig.error).c_str());
         return;
     }
-    eng::Engine::Options options;
-    options.clock = std::make_unique<eng::ManualClock>();
-    auto engine = std::make_unique<eng::Engine>(std::move(options));
-    auto renderer = std::make_unique<eng::Renderer>(std::move(gl));
-    renderer->makeCurrent();
-    renderer->init();
-    eng::StageRenderer stageRenderer(*renderer);
-    engine->sharedView().setFrameSize(W, H);
-    engine->stage().setView(&engine->sharedView());
-    engine->stage().setRenderer(&stageRenderer);
-    engine->stage().startScene(eng::Scene::create());
-    auto step = [&engine] {
-        engine->manualClock()->advance(1.0 / 38.0);
-        engine->stage().mainLoopStep();
-    };
-    for (int i = 0; i < 3; ++i) step();
+    rig.engine->stage().startScene(eng::Scene::create());
+    for (int i = 0; i < 3; ++i) rig.step();
     g_emptyWall.clear();
     g_emptyGl.clear();
     for (auto _ : state) {
-        const double swapBefore = renderer->swapSeconds();
+        const double swapBefore = rig.renderer->swapSeconds();
         const auto start = std::chrono::steady_clock::now();
-        step();
+        rig.step();
         g_emptyWall.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        g_emptyGl.push_back((renderer->swapSeconds() - swapBefore) * 1000);
+        g_emptyGl.push_back((rig.renderer->swapSeconds() - swapBefore) * 1000);
     }
     state.counters["wall_median_ms"] = median(g_emptyWall);
     state.counters["gl_wait_median_ms"] = median(g_emptyGl);
-    eng::ReleasePool::drainCurrent();
-    engine.reset();
-    renderer.reset();
 }
 BENCHMARK(BM_EmptySceneFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -9,7 +9,9 @@
 // Replay: the combat window's walk over a round's record tree of 10, 100 and
 // 1,000 records (queues, run groups, batches, each entry by its type, a
 // skill's buff hits and their effects, the kill lists) through the Combat
-// record functions, beside the same walk on bare functions; same goal.
+// record functions, beside the same walk on bare functions; same goal. On a
+// shared machine run it with repetitions and random interleaving, so both
+// walks see the same load (the growth lines average the repetitions).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -120,23 +122,6 @@ std::map<int32_t, record_queue> recordTree(int n) {
 
 int u32(lua_State* L, int pos) { return static_cast<int>(lua_tonumber(L, pos)); }
 
-int bareRecordEffect(lua_State* L) {
-    tolua_Error err;
-    if (!tolua_isusertable(L, 1, "Combat", 0, &err)) return luaL_error(L, "%s", "Param 1");
-    for (int p = 2; p <= 6; ++p)
-        if (!tolua_isnumber(L, p, 0, &err)) return luaL_error(L, "Param %d", p);
-    const record_ptr e = combat::instance()->agent()->record_get_entry(u32(L, 2), u32(L, 3), u32(L, 4), u32(L, 5));
-    const auto* buff = e && e->record_type() == RECORD_BUFF ? static_cast<const record_buff*>(e.get()) : nullptr;
-    const int slot = u32(L, 6);
-    const record_effect* fx =
-        buff && slot >= 0 && slot < 4 ? buff->effects[static_cast<std::size_t>(slot)].get() : nullptr;
-    lua_checkstack(L, 12);
-    lua_pushnumber(L, fx ? fx->effect_kind : 0);
-    lua_pushnumber(L, fx ? fx->object_id : 0);
-    for (int i = 0; i < 10; ++i) lua_pushnumber(L, fx ? fx->values[static_cast<std::size_t>(i)] : 0);
-    return 12;
-}
-
 // Argument 1 the Combat table and 2 to `last` numbers: 0, else the first
 // position that is not.
 int badArgument(lua_State* L, int last) {
@@ -156,9 +141,34 @@ const Record* bareAs(const record_ptr& e, int kind) {
     return e && e->record_type() == kind ? static_cast<const Record*>(e.get()) : nullptr;
 }
 
+// The twelve values of effect slot `slot` of a buff record; zeros for
+// anything missing.
+int pushBareEffect(lua_State* L, const record_buff* b, int slot) {
+    const record_effect* fx = b && slot >= 0 && slot < 4 ? b->effects[static_cast<std::size_t>(slot)].get() : nullptr;
+    lua_checkstack(L, 12);
+    lua_pushnumber(L, fx ? fx->effect_kind : 0);
+    lua_pushnumber(L, fx ? fx->object_id : 0);
+    for (int i = 0; i < 10; ++i) lua_pushnumber(L, fx ? fx->values[static_cast<std::size_t>(i)] : 0);
+    return 12;
+}
+
+int bareRecordEffect(lua_State* L) {
+    if (const int bad = badArgument(L, 6)) return luaL_error(L, "Param %d", bad);
+    const record_ptr e = bareEntry(L);
+    return pushBareEffect(L, bareAs<record_buff>(e, RECORD_BUFF), u32(L, 6));
+}
+
 void pushNumbers(lua_State* L, std::initializer_list<double> values) {
     lua_checkstack(L, static_cast<int>(values.size()));
     for (double v : values) lua_pushnumber(L, v);
+}
+
+// Buff hit (argument 6) of the skill record the arguments 2 to 5 address.
+const record_buff* bareSkillChild(lua_State* L) {
+    const record_ptr e = bareEntry(L);
+    const auto* s = bareAs<record_skill>(e, RECORD_SKILL);
+    const auto child = static_cast<unsigned>(u32(L, 6));
+    return s && child < s->buffs.size() ? s->buffs[child].get() : nullptr;
 }
 
 int bareEffectKind(const record_buff& b, std::size_t slot) {
@@ -210,10 +220,7 @@ int bareEntrySkill(lua_State* L) {
 
 int bareBuffOfEntrySkill(lua_State* L) {
     if (const int bad = badArgument(L, 6)) return luaL_error(L, "Param %d", bad);
-    const record_ptr e = bareEntry(L);
-    const auto* s = bareAs<record_skill>(e, RECORD_SKILL);
-    const unsigned child = static_cast<unsigned>(u32(L, 6));
-    const record_buff* b = s && child < s->buffs.size() ? s->buffs[child].get() : nullptr;
+    const record_buff* b = bareSkillChild(L);
     if (!b) {
         pushNumbers(L, {0, -1, -1, -1, 1, 0, 0, 0, 0, 0, 0});
         return 11;
@@ -227,17 +234,7 @@ int bareBuffOfEntrySkill(lua_State* L) {
 
 int bareEffectOfEntrySkill(lua_State* L) {
     if (const int bad = badArgument(L, 7)) return luaL_error(L, "Param %d", bad);
-    const record_ptr e = bareEntry(L);
-    const auto* s = bareAs<record_skill>(e, RECORD_SKILL);
-    const unsigned child = static_cast<unsigned>(u32(L, 6));
-    const record_buff* b = s && child < s->buffs.size() ? s->buffs[child].get() : nullptr;
-    const int slot = static_cast<int8_t>(u32(L, 7));
-    const record_effect* fx = b && slot >= 0 && slot < 4 ? b->effects[static_cast<std::size_t>(slot)].get() : nullptr;
-    lua_checkstack(L, 12);
-    lua_pushnumber(L, fx ? fx->effect_kind : 0);
-    lua_pushnumber(L, fx ? fx->object_id : 0);
-    for (int i = 0; i < 10; ++i) lua_pushnumber(L, fx ? fx->values[static_cast<std::size_t>(i)] : 0);
-    return 12;
+    return pushBareEffect(L, bareSkillChild(L), static_cast<int8_t>(u32(L, 7)));
 }
 
 int bareEntryBuff(lua_State* L) {
