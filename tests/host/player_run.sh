@@ -88,7 +88,8 @@ if [ "$case_name" = frame_stats ]; then
   shown=$(sed -n 's/^game_host: frame \([0-9]*\) saved to .*DemoPageA.png$/\1/p' "$out/out.txt")
   [ -n "$shown" ] || fail "no frame saved DemoPageA"
   # Well-formed rows (a name, a count, four times in ms with the GL wait
-  # inside the wall time and each median within its longest), the windows
+  # inside the wall time and each median within its longest; the swaps of
+  # EGL frames take time), the windows
   # in the order they showed, and the counts adding up to the run's frames.
   awk -F '\t' -v frames=$frames -v shown="$shown" '
     function time(v) { return v ~ /^[0-9]+\.[0-9][0-9][0-9]$/ }
@@ -96,6 +97,7 @@ if [ "$case_name" = frame_stats ]; then
     NF != 6 || $2 !~ /^[1-9][0-9]*$/ || !time($3) || !time($4) || !time($5) || !time($6) { print "bad row " NR; exit 1 }
     $3 > $4 || $5 > $6 || $5 > $3 + 0.001 || $6 > $4 + 0.001 { print "times out of order in row " NR; exit 1 }
     { order = order $1 " " }
+    $1 == "all" && $6 <= 0 { print "no GL wait measured"; exit 1 }
     $1 == "all" { all = $2; next }
     { sum += $2; n[$1] = $2 }
     END {
