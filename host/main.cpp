@@ -11,7 +11,7 @@
 // Exit codes: 0 done, 1 with --battle-driver when its run did not reach its
 // end or when a scripted player's step failed (host/touch_script.h), 2 usage or start-up error (a window that cannot open too), 3 with
 // --fail-on-box after the frame that raised a "Lua Error" or "Assert error"
-// box.
+// box; a --frame-stats file that cannot be written at the end gives 2 too.
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +41,7 @@
 #include "engine/data/file_access.h"
 #include "host/battle_run.h"
 #include "host/driver.h"
+#include "host/frame_stats.h"
 #include "host/sdk_stand_in.h"
 #include "engine/render/gl_backend.h"
 #include "engine/script/lua_runtime.h"
@@ -114,6 +115,7 @@ struct Options {
     bool debugLabels = false;  // the window manager's traffic, memory and CPU labels
     std::string shotWindows;   // a PNG of each window as it shows (host/touch_script.h)
     std::vector<std::string> shotOn;  // a PNG of the frame each of these events comes in
+    std::string frameStats;    // each window's frame times, written at the end (host/frame_stats.h)
     bool quiet = false;        // errors and the final line only
     bool verbose = false;
 };
@@ -199,6 +201,9 @@ void declare(CLI::App& app, Options& o, std::string& size, std::string& server, 
                 return v.empty() || v[0] == '=' ? std::string("wants EVENT or EVENT=ARG") : std::string();
             },
             "EVENT[=ARG]");
+    app.add_option("--frame-stats", o.frameStats,
+                   "write each window's frame times (wall and GL wait, median and longest, in ms) to FILE at "
+                   "the end, tab-separated");
     app.add_flag("--debug-labels", o.debugLabels, "draw the traffic, memory and CPU labels over the running scene");
     auto* quiet = app.add_flag("--quiet", o.quiet, "print errors and the final line only");
     app.add_flag("--verbose", o.verbose, "also print every delivered event (as --print-events)")->excludes(quiet);
@@ -458,6 +463,17 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The statistics file is made now: a path that cannot be written is a
+    // usage error before the run, not a lost result after it.
+    std::unique_ptr<FrameStats> frameStats;
+    if (!opt.frameStats.empty()) {
+        if (!std::ofstream(opt.frameStats, std::ios::trunc)) {
+            std::fprintf(stderr, "game_host: cannot write the frame statistics file '%s'\n", opt.frameStats.c_str());
+            return 2;
+        }
+        frameStats = std::make_unique<FrameStats>();
+    }
+
     TypeScript typeScript;
     if (!opt.typeFile.empty()) {
         std::string text, error;
@@ -691,10 +707,12 @@ int main(int argc, char** argv) {
             break;
         }
         typeScript.frameBoundary(frames + 1, stage.inputEntry());
+        const double swapBefore = renderer.swapSeconds();
         const auto frameStart = std::chrono::steady_clock::now();
         step(opt.dt);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
         ++frames;
+        if (frameStats) frameStats->addFrame(shownWindowScripts(), took, renderer.swapSeconds() - swapBefore);
         if (took > opt.dt) ++framesOverInterval;
         if (took > longestFrame) {
             longestFrame = took;
@@ -738,6 +756,11 @@ int main(int argc, char** argv) {
     std::printf("game_host: per-frame updates:");
     for (const auto& m : managers) std::printf(" %s %ld", m.first, updates[m.second]);
     std::printf(", others %ld\n", otherUpdates);
+    bool statsLost = false;
+    if (frameStats && !frameStats->write(opt.frameStats)) {
+        std::fprintf(stderr, "game_host: could not write the frame statistics to '%s'\n", opt.frameStats.c_str());
+        statsLost = true;
+    }
     stage.scheduler().setUpdateObserver(nullptr);
 
     // Quit the way the game does: the director ends at its next frame.
@@ -773,5 +796,5 @@ int main(int argc, char** argv) {
         std::fprintf(g_finalOut, "game_host: exit 1: the battle run did not reach its end\n");
         return 1;
     }
-    return 0;
+    return statsLost ? 2 : 0;
 }

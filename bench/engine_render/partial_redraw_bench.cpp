@@ -12,15 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include "bench/egl_stage.h"
 #include "bench/growth.h"
-#include "engine/loop/clock.h"
-#include "engine/render/gles2/egl_gl.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
-#include "engine/stage/engine.h"
-#include "engine/stage/stage_renderer.h"
 
 namespace {
 
@@ -28,58 +25,37 @@ constexpr int W = 1136, H = 640;
 constexpr int MOVING = 20;
 
 void frames(benchmark::State& state, bool partly) {
-    std::string error;
-    auto gl = eng::EglGl::create(W, H, &error);
-    if (!gl) {
-        state.SkipWithError(("no EGL context: " + error).c_str());
+    bench::EglStage rig(W, H);
+    if (!rig.renderer) {
+        state.SkipWithError(("no EGL context: " + rig.error).c_str());
         return;
     }
-    eng::Engine::Options options;
-    options.clock = std::make_unique<eng::ManualClock>();
-    auto engine = std::make_unique<eng::Engine>(std::move(options));
-    auto renderer = std::make_unique<eng::Renderer>(std::move(gl));
-    renderer->makeCurrent();
-    renderer->init();
-    eng::StageRenderer stageRenderer(*renderer);
-    engine->sharedView().setFrameSize(W, H);
-    engine->stage().setView(&engine->sharedView());
-    engine->stage().setRenderer(&stageRenderer);
-    {
-        eng::Ref<eng::Image> img = eng::Ref<eng::Image>::adopt(new eng::Image());
-        img->createManual(16, 16, 8);
-        img->fillWithColor(0x8040C0FF, 0, 0, 16, 16);
-        auto texture = eng::Ref<eng::Texture>::adopt(new eng::Texture());
-        texture->initWithImage(img.get());
-        eng::Scene* scene = eng::Scene::create();
-        engine->stage().startScene(scene);
-        std::vector<eng::Sprite*> moving;
-        const int count = static_cast<int>(state.range(0));
-        for (int i = 0; i < count; ++i) {
-            eng::Sprite* s = eng::Sprite::createWithTexture(texture.get());
-            s->setPosition(static_cast<float>((i * 37) % (W - 16) + 8), static_cast<float>((i * 53) % (H - 16) + 8));
-            scene->addChild(s);
-            if (i < MOVING) moving.push_back(s);
-        }
-        engine->stage().setPartlyDrawEnabled(partly);
-        auto step = [&engine] {
-            engine->manualClock()->advance(1.0 / 38.0);
-            engine->stage().mainLoopStep();
-        };
-        for (int i = 0; i < 3; ++i) step();
-        int frame = 0;
-        for (auto _ : state) {
-            ++frame;
-            for (eng::Sprite* s : moving)
-                s->setPosition(s->position().x + ((frame & 1) ? 1.0f : -1.0f), s->position().y);
-            step();
-            glFinish();  // a quiet frame does not swap
-        }
-        state.SetComplexityN(state.range(0));
-        state.SetItemsProcessed(state.iterations() * state.range(0));
-        eng::ReleasePool::drainCurrent();
+    eng::Ref<eng::Image> img = eng::Ref<eng::Image>::adopt(new eng::Image());
+    img->createManual(16, 16, 8);
+    img->fillWithColor(0x8040C0FF, 0, 0, 16, 16);
+    auto texture = eng::Ref<eng::Texture>::adopt(new eng::Texture());
+    texture->initWithImage(img.get());
+    eng::Scene* scene = eng::Scene::create();
+    rig.engine->stage().startScene(scene);
+    std::vector<eng::Sprite*> moving;
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        eng::Sprite* s = eng::Sprite::createWithTexture(texture.get());
+        s->setPosition(static_cast<float>((i * 37) % (W - 16) + 8), static_cast<float>((i * 53) % (H - 16) + 8));
+        scene->addChild(s);
+        if (i < MOVING) moving.push_back(s);
     }
-    engine.reset();
-    renderer.reset();
+    rig.engine->stage().setPartlyDrawEnabled(partly);
+    for (int i = 0; i < 3; ++i) rig.step();
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (eng::Sprite* s : moving) s->setPosition(s->position().x + ((frame & 1) ? 1.0f : -1.0f), s->position().y);
+        rig.step();
+        glFinish();  // a quiet frame does not swap
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_FramePartialRedrawOff(benchmark::State& state) { frames(state, false); }

@@ -1,7 +1,7 @@
 // What the script benchmarks share: an interpreter with one class table of
-// descriptor functions and bare C functions, and the timing loop, one
-// compiled chunk calling a script function `range(0)` times per iteration,
-// the sum kept alive.
+// descriptor functions and bare C functions, and the timing loops: one
+// compiled chunk run per iteration, or one calling a script function
+// `range(0)` times per iteration, the sum kept alive.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -39,10 +39,14 @@ inline std::unique_ptr<eng::LuaRuntime> tableRuntime(const char* table, const en
     return rt;
 }
 
-inline void runLuaLoop(benchmark::State& state, eng::LuaRuntime& rt, const char* call) {
+// Runs the chunk `src` once per iteration, `range(0)` its argument and its
+// number result kept alive.
+inline void runLuaChunk(benchmark::State& state, eng::LuaRuntime& rt, const std::string& src) {
     lua_State* L = rt.state();
-    const std::string src = "local n = ... local s = 0 for i = 1, n do " + std::string(call) + " end return s";
-    luaL_loadstring(L, src.c_str());
+    if (luaL_loadstring(L, src.c_str()) != 0) {
+        state.SkipWithError(lua_tostring(L, -1));
+        return;
+    }
     const int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
     for (auto _ : state) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
@@ -56,6 +60,10 @@ inline void runLuaLoop(benchmark::State& state, eng::LuaRuntime& rt, const char*
     }
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+inline void runLuaLoop(benchmark::State& state, eng::LuaRuntime& rt, const char* call) {
+    runLuaChunk(state, rt, "local n = ... local s = 0 for i = 1, n do " + std::string(call) + " end return s");
 }
 
 }  // namespace bench

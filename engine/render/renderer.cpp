@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 
@@ -293,7 +294,9 @@ bool Renderer::hasExtension(const std::string& name) {
 }
 
 void Renderer::swapBuffers() {
+    const auto start = std::chrono::steady_clock::now();
     m_gl->swapBuffers();
+    m_swapSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++m_swaps;
     m_drawLog.add(DrawLog::Kind::SWAP);
 }

@@ -164,6 +164,9 @@ public:
 
     void swapBuffers();
     std::uint64_t swapCount() const { return m_swaps; }
+    // Wall time spent in the backend's swaps, summed: a swap waits for the
+    // frame's drawing to finish, so this is the frame's wait on the GL.
+    double swapSeconds() const { return m_swapSeconds; }
 
     // Reads the whole frame into an image, row 0 at the top.
     bool readFrame(Image& out);
@@ -209,6 +212,7 @@ private:
     };
     std::vector<ScissorBox> m_scissorStack;
     std::uint64_t m_swaps = 0;
+    double m_swapSeconds = 0;
 
     std::vector<GLushort> m_indices;
 

@@ -2,7 +2,7 @@
 # The scripted player's steps on the bundled demo, one case a run:
 #   player_run.sh CASE GAME_HOST DEMO_DATA OUT_DIR
 # Each case writes its touch script, runs the host and checks the exit code,
-# the failure line and the shots.
+# the failure line and the shots (and the frame statistics file).
 set -u
 case_name=$1 host=$2 data=$3 out=$4
 rm -rf "$out" && mkdir -p "$out"
@@ -57,6 +57,16 @@ case "$case_name" in
     printf '%s\n' "wait window DemoTitle 2" > "$script"
     want_rc=2 want_err="screenshots need pixels"
     extra=(--gl recording) ;;
+  frame_stats)
+    # Every frame is filed under the window shown last: "-" and DemoTitle
+    # until DemoPageA shows, DemoPageA from its first frame on.
+    printf '%s\n' "wait window DemoTitle 2" "tap DemoTitle Start" "wait window DemoPageA 2" > "$script"
+    want_shots="DemoTitle.png DemoPageA.png"
+    extra=(--frame-stats "$out/frames.tsv") ;;
+  frame_stats_unwritable)
+    printf '%s\n' "wait window DemoTitle 2" > "$script"
+    want_rc=2 want_err="cannot write the frame statistics file '$out/none/frames.tsv'"
+    extra=(--frame-stats "$out/none/frames.tsv") ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 "$host" --data "$data" --writable "$out/w" --touches "$script" --shot-windows "$out/shots" --capture "$out/c.txt" \
@@ -70,6 +80,31 @@ if [ -n "$want_shots" ]; then
   got=$(ls "$out/shots" | sort | tr '\n' ' ')
   want=$(printf '%s\n' $want_shots | sort | tr '\n' ' ')
   [ "$got" = "$want" ] || fail "shots '$got', want '$want'"
+fi
+if [ "$case_name" = frame_stats ]; then
+  stats=$out/frames.tsv
+  header=$(printf 'window\tframes\twall_median_ms\twall_longest_ms\tgl_wait_median_ms\tgl_wait_longest_ms')
+  [ "$(head -n 1 "$stats")" = "$header" ] || fail "header '$(head -n 1 "$stats")'"
+  shown=$(sed -n 's/^game_host: frame \([0-9]*\) saved to .*DemoPageA.png$/\1/p' "$out/out.txt")
+  [ -n "$shown" ] || fail "no frame saved DemoPageA"
+  # Well-formed rows (a name, a count, four times in ms with the GL wait
+  # inside the wall time and each median within its longest; the swaps of
+  # EGL frames take time), the windows
+  # in the order they showed, and the counts adding up to the run's frames.
+  awk -F '\t' -v frames=$frames -v shown="$shown" '
+    function time(v) { return v ~ /^[0-9]+\.[0-9][0-9][0-9]$/ }
+    NR == 1 { next }
+    NF != 6 || $2 !~ /^[1-9][0-9]*$/ || !time($3) || !time($4) || !time($5) || !time($6) { print "bad row " NR; exit 1 }
+    $3 > $4 || $5 > $6 || $5 > $3 + 0.001 || $6 > $4 + 0.001 { print "times out of order in row " NR; exit 1 }
+    { order = order $1 " " }
+    $1 == "all" && $6 <= 0 { print "no GL wait measured"; exit 1 }
+    $1 == "all" { all = $2; next }
+    { sum += $2; n[$1] = $2 }
+    END {
+      if (order != "- DemoTitle DemoPageA all " && order != "DemoTitle DemoPageA all ") { print "rows " order; exit 1 }
+      if (all != frames || sum != frames) { print "frames " sum " and " all ", want " frames; exit 1 }
+      if (n["DemoPageA"] != frames - shown + 1) { print "DemoPageA has " n["DemoPageA"] " frames, shown at " shown; exit 1 }
+    }' "$stats" > "$out/stats_check.txt" || fail "$(cat "$out/stats_check.txt")"
 fi
 if [ "$case_name" = typed_text_unprinted ]; then
   ! grep -r -q Hunter "$out/c.txt" "$out/out.txt" "$out/err.txt" "$out/w" || fail "the typed text was written"
