@@ -179,6 +179,52 @@ int SetLoaded(ScriptCall& c) {
     return 0;
 }
 
+// One value got or set on a widget of kind W after the guard; nothing on a
+// widget of another kind.
+template <class W, class R, R (W::*Get)() const>
+int KindGet(ScriptCall& c) {
+    auto* w = dynamic_cast<W*>(uiNodeCheck(c));
+    if (!w) return 0;
+    if constexpr (std::is_same_v<R, bool>)
+        c.pushBool((w->*Get)());
+    else
+        c.pushNumber((w->*Get)());
+    return 1;
+}
+
+template <class W, void (W::*Set)(int)>
+int KindSetInt(ScriptCall& c) {
+    if (auto* w = dynamic_cast<W*>(uiNodeCheck(c))) (w->*Set)(c.i32(2));
+    return 0;
+}
+
+template <class W, void (W::*Set)(float)>
+int KindSetFloat(ScriptCall& c) {
+    if (auto* w = dynamic_cast<W*>(uiNodeCheck(c))) (w->*Set)(c.f32(2));
+    return 0;
+}
+
+template <class W, void (W::*Set)(bool)>
+int KindSetBool(ScriptCall& c) {
+    if (auto* w = dynamic_cast<W*>(uiNodeCheck(c))) (w->*Set)(c.boolean(2));
+    return 0;
+}
+
+// A text setter; a nil text changes nothing.
+template <class W, void (W::*Set)(const std::string&)>
+int KindSetText(ScriptCall& c) {
+    auto* w = dynamic_cast<W*>(uiNodeCheck(c));
+    const char* text = c.text(2);
+    if (w && text) (w->*Set)(text);
+    return 0;
+}
+
+template <class W, void (W::*Run)()>
+int KindRun(ScriptCall& c) {
+    if (auto* w = dynamic_cast<W*>(uiNodeCheck(c))) (w->*Run)();
+    return 0;
+}
+
 const char* const kNodeBinding = "CLuaUI_Node";
 
 int NodeGetName(ScriptCall& c) {
@@ -1081,42 +1127,6 @@ CUIList* listAt(ScriptCall& c) {
 
 int groupAt(ScriptCall& c, int pos) { return c.given(pos) ? c.i32(pos) : -1; }
 
-// A list getter or setter of one value, after the guard.
-template <class R, R (CUIList::*Get)() const>
-int ListGet(ScriptCall& c) {
-    CUIList* w = listCheck(c);
-    if (!w) return 0;
-    if constexpr (std::is_same_v<R, bool>)
-        c.pushBool((w->*Get)());
-    else
-        c.pushNumber((w->*Get)());
-    return 1;
-}
-
-template <void (CUIList::*Set)(int)>
-int ListSetInt(ScriptCall& c) {
-    if (CUIList* w = listCheck(c)) (w->*Set)(c.i32(2));
-    return 0;
-}
-
-template <void (CUIList::*Set)(float)>
-int ListSetFloat(ScriptCall& c) {
-    if (CUIList* w = listCheck(c)) (w->*Set)(c.f32(2));
-    return 0;
-}
-
-template <void (CUIList::*Set)(bool)>
-int ListSetBool(ScriptCall& c) {
-    if (CUIList* w = listCheck(c)) (w->*Set)(c.boolean(2));
-    return 0;
-}
-
-template <void (CUIList::*Run)()>
-int ListRun(ScriptCall& c) {
-    if (CUIList* w = listCheck(c)) (w->*Run)();
-    return 0;
-}
-
 int pushPoint(ScriptCall& c, const eng::Point& p) {
     c.pushNumber(p.x);
     c.pushNumber(p.y);
@@ -1333,11 +1343,11 @@ int ListUpdateAllItemPos(ScriptCall& c) {
     { kList, name, kListBinding, name, sig, impl }
 
 const ScriptFn kListMethods[] = {
-    LIST_ROW("GetItemDist", "U", (ListGet<float, &CUIList::GetItemDist>)),
+    LIST_ROW("GetItemDist", "U", (KindGet<CUIList, float, &CUIList::GetItemDist>)),
     LIST_ROW("SetItemDist", "Un", ListSetItemDist),
-    LIST_ROW("GetListType", "U", (ListGet<int, &CUIList::GetListType>)),
+    LIST_ROW("GetListType", "U", (KindGet<CUIList, int, &CUIList::GetListType>)),
     LIST_ROW("SetListType", "Un", ListSetListType),
-    LIST_ROW("GetDockType", "U", (ListGet<int, &CUIList::GetItemDockType>)),
+    LIST_ROW("GetDockType", "U", (KindGet<CUIList, int, &CUIList::GetItemDockType>)),
     LIST_ROW("SetDockType", "Un", ListSetDockType),
     LIST_ROW("GetTurnPageThreShold", "Us", ListGetTurnPageThreShold),
     LIST_ROW("SetTurnPageThreShold", "Usn", ListSetTurnPageThreShold),
@@ -1350,37 +1360,38 @@ const ScriptFn kListMethods[] = {
     LIST_ROW("AddItemWithUIFileAt", "Uns", ListAddItemWithUIFileAt),
     LIST_ROW("GenTagAndPosOnInit", "Us", ListGenTagAndPosOnInit),
     LIST_ROW("GetListItemTotalNum", "U?n", ListGetListItemTotalNum),
-    LIST_ROW("GetItemCount", "U", (ListGet<int, &CUIList::GetMenuItemCount>)),
+    LIST_ROW("GetItemCount", "U", (KindGet<CUIList, int, &CUIList::GetMenuItemCount>)),
     LIST_ROW("GetListItem", "Un?n", ListGetListItem),
     LIST_ROW("GetItemPosition", "Un", ListGetItemPosition),
     LIST_ROW("GetItemByTag", "Un", ListGetItemByTag),
-    LIST_ROW("GetLoadLeft", "U", (ListGet<int, &CUIList::GetLoadLeft>)),
-    LIST_ROW("GetLoadRight", "U", (ListGet<int, &CUIList::GetLoadRight>)),
-    LIST_ROW("GetVisibleTag1", "U", (ListGet<int, &CUIList::GetVisibleTag1>)),
+    LIST_ROW("GetLoadLeft", "U", (KindGet<CUIList, int, &CUIList::GetLoadLeft>)),
+    LIST_ROW("GetLoadRight", "U", (KindGet<CUIList, int, &CUIList::GetLoadRight>)),
+    LIST_ROW("GetVisibleTag1", "U", (KindGet<CUIList, int, &CUIList::GetVisibleTag1>)),
     LIST_ROW("GetVisibleRang", "U", ListGetVisibleRang),
-    LIST_ROW("RemoveSharedItem", "Un", ListSetInt<&CUIList::RemoveSharedItem>),
+    LIST_ROW("RemoveSharedItem", "Un", (KindSetInt<CUIList, &CUIList::RemoveSharedItem>)),
     LIST_ROW("RemoveItem", "Un?n", ListRemoveItem),
     LIST_ROW("RemoveItemByTag", "Un?n", ListRemoveItemByTag),
-    LIST_ROW("RemoveAllItem", "U", ListRun<&CUIList::RemoveAllItem>),
-    LIST_ROW("RecoverPos", "U", ListRun<&CUIList::RecoverPos>),
+    LIST_ROW("RemoveAllItem", "U", (KindRun<CUIList, &CUIList::RemoveAllItem>)),
+    LIST_ROW("RecoverPos", "U", (KindRun<CUIList, &CUIList::RecoverPos>)),
     LIST_ROW("GetMenuPos", "U", ListGetMenuPos),
     LIST_ROW("SetMenuPos", "Unn", ListSetMenuPos),
     LIST_ROW("SetViewCut", "Ub", ListSetViewCut),
-    LIST_ROW("HasListFilled", "U", (ListGet<bool, &CUIList::HasListFilled>)),
-    LIST_ROW("SetIndicatingDragThreshold", "Un", ListSetFloat<&CUIList::SetIndicatingDragThreshold>),
-    LIST_ROW("SetIndicatingFreshThreshold", "Un", ListSetFloat<&CUIList::SetIndicatingFreshThreshold>),
-    LIST_ROW("SetPushAlignment", "Un", ListSetInt<&CUIList::SetPushAlignment>),
-    LIST_ROW("GetPushAlignment", "U", (ListGet<int, &CUIList::GetPushAlignment>)),
-    LIST_ROW("MoveListItemToViewTop", "Un", ListSetInt<&CUIList::MoveListItemToViewTop>),
-    LIST_ROW("SetMaxColumnNum", "Un", ListSetInt<&CUIList::SetMaxColumnNum>),
-    LIST_ROW("GetMaxColumnNum", "U", (ListGet<int, &CUIList::GetMaxColumnNum>)),
+    LIST_ROW("HasListFilled", "U", (KindGet<CUIList, bool, &CUIList::HasListFilled>)),
+    LIST_ROW("SetIndicatingDragThreshold", "Un", (KindSetFloat<CUIList, &CUIList::SetIndicatingDragThreshold>)),
+    LIST_ROW("SetIndicatingFreshThreshold", "Un", (KindSetFloat<CUIList, &CUIList::SetIndicatingFreshThreshold>)),
+    LIST_ROW("SetPushAlignment", "Un", (KindSetInt<CUIList, &CUIList::SetPushAlignment>)),
+    LIST_ROW("GetPushAlignment", "U", (KindGet<CUIList, int, &CUIList::GetPushAlignment>)),
+    LIST_ROW("MoveListItemToViewTop", "Un", (KindSetInt<CUIList, &CUIList::MoveListItemToViewTop>)),
+    LIST_ROW("SetMaxColumnNum", "Un", (KindSetInt<CUIList, &CUIList::SetMaxColumnNum>)),
+    LIST_ROW("GetMaxColumnNum", "U", (KindGet<CUIList, int, &CUIList::GetMaxColumnNum>)),
     LIST_ROW("ShowListAtColumn", "Un", ListShowListAtColumn),
-    {kList, "GetCurDragItem", kListBinding, "GetCurDragItemTag", "U", ListGet<int, &CUIList::GetCurDragItemTag>},
+    {kList, "GetCurDragItem", kListBinding, "GetCurDragItemTag", "U",
+     KindGet<CUIList, int, &CUIList::GetCurDragItemTag>},
     LIST_ROW("GetTouchPos", "U", ListGetTouchPos),
     LIST_ROW("GetItemIndexByTag", "Un", ListGetItemIndexByTag),
-    LIST_ROW("DragEndAnimation", "Ub", ListSetBool<&CUIList::DragEndAnimation>),
+    LIST_ROW("DragEndAnimation", "Ub", (KindSetBool<CUIList, &CUIList::DragEndAnimation>)),
     LIST_ROW("SetMaxLoadItemAndStep", "Unn", ListSetMaxLoadItemAndStep),
-    LIST_ROW("SetfixMoveSpeed", "Un", ListSetFloat<&CUIList::SetListMoveSpeed>),
+    LIST_ROW("SetfixMoveSpeed", "Un", (KindSetFloat<CUIList, &CUIList::SetListMoveSpeed>)),
     LIST_ROW("GetUIMenu", "U", ListGetUIMenu),
     LIST_ROW("SetFlag", "Un", ListSetFlag),
     LIST_ROW("ClearFlag", "Un", ListClearFlag),
@@ -1394,48 +1405,131 @@ const ScriptFn kListMethods[] = {
 const char* const kNotePadBinding = "CLuaUI_NotePad";
 const char* const kFloatPadBinding = "CLuaUI_FloatPad";
 
-// A note is markup (GBK unless the flag says UTF-8): shown, never run.
-int NotePadAddNewNote(ScriptCall& c) {
-    auto* w = dynamic_cast<CUINotePad*>(uiNodeCheck(c));
-    const char* text = c.text(2);
-    if (w && text) w->AddNewNote(fromScript(c, text, 3), true);
-    return 0;
-}
+CUINotePad* notePadCheck(ScriptCall& c) { return dynamic_cast<CUINotePad*>(uiNodeCheck(c)); }
+CUIFloatPad* floatPadCheck(ScriptCall& c) { return dynamic_cast<CUIFloatPad*>(uiNodeCheck(c)); }
 
-int NotePadSetOverDragEnable(ScriptCall& c) {
-    if (auto* w = dynamic_cast<CUINotePad*>(uiNodeCheck(c))) w->SetOverDragEnable(c.boolean(2));
-    return 0;
-}
-
-int FloatPadAddNewNote(ScriptCall& c) {
-    auto* w = dynamic_cast<CUIFloatPad*>(uiNodeCheck(c));
-    const char* text = c.text(2);
-    if (w && text) w->AddNewNote(fromScript(c, text, 3), true);
-    return 0;
-}
-
-int FloatPadIsAbleToAddNewNote(ScriptCall& c) {
-    auto* w = dynamic_cast<CUIFloatPad*>(uiNodeCheck(c));
+// Notes come back as the pad keeps them (UTF-8 markup), not converted to the
+// scripts' GBK: the chat and help scripts compare and re-add them as they are.
+int NotePadGetText(ScriptCall& c) {
+    CUINotePad* w = notePadCheck(c);
     if (!w) return 0;
-    c.pushBool(w->IsAbleToAddNewNote());
+    c.pushText(w->GetText());
     return 1;
 }
 
-int FloatPadSetNoteInterval(ScriptCall& c) {
-    if (auto* w = dynamic_cast<CUIFloatPad*>(uiNodeCheck(c))) w->SetNoteInterval(c.f32(2));
+// The pad then holds this one note.
+int NotePadSetText(ScriptCall& c) {
+    CUINotePad* w = notePadCheck(c);
+    const char* text = c.text(2);
+    if (w && text) w->SetText(fromScript(c, text, 3));
     return 0;
 }
 
+// A note is markup (GBK unless the flag says UTF-8): shown, never run.
+int NotePadAddNewNote(ScriptCall& c) {
+    CUINotePad* w = notePadCheck(c);
+    const char* text = c.text(2);
+    if (w && text) w->AddNewNote(fromScript(c, text, 3), true);
+    return 0;
+}
+
+int NotePadGetFont(ScriptCall& c) {
+    CUINotePad* w = notePadCheck(c);
+    if (!w) return 0;
+    c.pushText(UIToMultibyte(w->GetFontName()));
+    return 1;
+}
+
+// As GetText: the note as kept; "" past either end.
+int NotePadGetNote(ScriptCall& c) {
+    CUINotePad* w = notePadCheck(c);
+    if (!w) return 0;
+    const std::string* note = w->GetNote(c.i32(2));
+    c.pushText(note ? *note : std::string());
+    return 1;
+}
+
+int NotePadSetTextAlignment(ScriptCall& c) {
+    if (CUINotePad* w = notePadCheck(c)) w->SetTextAlignment(c.i32(2), c.given(3) ? c.boolean(3) : true);
+    return 0;
+}
+
+// Kept as the scripts have always seen it: the argument's truth value, so
+// any number (0 too) enables.
+int NotePadSetOverDragEnable(ScriptCall& c) {
+    if (CUINotePad* w = notePadCheck(c)) w->SetOverDragEnable(c.boolean(2));
+    return 0;
+}
+
+int NotePadGetLineNumAndSize(ScriptCall& c) {
+    CUINotePad* w = notePadCheck(c);
+    if (!w) return 0;
+    c.pushInt(w->GetLineNum());
+    c.pushNumber(w->GetMaxLineWidth());
+    c.pushNumber(w->GetTotalLineHeight());
+    return 3;
+}
+
+int FloatPadAddNewNote(ScriptCall& c) {
+    CUIFloatPad* w = floatPadCheck(c);
+    const char* text = c.text(2);
+    if (w && text) w->AddNewNote(fromScript(c, text, 3), true);
+    return 0;
+}
+
+int FloatPadGetFontName(ScriptCall& c) {
+    CUIFloatPad* w = floatPadCheck(c);
+    if (!w) return 0;
+    c.pushText(UIToMultibyte(w->GetFontName()));
+    return 1;
+}
+
+#define NOTE_ROW(name, sig, impl) \
+    { kNotePad, name, kNotePadBinding, name, sig, impl }
+#define FLOAT_ROW(name, sig, impl) \
+    { kFloatPad, name, kFloatPadBinding, name, sig, impl }
+
 const ScriptFn kNotePadMethods[] = {
-    {kNotePad, "AddNewNote", kNotePadBinding, "AddNewNote", "Us?b", NotePadAddNewNote},
-    {kNotePad, "SetOverDragEnable", kNotePadBinding, "SetOverDragEnable", "Ub", NotePadSetOverDragEnable},
+    NOTE_ROW("GetText", "U", NotePadGetText),
+    NOTE_ROW("SetText", "Us?b", NotePadSetText),
+    NOTE_ROW("AddNewNote", "Us?b", NotePadAddNewNote),
+    NOTE_ROW("ClearAllNotes", "U", (KindRun<CUINotePad, &CUINotePad::ClearAllNotes>)),
+    NOTE_ROW("SetFont", "Us", (KindSetText<CUINotePad, &CUINotePad::SetFontName>)),
+    NOTE_ROW("GetFont", "U", NotePadGetFont),
+    NOTE_ROW("SetFontSize", "Un", (KindSetFloat<CUINotePad, &CUINotePad::SetFontSize>)),
+    NOTE_ROW("GetFontSize", "U", (KindGet<CUINotePad, float, &CUINotePad::GetFontSize>)),
+    NOTE_ROW("SetNoteOffset", "Un", (KindSetFloat<CUINotePad, &CUINotePad::SetNoteOffset>)),
+    NOTE_ROW("GetNoteOffset", "U", (KindGet<CUINotePad, float, &CUINotePad::GetNoteOffset>)),
+    NOTE_ROW("GetNoteNum", "U", (KindGet<CUINotePad, int, &CUINotePad::GetNoteNum>)),
+    NOTE_ROW("GetNote", "Un", NotePadGetNote),
+    NOTE_ROW("SetTextAlignment", "Un?b", NotePadSetTextAlignment),
+    NOTE_ROW("SetOverDragEnable", "Un", NotePadSetOverDragEnable),
+    NOTE_ROW("SetIndicatingDragThreshold", "Un", (KindSetFloat<CUINotePad, &CUINotePad::SetIndicatingDragThreshold>)),
+    NOTE_ROW("SetIndicatingFreshThreshold", "Un", (KindSetFloat<CUINotePad, &CUINotePad::SetIndicatingFreshThreshold>)),
+    NOTE_ROW("GetLineNumAndSize", "U", NotePadGetLineNumAndSize),
+    NOTE_ROW("SetViewCut", "Ub", (KindSetBool<CUINotePad, &CUINotePad::SetViewCut>)),
+    NOTE_ROW("SetTextLineWidth", "Un", (KindSetFloat<CUINotePad, &CUINotePad::SetTextLineWidth>)),
 };
 
 const ScriptFn kFloatPadMethods[] = {
-    {kFloatPad, "AddNewNote", kFloatPadBinding, "AddNewNote", "Us?b", FloatPadAddNewNote},
-    {kFloatPad, "IsAbleToAddNewNote", kFloatPadBinding, "IsAbleToAddNewNote", "U", FloatPadIsAbleToAddNewNote},
-    {kFloatPad, "SetNoteInterval", kFloatPadBinding, "SetNoteInterval", "Un", FloatPadSetNoteInterval},
+    FLOAT_ROW("AddNewNote", "Us?b", FloatPadAddNewNote),
+    FLOAT_ROW("ClearAllNotes", "U", (KindRun<CUIFloatPad, &CUIFloatPad::ClearAllNotes>)),
+    FLOAT_ROW("SetFontName", "Us", (KindSetText<CUIFloatPad, &CUIFloatPad::SetFontName>)),
+    FLOAT_ROW("GetFontName", "U", FloatPadGetFontName),
+    FLOAT_ROW("SetFontSize", "Un", (KindSetFloat<CUIFloatPad, &CUIFloatPad::SetFontSize>)),
+    FLOAT_ROW("GetFontSize", "U", (KindGet<CUIFloatPad, float, &CUIFloatPad::GetFontSize>)),
+    FLOAT_ROW("SetNoteOffset", "Un", (KindSetFloat<CUIFloatPad, &CUIFloatPad::SetNoteOffset>)),
+    FLOAT_ROW("GetNoteOffset", "U", (KindGet<CUIFloatPad, float, &CUIFloatPad::GetNoteOffset>)),
+    FLOAT_ROW("SetFloatSpeed", "Un", (KindSetFloat<CUIFloatPad, &CUIFloatPad::SetFloatSpeed>)),
+    FLOAT_ROW("GetFloatSpeed", "U", (KindGet<CUIFloatPad, float, &CUIFloatPad::GetFloatSpeed>)),
+    FLOAT_ROW("SetNoteInterval", "Un", (KindSetFloat<CUIFloatPad, &CUIFloatPad::SetNoteInterval>)),
+    FLOAT_ROW("GetNoteInterval", "U", (KindGet<CUIFloatPad, float, &CUIFloatPad::GetNoteInterval>)),
+    FLOAT_ROW("GetNoteNum", "U", (KindGet<CUIFloatPad, int, &CUIFloatPad::GetNoteNum>)),
+    FLOAT_ROW("IsAbleToAddNewNote", "U", (KindGet<CUIFloatPad, bool, &CUIFloatPad::IsAbleToAddNewNote>)),
 };
+
+#undef NOTE_ROW
+#undef FLOAT_ROW
 
 CUIWindowManager* windows() { return CUIWindowManager::SharedManager(); }
 
@@ -1455,6 +1549,8 @@ std::vector<eng::ScriptFn> widgetKindMethods() {
     add(kHeatDisturbMethods);
     add(kFlowBallMethods);
     add(kSpineMethods);
+    add(kNotePadMethods);
+    add(kFloatPadMethods);
     return rows;
 }
 

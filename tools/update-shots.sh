@@ -113,6 +113,11 @@ work=$(mktemp -d)
 sh tests/script/e2e/fades_run.sh "$build/host/game_host" "$build/tools/shot_compare/game_shot_compare" "$PWD" \
   "$work/run" off update
 rm -rf "$work"
+# A script's list of item windows and its note pad, flung and shifted out.
+work=$(mktemp -d)
+sh tests/script/e2e/ui_lists_run.sh "$build/host/game_host" "$build/tools/shot_compare/game_shot_compare" "$PWD" \
+  "$work/run" update
+rm -rf "$work"
 # The demo game played to its end: each window at its first frame shown.
 work=$(mktemp -d)
 tools/demo_game_run.sh "$build" "$work/run"

@@ -39,6 +39,20 @@ inline std::unique_ptr<eng::LuaRuntime> tableRuntime(const char* table, const en
     return rt;
 }
 
+// Bare functions as methods of the usertype `type` (registered already):
+// called with the colon they pay the usertype library's method lookup, as
+// the rows beside them do.
+inline void addBareMethods(lua_State* L, const char* type, std::initializer_list<BareFunction> bare) {
+    luaL_getmetatable(L, type);
+    for (const BareFunction& f : bare) {
+        lua_pushstring(L, f.first);
+        lua_pushcfunction(L, f.second);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+
 // Runs the chunk `src` once per iteration, `range(0)` its argument and its
 // number result kept alive.
 inline void runLuaChunk(benchmark::State& state, eng::LuaRuntime& rt, const std::string& src) {

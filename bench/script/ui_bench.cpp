@@ -42,21 +42,17 @@ int bareBit(lua_State* L) {
     return 1;
 }
 
-int bareNodeOpacity(lua_State* L) {
-    lua_getglobal(L, "widget");
-    lua_replace(L, 1);
-    return bareOpacity(L);
-}
-
 // An interpreter with the UI usertypes, the Global table's system functions
-// and the bare ones, and one touch area as the global "widget".
+// and the bare ones (the opacity one a method of the node usertype, so both
+// sides of that pair pay the same method lookup), and one touch area as the
+// global "widget".
 std::unique_ptr<eng::LuaRuntime> makeRuntime(eng::Ref<CUINode>& keep) {
     const auto& fns = script::systemFunctions();
-    auto rt =
-        bench::tableRuntime("Global", fns.data(), fns.size(), {{"BareBit", bareBit}, {"BareOpacity", bareNodeOpacity}});
+    auto rt = bench::tableRuntime("Global", fns.data(), fns.size(), {{"BareBit", bareBit}});
     lua_State* L = rt->state();
     eng::openEngineBinding(L);
     script::openUITypes(L);
+    bench::addBareMethods(L, "CUINode", {{"BareOpacity", bareOpacity}});
     keep = eng::Ref<CUINode>(CUICustom::create());
     keep->InitNode(true);
     eng::ScriptFn none{"", "", "", "", "X", nullptr};
@@ -73,7 +69,7 @@ void runLoop(benchmark::State& state, const char* call) {
     eng::closeEngineBinding(rt->state());
 }
 
-void BM_OpacityBare(benchmark::State& s) { runLoop(s, "s = s + Global:BareOpacity()"); }
+void BM_OpacityBare(benchmark::State& s) { runLoop(s, "s = s + widget:BareOpacity()"); }
 void BM_GetOpacity(benchmark::State& s) { runLoop(s, "s = s + widget:GetOpacity()"); }
 void BM_BitBare(benchmark::State& s) { runLoop(s, "s = s + Global:BareBit(i, 3)"); }
 void BM_GetInt32Bit(benchmark::State& s) { runLoop(s, "s = s + Global:GetInt32Bit(i, 3)"); }

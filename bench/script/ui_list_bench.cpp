@@ -45,8 +45,6 @@ CUIList* listAt1(lua_State* L) {
 }
 
 int bareCount(lua_State* L) {
-    lua_getglobal(L, "list");
-    lua_replace(L, 1);
     CUIList* w = listAt1(L);
     if (!w) return 0;
     lua_pushnumber(L, w->GetMenuItemCount());
@@ -54,8 +52,6 @@ int bareCount(lua_State* L) {
 }
 
 int bareItem(lua_State* L) {
-    lua_getglobal(L, "list");
-    lua_replace(L, 1);
     CUIList* w = listAt1(L);
     tolua_Error err;
     if (!tolua_isnumber(L, 2, 0, &err)) return luaL_error(L, "%s", "Param 2");
@@ -72,8 +68,11 @@ int bareItem(lua_State* L) {
 }
 
 // An engine, the layouts in a folder of their own, and an interpreter with
-// the UI usertypes, the Global functions, the bare ones and a list of n
-// items, all visible, as the global "list".
+// the UI usertypes, the Global functions and a list of n items, all visible,
+// as the global "list". The bare functions are methods of the list's
+// usertype beside the rows, so both pay the same method lookup (the usertype
+// library's index event, which alone costs about as much as a bare call) and
+// the pair compares what the entry adds.
 struct Fixture {
     std::unique_ptr<eng::Engine> engine;
     std::unique_ptr<eng::LuaRuntime> rt;
@@ -96,10 +95,11 @@ struct Fixture {
         eng::FileAccess::shared().setResourceRoot(dir);
         InstallGameWiring();
         const auto& fns = script::systemFunctions();
-        rt = bench::tableRuntime("Global", fns.data(), fns.size(), {{"BareCount", bareCount}, {"BareItem", bareItem}});
+        rt = bench::tableRuntime("Global", fns.data(), fns.size(), {});
         lua_State* L = rt->state();
         eng::openEngineBinding(L);
         script::openUITypes(L);
+        bench::addBareMethods(L, "CUIList", {{"BareCount", bareCount}, {"BareItem", bareItem}});
         window = CUIInterfaceManager::sharedManager()->LoadNewUIInterface("Lists.uii");
         list = window ? dynamic_cast<CUIList*>(window->GetUINodeByName("cards")) : nullptr;
         if (!list) return;
@@ -126,9 +126,9 @@ void runLoop(benchmark::State& state, const char* call) {
     bench::runLuaLoop(state, *f.rt, call);
 }
 
-void BM_CountBare(benchmark::State& s) { runLoop(s, "s = s + Global:BareCount()"); }
+void BM_CountBare(benchmark::State& s) { runLoop(s, "s = s + list:BareCount()"); }
 void BM_GetItemCount(benchmark::State& s) { runLoop(s, "s = s + list:GetItemCount()"); }
-void BM_ItemBare(benchmark::State& s) { runLoop(s, "if Global:BareItem(i % 10) then s = s + 1 end"); }
+void BM_ItemBare(benchmark::State& s) { runLoop(s, "if list:BareItem(i % 10) then s = s + 1 end"); }
 void BM_GetListItem(benchmark::State& s) { runLoop(s, "if list:GetListItem(i % 10) then s = s + 1 end"); }
 
 void BM_UIListFadeIn(benchmark::State& state) {

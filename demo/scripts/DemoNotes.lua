@@ -14,7 +14,7 @@ local chatLines = {
 function DemoNotes_Init()
     local w = Global:GetUIInterface("DemoNotes")
     local chat = w:GetUINodeByName("Chat")
-    chat:SetOverDragEnable(true)
+    chat:SetOverDragEnable(1)
     chat:SetEvent("DownDragIndicating", "DemoNotes_OnPull(\"down\")")
     chat:SetEvent("DownDragFresh", "DemoNotes_OnPull(\"down fresh\")")
     chat:SetEvent("UpDragIndicating", "DemoNotes_OnPull(\"up\")")

@@ -110,7 +110,7 @@ TEST_F(ScriptRows, EveryRowChecksItsArguments) {
     for (const script::FunctionSet& set : script::engineExFunctions())
         for (std::size_t i = 0; i < set.count; ++i) rows.push_back(set.fns[i]);
     for (const eng::ScriptFn& f : script::widgetKindMethods()) rows.push_back(f);
-    ASSERT_EQ(rows.size(), 101u + 15u + 24u + 54u + 52u);
+    ASSERT_EQ(rows.size(), 101u + 15u + 24u + 54u + 52u + 19u + 14u);
 
     int unchecked = 0;
     for (const eng::ScriptFn& f : rows) {

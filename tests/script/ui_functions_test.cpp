@@ -1103,46 +1103,82 @@ TEST_F(UIScriptFunctions, ListRowsFillAListAndReadItsLoadIndexes) {
 
 namespace {
 
-// The note pads' rows: both kinds handed out under their usertypes, notes in
-// GBK unless the flag says UTF-8, markup kept as text and never run, and the
-// marquee's readiness and interval.
+// The note pads' rows, run in order on one pad of each kind: notes in GBK
+// unless the flag says UTF-8, kept and read back as UTF-8; SetText replaces
+// every note where AddNewNote keeps them; markup kept as text and never run;
+// the font names converted to GBK on the way out; the settings read back.
 TEST_F(UIScriptFunctions, NotePadAndFloatPadRows) {
     eng::testing::BoxCapture boxes;
-    const std::string utf8 = kUtf8;
     setTextGlobals();
-    std::ofstream(dir + "/P.uii") << "<UIWindow PlatformSize=\"w:100 h:100\">"
-                                     "<UINode Type=\"UINotePad\" Name=\"chat\"/>"
-                                     "<UINode Type=\"UIFloatPad\" Name=\"strip\"/></UIWindow>";
+    std::ofstream(dir + "/P.uii") << "<UIWindow PlatformSize=\"w:200 h:100\">"
+                                     "<UINode Type=\"UINotePad\" Name=\"chat\">"
+                                     "<Property Name=\"AbsoluteSize\" Value=\"w:200 h:60\"/></UINode>"
+                                     "<UINode Type=\"UIFloatPad\" Name=\"strip\">"
+                                     "<Property Name=\"AbsoluteSize\" Value=\"w:200 h:20\"/></UINode></UIWindow>";
     ASSERT_TRUE(
         run("p = CUIInterface:CreateNewInterface('P.uii'); Global:UIShow(p)"
-            "; chat = p:GetUINodeByName('chat'); strip = p:GetUINodeByName('strip')"
-            "; kinds = tolua.type(chat) .. ' ' .. tolua.type(strip)"
-            "; chat:AddNewNote(gbk); chat:AddNewNote(utf8, true); chat:AddNewNote('#cFF0000x#E', false)"
-            "; chat:AddNewNote('ran = true'); chat:SetOverDragEnable(true)"
-            "; ready0 = strip:IsAbleToAddNewNote(); strip:SetNoteInterval(0.25); strip:AddNewNote(gbk)"
-            "; ready1 = strip:IsAbleToAddNewNote()"
-            "; okWrong, wrong = pcall(function() CUIFloatPad.AddNewNote(chat, 'x') end)"));
-    EXPECT_EQ(global("kinds"), "CUINotePad CUIFloatPad");
-    EXPECT_EQ(global("ready0"), "true");
-    EXPECT_EQ(global("ready1"), "false");
-    EXPECT_EQ(global("ran"), "<nil>");
-    EXPECT_EQ(global("okWrong"), "false");
-    EXPECT_NE(global("wrong").find("ToLua Error 'CLuaUI_FloatPad::AddNewNote' Param 1 is not CUIFloatPad."),
-              std::string::npos)
-        << global("wrong");
+            "; chat = p:GetUINodeByName('chat'); strip = p:GetUINodeByName('strip')"));
     auto* p = object<CUIInterface>("p");
     ASSERT_NE(p, nullptr);
     auto* chat = dynamic_cast<CUINotePad*>(p->GetUINodeByName("chat"));
     auto* strip = dynamic_cast<CUIFloatPad*>(p->GetUINodeByName("strip"));
     ASSERT_TRUE(chat && strip);
-    ASSERT_EQ(chat->GetNoteNum(), 4);
-    EXPECT_EQ(*chat->GetNote(0), utf8);
-    EXPECT_EQ(*chat->GetNote(1), utf8);
-    EXPECT_EQ(*chat->GetNote(2), "#cFF0000x#E");  // false: from GBK, which keeps ASCII
-    EXPECT_EQ(*chat->GetNote(3), "ran = true");
-    EXPECT_TRUE(chat->GetNoteLayer()->getOverDragEnable());
-    EXPECT_FLOAT_EQ(strip->GetNoteInterval(), 0.25f);
-    EXPECT_EQ(strip->GetFloatLayer()->labelA()->getString(), utf8);
+    chat->SetOverDragEnable(false);
+
+    struct Case {
+        const char* code;  // a function body; its results joined by blanks
+        const char* want;
+    } const cases[] = {
+        {"return tolua.type(chat), tolua.type(strip)", "CUINotePad CUIFloatPad"},
+        {"chat:SetText(gbk); chat:AddNewNote(utf8, true); chat:AddNewNote('#cFF0000x#E', false)"
+         "; chat:AddNewNote('ran = true'); return chat:GetNoteNum(), tostring(ran)",
+         "4 nil"},
+        {"return chat:GetText() == utf8, chat:GetNote(0) == utf8, chat:GetNote(1) == utf8", "true true true"},
+        {"return chat:GetNote(2), chat:GetNote(3)", "#cFF0000x#E ran = true"},
+        {"return '[' .. chat:GetNote(4) .. '][' .. chat:GetNote(-1) .. ']'", "[][]"},
+        {"chat:SetText(utf8, true); return chat:GetNoteNum(), chat:GetText() == utf8", "1 true"},
+        {"chat:SetText(gbk, false); chat:AddNewNote('two'); return chat:GetNoteNum(), chat:GetNote(0) == utf8"
+         ", chat:GetNote(1)",
+         "2 true two"},
+        {"chat:ClearAllNotes(); return chat:GetNoteNum(), '[' .. chat:GetText() .. ']'", "0 []"},
+        {"chat:SetFont(utf8); return chat:GetFont() == gbk", "true"},
+        {"chat:SetFontSize(18); chat:SetNoteOffset(4); return chat:GetFontSize(), chat:GetNoteOffset()", "18 4"},
+        {"chat:SetTextAlignment(2); chat:SetTextAlignment(0, false); return 'ok'", "ok"},
+        {"chat:SetOverDragEnable(0); chat:SetIndicatingDragThreshold(7); chat:SetIndicatingFreshThreshold(9)"
+         "; chat:SetViewCut(false); chat:SetTextLineWidth(150); return 'ok'",
+         "ok"},
+        {"chat:SetFont('Arial'); chat:SetText('a'); chat:AddNewNote('b'); local n, w, h = chat:GetLineNumAndSize()"
+         "; return n, w > 0, h > 0",
+         "2 true true"},
+        {"strip:SetFontName(utf8); return strip:GetFontName() == gbk", "true"},
+        {"strip:SetFontSize(22); strip:SetNoteOffset(2); strip:SetFloatSpeed(40); strip:SetNoteInterval(0.25)"
+         "; return strip:GetFontSize(), strip:GetNoteOffset(), strip:GetFloatSpeed(), strip:GetNoteInterval()",
+         "22 2 40 0.25"},
+        {"strip:SetFontName('Arial'); local before = strip:IsAbleToAddNewNote(); strip:AddNewNote(gbk)"
+         "; return before, strip:IsAbleToAddNewNote()",
+         "true false"},
+        {"strip:ClearAllNotes(); return strip:IsAbleToAddNewNote()", "true"},
+        {"strip:AddNewNote(utf8, true); return strip:IsAbleToAddNewNote()", "false"},
+        {"local ok, e = pcall(function() CUIFloatPad.AddNewNote(chat, 'x') end); return ok, e:match('ToLua.*')",
+         "false ToLua Error 'CLuaUI_FloatPad::AddNewNote' Param 1 is not CUIFloatPad."},
+    };
+    for (const Case& k : cases) {
+        const std::string src = std::string("local r = {(function() ") + k.code +
+                                " end)()} for i = 1, #r do r[i] = tostring(r[i]) end got = table.concat(r, ' ')";
+        ASSERT_TRUE(run(src.c_str())) << k.code;
+        EXPECT_EQ(global("got"), k.want) << k.code;
+    }
+    EXPECT_EQ(chat->GetTextAlignment(), 0);
+    EXPECT_TRUE(chat->GetNoteLayer()->getOverDragEnable());  // 0 enables, as any number does
+    EXPECT_FLOAT_EQ(chat->GetNoteLayer()->getIndicatingDragThreshold(), 7.0f);
+    EXPECT_FLOAT_EQ(chat->GetNoteLayer()->getIndicatingFreshThreshold(), 9.0f);
+    EXPECT_FALSE(chat->GetViewCut());
+    ASSERT_TRUE(run("lines, width, height = chat:GetLineNumAndSize(); notes = strip:GetNoteNum()"));
+    EXPECT_EQ(std::stoi(global("lines")), chat->GetLineNum());
+    EXPECT_FLOAT_EQ(std::stof(global("width")), chat->GetMaxLineWidth());
+    EXPECT_FLOAT_EQ(std::stof(global("height")), chat->GetTotalLineHeight());
+    EXPECT_EQ(global("notes"), std::to_string(strip->GetNoteNum()));
+    EXPECT_EQ(strip->GetFloatLayer()->labelA()->getString(), std::string(kUtf8));
     for (const auto& b : boxes.boxes()) EXPECT_NE(b.title, "Lua Error") << b.text;
 }
 

@@ -211,8 +211,8 @@ void CUIMenu::UpdateAllItemPos(int column) {
     else
         m_columnLengths[static_cast<std::size_t>(column)] = 0;
     const std::vector<int> snapshot = *tags;
-    for (int tag : snapshot)
-        if (CUIInterface* item = GetMyChild(tag)) UpdateItemPos(item, false, column);
+    for (std::size_t i = 0; i < snapshot.size(); ++i)
+        if (CUIInterface* item = itemAt(i, snapshot[i])) UpdateItemPos(item, false, column);
 }
 
 void CUIMenu::SetPushAlignment(int alignment) {
@@ -236,12 +236,25 @@ int CUIMenu::GetUIItemNum(int column) const {
 CUIInterface* CUIMenu::GetUIItem(int index, int column) const {
     const std::vector<int>* tags = tagList(column);
     if (!tags || index < 0 || index >= static_cast<int>(tags->size())) return nullptr;
-    return GetMyChild((*tags)[static_cast<std::size_t>(index)]);
+    return itemAt(static_cast<std::size_t>(index), (*tags)[static_cast<std::size_t>(index)]);
 }
 
 CUIInterface* CUIMenu::GetMyChild(int tag) const {
     if (tag < 0) return nullptr;
     return dynamic_cast<CUIInterface*>(childByTag(tag));
+}
+
+// The children are the items in the order of the whole list's tags as long
+// as none was inserted, lifted or is still to be loaded, so the child at the
+// same place is tried before the search; a search per item made every walk
+// over the list grow with the square of its length.
+CUIInterface* CUIMenu::itemAt(std::size_t position, int tag) const {
+    if (tag < 0) return nullptr;
+    if (position < childCount()) {
+        eng::Node* guess = childAt(position);
+        if (guess->tag() == tag) return dynamic_cast<CUIInterface*>(guess);
+    }
+    return GetMyChild(tag);
 }
 
 int CUIMenu::GetMenuItemIndexByTag(int tag) const {
@@ -290,7 +303,7 @@ void CUIMenu::GetItemIndexInRegion(int& first, int& count) const {
     count = 0;
     const std::vector<int>& tags = shownTags();
     for (std::size_t i = 0; i < tags.size(); ++i) {
-        CUIInterface* item = GetMyChild(tags[i]);
+        CUIInterface* item = itemAt(i, tags[i]);
         if (!item) continue;
         if (MeetsView(item)) {
             if (first < 0) first = static_cast<int>(i);

@@ -246,6 +246,9 @@ private:
     void addItemChild(eng::Node* child, int z, int tag, int line);
     bool shownColumnValid() const { return m_columnOnShow >= 0 && m_columnOnShow < GetMaxColumnNum(); }
     const std::vector<int>& shownTags() const;
+    // The item of `tag`, which `position` in a tag list of the whole list
+    // suggests: looked for there first, then among all the children.
+    CUIInterface* itemAt(std::size_t position, int tag) const;
     std::vector<int>* tagList(int column);
     const std::vector<int>* tagList(int column) const;
     float dockOffset(float w) const;

@@ -97,8 +97,12 @@ local expected = {
         .. " SetfixMoveSpeed ShowListAtColumn UpdateAllItemPos",
     CUIEffect = "ResetSystem SetEffectByFile StopSystem",
     CUIActionBtn = "GetDragPos GetTextureName IsDragEnable SetDragEnable SetTexture",
-    CUINotePad = "AddNewNote SetOverDragEnable",
-    CUIFloatPad = "AddNewNote IsAbleToAddNewNote SetNoteInterval",
+    CUINotePad = "AddNewNote ClearAllNotes GetFont GetFontSize GetLineNumAndSize GetNote GetNoteNum"
+        .. " GetNoteOffset GetText SetFont SetFontSize SetIndicatingDragThreshold SetIndicatingFreshThreshold"
+        .. " SetNoteOffset SetOverDragEnable SetText SetTextAlignment SetTextLineWidth SetViewCut",
+    CUIFloatPad = "AddNewNote ClearAllNotes GetFloatSpeed GetFontName GetFontSize GetNoteInterval GetNoteNum"
+        .. " GetNoteOffset IsAbleToAddNewNote SetFloatSpeed SetFontName SetFontSize SetNoteInterval"
+        .. " SetNoteOffset",
     CUISliderBar = "GetBtnTextureName GetCapTextureName GetProgress SetBtnTextureName SetCapTextureName SetProgress",
     CUIMapLayer = "createObj",
     CUIUVAnimation = "GetTextrueName SetFlipX SetMaskTextureName SetTextrueName",
@@ -179,6 +183,17 @@ for _, table_name in ipairs(tables) do
     cases[#cases + 1] = {name = table_name, expect = expected[table_name],
                          run = function() return Harness.names(_G[table_name]) end}
 end
+-- The UI usertypes' methods together, as registered.
+cases[#cases + 1] = {name = "UI methods in all", expect = 207,
+                     run = function()
+                         local n = 0
+                         for _, table_name in ipairs(tables) do
+                             if table_name:sub(1, 3) == "CUI" then
+                                 for _ in Harness.names(_G[table_name]):gmatch("%S+") do n = n + 1 end
+                             end
+                         end
+                         return n
+                     end}
 -- A second registration sets the very same functions.
 Harness.kept = Harness.kept or {push = Global.PushEvent, state = GameState.GetGameState}
 cases[#cases + 1] = {name = "same functions after registering again", expect = true,

@@ -201,3 +201,28 @@ TEST_F(SharedList, BeginningAtASlotEmptiesTheMenuAndScrollsToIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Guards against an item lookup that trusts the children's order: slots
+// loaded out of order, and one left empty, are each read at their own index.
+TEST_F(SharedList, SlotsLoadedOutOfOrderAreReadAtTheirIndexes) {
+    list->SetMaxLoadItemAndStep(0, 0);
+    for (int i = 0; i < 4; ++i) menu->GetNewNodeTag(i);
+    for (int index : {3, 0, 2}) list->AddItemWithUIFileAt(index, file);
+    ASSERT_EQ(menu->childCount(), 3u);
+    for (int i : {0, 2, 3}) {
+        SCOPED_TRACE(i);
+        CUIInterface* item = list->GetItem(i, -1);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->tag(), menu->ItemTags()[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(list->GetItem(1, -1), nullptr);  // the child at place 1 is slot 0's
+    list->UpdateAllItemPos(-1);
+    int first = -1, count = 0;
+    list->GetItemIndexInRegion(first, count);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(count, 3);  // the empty slot is passed over
+}
+
+}  // namespace
