@@ -22,8 +22,13 @@ public:
         if (m_pid == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x800x24",
-                   static_cast<char*>(nullptr));
+            // -noreset: an X server resets when its last client leaves, and
+            // drops every connection it has taken by then. The readiness
+            // probe below is such a client; a window opened at once after
+            // it could land in the reset and be turned away ("x11 not
+            // available").
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
+                   "1280x800x24", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
