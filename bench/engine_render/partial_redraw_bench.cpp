@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/growth.h"
+#include "bench/moving_frames.h"
 #include "engine/loop/clock.h"
 #include "engine/render/gles2/egl_gl.h"
 #include "engine/render/image.h"
@@ -61,19 +62,7 @@ void frames(benchmark::State& state, bool partly) {
             if (i < MOVING) moving.push_back(s);
         }
         engine->stage().setPartlyDrawEnabled(partly);
-        auto step = [&engine] {
-            engine->manualClock()->advance(1.0 / 38.0);
-            engine->stage().mainLoopStep();
-        };
-        for (int i = 0; i < 3; ++i) step();
-        int frame = 0;
-        for (auto _ : state) {
-            ++frame;
-            for (eng::Sprite* s : moving)
-                s->setPosition(s->position().x + ((frame & 1) ? 1.0f : -1.0f), s->position().y);
-            step();
-            glFinish();  // a quiet frame does not swap
-        }
+        bench::movingFrames(state, *engine, moving);
         state.SetComplexityN(state.range(0));
         state.SetItemsProcessed(state.iterations() * state.range(0));
         eng::ReleasePool::drainCurrent();

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/growth.h"
+#include "bench/moving_frames.h"
 #include "engine/input/input_entry.h"
 #include "engine/loop/clock.h"
 #include "engine/render/gles2/egl_gl.h"
@@ -56,18 +57,24 @@ std::unique_ptr<eng::DesktopWindow> openWindow(int w, int h, std::string& error)
     return nullptr;
 }
 
-void present(benchmark::State& state) {
+// The window of the benchmark's size; null, the run skipped with why, when
+// there is none to be had.
+std::unique_ptr<eng::DesktopWindow> benchWindow(benchmark::State& state) {
     if (display().display().empty()) {
         state.SkipWithError("Xvfb did not start");
-        return;
+        return nullptr;
     }
-    const int w = static_cast<int>(state.range(0)), h = heightFor(w);
+    const int w = static_cast<int>(state.range(0));
     std::string error;
-    auto window = openWindow(w, h, error);
-    if (!window) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    auto window = openWindow(w, heightFor(w), error);
+    if (!window) state.SkipWithError(error.c_str());
+    return window;
+}
+
+void present(benchmark::State& state) {
+    auto window = benchWindow(state);
+    if (!window) return;
+    const int w = window->surfaceWidth(), h = window->surfaceHeight();
     window->clearColor(0.2f, 0.4f, 0.6f, 1.0f);
     window->clear(GL_COLOR_BUFFER_BIT);
     for (auto _ : state) {
@@ -120,19 +127,7 @@ void sceneFrames(benchmark::State& state, std::unique_ptr<eng::GlApi> gl) {
             scene->addChild(s, 1);
             if (i < kMoving) moving.push_back(s);
         }
-        auto step = [&engine] {
-            engine->manualClock()->advance(1.0 / 38.0);
-            engine->stage().mainLoopStep();
-        };
-        for (int i = 0; i < 3; ++i) step();
-        int frame = 0;
-        for (auto _ : state) {
-            ++frame;
-            for (eng::Sprite* s : moving)
-                s->setPosition(s->position().x + ((frame & 1) ? 1.0f : -1.0f), s->position().y);
-            step();
-            glFinish();
-        }
+        bench::movingFrames(state, *engine, moving);
         state.SetComplexityN(static_cast<int64_t>(w) * h);
         eng::ReleasePool::drainCurrent();
     }
@@ -143,19 +138,10 @@ void sceneFrames(benchmark::State& state, std::unique_ptr<eng::GlApi> gl) {
 // In a window of `percent` of the design size: 100 draws into the window
 // itself, anything else off-screen and scaled in.
 void windowFrames(benchmark::State& state, int percent) {
-    if (display().display().empty()) {
-        state.SkipWithError("Xvfb did not start");
-        return;
-    }
-    const int w = static_cast<int>(state.range(0)), h = heightFor(w);
-    std::string error;
-    auto window = openWindow(w, h, error);
-    if (!window) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    auto window = benchWindow(state);
+    if (!window) return;
     if (percent != 100) {
-        const int ww = w * percent / 100, wh = h * percent / 100;
+        const int ww = window->surfaceWidth() * percent / 100, wh = window->surfaceHeight() * percent / 100;
         SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), ww, wh);
         eng::InputEntry input;
         for (int i = 0; i < 200 && window->windowWidth() != ww; ++i) {
