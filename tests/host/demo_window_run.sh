@@ -24,10 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 exec 3> display.txt
-# -noreset: the readiness probe below is a client that leaves, and a server
-# whose last client leaves resets, dropping the host's connection if it came
-# in meanwhile.
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x800x24 2> xvfb.txt &
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 2> xvfb.txt &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.05; done
