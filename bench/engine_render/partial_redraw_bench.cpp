@@ -14,6 +14,7 @@
 
 #include "bench/egl_stage.h"
 #include "bench/growth.h"
+#include "bench/moving_frames.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
@@ -46,14 +47,7 @@ void frames(benchmark::State& state, bool partly) {
         if (i < MOVING) moving.push_back(s);
     }
     rig.engine->stage().setPartlyDrawEnabled(partly);
-    for (int i = 0; i < 3; ++i) rig.step();
-    int frame = 0;
-    for (auto _ : state) {
-        ++frame;
-        for (eng::Sprite* s : moving) s->setPosition(s->position().x + ((frame & 1) ? 1.0f : -1.0f), s->position().y);
-        rig.step();
-        glFinish();  // a quiet frame does not swap
-    }
+    bench::movingFrames(state, *rig.engine, moving);
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

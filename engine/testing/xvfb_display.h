@@ -22,8 +22,13 @@ public:
         if (m_pid == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x800x24",
-                   static_cast<char*>(nullptr));
+            // -noreset: an X server resets when its last client leaves, and
+            // drops every connection it has taken by then. The readiness
+            // probe below is such a client; a window opened at once after
+            // it could land in the reset and be turned away ("x11 not
+            // available").
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
+                   "1280x800x24", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -38,11 +43,21 @@ public:
             setenv("DISPLAY", m_display.c_str(), 1);
         }
     }
+    // An X server that takes SIGTERM just before it goes to sleep waits out
+    // its poll timeout (ten minutes) before it acts on it; another signal
+    // wakes it. So the signal is sent again until the server is gone, and a
+    // server still there after a second is killed.
     ~XvfbDisplay() {
-        if (m_pid > 0) {
+        if (m_pid <= 0) return;
+        for (int round = 0; round < 100; ++round) {
             kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
+            for (int i = 0; i < 10; ++i) {
+                if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) return;
+                usleep(1000);
+            }
         }
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
     }
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -31,7 +32,11 @@ const char* const kBlitFragment =
     "precision mediump float;\n"
     "varying vec2 v_texCoord;\n"
     "uniform sampler2D u_frame;\n"
-    "void main() { gl_FragColor = vec4(texture2D(u_frame, v_texCoord).rgb, 1.0); }\n";
+    "uniform float u_opaque;\n"
+    "void main() {\n"
+    "    vec4 c = texture2D(u_frame, v_texCoord);\n"
+    "    gl_FragColor = vec4(c.rgb, max(c.a, u_opaque));\n"
+    "}\n";
 
 // Attribute slots of the blit; the engine binds position to 0 and the
 // texture coordinates to 2, and the blit keeps to the same slots.
@@ -155,15 +160,41 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, int
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // What the game's frame is drawn with (as the frame buffer and the
+    // headless pbuffer have it), asked of the window's own buffer too: with
+    // it the game draws straight into the window at the design size. A
+    // display that has no such buffer still gives a window, which shows the
+    // frame through the copy.
+    const auto askFor = [](int alpha, int depth, int stencil) {
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alpha);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencil);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    };
+    askFor(8, 24, 8);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, frameWidth,
-                                          frameHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                                          frameHeight, flags);
+    // A window whose pixels carry alpha would be blended with the desktop
+    // behind it by a compositor; the game's frame is opaque on the screen.
+    if (window && SDL_ISPIXELFORMAT_ALPHA(SDL_GetWindowPixelFormat(window))) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    if (!window) {
+        askFor(0, 0, 0);
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, frameWidth,
+                                  frameHeight, flags);
+    }
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    // SDL keeps the requests for whatever GL window comes next; none of
+    // this window's should outlive it.
+    SDL_GL_ResetAttributes();
     if (!window) return fail(std::string("the window did not open: ") + SDL_GetError());
     w->m_window = window;
-    SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) return fail(std::string("no OpenGL ES 2.0 context for the window: ") + SDL_GetError());
     w->m_context = context;
     if (SDL_GL_MakeCurrent(window, context) != 0) return fail(std::string("SDL_GL_MakeCurrent: ") + SDL_GetError());
@@ -179,10 +210,69 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, int
     w->m_frameW = frameWidth;
     w->m_frameH = frameHeight;
     if (!w->makeFrameBuffer(error) || !w->makeBlitProgram(error)) return nullptr;
+    w->m_canDrawDirect = w->windowHoldsTheFrame();
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window, &ww, &wh);
     w->fit(ww, wh);
+    w->retarget();
     return w;
+}
+
+// Whether the window's own buffer can stand in for the frame buffer: the
+// same colour, depth and stencil (the frame's pixels must not change with
+// where it is drawn), and contents kept from one swap to the next (partial
+// redraw draws over the last frame, screenshots read the frame after its
+// swap, and a frame is shown again without being drawn again). Asked of the
+// granted buffer, not of the request: a driver may give less.
+bool DesktopWindow::windowHoldsTheFrame() {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0, stencil = 0;
+    glGetIntegerv(GL_RED_BITS, &red);
+    glGetIntegerv(GL_GREEN_BITS, &green);
+    glGetIntegerv(GL_BLUE_BITS, &blue);
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (red != 8 || green != 8 || blue != 8 || alpha != 8 || depth < 24 || stencil < 8) return false;
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return false;
+    // Refused (EGL_BAD_MATCH) by a buffer that cannot keep its contents.
+    if (eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) != EGL_TRUE) return false;
+    EGLint behaviour = 0;
+    return eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) == EGL_TRUE &&
+           behaviour == EGL_BUFFER_PRESERVED;
+}
+
+// At the design size the game draws straight into the window; at any other
+// size into the frame buffer, scaled into the window at each swap. A switch
+// carries the last frame over, so a partial redraw after it still draws
+// over a whole frame.
+void DesktopWindow::retarget() {
+    const bool direct = m_canDrawDirect && m_winW == m_frameW && m_winH == m_frameH;
+    if (direct == m_direct) return;
+    if (direct) {
+        // The frame goes on as the window's, its alpha too (screenshots
+        // read it).
+        blitFrame(true);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        // The window's buffer holds the last frame at its lower left.
+        GLint texture = 0, unit = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindTexture(GL_TEXTURE_2D, m_colour);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, m_frameW, m_frameH);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+        glActiveTexture(static_cast<GLenum>(unit));
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    }
+    m_direct = direct;
 }
 
 DesktopWindow::~DesktopWindow() {
@@ -252,6 +342,7 @@ bool DesktopWindow::makeBlitProgram(std::string* error) {
     glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(m_blit);
     glUniform1i(glGetUniformLocation(m_blit, "u_frame"), 0);
+    m_opaqueSlot = glGetUniformLocation(m_blit, "u_opaque");
     glUseProgram(static_cast<GLuint>(previous));
     return true;
 }
@@ -282,6 +373,14 @@ bool DesktopWindow::toFrame(float windowX, float windowY, Point& frame) const {
 void DesktopWindow::swapBuffers() { present(); }
 
 void DesktopWindow::present() {
+    // Drawn in place: the swap alone shows it.
+    if (!m_direct) blitFrame();
+    SDL_GL_SwapWindow(sdlWindow(m_window));
+}
+
+// The frame buffer's picture scaled into the window's buffer, with the GL
+// state as it was afterwards.
+void DesktopWindow::blitFrame(bool keepAlpha) {
     // The frame's drawing may have bound another frame buffer (a render
     // texture) and put it back; what is bound now is the game's frame.
     GLint frameBuffer = 0;
@@ -302,6 +401,7 @@ void DesktopWindow::present() {
     // GL counts rows from the bottom.
     glViewport(m_viewX, m_winH - m_viewY - m_viewH, m_viewW, m_viewH);
     glUseProgram(m_blit);
+    glUniform1f(m_opaqueSlot, keepAlpha ? 0.0f : 1.0f);
     glBindTexture(GL_TEXTURE_2D, m_colour);
     const bool oneToOne = m_viewW == m_frameW && m_viewH == m_frameH;
     const GLint filter = oneToOne ? GL_NEAREST : GL_LINEAR;
@@ -316,7 +416,6 @@ void DesktopWindow::present() {
     glVertexAttribPointer(kPositionSlot, 2, GL_FLOAT, GL_FALSE, 0, positions);
     glVertexAttribPointer(kTexCoordSlot, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    SDL_GL_SwapWindow(sdlWindow(m_window));
 
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer ? static_cast<GLuint>(frameBuffer) : m_fbo);
     saved.restore();
@@ -409,6 +508,7 @@ int DesktopWindow::pumpEvents(InputEntry& input, const WindowListener& listener,
                         SDL_GL_GetDrawableSize(sdlWindow(m_window), &w, &h);
                         if (w == m_winW && h == m_winH) break;
                         fit(w, h);
+                        retarget();
                         present();  // the last frame at once, in the new shape
                         if (listener.resized) listener.resized(m_winW, m_winH);
                         break;

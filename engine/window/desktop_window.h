@@ -1,10 +1,14 @@
 // A desktop window the game draws in, through OpenGL ES 2.0 (EGL under X11).
 //
-// The game draws a frame of the design size into an off-screen buffer, as
-// it would on the pbuffer; each swap scales that frame into the window,
-// keeping its aspect (black bars fill the rest), and presents it. So the
-// frame the game sees never changes size, screenshots read the game's frame
-// and not the window, and the window can take any size.
+// The game draws a frame of the design size. While the window has that
+// size (and its buffer the frame buffer's colour, depth and stencil, and
+// keeps its contents over a swap) the game draws straight into the window
+// and a swap only presents it;
+// otherwise it draws into an off-screen buffer, as it would on the pbuffer,
+// and each swap scales that frame into the window with one textured quad,
+// keeping its aspect (black bars fill the rest). So the frame the game sees
+// never changes size, screenshots read the game's frame, and the window can
+// take any size.
 //
 // `pumpEvents` turns the window's queued events into the device's:
 //   - the left mouse button down / moved / up: a touch (id 0) begin / move /
@@ -73,6 +77,11 @@ private:
     bool makeFrameBuffer(std::string* error);
     bool makeBlitProgram(std::string* error);
     void fit(int windowWidth, int windowHeight);
+    static bool windowHoldsTheFrame();
+    void retarget();
+    // The frame buffer scaled into the window; shown opaque unless
+    // `keepAlpha`.
+    void blitFrame(bool keepAlpha = false);
     void touch(InputEntry& input, TouchPhase phase, int id, float windowX, float windowY);
 
     void* m_window = nullptr;   // SDL_Window
@@ -84,6 +93,11 @@ private:
     int m_viewX = 0, m_viewY = 0, m_viewW = 0, m_viewH = 0;
     unsigned m_fbo = 0, m_colour = 0, m_depthStencil = 0;
     unsigned m_blit = 0;
+    int m_opaqueSlot = -1;
+    // The game draws into the window's own buffer (at the design size, when
+    // that buffer can hold the frame) instead of the frame buffer.
+    bool m_canDrawDirect = false;
+    bool m_direct = false;
     bool m_mouseDown = false;
     bool m_background = false;
     std::map<long long, int> m_fingers;  // SDL finger id -> touch id
