@@ -87,12 +87,16 @@ DemoCombat: server battle begins
 DemoCombat: server result 1
 DemoHome: Hero, level 4, gold 1250
 DemoMail: 2 mails
-DemoHome: Hero, level 4, gold 1250
+DemoMail: read 41: Your arena reward is attached (item 3:5 x2, gold 100)
+DemoMail: took item 3:5, 2 of kind 3 owned
+DemoMail: gold 1350
+DemoMail: deleted 41, 1 left
+DemoHome: Hero, level 4, gold 1350
 DemoFriends: 2 friends, of 2
-DemoHome: Hero, level 4, gold 1250
+DemoHome: Hero, level 4, gold 1350
 DemoShop: 2 goods
 DemoShop: buy result 0
-DemoHome: Hero, level 4, gold 1250
+DemoHome: Hero, level 4, gold 1350
 DemoHome: quit
 EOF
 diff milestones.want milestones.txt > milestones.diff || { cat milestones.diff; fail "milestones"; }
