@@ -93,6 +93,8 @@ DemoMail: gold 1350
 DemoMail: deleted 41, 1 left
 DemoHome: Hero, level 4, gold 1350
 DemoFriends: 2 friends, of 2
+DemoFriends: invited Cy, result 0
+DemoFriends: new friend Cy, 3 friends, of 3
 DemoHome: Hero, level 4, gold 1350
 DemoShop: 2 goods
 DemoShop: buy result 0
