@@ -96,9 +96,10 @@ DemoFriends: 2 friends, of 2
 DemoFriends: invited Cy, result 0
 DemoFriends: new friend Cy, 3 friends, of 3
 DemoHome: Hero, level 4, gold 1350
-DemoShop: 2 goods
+DemoShop: 2 goods: Card pack 200, Silver card back 300
 DemoShop: buy result 0
-DemoHome: Hero, level 4, gold 1350
+DemoShop: gold 1150
+DemoHome: Hero, level 4, gold 1150
 DemoHome: quit
 EOF
 diff milestones.want milestones.txt > milestones.diff || { cat milestones.diff; fail "milestones"; }
