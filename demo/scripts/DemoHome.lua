@@ -60,8 +60,8 @@ function DemoHome_Show()
     print("DemoHome: " .. name .. ", level " .. level .. ", gold " .. gold)
     Global:UIShow(w)
     DemoHome_OnNoticeGone()
-    -- A second after it flashed in, the notice rests in the strip.
-    Global:AddDelayGroupCommand("DemoNotice", 1.0, "DEMO_NOTICE")
+    -- Two seconds after it flashed in, the notice still rests in the strip.
+    Global:AddDelayGroupCommand("DemoNotice", 2.0, "DEMO_NOTICE")
 end
 
 -- The notice with its colour markup, in the current language.
