@@ -83,8 +83,14 @@ function DemoMail_OnEvent(name)
         setLine("Gold", "Gold " .. Global:GetPlayerData(ATTR_GOLD))
         print("DemoMail: " .. fillBox() .. " mails")
     elseif name == "DEMO_MAIL_READ" then
-        local _, _, _, content, _, _, _, _, gold, _, _, _, _, items = Global:GetMailInfoByMailId(MAIL_BOX, arg)
+        local _, _, _, content, _, _, unread, _, gold, _, _, _, _, items = Global:GetMailInfoByMailId(MAIL_BOX, arg)
         if content == nil then return end
+        -- A refused read leaves the mail unread, without content.
+        if unread ~= 0 then
+            setLine("Content", "The mail could not be read")
+            print("DemoMail: read " .. arg .. " refused")
+            return
+        end
         DemoMail.read = arg
         local parts = attachments(arg, items, gold)
         setLine("Content", content)
