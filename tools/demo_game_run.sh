@@ -48,7 +48,8 @@ if [ -n "$window" ]; then
   echo "demo game: host exited $?; record in $work"
   exit 0
 fi
-timeout 150 "$host" "${common[@]}" --touches "$src/demo/play/player.txt" --shot-windows shots --seconds 150 \
+timeout 150 "$host" "${common[@]}" --touches "$src/demo/play/player.txt" --shot-windows shots \
+  --shot-on DEMO_NOTICE_SHOWN --seconds 150 \
   > host.out 2> host.err
 rc=$?
 wait $server_pid 2>/dev/null
@@ -61,7 +62,7 @@ grep -q '	BOX	' capture.txt && { grep '	BOX	' capture.txt; fail "a box was shown
 # scripts printed.
 {
   sed -n 's/^[0-9]*\tEVENT\t\(\(GED_QVSDK_LOGIN\|GED_LOGIN_SCCEED\|GED_ENTER_GAME\|GED_GAME_STATE_[A-Z]*\|DEMO_YOUR_TURN\)(.*\)/\1/p' capture.txt
-  grep -E '^(DemoHome|DemoCombat|DemoLogin|DemoMail|DemoFriends|DemoShop): ' host.out |
+  grep -E '^(DemoHome|DemoCombat|DemoLogin|DemoMail|DemoFriends|DemoShop|DemoConnect): ' host.out |
     grep -v '^DemoCombat: server stage '
 } > milestones.txt
 cat > milestones.want <<'EOF'
@@ -87,12 +88,21 @@ DemoCombat: server battle begins
 DemoCombat: server result 1
 DemoHome: Hero, level 4, gold 1250
 DemoMail: 2 mails
-DemoHome: Hero, level 4, gold 1250
+DemoMail: read 41: Your arena reward is attached (item 3:5 x2, gold 100)
+DemoMail: took item 3:5, 2 of kind 3 owned
+DemoMail: gold 1350
+DemoMail: deleted 41, 1 left
+DemoHome: Hero, level 4, gold 1350
 DemoFriends: 2 friends, of 2
-DemoHome: Hero, level 4, gold 1250
-DemoShop: 2 goods
+DemoFriends: invited Cy, result 0
+DemoFriends: new friend Cy, 3 friends, of 3
+DemoHome: Hero, level 4, gold 1350
+DemoShop: 2 goods: Card pack 200, Silver card back 300
+DemoConnect: waiting for the server
 DemoShop: buy result 0
-DemoHome: Hero, level 4, gold 1250
+DemoShop: gold 1150
+DemoHome: Hero, level 4, gold 1150
+DemoHome: notice Notice: #cFFD040double gold#E in the arena this weekend, #c40E0FFfree packs#E on Sunday
 DemoHome: quit
 EOF
 diff milestones.want milestones.txt > milestones.diff || { cat milestones.diff; fail "milestones"; }
@@ -109,10 +119,12 @@ grep -rlF -e "$password" -e "$session" -e "$device" -e "$session_key" host.out h
   fail "a secret shows"
 
 # One shot per window shown, each equal to its reference.
-want_shots="DemoCombat.png DemoCombat_2.png DemoFriends.png DemoHome.png DemoHome_2.png DemoHome_3.png DemoHome_4.png"
+# DEMO_NOTICE_SHOWN: the main screen with its notice at rest in the marquee.
+want_shots="DEMO_NOTICE_SHOWN.png DemoCombat.png DemoCombat_2.png DemoConnect.png DemoFriends.png DemoHome.png"
+want_shots="$want_shots DemoHome_2.png DemoHome_3.png DemoHome_4.png"
 want_shots="$want_shots DemoHome_5.png DemoHome_6.png DemoLogin.png DemoMail.png DemoResult.png DemoResult_2.png"
 want_shots="$want_shots DemoShop.png DemoStages.png DemoTitle.png"
-[ "$(cd shots && ls | sort | tr '\n' ' ')" = "$want_shots " ] || fail "shots: $(ls shots | tr '\n' ' ')"
+[ "$(cd shots && ls | LC_ALL=C sort | tr '\n' ' ')" = "$want_shots " ] || fail "shots: $(ls shots | tr '\n' ' ')"
 if [ -n "$refs" ]; then
   for shot in $want_shots; do
     "$compare" "$refs/$shot" "shots/$shot" > "compare_$shot.txt" 2>&1 || { cat "compare_$shot.txt"; fail "shot $shot"; }

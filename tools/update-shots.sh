@@ -131,5 +131,9 @@ rm -f tests/shots/demo_game/wrong_password/*.png
 work=$(mktemp -d)
 tests/host/demo_fault_run.sh wrong_password "$build" "$work/run" tests/shots/demo_game/wrong_password || true
 cp "$work/run/shots/"*.png tests/shots/demo_game/wrong_password/
+mkdir -p tests/shots/demo_game/social_refused
+rm -f tests/shots/demo_game/social_refused/*.png
+tests/host/demo_fault_run.sh social_refused "$build" "$work/run" tests/shots/demo_game/social_refused || true
+cp "$work/run/shots/"*.png tests/shots/demo_game/social_refused/
 rm -rf "$work"
-ls -l tests/shots tests/shots/demo_game tests/shots/demo_game/wrong_password
+ls -l tests/shots tests/shots/demo_game tests/shots/demo_game/wrong_password tests/shots/demo_game/social_refused

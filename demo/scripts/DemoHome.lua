@@ -1,5 +1,7 @@
 -- The main screen: the player's name, level (attribute 0) and gold
--- (attribute 1) as the login's burst filled them; the stages, a server
+-- (attribute 1) as the login's burst filled them; the notice of table "str"
+-- passing through the marquee (the window lets its resources go when it is
+-- hidden, so the notice starts anew at each show); the stages, a server
 -- battle (the ladder enqueue; the server pairs and begins it), mail,
 -- friends and the shop (each shown once its reply came), and quit.
 
@@ -14,12 +16,29 @@ function DemoHome_Init()
     w:GetUINodeByName("Mail"):SetEvent("Activate", "DemoClick() DemoMail_Ask()")
     w:GetUINodeByName("Friends"):SetEvent("Activate", "DemoClick() DemoFriends_Ask()")
     w:GetUINodeByName("Shop"):SetEvent("Activate", "DemoClick() DemoShop_Ask()")
-    for _, name in ipairs({ "GED_SHOW_PVP_WAITTING", "GED_SHOW_MATCH_OK", "GED_ENQUEUE_FAIL" }) do
+    -- Globals survive a patch restart: the event is registered once.
+    if not DemoHome_noticeRegistered then
+        Global:NewCommandRegister("DEMO_NOTICE")
+        Global:NewCommandRegister("DEMO_NOTICE_SHOWN")
+        DemoHome_noticeRegistered = true
+    end
+    local notice = w:GetUINodeByName("Notice")
+    notice:SetNoteInterval(1.0)
+    notice:SetEvent("OnLeft", "DemoHome_OnNoticeGone()")
+    for _, name in ipairs({ "GED_SHOW_PVP_WAITTING", "GED_SHOW_MATCH_OK", "GED_ENQUEUE_FAIL", "DEMO_NOTICE" }) do
         Global:UICommandRegister(w, name)
     end
 end
 
 function DemoHome_OnEvent(name)
+    if name == "DEMO_NOTICE" then
+        -- Only while the main screen is still up: the notice is then at rest.
+        if Global:IsUIShow(Global:GetUIInterface("DemoHome")) then
+            print("DemoHome: notice " .. DemoHome_NoticeText())
+            Global:PushEvent("DEMO_NOTICE_SHOWN")
+        end
+        return
+    end
     local status = { GED_SHOW_PVP_WAITTING = "Waiting for an opponent...", GED_SHOW_MATCH_OK = "Opponent found",
                      GED_ENQUEUE_FAIL = "No battle now" }
     Global:GetUIInterface("DemoHome"):GetUINodeByName("Status"):SetText(status[name] or "", true)
@@ -40,6 +59,18 @@ function DemoHome_Show()
     w:GetUINodeByName("Status"):SetText("", true)
     print("DemoHome: " .. name .. ", level " .. level .. ", gold " .. gold)
     Global:UIShow(w)
+    DemoHome_OnNoticeGone()
+    -- Two seconds after it flashed in, the notice still rests in the strip.
+    Global:AddDelayGroupCommand("DemoNotice", 2.0, "DEMO_NOTICE")
+end
+
+-- The notice with its colour markup, in the current language.
+function DemoHome_NoticeText() return Global:GetStrByDic("DEMO_NOTICE") or "" end
+
+-- Feeds the marquee the notice again once it has passed.
+function DemoHome_OnNoticeGone()
+    local notice = Global:GetUIInterface("DemoHome"):GetUINodeByName("Notice")
+    notice:AddNewNote(DemoHome_NoticeText(), true)
 end
 
 function DemoHome_OnShow() print("DemoHome_OnShow") end

@@ -3,6 +3,8 @@
 # prompt shot:
 #   wrong_password  the first account login is refused: the prompt, Retry,
 #                   the right password, the main screen, quit
+#   social_refused  the server refuses the mail read, the invitation and the
+#                   sale: each window says so, the gold stays, quit
 # usage: demo_fault_run.sh CASE BUILD_DIR WORK_DIR REFS_DIR
 set -u
 case_name=$1 build=$(cd "$2" && pwd) work=$3 refs=$(cd "$4" && pwd)
@@ -25,6 +27,33 @@ case $case_name in
     want_events='GED_LOGIN_SCCEED("1") GED_LOGIN_REQ() GED_LOGIN_SCCEED("0") GED_ENTER_GAME() GED_GAME_STATE_RUN("")'
     want_shots="DemoHome.png DemoLogin.png DemoPrompt.png DemoTitle.png"
     prompt="DemoPrompt: LoginFailed" ;;
+  social_refused)
+    # The refusals answer the mail read, the invitation and the sale; no
+    # battle is played. The expected requests: the login's, then the screens'.
+    awk '/^on 60 reply 61/ { print "on 60 reply 61 result=3 mail_id=41 content=\"\""; next }
+         /^on 76 reply 77/ { print "on 76 reply 77 result=5"; next }
+         /^on 123 / { print "on 123 reply 124 category=0 goods_id=11 result=9"; next }
+         /^expect / { n = split($0, w, " "); line = "expect"; for (i = 2; i <= 22 && i <= n; i++) line = line " " w[i];
+                      print line " 55 60 82 76 127 123"; next }
+         /battle\.frames/ { next }
+         { print }' "$src/demo/play/demo.scn" > scenario.txt
+    player=$src/demo/play/social_refused.txt
+    want_events='GED_LOGIN_SCCEED("0") GED_ENTER_GAME() GED_GAME_STATE_RUN("")'
+    want_shots="DemoFriends.png DemoHome.png DemoHome_2.png DemoHome_3.png DemoHome_4.png DemoLogin.png DemoMail.png"
+    want_shots="$want_shots DemoShop.png DemoTitle.png"
+    prompt="DemoShop: buy result 9"
+    # What the screens printed, in order: nothing read, invited or bought.
+    want_lines="DemoHome: Hero, level 4, gold 1250
+DemoMail: 2 mails
+DemoMail: read 41 refused
+DemoHome: Hero, level 4, gold 1250
+DemoFriends: 2 friends, of 2
+DemoFriends: invited Cy, result 5
+DemoHome: Hero, level 4, gold 1250
+DemoShop: 2 goods: Card pack 200, Silver card back 300
+DemoShop: buy result 9
+DemoHome: Hero, level 4, gold 1250
+DemoHome: quit" ;;
   *) fail "unknown case" ;;
 esac
 sed -i -e 's/^limit time .*/limit time 120/' -e 's/^limit connections .*/limit connections 1/' scenario.txt
@@ -43,6 +72,10 @@ got=$(sed -n 's/^[0-9]*\tEVENT\t\(\(GED_LOGIN_SCCEED\|GED_LOGIN_REQ\|GED_ENTER_G
   capture.txt | tr '\n' ' ')
 [ "$got" = "$want_events " ] || fail "events: $got"
 grep -qxF "$prompt" host.out || fail "no '$prompt'"
+if [ -n "${want_lines:-}" ]; then
+  got=$(grep -E '^Demo(Home|Mail|Friends|Shop): ' host.out)
+  [ "$got" = "$want_lines" ] || { diff <(echo "$want_lines") <(echo "$got"); fail "the screens' lines"; }
+fi
 grep -q '^PROBLEM' server.out && { cat server.out; fail "the server's expected requests"; }
 for s in "${secrets[@]}"; do
   grep -rlF -e "$s" host.out host.err capture.txt server.out W && fail "a secret shows"
