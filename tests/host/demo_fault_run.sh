@@ -3,26 +3,39 @@
 # prompt shot:
 #   wrong_password  the first account login is refused: the prompt, Retry,
 #                   the right password, the main screen, quit
+# The resource server offers nothing newer (tests/lib/demo_patch_peer.sh).
 # usage: demo_fault_run.sh CASE BUILD_DIR WORK_DIR REFS_DIR
 set -u
+# The same run on any machine: times in UTC, texts in the C locale.
+export TZ=UTC LC_ALL=C
 case_name=$1 build=$(cd "$2" && pwd) work=$3 refs=$(cd "$4" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
 rm -rf "$work" && mkdir -p "$work/W" || exit 1
 cd "$work" || exit 1
 fail() { echo "FAIL: demo fault run $case_name: $*"; exit 1; }
 . "$src/tests/lib/test_server.sh"
+. "$src/tests/lib/demo_patch_peer.sh"
 secrets=(demo-pass-2231 wrong-pass-9904 demo-session-4417 demo-device-8812 792353564)
 
+# The shipped data's patch step: the list, the check, nothing newer.
+patch_events='GED_GAME_STATE_DOWNLOAD("") GED_DOWNLOADER_STATE_CHANGED("1") GED_DOWNLOADER_STATE_CHANGED("5") GED_GAME_STATE_LOGIN("")'
+offer=none
+# The demo's scenario without the recorded battle, expecting only the
+# login's requests (the account step, the key login, the burst); with
+# REFUSE 1 the first account login is refused and expected once more.
+login_scenario() {
+  awk -v refuse="$1" \
+    'refuse && /^on 4 reply 5/ && !done { print "on 4 reply 5 result=1"; done = 1 }
+     /^expect / { n = split($0, w, " "); line = refuse ? "expect 4" : "expect"
+                  for (i = 2; i <= 22 && i <= n; i++) line = line " " w[i]; print line; next }
+     /battle\.frames/ { next }
+     { print }' "$src/demo/play/demo.scn" > scenario.txt
+}
 case $case_name in
   wrong_password)
-    # The refusal answers the first login; the expected requests are the
-    # login's twice over its account step.
-    awk '/^on 4 reply 5/ && !done { print "on 4 reply 5 result=1"; done = 1 }
-         /^expect / { n = split($0, w, " "); line = "expect 4"; for (i = 2; i <= 22 && i <= n; i++) line = line " " w[i]; print line; next }
-         /battle\.frames/ { next }
-         { print }' "$src/demo/play/demo.scn" > scenario.txt
+    login_scenario 1
     player=$src/demo/play/wrong_password.txt
-    want_events='GED_LOGIN_SCCEED("1") GED_LOGIN_REQ() GED_LOGIN_SCCEED("0") GED_ENTER_GAME() GED_GAME_STATE_RUN("")'
+    want_events="$patch_events"' GED_LOGIN_SCCEED("1") GED_LOGIN_REQ() GED_LOGIN_SCCEED("0") GED_ENTER_GAME() GED_GAME_STATE_RUN("")'
     want_shots="DemoHome.png DemoLogin.png DemoPrompt.png DemoTitle.png"
     prompt="DemoPrompt: LoginFailed" ;;
   *) fail "unknown case" ;;
@@ -30,6 +43,7 @@ esac
 sed -i -e 's/^limit time .*/limit time 120/' -e 's/^limit connections .*/limit connections 1/' scenario.txt
 start_test_server "$build/tools/test_server/game_test_server" scenario.txt
 trap 'kill $server_pid 2>/dev/null' EXIT
+serve_demo_patch "$src" "$build" "$work/W" $offer
 timeout 150 "$build/host/game_host" --data "$build/demo" --writable "$work/W" --server "127.0.0.1:$port" --realtime \
   --sdk "$src/demo/play/sdk.txt" --device-id demo-device-8812 --touches "$player" --shot-windows shots \
   --capture capture.txt --fail-on-box --seconds 150 > host.out 2> host.err
@@ -39,13 +53,18 @@ trap - EXIT
 [ $rc -eq 0 ] || { tail -n 5 host.out host.err; fail "the host exited $rc"; }
 grep -q 'stopped by the game.s own end' host.out || fail "the game did not quit by itself"
 grep -q '	BOX	' capture.txt && { grep '	BOX	' capture.txt; fail "a box was shown"; }
-got=$(sed -n 's/^[0-9]*\tEVENT\t\(\(GED_LOGIN_SCCEED\|GED_LOGIN_REQ\|GED_ENTER_GAME\|GED_GAME_STATE_[A-Z]*\)(.*\)/\1/p' \
+got=$(sed -n 's/^[0-9]*\tEVENT\t\(\(GED_LOGIN_SCCEED\|GED_LOGIN_REQ\|GED_ENTER_GAME\|GED_GAME_STATE_[A-Z]*\|GED_DOWNLOADER_STATE_CHANGED\)(.*\)/\1/p' \
   capture.txt | tr '\n' ' ')
 [ "$got" = "$want_events " ] || fail "events: $got"
 grep -qxF "$prompt" host.out || fail "no '$prompt'"
 grep -q '^PROBLEM' server.out && { cat server.out; fail "the server's expected requests"; }
+# Whatever the resource server did, the game was never restarted and kept
+# its shipped data: no patch installed, no download left behind.
+[ "$(grep -c 'EVENT	GED_APPLICATION_INITED(' capture.txt)" -eq 1 ] || fail "the game restarted"
+[ -e W/patch.dat ] && fail "a patch was installed"
+[ -e W/temppatch.dat ] && fail "the refused download was left behind"
 for s in "${secrets[@]}"; do
-  grep -rlF -e "$s" host.out host.err capture.txt server.out W && fail "a secret shows"
+  grep -rlF -e "$s" host.out host.err capture.txt server.out http.log peer.out W && fail "a secret shows"
 done
 [ "$(cd shots && ls | sort | tr '\n' ' ')" = "$want_shots " ] || fail "shots: $(ls shots | tr '\n' ' ')"
 for shot in $want_shots; do
