@@ -3,7 +3,16 @@
 # prompt shot:
 #   wrong_password  the first account login is refused: the prompt, Retry,
 #                   the right password, the main screen, quit
-# The resource server offers nothing newer (tests/lib/demo_patch_peer.sh).
+#   list_refused    the platform's server list answers an error: the prompt
+#                   "ConnectFailed", Retry, the login on the shipped data,
+#                   the main screen, quit
+#   patch_md5       the offered patch fails its MD5 digest
+#   patch_sign      the offered patch fails its signature: for both, the
+#                   prompt with the downloader's error, Retry, the login on
+#                   the shipped data (no patch installed, no download left),
+#                   the main screen, quit
+# The resource server offers nothing newer unless the case says otherwise
+# (tests/lib/demo_patch_peer.sh).
 # usage: demo_fault_run.sh CASE BUILD_DIR WORK_DIR REFS_DIR
 set -u
 # The same run on any machine: times in UTC, texts in the C locale.
@@ -38,6 +47,24 @@ case $case_name in
     want_events="$patch_events"' GED_LOGIN_SCCEED("1") GED_LOGIN_REQ() GED_LOGIN_SCCEED("0") GED_ENTER_GAME() GED_GAME_STATE_RUN("")'
     want_shots="DemoHome.png DemoLogin.png DemoPrompt.png DemoTitle.png"
     prompt="DemoPrompt: LoginFailed" ;;
+  list_refused)
+    offer=refused
+    login_scenario 0
+    player=$src/demo/play/patch_failed.txt
+    want_events='GED_GAME_STATE_LOGIN("") GED_LOGIN_SCCEED("0") GED_ENTER_GAME() GED_GAME_STATE_RUN("")'
+    want_shots="DemoHome.png DemoLogin.png DemoPrompt.png DemoTitle.png"
+    prompt="DemoPrompt: ConnectFailed" ;;
+  patch_md5 | patch_sign)
+    offer=${case_name#patch_}
+    login_scenario 0
+    player=$src/demo/play/patch_refused.txt
+    want_events='GED_GAME_STATE_DOWNLOAD("") GED_DOWNLOADER_STATE_CHANGED("1") GED_DOWNLOADER_STATE_CHANGED("2")'
+    want_events="$want_events"' GED_DOWNLOADER_STATE_CHANGED("3") GED_DOWNLOADER_STATE_CHANGED("6") GED_GAME_STATE_LOGIN("")'
+    want_events="$want_events"' GED_LOGIN_SCCEED("0") GED_ENTER_GAME() GED_GAME_STATE_RUN("")'
+    want_shots="DemoDownload.png DemoHome.png DemoLogin.png DemoPrompt.png DemoTitle.png"
+    key=HTTPERROR_PatchMD5Error
+    [ $offer = sign ] && key=HTTPERROR_PatchSignError
+    prompt="DemoPrompt: $(grep -P "^\d+\t$key\t" "$src/demo/tables/str.tab" | cut -f7)" ;;
   *) fail "unknown case" ;;
 esac
 sed -i -e 's/^limit time .*/limit time 120/' -e 's/^limit connections .*/limit connections 1/' scenario.txt
@@ -63,6 +90,7 @@ grep -q '^PROBLEM' server.out && { cat server.out; fail "the server's expected r
 [ "$(grep -c 'EVENT	GED_APPLICATION_INITED(' capture.txt)" -eq 1 ] || fail "the game restarted"
 [ -e W/patch.dat ] && fail "a patch was installed"
 [ -e W/temppatch.dat ] && fail "the refused download was left behind"
+grep -q '&version=1.0.6.0&channelid=0$' http.log || fail "no server list request: $(cat http.log)"
 for s in "${secrets[@]}"; do
   grep -rlF -e "$s" host.out host.err capture.txt server.out http.log peer.out W && fail "a secret shows"
 done
