@@ -152,6 +152,12 @@ grep -q '^PROBLEM' server.out && { cat server.out; fail "the server's expected r
 [ "$(grep -c '^/files/version.txt$' http.log)" -eq 2 ] && [ "$(grep -c '^/files/patch.dat$' http.log)" -eq 1 ] ||
   fail "the resource server's requests: $(cat http.log)"
 cmp -s served/patch.dat W/patch.dat || fail "the patch package was not installed"
+# The download window heard the transfer under way: the package's size
+# first, part of it received second.
+size=$(stat -c %s served/patch.dat)
+sed -n 's/^[0-9]*\tEVENT\tGED_DOWNLOAD_RES_SCHEDULE_CHANGED("\([0-9]*\)", "\([0-9]*\)")$/\1 \2/p' capture.txt |
+  awk -v size="$size" '$1 == size && $2 > 0 && $2 < size { part = 1 } END { exit !part }' ||
+  fail "no progress of the patch download: $(grep -c SCHEDULE_CHANGED capture.txt) events"
 [ -e W/temppatch.dat ] && fail "the download was left beside the patch"
 grep -rlF -e "$password" -e "$session" -e "$device" -e "$session_key" host.out host.err capture.txt server.out http.log peer.out W &&
   fail "a secret shows"

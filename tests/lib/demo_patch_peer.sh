@@ -30,6 +30,9 @@ serve_demo_patch() {
   else
     "$pack" --bare --compress --encipher create served/patch.dat "$src/demo/patch" > pack.out 2>&1 ||
       fail "game_pack: $(cat pack.out)"
+    # Sent in four pieces a tenth of a second apart, so that the download
+    # window shows the transfer under way.
+    echo "4 0.1" > served/patch.dat.pace
     md5=$(md5sum served/patch.dat | cut -d' ' -f1 | tr a-f A-F)
     signature=$("$pack" sign keys/patch.pem served/patch.dat) || fail "game_pack sign"
     case $offer in
