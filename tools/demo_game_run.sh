@@ -6,14 +6,20 @@
 #   demo_game_run.sh --window BUILD_DIR WORK_DIR [- [HOST_OPTIONS...]]
 #                                                      a window, for the mouse
 # The server plays demo/play/demo.scn (its first connection's end stops it,
-# two minutes at most); the host runs with a fresh writable folder, the SDK
-# stand-in's answers (demo/play/sdk.txt) and, headless, the scripted player
-# (demo/play/player.txt), saving a shot of each window as it shows. Checked:
-# no error box, the milestones of the capture in order, the server's expected
-# requests, no secret in any output or in the writable folder, and with
-# REFS_DIR each shot equal to REFS_DIR/<window script>.png (±2). Prints the
-# shots' folder.
+# two minutes at most); the HTTP peer serves the platform's server list and
+# the resource server, which offers demo/patch/ as a signed patch package
+# (tests/lib/demo_patch_peer.sh; three minutes at most, and never past this
+# script); the host runs with a fresh writable folder whose settings name the
+# list and the patch key, the SDK stand-in's answers (demo/play/sdk.txt) and,
+# headless, the scripted player (demo/play/player.txt), saving a shot of each
+# window as it shows. Checked: no error box, the milestones of the capture in
+# order (the patch installed, the restart, the check that finds nothing
+# newer, the game), the list's query, the server's expected requests, no
+# secret in any output or in the writable folder, and with REFS_DIR each shot
+# equal to REFS_DIR/<window script>.png (±2). Prints the shots' folder.
 set -u
+# The same run on any machine: times in UTC, texts in the C locale.
+export TZ=UTC LC_ALL=C
 window=
 if [ "${1:-}" = --window ]; then window=1; shift; fi
 build=$(cd "$1" && pwd) work=$2 refs=${3:--}
@@ -27,10 +33,16 @@ rm -rf "$work" && mkdir -p "$work/W" || exit 1
 cd "$work" || exit 1
 fail() { echo "FAIL: demo game: $*"; exit 1; }
 . "$src/tests/lib/test_server.sh"
+. "$src/tests/lib/demo_patch_peer.sh"
 
 # Secrets the run must never show: the typed password, the SDK's session,
 # the device id and the session key the server's login reply gives.
 password=demo-pass-2231 session=demo-session-4417 device=demo-device-8812 session_key=792353564
+
+# The patch's login window is the shipped one with another heading: a
+# change to the shipped window must reach the patch's copy too.
+sed 's|Value="Log in to play / 登录游戏"|Value="Log in / 登录"|' "$src/demo/patch/DemoLogin.uii" |
+  cmp -s - "$src/demo/ui/DemoLogin.uii" || fail "demo/patch/DemoLogin.uii is not demo/ui/DemoLogin.uii with the patched heading"
 
 sed -e 's/^limit time .*/limit time 120/' -e 's/^limit connections .*/limit connections 1/' \
   "$src/demo/play/demo.scn" > scenario.txt
@@ -39,11 +51,13 @@ sed -e 's/^limit time .*/limit time 120/' -e 's/^limit connections .*/limit conn
   fail "game_battle: $(tail -3 battle.out)"
 start_test_server "$server" scenario.txt
 trap 'kill $server_pid 2>/dev/null' EXIT
+serve_demo_patch "$src" "$build" "$work/W" patch
 
 common=(--data "$build/demo" --writable "$work/W" --server "127.0.0.1:$port" --realtime --sdk "$src/demo/play/sdk.txt"
   --device-id "$device" --capture capture.txt --fail-on-box "$@")
 if [ -n "$window" ]; then
-  echo "demo game: log in with any account, play a stage, quit from the main screen (server on port $port)"
+  echo "demo game: agree to the patch, log in with any account, play a stage, quit from the main screen" \
+    "(server on port $port, HTTP peer on port $peer_port)"
   "$host" "${common[@]}" --window > host.out 2> host.err
   echo "demo game: host exited $?; record in $work"
   exit 0
@@ -61,12 +75,27 @@ grep -q '	BOX	' capture.txt && { grep '	BOX	' capture.txt; fail "a box was shown
 # The milestones, in this order: the events of the capture, then what the
 # scripts printed.
 {
-  sed -n 's/^[0-9]*\tEVENT\t\(\(GED_QVSDK_LOGIN\|GED_LOGIN_SCCEED\|GED_ENTER_GAME\|GED_GAME_STATE_[A-Z]*\|DEMO_YOUR_TURN\)(.*\)/\1/p' capture.txt
-  grep -E '^(DemoHome|DemoCombat|DemoLogin|DemoMail|DemoFriends|DemoShop|DemoConnect): ' host.out |
-    grep -v '^DemoCombat: server stage '
+  sed -n 's/^[0-9]*\tEVENT\t\(\(GED_APPLICATION_INITED\|GED_NEED_DOWNLOAD_RES\|GED_DOWNLOADER_STATE_CHANGED\|GED_QVSDK_LOGIN\|GED_LOGIN_SCCEED\|GED_ENTER_GAME\|GED_GAME_STATE_[A-Z]*\|DEMO_YOUR_TURN\)(.*\)/\1/p' capture.txt
+  grep -E '^(DemoMain_Init: start-up|(DemoDownload|DemoHome|DemoCombat|DemoLogin|DemoMail|DemoFriends|DemoShop|DemoConnect): )' host.out |
+    grep -v '^DemoCombat: server stage ' | sed 's/, game state .*//; s|checking http://127.0.0.1:[0-9]*/|checking http://127.0.0.1:PORT/|'
 } > milestones.txt
 cat > milestones.want <<'EOF'
+GED_APPLICATION_INITED()
 GED_QVSDK_LOGIN("1")
+GED_GAME_STATE_DOWNLOAD("")
+GED_DOWNLOADER_STATE_CHANGED("1")
+GED_NEED_DOWNLOAD_RES("1")
+GED_DOWNLOADER_STATE_CHANGED("2")
+GED_DOWNLOADER_STATE_CHANGED("3")
+GED_DOWNLOADER_STATE_CHANGED("5")
+GED_DOWNLOADER_STATE_CHANGED("5")
+GED_GAME_STATE_LOGIN("")
+GED_APPLICATION_INITED()
+GED_QVSDK_LOGIN("1")
+GED_GAME_STATE_DOWNLOAD("")
+GED_DOWNLOADER_STATE_CHANGED("1")
+GED_DOWNLOADER_STATE_CHANGED("5")
+GED_GAME_STATE_LOGIN("")
 GED_LOGIN_SCCEED("0")
 GED_ENTER_GAME()
 GED_GAME_STATE_RUN("")
@@ -75,6 +104,19 @@ DEMO_YOUR_TURN("1")
 GED_GAME_STATE_RUN("")
 GED_GAME_STATE_COMBAT("")
 GED_GAME_STATE_RUN("")
+DemoMain_Init: start-up 1
+DemoDownload: asking for the server list
+DemoConnect: waiting for the server
+DemoDownload: checking http://127.0.0.1:PORT/files/
+DemoDownload: patch offered, enforced 1
+DemoDownload: download agreed
+DemoDownload: patch installed
+DemoDownload: restarting on the new resources
+DemoMain_Init: start-up 2
+DemoDownload: asking for the server list
+DemoConnect: waiting for the server
+DemoDownload: checking http://127.0.0.1:PORT/files/
+DemoDownload: nothing newer
 DemoLogin: account login for demo-player
 DemoHome: Hero, level 4, gold 1250
 DemoCombat: copy 1 begins
@@ -115,15 +157,30 @@ diff server_stages.want server_stages.txt > server_stages.diff || { head server_
 # Every button plays the click ("click" of table "audio").
 [ "$(grep -c 'AUDIO	playEffect .*/click.ogg' capture.txt)" -ge 10 ] || fail "the buttons played no click"
 grep -q '^PROBLEM' server.out && { cat server.out; fail "the server's expected requests"; }
-grep -rlF -e "$password" -e "$session" -e "$device" -e "$session_key" host.out host.err capture.txt server.out W &&
+# The platform heard the client's version and channel with each list
+# request; the resource server was asked twice and gave its patch once.
+[ "$(grep -c '^/files/list.xml?game=demo&version=1.0.6.0&channelid=0$' http.log)" -eq 2 ] ||
+  fail "the server list requests: $(cat http.log)"
+[ "$(grep -c '^/files/version.txt$' http.log)" -eq 2 ] && [ "$(grep -c '^/files/patch.dat$' http.log)" -eq 1 ] ||
+  fail "the resource server's requests: $(cat http.log)"
+cmp -s served/patch.dat W/patch.dat || fail "the patch package was not installed"
+# The download window heard the transfer under way: the package's size
+# first, part of it received second.
+size=$(stat -c %s served/patch.dat)
+sed -n 's/^[0-9]*\tEVENT\tGED_DOWNLOAD_RES_SCHEDULE_CHANGED("\([0-9]*\)", "\([0-9]*\)")$/\1 \2/p' capture.txt |
+  awk -v size="$size" '$1 == size && $2 > 0 && $2 < size { part = 1 } END { exit !part }' ||
+  fail "no progress of the patch download: $(grep -c SCHEDULE_CHANGED capture.txt) events"
+[ -e W/temppatch.dat ] && fail "the download was left beside the patch"
+grep -rlF -e "$password" -e "$session" -e "$device" -e "$session_key" host.out host.err capture.txt server.out http.log peer.out W &&
   fail "a secret shows"
 
 # One shot per window shown, each equal to its reference.
 # DEMO_NOTICE_SHOWN: the main screen with its notice at rest in the marquee.
-want_shots="DEMO_NOTICE_SHOWN.png DemoCombat.png DemoCombat_2.png DemoConnect.png DemoFriends.png DemoHome.png"
-want_shots="$want_shots DemoHome_2.png DemoHome_3.png DemoHome_4.png"
+want_shots="DEMO_NOTICE_SHOWN.png DemoCombat.png DemoCombat_2.png DemoConnect.png DemoConnect_2.png DemoConnect_3.png"
+want_shots="$want_shots DemoDownload.png DemoFriends.png"
+want_shots="$want_shots DemoHome.png DemoHome_2.png DemoHome_3.png DemoHome_4.png"
 want_shots="$want_shots DemoHome_5.png DemoHome_6.png DemoLogin.png DemoMail.png DemoResult.png DemoResult_2.png"
-want_shots="$want_shots DemoShop.png DemoStages.png DemoTitle.png"
+want_shots="$want_shots DemoShop.png DemoStages.png DemoTitle.png DemoTitle_2.png"
 [ "$(cd shots && ls | LC_ALL=C sort | tr '\n' ' ')" = "$want_shots " ] || fail "shots: $(ls shots | tr '\n' ' ')"
 if [ -n "$refs" ]; then
   for shot in $want_shots; do

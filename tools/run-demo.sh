@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the host, the test game server and the
 # demo data optimised, and plays the demo game once against the test server
-# on 127.0.0.1: the scripted player (demo/play/player.txt) logs in, opens the
-# stages, plays a local battle, reads the result and quits. The run is
+# and the HTTP peer (server list, resource server) on 127.0.0.1: the scripted
+# player (demo/play/player.txt) agrees to the offered patch, logs in after
+# the restart on it, opens the stages, plays a local battle, reads the result
+# and quits. The run is
 # checked (tools/demo_game_run.sh) and a shot of every window is saved; the
 # last line names their folder. With --window the same game opens in a
 # desktop window against the same server, for the mouse. Further options go
@@ -29,7 +31,7 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 build=${BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build" -j "$(nproc)" --target game_host game_test_server game_shot_compare game_battle demo_data
+cmake --build "$build" -j "$(nproc)" --target game_host game_test_server game_shot_compare game_battle game_pack demo_data
 if [ "${1:-}" = --window ]; then
   shift
   exec tools/demo_game_run.sh --window "$build" "$build/demo_window" - "$@"

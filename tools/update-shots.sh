@@ -126,14 +126,14 @@ rm -f tests/shots/demo_game/*.png
 cp "$work/run/shots/"*.png tests/shots/demo_game/
 rm -rf "$work"
 # The demo game's fault runs: each window of the run, its prompt included.
-mkdir -p tests/shots/demo_game/wrong_password
-rm -f tests/shots/demo_game/wrong_password/*.png
-work=$(mktemp -d)
-tests/host/demo_fault_run.sh wrong_password "$build" "$work/run" tests/shots/demo_game/wrong_password || true
-cp "$work/run/shots/"*.png tests/shots/demo_game/wrong_password/
-mkdir -p tests/shots/demo_game/social_refused
-rm -f tests/shots/demo_game/social_refused/*.png
-tests/host/demo_fault_run.sh social_refused "$build" "$work/run" tests/shots/demo_game/social_refused || true
-cp "$work/run/shots/"*.png tests/shots/demo_game/social_refused/
-rm -rf "$work"
-ls -l tests/shots tests/shots/demo_game tests/shots/demo_game/wrong_password tests/shots/demo_game/social_refused
+fault_cases="wrong_password social_refused list_refused patch_md5 patch_sign"
+for case in $fault_cases; do
+  mkdir -p "tests/shots/demo_game/$case"
+  rm -f "tests/shots/demo_game/$case/"*.png
+  work=$(mktemp -d)
+  tests/host/demo_fault_run.sh "$case" "$build" "$work/run" "tests/shots/demo_game/$case" || true
+  cp "$work/run/shots/"*.png "tests/shots/demo_game/$case/"
+  rm -rf "$work"
+done
+ls -l tests/shots tests/shots/demo_game
+for case in $fault_cases; do ls -l "tests/shots/demo_game/$case"; done

@@ -1,6 +1,7 @@
 -- The login window. Once the game is up and a game server is set, the
--- account SDK starts; when it has logged in, the title gives way to this
--- window. Its button sends the account login with the SDK's session; a
+-- account SDK starts (after a patch restart it is already up and only logs
+-- in again); when it has logged in and the patch step is over, the title
+-- gives way to this window. Its button sends the account login with the SDK's session; a
 -- successful account login is followed by the key login, and the title's
 -- handler enters the run state on GED_ENTER_GAME. A failure shows in
 -- DemoPrompt; its Retry (GED_LOGIN_REQ) empties the password box for another
@@ -13,8 +14,7 @@ function DemoLogin_Init()
     local w = Global:GetUIInterface("DemoLogin")
     w:GetUINodeByName("PassBox"):SetInputMask(true)
     w:GetUINodeByName("Login"):SetEvent("Activate", "DemoClick() DemoLogin_OnLogin()")
-    for _, name in ipairs({ "GED_APPLICATION_INITED", "GED_QVSDK_LOGIN", "GED_LOGIN_SCCEED", "GED_GAME_STATE_RUN",
-                            "GED_LOGIN_REQ" }) do
+    for _, name in ipairs({ "GED_APPLICATION_INITED", "GED_LOGIN_SCCEED", "GED_GAME_STATE_RUN", "GED_LOGIN_REQ" }) do
         Global:UICommandRegister(w, name)
     end
 end
@@ -25,11 +25,12 @@ function DemoLogin_OnClose() Global:UIHide(Global:GetUIInterface("DemoLogin")) e
 
 function DemoLogin_OnEvent(name)
     local arg = Global:GetEventParam(0)
-    if name == "GED_APPLICATION_INITED" then
-        if Global:GetServerIP() ~= "" then ZunSdk:ZunSdk_Init() end
-    elseif name == "GED_QVSDK_LOGIN" and arg == "1" then
-        Global:UIHide(Global:GetUIInterface("DemoTitle"))
-        Global:UIShow(Global:GetUIInterface("DemoLogin"))
+    if name == "GED_APPLICATION_INITED" and Global:GetServerIP() ~= "" then
+        if ZunSdk:ZunSdk_GetInited() then
+            ZunSdk:ZunSdk_Login()
+        else
+            ZunSdk:ZunSdk_Init()
+        end
     elseif name == "GED_LOGIN_SCCEED" and arg == "0" and DemoLogin.sent then
         Global:SendMsgKeyLogin()
     elseif name == "GED_LOGIN_REQ" and DemoLogin.sent then
@@ -40,6 +41,12 @@ function DemoLogin_OnEvent(name)
         DemoLogin_OnClose()
         DemoHome_Show()
     end
+end
+
+-- The patch step is over (DemoDownload): the title gives way to the login.
+function DemoLogin_Show()
+    Global:UIHide(Global:GetUIInterface("DemoTitle"))
+    Global:UIShow(Global:GetUIInterface("DemoLogin"))
 end
 
 function DemoLogin_OnLogin()

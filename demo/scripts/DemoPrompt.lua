@@ -1,6 +1,10 @@
--- The login prompt: the title shows it with a key of table "prompt"; its
--- Retry area hides it and asks for the login again (GED_LOGIN_REQ), which
--- whoever drives the login answers.
+-- The prompt: the title shows it with a key of table "prompt" (or a text
+-- of its own); its Retry area hides it and asks for the login again
+-- (GED_LOGIN_REQ), which whoever drives the login answers, unless whoever
+-- showed it left another way on in DemoPrompt.retry (the patch step goes on
+-- to the login).
+
+DemoPrompt = DemoPrompt or { retry = nil }
 
 function DemoPrompt_Init()
     local w = Global:GetUIInterface("DemoPrompt")
@@ -24,5 +28,11 @@ end
 function DemoPrompt_OnRetry()
     print("DemoPrompt_OnRetry")
     Global:UIHide(Global:GetUIInterface("DemoPrompt"))
-    Global:PushEvent("GED_LOGIN_REQ")
+    local retry = DemoPrompt.retry
+    DemoPrompt.retry = nil
+    if retry then
+        retry()
+    else
+        Global:PushEvent("GED_LOGIN_REQ")
+    end
 end

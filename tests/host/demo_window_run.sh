@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
 # The demo game in a window on a virtual display of its own, played by
-# xdotool clicks and typing against the test game server: login, a stage, a
-# deploy, the result, quit. The first frames of the title, the main screen,
-# the stages and the battle equal the headless run's references (±2). (The
-# login and result panels are left out: their stretched panel image differs
-# from the headless frame in one column of pixels at its inner edge, where
-# the window's off-screen buffer samples the neighbouring texel.)
+# xdotool clicks and typing against the test game server: consent to the
+# offered patch, login after the restart, a stage, a deploy, the result, quit.
+# The first frames of the title, the main screen, the stages and the battle
+# equal the headless run's references (±2). (The login and result panels
+# are left out: their stretched panel image differs from the headless frame
+# in one column of pixels at its inner edge, where the window's off-screen
+# buffer samples the neighbouring texel.)
 # usage: demo_window_run.sh BUILD_DIR WORK_DIR REFS_DIR
 set -u
+# The same run on any machine: times in UTC, texts in the C locale.
+export TZ=UTC LC_ALL=C
 build=$(cd "$1" && pwd) out=$2 refs=$(cd "$3" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
 rm -rf "$out" && mkdir -p "$out/W" || exit 1
 cd "$out" || exit 1
 fail() { echo "FAIL: demo window run: $*"; tail -n 5 host.out 2>/dev/null; exit 1; }
 . "$src/tests/lib/test_server.sh"
+. "$src/tests/lib/demo_patch_peer.sh"
 
 xvfb_pid="" host_pid=""
 cleanup() {
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null
+  exec 3>&-  # the HTTP peer's input: it stops
   wait 2>/dev/null
 }
 trap cleanup EXIT
@@ -35,6 +40,7 @@ for _ in $(seq 100); do xdotool getdisplaygeometry > /dev/null 2>&1 && break; sl
 sed -e 's/^limit time .*/limit time 120/' -e 's/^limit connections .*/limit connections 1/' -e '/^expect /d' -e '/battle\.frames/d' \
   "$src/demo/play/demo.scn" > scenario.txt
 start_test_server "$build/tools/test_server/game_test_server" scenario.txt
+serve_demo_patch "$src" "$build" "$out/W" patch
 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$build/host/game_host" --data "$build/demo" \
   --writable "$out/W" --server "127.0.0.1:$port" --sdk "$src/demo/play/sdk.txt" --window --shot-windows shots \
   --capture capture.txt --fail-on-box > host.out 2>&1 &
@@ -60,6 +66,8 @@ done
 # 1136x640 frame unscaled.
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
 
+wait_for "shots/DemoDownload.png"
+click 568 455
 wait_for "shots/DemoLogin.png"
 click 568 279 && xdotool type --delay 30 demo-player
 click 568 373 && xdotool type --delay 30 demo-pass-2231

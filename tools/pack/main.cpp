@@ -16,8 +16,8 @@
 // same), --compress, --encipher (entities added by create/add), --bare
 // (create: name entities by their bare file name, as the game looks them
 // up; the default is the path relative to the folder), --exclude NAME
-// (create: skip files with this bare name; may repeat). Keys are never
-// printed.
+// (create: skip files and folders with this bare name; may repeat). Keys
+// are never printed.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -82,13 +82,16 @@ uint32_t flagsFor(const Options& o) {
     return f;
 }
 
-void collect(const std::string& root, const std::string& rel, std::vector<std::string>& out) {
+// Every regular file under root/rel, in name order; a folder or file whose
+// bare name is excluded is skipped whole.
+void collect(const std::string& root, const std::string& rel, const std::set<std::string>& exclude,
+             std::vector<std::string>& out) {
     DIR* d = opendir((root + "/" + rel).c_str());
     if (!d) return;
     std::vector<std::string> names;
     while (dirent* ent = readdir(d)) {
         std::string n = ent->d_name;
-        if (n != "." && n != "..") names.push_back(n);
+        if (n != "." && n != ".." && !exclude.count(n)) names.push_back(n);
     }
     closedir(d);
     std::sort(names.begin(), names.end());
@@ -97,7 +100,7 @@ void collect(const std::string& root, const std::string& rel, std::vector<std::s
         struct stat st;
         if (stat((root + "/" + r).c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode))
-            collect(root, r, out);
+            collect(root, r, exclude, out);
         else if (S_ISREG(st.st_mode))
             out.push_back(r);
     }
@@ -114,10 +117,9 @@ int create(const Options& o, const std::string& package, const std::string& fold
     NPK_PACKAGE p = nullptr;
     npk_package_alloc(&p, key);
     std::vector<std::string> files;
-    collect(folder, "", files);
+    collect(folder, "", o.exclude, files);
     for (const std::string& rel : files) {
         const std::string bare = bareName(rel);
-        if (o.exclude.count(bare)) continue;
         NPK_ENTITY e = nullptr;
         const std::string name = o.bare ? bare : rel;
         int r = npk_package_add_file(p, (folder + "/" + rel).c_str(), name.c_str(), &e);
@@ -357,7 +359,7 @@ int main(int argc, char** argv) {
     app.add_flag("--compress", o.compress, "compress the entities create and add write");
     app.add_flag("--encipher", o.encipher, "encipher the entities create and add write");
     app.add_flag("--bare", o.bare, "create: name entities by their bare file name, as the game looks them up");
-    app.add_option("--exclude", exclude, "create: skip files with this bare name (may repeat)")
+    app.add_option("--exclude", exclude, "create: skip files and folders with this bare name (may repeat)")
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("command", args, "the command and its arguments (see above)")

@@ -11,6 +11,8 @@ namespace {
 void listFiles(const std::string& root, const std::string& rel, std::set<std::string>& out) {
     for (const std::string& name : eng::FileAccess::listDir(root + "/" + rel)) {
         const std::string path = rel.empty() ? name : rel + "/" + name;
+        // patch/ is the demo game's patch package, not shipped data.
+        if (path == "patch") continue;
         if (eng::FileAccess::isDirectory(root + "/" + path))
             listFiles(root, path, out);
         else if (!rel.empty())

@@ -49,7 +49,10 @@ grep -q '^REQ 17 PktCS_Get_Item_Pack {session={user_id=0, session_key=<hidden>},
 grep -q '^REQ 19 PktCS_Get_Card_Group {session={user_id=0, session_key=<hidden>}, group_type=0}$' server.out ||
   fail "deck list request"
 grep -q '^PROBLEM' server.out && fail "server problems"
-grep -qE 'GED_CONNECT_CLOSE|GED_DISCONNECT|ConnectError|no process' host1.out host1.err && fail "the link did not stay open"
+# (The demo's scripts ask for the platform's server list after the SDK's
+# login; its wait indicator closing is not the game server's link.)
+grep -E 'GED_CONNECT_CLOSE|GED_DISCONNECT|ConnectError|no process' host1.out host1.err |
+  grep -qv 'GED_CONNECT_CLOSE("RequestServerAddress")' && fail "the link did not stay open"
 grep -q 'DRIVE frame 3 GetDefaultAccount() = \*\*\*' host1.out || fail "default account call"
 account_file=W/AA878C37C30756EFA66EA39601CF9930
 [ "$(cat $account_file)" = "$(printf 'USER_DOC_DEFAULT_ACCOUNT_DATA\tdev-e2e-first-9931')" ] || fail "default account file"

@@ -51,7 +51,7 @@ void expectNoKey(const std::string& output, int keyId) {
 }  // namespace
 
 // Guards the tool's commands end to end: create from a folder (bare or
-// relative names, excluded files, the flags asked for), list, add, remove
+// relative names, excluded files and folders, the flags asked for), list, add, remove
 // and extract, with the package key of the chosen key id and never a key in
 // the output.
 TEST(PackTool, CreateListAddRemoveExtract) {
@@ -64,9 +64,13 @@ TEST(PackTool, CreateListAddRemoveExtract) {
     writeFile(src + "/sub/t.txt", text);
     writeFile(src + "/sub/n.bin", noise);
     writeText(src + "/CMakeLists.txt", "not packed");
+    // A folder of files that would shadow the others under their bare names.
+    mkdir((src + "/held").c_str(), 0700);
+    writeText(src + "/held/a.txt", "held back");
     const std::string pkg = dir + "data.dat";
 
-    ToolRun r = pack(dir, "--bare --compress --encipher --exclude CMakeLists.txt create '" + pkg + "' '" + src + "'");
+    ToolRun r = pack(
+        dir, "--bare --compress --encipher --exclude CMakeLists.txt --exclude held create '" + pkg + "' '" + src + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     expectNoKey(r.output, 0);
     NPK_PACKAGE p = openWithId(pkg, 0);
