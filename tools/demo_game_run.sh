@@ -34,8 +34,9 @@ password=demo-pass-2231 session=demo-session-4417 device=demo-device-8812 sessio
 
 sed -e 's/^limit time .*/limit time 120/' -e 's/^limit connections .*/limit connections 1/' \
   "$src/demo/play/demo.scn" > scenario.txt
-# The server battle the test server replays: a local battle's frames.
-"$build/tools/battle/game_battle" --data "$build/demo" --camp0 computer --record battle.frames > battle.out 2>&1 ||
+# The server battle the test server replays: a local battle's frames, the
+# opponent holding the Guardian.
+"$build/tools/battle/game_battle" --data "$build/demo" --camp0 computer --computer-card 1003 --record battle.frames > battle.out 2>&1 ||
   fail "game_battle: $(tail -3 battle.out)"
 start_test_server "$server" scenario.txt
 trap 'kill $server_pid 2>/dev/null' EXIT
@@ -48,7 +49,8 @@ if [ -n "$window" ]; then
   echo "demo game: host exited $?; record in $work"
   exit 0
 fi
-timeout 150 "$host" "${common[@]}" --touches "$src/demo/play/player.txt" --shot-windows shots --seconds 150 \
+timeout 150 "$host" "${common[@]}" --touches "$src/demo/play/player.txt" --shot-windows shots \
+  --shot-on DEMO_YOUR_TURN --seconds 150 \
   > host.out 2> host.err
 rc=$?
 wait $server_pid 2>/dev/null
@@ -62,7 +64,7 @@ grep -q '	BOX	' capture.txt && { grep '	BOX	' capture.txt; fail "a box was shown
 {
   sed -n 's/^[0-9]*\tEVENT\t\(\(GED_QVSDK_LOGIN\|GED_LOGIN_SCCEED\|GED_ENTER_GAME\|GED_GAME_STATE_[A-Z]*\|DEMO_YOUR_TURN\)(.*\)/\1/p' capture.txt
   grep -E '^(DemoHome|DemoCombat|DemoLogin|DemoMail|DemoFriends|DemoShop): ' host.out |
-    grep -v '^DemoCombat: server stage '
+    grep -v -e '^DemoCombat: server stage ' -e '^DemoCombat: action '
 } > milestones.txt
 cat > milestones.want <<'EOF'
 GED_QVSDK_LOGIN("1")
@@ -109,7 +111,7 @@ grep -rlF -e "$password" -e "$session" -e "$device" -e "$session_key" host.out h
   fail "a secret shows"
 
 # One shot per window shown, each equal to its reference.
-want_shots="DemoCombat.png DemoCombat_2.png DemoFriends.png DemoHome.png DemoHome_2.png DemoHome_3.png DemoHome_4.png"
+want_shots="DEMO_YOUR_TURN.png DemoCombat.png DemoCombat_2.png DemoFriends.png DemoHome.png DemoHome_2.png DemoHome_3.png DemoHome_4.png"
 want_shots="$want_shots DemoHome_5.png DemoHome_6.png DemoLogin.png DemoMail.png DemoResult.png DemoResult_2.png"
 want_shots="$want_shots DemoShop.png DemoStages.png DemoTitle.png"
 [ "$(cd shots && ls | sort | tr '\n' ' ')" = "$want_shots " ] || fail "shots: $(ls shots | tr '\n' ' ')"

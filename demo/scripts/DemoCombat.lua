@@ -46,6 +46,7 @@ function DemoCombat_ExpectServerBattle() DemoCombat.server = true end
 function DemoCombat_Start(copy)
     DemoCombat.server = false
     DemoCombat.copy, DemoCombat.waiting, DemoCombat.card, DemoCombat.active = copy, false, nil, true
+    DemoCombat.log = {}
     Combat:SetCombatType(0)
     GameState:StateChangeToCombat()
     Combat:AddInitCard(PLAYER, PLAYER_CARD)
@@ -58,12 +59,91 @@ end
 
 local function setText(w, node, text) w:GetUINodeByName(node):SetText(text, true) end
 
-function DemoCombat_Refresh()
+-- A card's picture and name: card 1001 has the demo's first picture, the
+-- others one of their own (tools/gen_demo_cards.py draws them).
+local function cardPicture(tab) return tab == PLAYER_CARD and "card.png" or ("card_" .. tab .. ".png") end
+
+local function cardName(tab)
+    local text = Global:GetStrByDic("CARD_" .. tab .. "_NAME")
+    return (text ~= nil and text ~= "") and text or ("Card " .. tab)
+end
+
+local EFFECT_MODIFY_HP = 1
+local RECORD_SKILL, RECORD_BUFF, RECORD_VICTIM = 0, 1, 3
+
+-- Who an object is, for the action lines: a card's name or a commander.
+local function whoIs(id)
+    if id == 0 then return "?" end
+    if Combat:GetObjectPos(id) == 0 then
+        return Combat:GetObjectCamp(id) == Combat:GetHostCamp() and "Your commander" or "Enemy commander"
+    end
+    return cardName(Combat:GetCardTabID(id))
+end
+
+-- The records of the stage just reached: each skill use with what its buffs
+-- did to HP, each buff that acted by itself, and each object killed. The
+-- HP changes are summed per object for the field labels; the last three
+-- action lines stay on the window.
+local function playRecords(w)
+    local changes, lines = {}, {}
+    local function effectOf(kind, id, _, applied)
+        if kind == EFFECT_MODIFY_HP and id ~= 0 and applied ~= 0 then
+            changes[id] = (changes[id] or 0) + applied
+            return (applied > 0 and " +" or " ") .. applied .. " " .. whoIs(id)
+        end
+        return ""
+    end
+    local queues = { Combat:GetRecordQueueIdList() }
+    for q = 2, (queues[1] or 0) + 1 do
+        local queue = queues[q]
+        for g = 0, 6 do
+            for b = 0, Combat:GetRecordBatchNum(queue, g) - 1 do
+                for e = 0, Combat:GetRecordBatchEntryNum(queue, g, b) - 1 do
+                    local kind = Combat:GetRecordEntryType(queue, g, b, e)
+                    if kind == RECORD_SKILL then
+                        local skill, user, _, _, _, _, _, children = Combat:GetRecordEntrySkill(queue, g, b, e)
+                        local acts = ""
+                        for child = 0, children - 1 do
+                            for slot = 0, 3 do
+                                acts = acts .. effectOf(Combat:GetRecordEffectofEntrySkill(queue, g, b, e, child, slot))
+                            end
+                        end
+                        -- A skill that changed no HP (a deal, an entry) is not worth a line.
+                        if acts ~= "" then
+                            lines[#lines + 1] = whoIs(user) .. ": " .. (Global:GetTableData_Skill(skill) or "skill") .. acts
+                        end
+                    elseif kind == RECORD_BUFF then
+                        local line = ""
+                        for slot = 0, 3 do line = line .. effectOf(Combat:GetRecordEffect(queue, g, b, e, slot)) end
+                        if line ~= "" then lines[#lines + 1] = "Buff:" .. line end
+                    elseif kind == RECORD_VICTIM then
+                        local id = Combat:GetRecordEntryVictim(queue, g, b, e)
+                        lines[#lines + 1] = whoIs(id) .. " falls"
+                    end
+                end
+            end
+        end
+    end
+    for _, line in ipairs(lines) do
+        print("DemoCombat: action " .. line)
+        table.insert(DemoCombat.log, 1, line)
+        DemoCombat.log[4] = nil
+    end
+    for i = 1, 3 do setText(w, "Log" .. i, DemoCombat.log[i] or "") end
+    return changes
+end
+
+function DemoCombat_Refresh(changes)
+    changes = changes or {}
     local w = Global:GetUIInterface("DemoCombat")
+    local function change(id)
+        local d = changes[id]
+        return d and ("  " .. (d > 0 and "+" or "") .. d) or ""
+    end
     local function commander(camp)
         local hp, maxHp = Combat:GetCmdHP(camp)
         local sp, maxSp = Combat:GetCmdSP(camp)
-        return "HP " .. hp .. "/" .. maxHp .. "  SP " .. sp .. "/" .. maxSp
+        return "HP " .. hp .. "/" .. maxHp .. "  SP " .. sp .. "/" .. maxSp .. change(Combat:GetObjectID(camp, AREA_FIELD, 0))
     end
     local me = Combat:GetHostCamp()
     local other = 1 - me
@@ -72,7 +152,13 @@ function DemoCombat_Refresh()
     for i = 1, 6 do
         for camp, prefix in pairs({ [me] = "Slot", [other] = "Enemy" }) do
             local id = Combat:GetObjectID(camp, AREA_FIELD, i)
-            setText(w, prefix .. i .. "Hp", id ~= 0 and ("HP " .. Combat:GetObjectHP(id)) or "")
+            setText(w, prefix .. i .. "Hp", id ~= 0 and ("HP " .. Combat:GetObjectHP(id) .. change(id)) or "")
+            local picture = id ~= 0 and cardPicture(Combat:GetCardTabID(id)) or "input_box.png"
+            if camp == me then
+                w:GetUINodeByName(prefix .. i):SetNormalImage(picture)
+            else
+                w:GetUINodeByName(prefix .. i):SetTextrueName(picture)
+            end
         end
     end
     for i = 0, 2 do
@@ -80,7 +166,9 @@ function DemoCombat_Refresh()
         local card = w:GetUINodeByName("Hand" .. i)
         card:SetOpacity(id ~= 0 and 255 or 60)
         card:SetEnable(id ~= 0)
-        setText(w, "Hand" .. i .. "Cost", id ~= 0 and ("Card " .. Combat:GetObjectTabLeaderShip(id)) or "")
+        card:SetNormalImage(id ~= 0 and cardPicture(Combat:GetCardTabID(id)) or "card.png")
+        setText(w, "Hand" .. i .. "Cost", id ~= 0 and ("Cost " .. Combat:GetObjectTabLeaderShip(id)) or "")
+        setText(w, "Hand" .. i .. "Name", id ~= 0 and cardName(Combat:GetCardTabID(id)) or "")
     end
 end
 
@@ -94,7 +182,7 @@ end
 local function showStage(w)
     local state, phase = tonumber(Global:GetEventParam(0)), tonumber(Global:GetEventParam(1))
     setText(w, "Stage", "Stage " .. state .. "." .. phase)
-    DemoCombat_Refresh()
+    DemoCombat_Refresh(playRecords(w))
     return state, phase
 end
 
@@ -112,8 +200,8 @@ local function serverBattleEvent(name)
         print("DemoCombat: server battle begins")
         if Combat:GetStateID() == 0 then Combat:Begin() end
         -- Nothing of the last battle stays on the window.
-        setText(w, "Stage", "")
-        setText(w, "Hint", "")
+        DemoCombat.log = {}
+        for _, node in ipairs({ "Stage", "Hint", "Log1", "Log2", "Log3" }) do setText(w, node, "") end
         DemoCombat_Refresh()
         Global:UIShow(w)
     elseif name == "GED_COMBAT_STAGE_CHANGED" then
