@@ -62,26 +62,55 @@ grep -q '	BOX	' capture.txt && { grep '	BOX	' capture.txt; fail "a box was shown
 # The milestones, in this order: the events of the capture, then what the
 # scripts printed.
 {
-  sed -n 's/^[0-9]*\tEVENT\t\(\(GED_QVSDK_LOGIN\|GED_LOGIN_SCCEED\|GED_ENTER_GAME\|GED_GAME_STATE_[A-Z]*\|DEMO_YOUR_TURN\)(.*\)/\1/p' capture.txt
-  grep -E '^(DemoHome|DemoCombat|DemoLogin|DemoMail|DemoFriends|DemoShop): ' host.out |
-    grep -v -e '^DemoCombat: server stage ' -e '^DemoCombat: action '
+  sed -n 's/^[0-9]*\tEVENT\t\(\(GED_QVSDK_LOGIN\|GED_LOGIN_SCCEED\|GED_ENTER_GAME\|GED_GAME_STATE_[A-Z]*\|DEMO_YOUR_TURN\|GED_COPY_[A-Z_]*\)(.*\)/\1/p' capture.txt
+  grep -E '^(DemoHome|DemoCombat|DemoLogin|DemoMail|DemoFriends|DemoShop|DemoStages|DemoResult): ' host.out |
+    grep -v -e '^DemoCombat: server stage ' -e '^DemoCombat: server action '
 } > milestones.txt
 cat > milestones.want <<'EOF'
 GED_QVSDK_LOGIN("1")
 GED_LOGIN_SCCEED("0")
 GED_ENTER_GAME()
 GED_GAME_STATE_RUN("")
+GED_COPY_REFRESH("4")
 GED_GAME_STATE_COMBAT("")
 DEMO_YOUR_TURN("1")
+DEMO_YOUR_TURN("1")
+DEMO_YOUR_TURN("1")
+GED_COPY_COMBAT_RES("1")
 GED_GAME_STATE_RUN("")
 GED_GAME_STATE_COMBAT("")
 GED_GAME_STATE_RUN("")
 DemoLogin: account login for demo-player
 DemoHome: Hero, level 4, gold 1250
+DemoStages: 1 Open, 2 Locked
+DemoStages: start copy 1
 DemoCombat: copy 1 begins
-DemoCombat: your turn
+DemoCombat: your turn, hand Knight, Squire
 DemoCombat: deploy at 1
+DemoCombat: action Knight: attack -6 Guardian
+DemoCombat: action Guardian: attack -2 Knight
+DemoCombat: action Mender: mend +2 Guardian
+DemoCombat: your turn, hand Squire, Archer
+DemoCombat: deploy at 2
+DemoCombat: action Knight: attack -6 Guardian
+DemoCombat: action Guardian: attack -2 Knight
+DemoCombat: action Squire: attack -10 Enemy commander
+DemoCombat: action Mender: mend +2 Guardian
+DemoCombat: your turn, hand Archer
+DemoCombat: deploy at 4
+DemoCombat: action Knight: attack -6 Guardian
+DemoCombat: action Guardian: attack -2 Knight
+DemoCombat: action Squire: attack -10 Enemy commander
+DemoCombat: action Mender: mend +2 Guardian
+DemoCombat: action Knight: attack -6 Guardian
+DemoCombat: action Guardian: attack -2 Knight
+DemoCombat: action Guardian falls
+DemoCombat: action Squire: attack -10 Enemy commander
+DemoCombat: action Enemy commander falls
 DemoCombat: result 1
+DemoCombat: copy 1 stopped
+DemoCombat: copy result 1
+DemoResult: Award  120 / 0 / 15 / 0  items 1
 DemoHome: Hero, level 4, gold 1250
 DemoHome: GED_SHOW_PVP_WAITTING
 DemoHome: GED_SHOW_MATCH_OK
@@ -102,6 +131,15 @@ diff milestones.want milestones.txt > milestones.diff || { cat milestones.diff; 
 grep '^STAGE' battle.out > server_stages.want
 sed -n 's/^DemoCombat: server stage /STAGE /p' host.out > server_stages.txt
 diff server_stages.want server_stages.txt > server_stages.diff || { head server_stages.diff; fail "server battle stages"; }
+# Its records played: every HP change of the recording, in order.
+grep -o 'effect 1 \[-*[0-9]*, -*[0-9]*' battle.out | sed 's/.*, //' | grep -vx 0 > server_hp.want
+grep '^DemoCombat: server action ' host.out | grep -o ' [-+][0-9]* ' | tr -d ' +' > server_hp.txt
+[ -s server_hp.want ] && diff server_hp.want server_hp.txt > server_hp.diff ||
+  { head server_hp.diff; fail "server battle records"; }
+# The copy's stop carries the local battle's record: the Guardian killed,
+# the computer commander's 30 HP taken.
+grep -qF 'REQ 37 PktCS_Copy_Stop {outcome=0, session={user_id=1001, session_key=<hidden>}, copy_id=1, record={killed_cards=[{id=1003, count=1}], cmd_skills=[], cmd_damage=30,' server.out ||
+  { grep '^REQ 37' server.out; fail "the copy stop's record"; }
 [ "$(grep -c 'EVENT	GED_ENTER_GAME(' capture.txt)" -eq 1 ] || fail "entered the game more than once"
 [ "$(grep -c 'EVENT	GED_COMBAT_STAGE_CHANGED("12", "3")' capture.txt)" -eq 2 ] || fail "a battle did not end"
 # Every button plays the click ("click" of table "audio").
@@ -111,7 +149,7 @@ grep -rlF -e "$password" -e "$session" -e "$device" -e "$session_key" host.out h
   fail "a secret shows"
 
 # One shot per window shown, each equal to its reference.
-want_shots="DEMO_YOUR_TURN.png DemoCombat.png DemoCombat_2.png DemoFriends.png DemoHome.png DemoHome_2.png DemoHome_3.png DemoHome_4.png"
+want_shots="DEMO_YOUR_TURN.png DEMO_YOUR_TURN_2.png DEMO_YOUR_TURN_3.png DemoCombat.png DemoCombat_2.png DemoFriends.png DemoHome.png DemoHome_2.png DemoHome_3.png DemoHome_4.png"
 want_shots="$want_shots DemoHome_5.png DemoHome_6.png DemoLogin.png DemoMail.png DemoResult.png DemoResult_2.png"
 want_shots="$want_shots DemoShop.png DemoStages.png DemoTitle.png"
 [ "$(cd shots && ls | sort | tr '\n' ' ')" = "$want_shots " ] || fail "shots: $(ls shots | tr '\n' ' ')"

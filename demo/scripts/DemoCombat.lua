@@ -1,10 +1,14 @@
--- The battle window: a local battle against the computer. In each deploy
+-- The battle window. A copy (a local battle against the computer) starts
+-- when the server has answered the copy start: the start reply sets the
+-- battle up from the copy's plans and enters the combat state. In each deploy
 -- phase where the player holds a card it waits for a tap on a hand card,
 -- then one on a free field slot of the player's side (positions 1 to 6;
 -- the commander holds 0); DEMO_YOUR_TURN says so. Every other stage goes
--- on by itself. Both commanders' HP and SP, the
--- field and the hand are shown after each stage change; the result window
--- follows the battle's end.
+-- on by itself. After each stage change the window plays the stage's
+-- records (HP changes beside the cards and commanders, the last actions as
+-- lines) and shows both commanders' HP and SP, the field and the hand. At
+-- the battle's end the copy stop carries the battle's record to the server;
+-- its answer shows the result window with the award.
 --
 -- A server battle begins when the server has paired the player: the combat
 -- state is entered, the battle begun, and each state change the server
@@ -18,6 +22,7 @@ local PLAYER, COMPUTER = 0, 1
 local AREA_HAND, AREA_FIELD = 1, 2
 local STATE_DEPLOY, STATE_SKILL_SELECT, STATE_END = 5, 7, 12
 local PLAYER_CARD = 1001
+local COPY_STOP = 1
 
 function DemoCombat_Init()
     local w = Global:GetUIInterface("DemoCombat")
@@ -26,7 +31,8 @@ function DemoCombat_Init()
         Global:NewCommandRegister("DEMO_YOUR_TURN")
         DemoCombat.registered = true
     end
-    for _, name in ipairs({ "GED_COMBAT_STAGE_CHANGED", "GED_GAME_STATE_COMBAT", "GED_COMBAT_GAME_EXIT" }) do
+    for _, name in ipairs({ "GED_COMBAT_STAGE_CHANGED", "GED_GAME_STATE_COMBAT", "GED_COMBAT_GAME_EXIT",
+                            "GED_COPY_COMBAT_RES" }) do
         Global:UICommandRegister(w, name)
     end
     for i = 0, 2 do
@@ -41,19 +47,24 @@ function DemoCombat_OnShow() print("DemoCombat_OnShow") end
 
 function DemoCombat_OnClose() Global:UIHide(Global:GetUIInterface("DemoCombat")) end
 
-function DemoCombat_ExpectServerBattle() DemoCombat.server = true end
+function DemoCombat_ExpectServerBattle() DemoCombat.server, DemoCombat.starting = true, false end
 
-function DemoCombat_Start(copy)
+-- A stage's button asked the server to start a copy: its start reply sets
+-- the battle up from the copy's plans and enters the combat state.
+function DemoCombat_ExpectCopy(copy)
     DemoCombat.server = false
-    DemoCombat.copy, DemoCombat.waiting, DemoCombat.card, DemoCombat.active = copy, false, nil, true
+    DemoCombat.copy, DemoCombat.waiting, DemoCombat.card, DemoCombat.active = copy, false, nil, false
+    DemoCombat.starting = true
+end
+
+local function beginCopy()
+    DemoCombat.starting, DemoCombat.active = false, true
     DemoCombat.log = {}
-    Combat:SetCombatType(0)
-    GameState:StateChangeToCombat()
-    Combat:AddInitCard(PLAYER, PLAYER_CARD)
-    Combat:InitRoundConfig(PLAYER, 1)
-    Combat:InitRoundConfig(COMPUTER, 2)
-    print("DemoCombat: copy " .. copy .. " begins")
-    Global:UIShow(Global:GetUIInterface("DemoCombat"))
+    DemoStages_OnClose()
+    print("DemoCombat: copy " .. DemoCombat.copy .. " begins")
+    local w = Global:GetUIInterface("DemoCombat")
+    for _, node in ipairs({ "Stage", "Hint", "Log1", "Log2", "Log3" }) do w:GetUINodeByName(node):SetText("", true) end
+    Global:UIShow(w)
     Combat:Begin()
 end
 
@@ -125,7 +136,7 @@ local function playRecords(w)
         end
     end
     for _, line in ipairs(lines) do
-        print("DemoCombat: action " .. line)
+        print("DemoCombat: " .. (DemoCombat.server and "server action " or "action ") .. line)
         table.insert(DemoCombat.log, 1, line)
         DemoCombat.log[4] = nil
     end
@@ -186,11 +197,11 @@ local function showStage(w)
     return state, phase
 end
 
-local function showResult(what)
+local function showResult(what, award)
     local result = Combat:GetCombatResult()
     print("DemoCombat: " .. what .. " " .. result)
     DemoCombat_OnClose()
-    DemoResult_Show(result)
+    DemoResult_Show(result, award)
 end
 
 local function serverBattleEvent(name)
@@ -223,8 +234,23 @@ local function serverBattleEvent(name)
     end
 end
 
+-- The battle's end: the stop request carries the battle's record (filled
+-- from the running battle); the server's answer shows the result.
+local function stopCopy()
+    DemoCombat.active, DemoCombat.stopping = false, true
+    local result = Combat:GetCombatResult()
+    print("DemoCombat: result " .. result)
+    Global:SendMsgCopyOperate(COPY_STOP, DemoCombat.copy, result == 1 and 1 or 0)
+end
+
 function DemoCombat_OnEvent(name)
     if DemoCombat.server then return serverBattleEvent(name) end
+    if name == "GED_GAME_STATE_COMBAT" and DemoCombat.starting then return beginCopy() end
+    if name == "GED_COPY_COMBAT_RES" and DemoCombat.stopping then
+        DemoCombat.stopping = false
+        print("DemoCombat: copy " .. DemoCombat.copy .. " stopped")
+        return showResult("copy result", true)
+    end
     if name ~= "GED_COMBAT_STAGE_CHANGED" or not DemoCombat.active then return end
     local w = Global:GetUIInterface("DemoCombat")
     local state, phase = showStage(w)
@@ -232,7 +258,12 @@ function DemoCombat_OnEvent(name)
         if Combat:GetObjectID(PLAYER, AREA_HAND, 0) ~= 0 then
             DemoCombat.waiting, DemoCombat.card = true, nil
             setText(w, "Hint", "Tap a card, then a slot")
-            print("DemoCombat: your turn")
+            local hand = {}
+            for i = 0, 2 do
+                local id = Combat:GetObjectID(PLAYER, AREA_HAND, i)
+                if id ~= 0 then hand[#hand + 1] = cardName(Combat:GetCardTabID(id)) end
+            end
+            print("DemoCombat: your turn, hand " .. table.concat(hand, ", "))
             Global:PushEvent("DEMO_YOUR_TURN", tostring(DemoCombat.copy))
         else
             finishOperations()
@@ -244,10 +275,7 @@ function DemoCombat_OnEvent(name)
     else
         Combat:SkillEnd()
     end
-    if state == STATE_END and phase == 3 and Combat:IsEnd() == 1 then
-        DemoCombat.active = false
-        showResult("result")
-    end
+    if state == STATE_END and phase == 3 and Combat:IsEnd() == 1 then stopCopy() end
 end
 
 function DemoCombat_OnHand(i)

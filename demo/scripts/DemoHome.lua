@@ -46,10 +46,7 @@ function DemoHome_OnShow() print("DemoHome_OnShow") end
 
 function DemoHome_OnClose() Global:UIHide(Global:GetUIInterface("DemoHome")) end
 
-function DemoHome_OnStages()
-    DemoHome_OnClose()
-    Global:UIShow(Global:GetUIInterface("DemoStages"))
-end
+function DemoHome_OnStages() DemoStages_Ask() end
 
 function DemoHome_OnQuit()
     print("DemoHome: quit")
