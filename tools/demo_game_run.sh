@@ -63,7 +63,7 @@ grep -q '	BOX	' capture.txt && { grep '	BOX	' capture.txt; fail "a box was shown
 # scripts printed.
 {
   sed -n 's/^[0-9]*\tEVENT\t\(\(GED_QVSDK_LOGIN\|GED_LOGIN_SCCEED\|GED_ENTER_GAME\|GED_GAME_STATE_[A-Z]*\|DEMO_YOUR_TURN\|GED_COPY_[A-Z_]*\)(.*\)/\1/p' capture.txt
-  grep -E '^(DemoHome|DemoCombat|DemoLogin|DemoMail|DemoFriends|DemoShop|DemoStages|DemoResult): ' host.out |
+  grep -E '^(DemoHome|DemoCombat|DemoLogin|DemoMail|DemoFriends|DemoShop|DemoStages|DemoResult|DemoMatch): ' host.out |
     grep -v -e '^DemoCombat: server stage ' -e '^DemoCombat: server action '
 } > milestones.txt
 cat > milestones.want <<'EOF'
@@ -112,9 +112,11 @@ DemoCombat: copy 1 stopped
 DemoCombat: copy result 1
 DemoResult: Award  120 / 0 / 15 / 0  items 1
 DemoHome: Hero, level 4, gold 1250
-DemoHome: GED_SHOW_PVP_WAITTING
-DemoHome: GED_SHOW_MATCH_OK
+DemoMatch: enqueue
+DemoMatch: GED_SHOW_PVP_WAITTING
+DemoMatch: GED_SHOW_MATCH_OK
 DemoCombat: server battle begins
+DemoMatch: GED_GAME_STATE_COMBAT
 DemoCombat: server result 1
 DemoHome: Hero, level 4, gold 1250
 DemoMail: 2 mails
@@ -150,7 +152,7 @@ grep -rlF -e "$password" -e "$session" -e "$device" -e "$session_key" host.out h
 
 # One shot per window shown, each equal to its reference.
 want_shots="DEMO_YOUR_TURN.png DEMO_YOUR_TURN_2.png DEMO_YOUR_TURN_3.png DemoCombat.png DemoCombat_2.png DemoFriends.png DemoHome.png DemoHome_2.png DemoHome_3.png DemoHome_4.png"
-want_shots="$want_shots DemoHome_5.png DemoHome_6.png DemoLogin.png DemoMail.png DemoResult.png DemoResult_2.png"
+want_shots="$want_shots DemoHome_5.png DemoHome_6.png DemoLogin.png DemoMail.png DemoMatch.png DemoResult.png DemoResult_2.png"
 want_shots="$want_shots DemoShop.png DemoStages.png DemoTitle.png"
 [ "$(cd shots && ls | sort | tr '\n' ' ')" = "$want_shots " ] || fail "shots: $(ls shots | tr '\n' ' ')"
 if [ -n "$refs" ]; then

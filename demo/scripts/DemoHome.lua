@@ -1,7 +1,8 @@
 -- The main screen: the player's name, level (attribute 0) and gold
 -- (attribute 1) as the login's burst filled them; the stages, a server
--- battle (the ladder enqueue; the server pairs and begins it), mail,
--- friends and the shop (each shown once its reply came), and quit.
+-- battle (the ladder enqueue, waiting in DemoMatch; the server pairs and
+-- begins it), mail, friends and the shop (each shown once its reply came),
+-- and quit.
 
 -- Every button of the game plays the click before its action.
 function DemoClick() Global:PlayEffectWithKey("click") end
@@ -14,21 +15,18 @@ function DemoHome_Init()
     w:GetUINodeByName("Mail"):SetEvent("Activate", "DemoClick() DemoMail_Ask()")
     w:GetUINodeByName("Friends"):SetEvent("Activate", "DemoClick() DemoFriends_Ask()")
     w:GetUINodeByName("Shop"):SetEvent("Activate", "DemoClick() DemoShop_Ask()")
-    for _, name in ipairs({ "GED_SHOW_PVP_WAITTING", "GED_SHOW_MATCH_OK", "GED_ENQUEUE_FAIL" }) do
-        Global:UICommandRegister(w, name)
-    end
+    Global:UICommandRegister(w, "GED_ENQUEUE_FAIL")
 end
 
 function DemoHome_OnEvent(name)
-    local status = { GED_SHOW_PVP_WAITTING = "Waiting for an opponent...", GED_SHOW_MATCH_OK = "Opponent found",
-                     GED_ENQUEUE_FAIL = "No battle now" }
-    Global:GetUIInterface("DemoHome"):GetUINodeByName("Status"):SetText(status[name] or "", true)
+    Global:GetUIInterface("DemoHome"):GetUINodeByName("Status"):SetText("No battle now", true)
     print("DemoHome: " .. name)
 end
 
+-- A server battle: the match-waiting window sends the enqueue.
 function DemoHome_OnBattle()
     DemoCombat_ExpectServerBattle()
-    Global:SendMsgCombatEnqueue(1, 0, 0)
+    DemoMatch_Enqueue()
 end
 
 function DemoHome_Show()
