@@ -121,10 +121,12 @@ rm -f tests/shots/demo_game/*.png
 cp "$work/run/shots/"*.png tests/shots/demo_game/
 rm -rf "$work"
 # The demo game's fault runs: each window of the run, its prompt included.
-mkdir -p tests/shots/demo_game/wrong_password
-rm -f tests/shots/demo_game/wrong_password/*.png
-work=$(mktemp -d)
-tests/host/demo_fault_run.sh wrong_password "$build" "$work/run" tests/shots/demo_game/wrong_password || true
-cp "$work/run/shots/"*.png tests/shots/demo_game/wrong_password/
-rm -rf "$work"
-ls -l tests/shots tests/shots/demo_game tests/shots/demo_game/wrong_password
+for c in wrong_password server_closes; do
+  mkdir -p "tests/shots/demo_game/$c"
+  rm -f "tests/shots/demo_game/$c/"*.png
+  work=$(mktemp -d)
+  tests/host/demo_fault_run.sh "$c" "$build" "$work/run" "tests/shots/demo_game/$c" || true
+  cp "$work/run/shots/"*.png "tests/shots/demo_game/$c/"
+  rm -rf "$work"
+done
+ls -l tests/shots tests/shots/demo_game tests/shots/demo_game/wrong_password tests/shots/demo_game/server_closes

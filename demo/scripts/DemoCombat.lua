@@ -47,6 +47,19 @@ function DemoCombat_OnShow() print("DemoCombat_OnShow") end
 
 function DemoCombat_OnClose() Global:UIHide(Global:GetUIInterface("DemoCombat")) end
 
+-- The connection was lost: a battle in progress is left where it stands
+-- (the run state the next login enters ends it) and its windows close.
+function DemoCombat_Abandon()
+    if DemoCombat.server or DemoCombat.active or DemoCombat.starting or DemoCombat.stopping then
+        print("DemoCombat: battle abandoned")
+    end
+    DemoCombat.server, DemoCombat.active, DemoCombat.starting, DemoCombat.stopping = false, false, false, false
+    DemoCombat.waiting = false
+    for _, name in ipairs({ "DemoCombat", "DemoMatch", "DemoResult", "DemoStages", "DemoHome" }) do
+        Global:UIHide(Global:GetUIInterface(name))
+    end
+end
+
 function DemoCombat_ExpectServerBattle() DemoCombat.server, DemoCombat.starting = true, false end
 
 -- A stage's button asked the server to start a copy: its start reply sets
