@@ -36,7 +36,7 @@ sed -e 's/^limit time .*/limit time 120/' -e 's/^limit connections .*/limit conn
   "$src/demo/play/demo.scn" > scenario.txt
 # The server battle the test server replays: a local battle's frames, the
 # opponent holding the Guardian.
-"$build/tools/battle/game_battle" --data "$build/demo" --camp0 computer --computer-card 1003 --record battle.frames > battle.out 2>&1 ||
+"$build/tools/battle/game_battle" --data "$build/demo" --camp0 computer --computer-card 1003 --player-id 1001 --record battle.frames > battle.out 2>&1 ||
   fail "game_battle: $(tail -3 battle.out)"
 start_test_server "$server" scenario.txt
 trap 'kill $server_pid 2>/dev/null' EXIT

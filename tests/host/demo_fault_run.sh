@@ -34,7 +34,7 @@ case $case_name in
     # frames and four skill ends' answers (two frames each). The expected
     # requests: the login, the enqueue, the four skill ends and the one the
     # close cuts off, then the login once more.
-    "$build/tools/battle/game_battle" --data "$build/demo" --camp0 computer --computer-card 1003 \
+    "$build/tools/battle/game_battle" --data "$build/demo" --camp0 computer --computer-card 1003 --player-id 1001 \
       --record battle.frames > battle.out 2>&1 || fail "game_battle: $(tail -3 battle.out)"
     connections=2
     awk '/^expect / { n = split($0, w, " "); login = w[2]; for (i = 3; i <= 22 && i <= n; i++) login = login " " w[i]
