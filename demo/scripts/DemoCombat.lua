@@ -3,7 +3,8 @@
 -- battle up from the copy's plans and enters the combat state. In each deploy
 -- phase where the player holds a card it waits for a tap on a hand card,
 -- then one on a free field slot of the player's side (positions 1 to 6;
--- the commander holds 0); DEMO_YOUR_TURN says so. Every other stage goes
+-- the commander holds 0) while it has a deploy left and a card that fits;
+-- DEMO_YOUR_TURN says so. Every other stage goes
 -- on by itself. After each stage change the window plays the stage's
 -- records (HP changes beside the cards and commanders, the last actions as
 -- lines) and shows both commanders' HP and SP, the field and the hand. At
@@ -87,10 +88,7 @@ local function setText(w, node, text) w:GetUINodeByName(node):SetText(text, true
 -- others one of their own (tools/gen_demo_cards.py draws them).
 local function cardPicture(tab) return tab == PLAYER_CARD and "card.png" or ("card_" .. tab .. ".png") end
 
-local function cardName(tab)
-    local text = Global:GetStrByDic("CARD_" .. tab .. "_NAME")
-    return (text ~= nil and text ~= "") and text or ("Card " .. tab)
-end
+local function cardName(tab) return DemoText("CARD_" .. tab .. "_NAME") end
 
 local EFFECT_MODIFY_HP = 1
 local RECORD_SKILL, RECORD_BUFF, RECORD_VICTIM = 0, 1, 3
@@ -202,6 +200,19 @@ local function finishOperations()
     Combat:OperationDone(COMPUTER)
 end
 
+-- Whether the player has a deploy left this round and a hand card that
+-- fits a slot: only then does the window wait for taps.
+local function canDeploy()
+    if Combat:GetDeployNum(PLAYER) <= 0 then return false end
+    for i = 0, 2 do
+        local id = Combat:GetObjectID(PLAYER, AREA_HAND, i)
+        for pos = 1, 6 do
+            if id ~= 0 and Combat:TestDeployCard(PLAYER, id, pos) == 1 then return true end
+        end
+    end
+    return false
+end
+
 -- A stage change: the window shows it; its state and phase.
 local function showStage(w)
     local state, phase = tonumber(Global:GetEventParam(0)), tonumber(Global:GetEventParam(1))
@@ -268,7 +279,7 @@ function DemoCombat_OnEvent(name)
     local w = Global:GetUIInterface("DemoCombat")
     local state, phase = showStage(w)
     if phase == 2 and state == STATE_DEPLOY then
-        if Combat:GetObjectID(PLAYER, AREA_HAND, 0) ~= 0 then
+        if canDeploy() then
             DemoCombat.waiting, DemoCombat.card = true, nil
             setText(w, "Hint", "Tap a card, then a slot")
             local hand = {}

@@ -7,6 +7,13 @@
 -- Every button of the game plays the click before its action.
 function DemoClick() Global:PlayEffectWithKey("click") end
 
+-- A text of the dictionary in the player's language; the key itself when
+-- the dictionary lacks it.
+function DemoText(key)
+    local text = Global:GetStrByDic(key)
+    return (text ~= nil and text ~= "") and text or key
+end
+
 function DemoHome_Init()
     local w = Global:GetUIInterface("DemoHome")
     w:GetUINodeByName("Stages"):SetEvent("Activate", "DemoClick() DemoHome_OnStages()")

@@ -4,11 +4,6 @@
 
 DemoMatch = DemoMatch or {}
 
-local function text(key)
-    local t = Global:GetStrByDic(key)
-    return (t ~= nil and t ~= "") and t or key
-end
-
 function DemoMatch_Init()
     local w = Global:GetUIInterface("DemoMatch")
     for _, name in ipairs({ "GED_SHOW_PVP_WAITTING", "GED_SHOW_MATCH_OK", "GED_ENQUEUE_FAIL", "GED_GAME_STATE_COMBAT" }) do
@@ -20,13 +15,15 @@ function DemoMatch_OnShow() print("DemoMatch_OnShow") end
 
 function DemoMatch_OnClose() Global:UIHide(Global:GetUIInterface("DemoMatch")) end
 
-local function setMessage(key) Global:GetUIInterface("DemoMatch"):GetUINodeByName("Message"):SetText(text(key), true) end
+local function setMessage(key)
+    Global:GetUIInterface("DemoMatch"):GetUINodeByName("Message"):SetText(DemoText(key), true)
+end
 
 -- The main screen's battle button: the enqueue and this window.
 function DemoMatch_Enqueue()
     DemoMatch.waiting = true
     local w = Global:GetUIInterface("DemoMatch")
-    w:GetUINodeByName("Title"):SetText(text("DEMO_MATCH_TITLE"), true)
+    w:GetUINodeByName("Title"):SetText(DemoText("DEMO_MATCH_TITLE"), true)
     setMessage("DEMO_MATCH_WAITING")
     print("DemoMatch: enqueue")
     Global:UIShow(w)

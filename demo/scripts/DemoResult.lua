@@ -14,9 +14,7 @@ function DemoResult_Show(result, award)
     local line = ""
     if award then
         local b1, b2, b3, b4, items = Global:GetCopyAward("base")
-        local label = Global:GetStrByDic("DEMO_COPY_AWARD")
-        if label == nil or label == "" then label = "Award" end
-        line = label .. "  " .. b1 .. " / " .. b2 .. " / " .. b3 .. " / " .. b4 .. "  items " .. items
+        line = DemoText("DEMO_COPY_AWARD") .. "  " .. b1 .. " / " .. b2 .. " / " .. b3 .. " / " .. b4 .. "  items " .. items
         print("DemoResult: " .. line)
     end
     w:GetUINodeByName("Award"):SetText(line, true)

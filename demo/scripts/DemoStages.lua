@@ -9,11 +9,6 @@ DemoStages = DemoStages or {}
 local COPY_START, COPY_INFO = 0, 4
 local COPIES = 2
 
-local function text(key)
-    local t = Global:GetStrByDic(key)
-    return (t ~= nil and t ~= "") and t or key
-end
-
 function DemoStages_Init()
     local w = Global:GetUIInterface("DemoStages")
     for i = 1, COPIES do
@@ -41,9 +36,9 @@ function DemoStages_OnEvent(name)
     for i = 1, COPIES do
         local state = Global:IsCopyPassed(i) and "DEMO_COPY_CLEARED" or
                           (Global:IsCopyOpen(i) and "DEMO_COPY_OPEN" or "DEMO_COPY_LOCKED")
-        w:GetUINodeByName("Copy" .. i .. "State"):SetText(text(state), true)
+        w:GetUINodeByName("Copy" .. i .. "State"):SetText(DemoText(state), true)
         w:GetUINodeByName("Copy" .. i):SetEnable(state ~= "DEMO_COPY_LOCKED")
-        states[#states + 1] = i .. " " .. text(state)
+        states[#states + 1] = i .. " " .. DemoText(state)
     end
     print("DemoStages: " .. table.concat(states, ", "))
     DemoHome_OnClose()
