@@ -8,8 +8,11 @@
 # The server plays demo/play/demo.scn (its first connection's end stops it,
 # two minutes at most); the host runs with a fresh writable folder, the SDK
 # stand-in's answers (demo/play/sdk.txt) and, headless, the scripted player
-# (demo/play/player.txt), saving a shot of each window as it shows. Checked:
-# no error box, the milestones of the capture in order, the server's expected
+# (demo/play/player.txt), saving a shot of each window as it shows (and of
+# each of the player's turns). Checked: no error box, the milestones of the
+# capture and the scripts in order (the copy's rounds, turns, actions and
+# result among them), the server battle's state changes and HP changes
+# against the recording, the copy stop's record, the server's expected
 # requests, no secret in any output or in the writable folder, and with
 # REFS_DIR each shot equal to REFS_DIR/<window script>.png (±2). Prints the
 # shots' folder.
@@ -90,23 +93,27 @@ DemoCombat: deploy at 1
 DemoCombat: action Knight: attack -6 Guardian
 DemoCombat: action Guardian: attack -2 Knight
 DemoCombat: action Mender: mend +2 Guardian
+DemoCombat: round 1 states 1 2 3 4 5 6 7 8 9 10 11
 DemoCombat: your turn, hand Squire, Archer
 DemoCombat: deploy at 2
 DemoCombat: action Knight: attack -6 Guardian
 DemoCombat: action Guardian: attack -2 Knight
 DemoCombat: action Squire: attack -10 Enemy commander
 DemoCombat: action Mender: mend +2 Guardian
+DemoCombat: round 2 states 2 3 4 5 6 7 8 9 10 11
 DemoCombat: your turn, hand Archer
 DemoCombat: deploy at 4
 DemoCombat: action Knight: attack -6 Guardian
 DemoCombat: action Guardian: attack -2 Knight
 DemoCombat: action Squire: attack -10 Enemy commander
 DemoCombat: action Mender: mend +2 Guardian
+DemoCombat: round 3 states 2 3 4 5 6 7 8 9 10 11
 DemoCombat: action Knight: attack -6 Guardian
 DemoCombat: action Guardian: attack -2 Knight
 DemoCombat: action Guardian falls
 DemoCombat: action Squire: attack -10 Enemy commander
 DemoCombat: action Enemy commander falls
+DemoCombat: round 4 states 2 3 4 5 6 7 8 9 10 12
 DemoCombat: result 1
 DemoCombat: copy 1 stopped
 DemoCombat: copy result 1

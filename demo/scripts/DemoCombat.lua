@@ -73,7 +73,7 @@ end
 
 local function beginCopy()
     DemoCombat.starting, DemoCombat.active = false, true
-    DemoCombat.log = {}
+    DemoCombat.log, DemoCombat.states = {}, {}
     DemoStages_OnClose()
     print("DemoCombat: copy " .. DemoCombat.copy .. " begins")
     local w = Global:GetUIInterface("DemoCombat")
@@ -214,10 +214,21 @@ local function canDeploy()
 end
 
 -- A stage change: the window shows it; its state and phase.
+-- A copy's stages are told one line per round: the states it went through,
+-- the line ending with the round's end (or the battle's).
+local STATE_ROUND_END = 11
 local function showStage(w)
     local state, phase = tonumber(Global:GetEventParam(0)), tonumber(Global:GetEventParam(1))
     setText(w, "Stage", "Stage " .. state .. "." .. phase)
     DemoCombat_Refresh(playRecords(w))
+    if not DemoCombat.server then
+        DemoCombat.states = DemoCombat.states or {}
+        if phase == 1 then DemoCombat.states[#DemoCombat.states + 1] = state end
+        if phase == 3 and (state == STATE_ROUND_END or state == STATE_END) then
+            print("DemoCombat: round " .. Combat:GetRound() .. " states " .. table.concat(DemoCombat.states, " "))
+            DemoCombat.states = {}
+        end
+    end
     return state, phase
 end
 
