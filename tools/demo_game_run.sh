@@ -12,11 +12,14 @@
 # script); the host runs with a fresh writable folder whose settings name the
 # list and the patch key, the SDK stand-in's answers (demo/play/sdk.txt) and,
 # headless, the scripted player (demo/play/player.txt), saving a shot of each
-# window as it shows. Checked: no error box, the milestones of the capture in
-# order (the patch installed, the restart, the check that finds nothing
-# newer, the game), the list's query, the server's expected requests, no
-# secret in any output or in the writable folder, and with REFS_DIR each shot
-# equal to REFS_DIR/<window script>.png (±2). Prints the shots' folder.
+# window as it shows (and of each of the player's turns). Checked: no error
+# box, the milestones of the capture and the scripts in order (the patch
+# installed, the restart, the check that finds nothing newer, the game, the
+# copy's rounds, turns, actions and result among them), the server battle's
+# state changes and HP changes against the recording, the copy stop's
+# record, the list's query, the server's expected requests, no secret in any
+# output or in the writable folder, and with REFS_DIR each shot equal to
+# REFS_DIR/<window script>.png (±2). Prints the shots' folder.
 set -u
 # The same run on any machine: times in UTC, texts in the C locale.
 export TZ=UTC LC_ALL=C
@@ -46,8 +49,9 @@ sed 's|Value="Log in to play / 登录游戏"|Value="Log in / 登录"|' "$src/dem
 
 sed -e 's/^limit time .*/limit time 120/' -e 's/^limit connections .*/limit connections 1/' \
   "$src/demo/play/demo.scn" > scenario.txt
-# The server battle the test server replays: a local battle's frames.
-"$build/tools/battle/game_battle" --data "$build/demo" --camp0 computer --record battle.frames > battle.out 2>&1 ||
+# The server battle the test server replays: a local battle's frames, the
+# opponent holding the Guardian.
+"$build/tools/battle/game_battle" --data "$build/demo" --camp0 computer --computer-card 1003 --player-id 1001 --record battle.frames > battle.out 2>&1 ||
   fail "game_battle: $(tail -3 battle.out)"
 start_test_server "$server" scenario.txt
 trap 'kill $server_pid 2>/dev/null' EXIT
@@ -63,7 +67,7 @@ if [ -n "$window" ]; then
   exit 0
 fi
 timeout 150 "$host" "${common[@]}" --touches "$src/demo/play/player.txt" --shot-windows shots \
-  --shot-on DEMO_NOTICE_SHOWN --seconds 150 \
+  --shot-on DEMO_NOTICE_SHOWN --shot-on DEMO_YOUR_TURN --seconds 150 \
   > host.out 2> host.err
 rc=$?
 wait $server_pid 2>/dev/null
@@ -75,9 +79,10 @@ grep -q '	BOX	' capture.txt && { grep '	BOX	' capture.txt; fail "a box was shown
 # The milestones, in this order: the events of the capture, then what the
 # scripts printed.
 {
-  sed -n 's/^[0-9]*\tEVENT\t\(\(GED_APPLICATION_INITED\|GED_NEED_DOWNLOAD_RES\|GED_DOWNLOADER_STATE_CHANGED\|GED_QVSDK_LOGIN\|GED_LOGIN_SCCEED\|GED_ENTER_GAME\|GED_GAME_STATE_[A-Z]*\|DEMO_YOUR_TURN\)(.*\)/\1/p' capture.txt
-  grep -E '^(DemoMain_Init: start-up|(DemoDownload|DemoHome|DemoCombat|DemoLogin|DemoMail|DemoFriends|DemoShop|DemoConnect): )' host.out |
-    grep -v '^DemoCombat: server stage ' | sed 's/, game state .*//; s|checking http://127.0.0.1:[0-9]*/|checking http://127.0.0.1:PORT/|'
+  sed -n 's/^[0-9]*\tEVENT\t\(\(GED_APPLICATION_INITED\|GED_NEED_DOWNLOAD_RES\|GED_DOWNLOADER_STATE_CHANGED\|GED_QVSDK_LOGIN\|GED_LOGIN_SCCEED\|GED_ENTER_GAME\|GED_GAME_STATE_[A-Z]*\|DEMO_YOUR_TURN\|GED_COPY_[A-Z_]*\)(.*\)/\1/p' capture.txt
+  grep -E '^(DemoMain_Init: start-up|(DemoDownload|DemoHome|DemoCombat|DemoLogin|DemoMail|DemoFriends|DemoShop|DemoConnect|DemoStages|DemoResult|DemoMatch): )' host.out |
+    grep -v -e '^DemoCombat: server stage ' -e '^DemoCombat: server action ' |
+    sed 's/, game state .*//; s|checking http://127.0.0.1:[0-9]*/|checking http://127.0.0.1:PORT/|'
 } > milestones.txt
 cat > milestones.want <<'EOF'
 GED_APPLICATION_INITED()
@@ -99,8 +104,12 @@ GED_GAME_STATE_LOGIN("")
 GED_LOGIN_SCCEED("0")
 GED_ENTER_GAME()
 GED_GAME_STATE_RUN("")
+GED_COPY_REFRESH("4")
 GED_GAME_STATE_COMBAT("")
 DEMO_YOUR_TURN("1")
+DEMO_YOUR_TURN("1")
+DEMO_YOUR_TURN("1")
+GED_COPY_COMBAT_RES("1")
 GED_GAME_STATE_RUN("")
 GED_GAME_STATE_COMBAT("")
 GED_GAME_STATE_RUN("")
@@ -119,14 +128,45 @@ DemoDownload: checking http://127.0.0.1:PORT/files/
 DemoDownload: nothing newer
 DemoLogin: account login for demo-player
 DemoHome: Hero, level 4, gold 1250
+DemoStages: 1 Open, 2 Locked
+DemoStages: start copy 1
 DemoCombat: copy 1 begins
-DemoCombat: your turn
+DemoCombat: your turn, hand Knight, Squire
 DemoCombat: deploy at 1
+DemoCombat: action Knight: attack -6 Guardian
+DemoCombat: action Guardian: attack -2 Knight
+DemoCombat: action Mender: mend +2 Guardian
+DemoCombat: round 1 states 1 2 3 4 5 6 7 8 9 10 11
+DemoCombat: your turn, hand Squire, Archer
+DemoCombat: deploy at 2
+DemoCombat: action Knight: attack -6 Guardian
+DemoCombat: action Guardian: attack -2 Knight
+DemoCombat: action Squire: attack -10 Enemy commander
+DemoCombat: action Mender: mend +2 Guardian
+DemoCombat: round 2 states 2 3 4 5 6 7 8 9 10 11
+DemoCombat: your turn, hand Archer
+DemoCombat: deploy at 4
+DemoCombat: action Knight: attack -6 Guardian
+DemoCombat: action Guardian: attack -2 Knight
+DemoCombat: action Squire: attack -10 Enemy commander
+DemoCombat: action Mender: mend +2 Guardian
+DemoCombat: round 3 states 2 3 4 5 6 7 8 9 10 11
+DemoCombat: action Knight: attack -6 Guardian
+DemoCombat: action Guardian: attack -2 Knight
+DemoCombat: action Guardian falls
+DemoCombat: action Squire: attack -10 Enemy commander
+DemoCombat: action Enemy commander falls
+DemoCombat: round 4 states 2 3 4 5 6 7 8 9 10 12
 DemoCombat: result 1
+DemoCombat: copy 1 stopped
+DemoCombat: copy result 1
+DemoResult: Award  120 / 0 / 15 / 0  items 1
 DemoHome: Hero, level 4, gold 1250
-DemoHome: GED_SHOW_PVP_WAITTING
-DemoHome: GED_SHOW_MATCH_OK
+DemoMatch: enqueue
+DemoMatch: GED_SHOW_PVP_WAITTING
+DemoMatch: GED_SHOW_MATCH_OK
 DemoCombat: server battle begins
+DemoMatch: GED_GAME_STATE_COMBAT
 DemoCombat: server result 1
 DemoHome: Hero, level 4, gold 1250
 DemoMail: 2 mails
@@ -152,6 +192,15 @@ diff milestones.want milestones.txt > milestones.diff || { cat milestones.diff; 
 grep '^STAGE' battle.out > server_stages.want
 sed -n 's/^DemoCombat: server stage /STAGE /p' host.out > server_stages.txt
 diff server_stages.want server_stages.txt > server_stages.diff || { head server_stages.diff; fail "server battle stages"; }
+# Its records played: every HP change of the recording, in order.
+grep -o 'effect 1 \[-*[0-9]*, -*[0-9]*' battle.out | sed 's/.*, //' | grep -vx 0 > server_hp.want
+grep '^DemoCombat: server action ' host.out | grep -o ' [-+][0-9]* ' | tr -d ' +' > server_hp.txt
+[ -s server_hp.want ] && diff server_hp.want server_hp.txt > server_hp.diff ||
+  { head server_hp.diff; fail "server battle records"; }
+# The copy's stop carries the local battle's record: the Guardian killed,
+# the computer commander's 30 HP taken.
+grep -qF 'REQ 37 PktCS_Copy_Stop {outcome=0, session={user_id=1001, session_key=<hidden>}, copy_id=1, record={killed_cards=[{id=1003, count=1}], cmd_skills=[], cmd_damage=30,' server.out ||
+  { grep '^REQ 37' server.out; fail "the copy stop's record"; }
 [ "$(grep -c 'EVENT	GED_ENTER_GAME(' capture.txt)" -eq 1 ] || fail "entered the game more than once"
 [ "$(grep -c 'EVENT	GED_COMBAT_STAGE_CHANGED("12", "3")' capture.txt)" -eq 2 ] || fail "a battle did not end"
 # Every button plays the click ("click" of table "audio").
@@ -175,11 +224,13 @@ grep -rlF -e "$password" -e "$session" -e "$device" -e "$session_key" host.out h
   fail "a secret shows"
 
 # One shot per window shown, each equal to its reference.
-# DEMO_NOTICE_SHOWN: the main screen with its notice at rest in the marquee.
-want_shots="DEMO_NOTICE_SHOWN.png DemoCombat.png DemoCombat_2.png DemoConnect.png DemoConnect_2.png DemoConnect_3.png"
+# DEMO_NOTICE_SHOWN: the main screen with its notice at rest in the marquee;
+# DEMO_YOUR_TURN: the battle at each of the player's turns.
+want_shots="DEMO_NOTICE_SHOWN.png DEMO_YOUR_TURN.png DEMO_YOUR_TURN_2.png DEMO_YOUR_TURN_3.png"
+want_shots="$want_shots DemoCombat.png DemoCombat_2.png DemoConnect.png DemoConnect_2.png DemoConnect_3.png"
 want_shots="$want_shots DemoDownload.png DemoFriends.png"
 want_shots="$want_shots DemoHome.png DemoHome_2.png DemoHome_3.png DemoHome_4.png"
-want_shots="$want_shots DemoHome_5.png DemoHome_6.png DemoLogin.png DemoMail.png DemoResult.png DemoResult_2.png"
+want_shots="$want_shots DemoHome_5.png DemoHome_6.png DemoLogin.png DemoMail.png DemoMatch.png DemoResult.png DemoResult_2.png"
 want_shots="$want_shots DemoShop.png DemoStages.png DemoTitle.png DemoTitle_2.png"
 [ "$(cd shots && ls | LC_ALL=C sort | tr '\n' ' ')" = "$want_shots " ] || fail "shots: $(ls shots | tr '\n' ' ')"
 if [ -n "$refs" ]; then

@@ -126,7 +126,7 @@ rm -f tests/shots/demo_game/*.png
 cp "$work/run/shots/"*.png tests/shots/demo_game/
 rm -rf "$work"
 # The demo game's fault runs: each window of the run, its prompt included.
-fault_cases="wrong_password social_refused list_refused patch_md5 patch_sign"
+fault_cases="wrong_password social_refused list_refused patch_md5 patch_sign server_closes"
 for case in $fault_cases; do
   mkdir -p "tests/shots/demo_game/$case"
   rm -f "tests/shots/demo_game/$case/"*.png

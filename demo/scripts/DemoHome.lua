@@ -2,11 +2,19 @@
 -- (attribute 1) as the login's burst filled them; the notice of table "str"
 -- passing through the marquee (the window lets its resources go when it is
 -- hidden, so the notice starts anew at each show); the stages, a server
--- battle (the ladder enqueue; the server pairs and begins it), mail,
--- friends and the shop (each shown once its reply came), and quit.
+-- battle (the ladder enqueue, waiting in DemoMatch; the server pairs and
+-- begins it), mail, friends and the shop (each shown once its reply came),
+-- and quit.
 
 -- Every button of the game plays the click before its action.
 function DemoClick() Global:PlayEffectWithKey("click") end
+
+-- A text of the dictionary in the player's language; the key itself when
+-- the dictionary lacks it.
+function DemoText(key)
+    local text = Global:GetStrByDic(key)
+    return (text ~= nil and text ~= "") and text or key
+end
 
 function DemoHome_Init()
     local w = Global:GetUIInterface("DemoHome")
@@ -25,7 +33,7 @@ function DemoHome_Init()
     local notice = w:GetUINodeByName("Notice")
     notice:SetNoteInterval(1.0)
     notice:SetEvent("OnLeft", "DemoHome_OnNoticeGone()")
-    for _, name in ipairs({ "GED_SHOW_PVP_WAITTING", "GED_SHOW_MATCH_OK", "GED_ENQUEUE_FAIL", "DEMO_NOTICE" }) do
+    for _, name in ipairs({ "GED_ENQUEUE_FAIL", "DEMO_NOTICE" }) do
         Global:UICommandRegister(w, name)
     end
 end
@@ -39,15 +47,14 @@ function DemoHome_OnEvent(name)
         end
         return
     end
-    local status = { GED_SHOW_PVP_WAITTING = "Waiting for an opponent...", GED_SHOW_MATCH_OK = "Opponent found",
-                     GED_ENQUEUE_FAIL = "No battle now" }
-    Global:GetUIInterface("DemoHome"):GetUINodeByName("Status"):SetText(status[name] or "", true)
+    Global:GetUIInterface("DemoHome"):GetUINodeByName("Status"):SetText("No battle now", true)
     print("DemoHome: " .. name)
 end
 
+-- A server battle: the match-waiting window sends the enqueue.
 function DemoHome_OnBattle()
     DemoCombat_ExpectServerBattle()
-    Global:SendMsgCombatEnqueue(1, 0, 0)
+    DemoMatch_Enqueue()
 end
 
 function DemoHome_Show()
@@ -77,10 +84,7 @@ function DemoHome_OnShow() print("DemoHome_OnShow") end
 
 function DemoHome_OnClose() Global:UIHide(Global:GetUIInterface("DemoHome")) end
 
-function DemoHome_OnStages()
-    DemoHome_OnClose()
-    Global:UIShow(Global:GetUIInterface("DemoStages"))
-end
+function DemoHome_OnStages() DemoStages_Ask() end
 
 function DemoHome_OnQuit()
     print("DemoHome: quit")

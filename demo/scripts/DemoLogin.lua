@@ -5,7 +5,8 @@
 -- successful account login is followed by the key login, and the title's
 -- handler enters the run state on GED_ENTER_GAME. A failure shows in
 -- DemoPrompt; its Retry (GED_LOGIN_REQ) empties the password box for another
--- try. The password box shows stars; neither the password nor the session
+-- try, and after a lost connection shows this window again. The password
+-- box shows stars; neither the password nor the session
 -- is printed.
 
 DemoLogin = DemoLogin or { sent = false }
@@ -35,8 +36,16 @@ function DemoLogin_OnEvent(name)
         Global:SendMsgKeyLogin()
     elseif name == "GED_LOGIN_REQ" and DemoLogin.sent then
         DemoLogin.sent = false
-        Global:GetUIInterface("DemoLogin"):GetUINodeByName("PassBox"):SetText("", true)
+        local w = Global:GetUIInterface("DemoLogin")
+        w:GetUINodeByName("PassBox"):SetText("", true)
         print("DemoLogin: try again")
+        -- Lost in the game (the server closed the connection, in a battle
+        -- too): whatever was shown gives way to the login, and the next
+        -- login connects anew.
+        if not Global:IsUIShow(w) then
+            DemoCombat_Abandon()
+            Global:UIShow(w)
+        end
     elseif name == "GED_GAME_STATE_RUN" and DemoLogin.sent then
         DemoLogin_OnClose()
         DemoHome_Show()

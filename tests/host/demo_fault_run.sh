@@ -15,6 +15,9 @@
 #                   the main screen, quit
 # The resource server offers nothing newer unless the case says otherwise
 # (tests/lib/demo_patch_peer.sh).
+#   server_closes   the server closes the connection in the middle of a
+#                   server battle: the "ConnectErrorDisconnect" prompt, Retry,
+#                   the login again on a new connection, the main screen, quit
 # usage: demo_fault_run.sh CASE BUILD_DIR WORK_DIR REFS_DIR
 set -u
 # The same run on any machine: times in UTC, texts in the C locale.
@@ -94,9 +97,29 @@ DemoHome: quit" ;;
     key=HTTPERROR_PatchMD5Error
     [ $offer = sign ] && key=HTTPERROR_PatchSignError
     prompt="DemoPrompt: $(grep -P "^\d+\t$key\t" "$src/demo/tables/str.tab" | cut -f7)" ;;
+  server_closes)
+    # The battle's recording plays as in the whole game; the first
+    # connection ends after the login's 21 replies, the enqueue's three
+    # frames and four skill ends' answers (two frames each). The expected
+    # requests: the login, the enqueue, the four skill ends and the one the
+    # close cuts off, then the login once more.
+    "$build/tools/battle/game_battle" --data "$build/demo" --camp0 computer --computer-card 1003 --player-id 1001 \
+      --record battle.frames > battle.out 2>&1 || fail "game_battle: $(tail -3 battle.out)"
+    connections=2
+    awk '/^expect / { n = split($0, w, " "); login = w[2]; for (i = 3; i <= 22 && i <= n; i++) login = login " " w[i]
+                      print "expect " login " 89 93 93 93 93 93 " login; print "fault close_after 32 first 1"; next }
+         { print }' "$src/demo/play/demo.scn" > scenario.txt
+    player=$src/demo/play/server_closes.txt
+    want_events="$patch_events"' GED_LOGIN_SCCEED("0") GED_ENTER_GAME() GED_GAME_STATE_RUN("") GED_GAME_STATE_COMBAT("")'
+    want_events="$want_events"' GED_LOGIN_REQ()'
+    want_events="$want_events"' GED_LOGIN_SCCEED("0") GED_ENTER_GAME() GED_GAME_STATE_RUN("")'
+    want_shots="DemoCombat.png DemoConnect.png DemoHome.png DemoHome_2.png DemoLogin.png DemoLogin_2.png DemoMatch.png DemoPrompt.png"
+    want_shots="$want_shots DemoTitle.png"
+    prompt="DemoPrompt: ConnectErrorDisconnect" ;;
   *) fail "unknown case" ;;
 esac
-sed -i -e 's/^limit time .*/limit time 120/' -e 's/^limit connections .*/limit connections 1/' scenario.txt
+sed -i -e 's/^limit time .*/limit time 120/' -e "s/^limit connections .*/limit connections ${connections:-1}/" \
+  scenario.txt
 start_test_server "$build/tools/test_server/game_test_server" scenario.txt
 trap 'kill $server_pid 2>/dev/null' EXIT
 serve_demo_patch "$src" "$build" "$work/W" $offer

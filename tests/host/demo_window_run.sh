@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The demo game in a window on a virtual display of its own, played by
 # xdotool clicks and typing against the test game server: consent to the
-# offered patch, login after the restart, a stage, a deploy, the result, quit.
-# The first frames of the title, the main screen, the stages and the battle
-# equal the headless run's references (±2). (The login and result panels
-# are left out: their stretched panel image differs from the headless frame
-# in one column of pixels at its inner edge, where the window's off-screen
-# buffer samples the neighbouring texel.)
+# offered patch, login after the restart, a stage, three deploys, the
+# result, quit. The first frames of the title, the main screen, the stages
+# and the battle equal the headless run's references (±2). (The login and
+# result panels are left out: their stretched panel image differs from the
+# headless frame in one column of pixels at its inner edge, where the
+# window's off-screen buffer samples the neighbouring texel.)
 # usage: demo_window_run.sh BUILD_DIR WORK_DIR REFS_DIR
 set -u
 # The same run on any machine: times in UTC, texts in the C locale.
@@ -77,9 +77,18 @@ sleep 1  # the burst's awaited replies block touches a little longer
 click 438 320
 wait_for "shots/DemoStages.png"
 click 398 265
-wait_for 'EVENT	DEMO_YOUR_TURN("1")'
-click 443 525
-click 263 325
+# Three turns: the Knight to slot 1, the Squire to slot 2, the Archer to 4.
+for slot in 263 387 635; do
+  turns=$((${turns:-0} + 1))
+  for _ in $(seq 600); do
+    [ "$(grep -c 'EVENT	DEMO_YOUR_TURN("1")' capture.txt 2>/dev/null)" -ge $turns ] && break
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  sleep 0.5
+  click 443 525
+  click $slot 325
+done
 wait_for "shots/DemoResult.png"
 click 568 405
 wait_for "shots/DemoHome_2.png"

@@ -71,11 +71,13 @@ case $mode in
       grep -qx 'game_host: asked for copy 2, the server started copy 1: copy 1 is played and reported' host.out ||
         fail "the mismatch was not logged"
     fi
-    [ "$copy" = 1 ] && { outcome=0; damage=30; result=1; } || { outcome=512; damage=0; result=2; }
+    # Copy 1 kills the computer's Guardian on its way to the commander.
+    [ "$copy" = 1 ] && { outcome=0; damage=30; result=1; killed='[{id=1003, count=1}]'; } ||
+      { outcome=512; damage=0; result=2; killed='[]'; }
     cat > want_reqs.txt <<EOF2
 REQ 33 PktCS_Copy_Info {S}
 REQ 35 PktCS_Copy_Start {S, copy_id=$asked, card_group=0}
-REQ 37 PktCS_Copy_Stop {outcome=$outcome, S, copy_id=$copy, record={killed_cards=[], cmd_skills=[], cmd_damage=$damage, owner={user_id=-1, session_key=<hidden>}, extra=-1}}
+REQ 37 PktCS_Copy_Stop {outcome=$outcome, S, copy_id=$copy, record={killed_cards=$killed, cmd_skills=[], cmd_damage=$damage, owner={user_id=-1, session_key=<hidden>}, extra=-1}}
 EOF2
     requests > reqs.txt
     diff want_reqs.txt reqs.txt || fail "requests"

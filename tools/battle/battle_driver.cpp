@@ -289,7 +289,7 @@ void put_frame(std::string& file, int id, const Body& body) {
     file += bytes;
 }
 
-XNetProto::SC_Combat_Begin capture_begin(const combat& b) {
+XNetProto::SC_Combat_Begin capture_begin(const combat& b, int64_t player_id) {
     XNetProto::SC_Combat_Begin m;
     m.combat_kind = COMBAT_PVP;
     m.combat_tag = 1;
@@ -300,7 +300,7 @@ XNetProto::SC_Combat_Begin capture_begin(const combat& b) {
     for (int camp = 0; camp < 2; ++camp) {
         const competitor& c = b.get_competitor(camp);
         XNetProto::CombatCampetitorInfo info;
-        info.player_id = camp == b.host_camp() ? current_player_values().id : -1 - camp;
+        info.player_id = camp == b.host_camp() ? (player_id != 0 ? player_id : current_player_values().id) : -1 - camp;
         info.npc_id = c.computer ? 1 : 0;
         info.level = c.level;
         info.info_value = c.value2;
@@ -440,7 +440,7 @@ bool session::set_up_local() {
         // The begin message goes first; the first stage was captured already.
         std::string rest;
         rest.swap(m_record);
-        put_frame(m_record, static_cast<int>(net::MsgId::PktSC_Combat_Begin), capture_begin(*b));
+        put_frame(m_record, static_cast<int>(net::MsgId::PktSC_Combat_Begin), capture_begin(*b, m_opt.player_id));
         m_record += rest;
     }
     return true;
@@ -671,7 +671,8 @@ void print_tally(combat& b, std::ostream& out) {
 
 const char* usage() {
     return "usage: game_battle --data DIR [--log story|trace] [--seed N] [--camp0 computer] [--computer-card ID]\n"
-           "                   [--no-card] [--record FILE | --replay FILE] [--freeze CAMP,ROUND,MASK]\n"
+           "                   [--no-card] [--record FILE [--player-id ID] | --replay FILE] [--freeze "
+           "CAMP,ROUND,MASK]\n"
            "                   [--surrender CAMP,ROUND,STATE] [--frames N]";
 }
 
@@ -703,6 +704,11 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
                    "give the computer (camp 1) this card: an id of the card table (tables/card.tab, first column; "
                    "the demo has 1001); 0 for none (the default)")
         ->check(cli::wholeNumber(0, INT32_MAX, "a card id, 0 or more"));
+    app.add_option("--player-id", out.player_id,
+                   "with --record: the player id the recorded begin gives camp 0, so that a client logged in "
+                   "with it plays that camp when it replays the recording (default 10001, the tool's own; a client "
+                   "of another id only watches)")
+        ->check(cli::wholeNumber(1, LONG_MAX, "a player id, 1 or more"));
     app.add_flag_function(
         "--no-card", [&out](std::int64_t) { out.player_card = 0; }, "the player's pool holds no card");
     app.add_option("--frames", out.frame_limit, "stop after N frames of 1/38 s without a result (default 20000)")

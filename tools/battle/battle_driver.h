@@ -33,6 +33,9 @@ struct options {
     // The battle's values.
     int32_t player_card = 1001;  // the player's pool card; 0 for an empty pool
     int32_t computer_card = 0;   // a pool card for the computer, 0 for none
+    // The id a recording's begin gives camp 0's player, so that a client of
+    // that id replaying it plays camp 0; 0: the tool's own player's id.
+    int64_t player_id = 0;
     int cmd_hp = 30;
     int cmd_sp = 10;
     // A freeze: camp, round, state mask (camp -1: none).

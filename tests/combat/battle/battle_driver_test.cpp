@@ -7,6 +7,9 @@
 #include <set>
 #include <sstream>
 
+#include "net/codec.h"
+#include "net/frame.h"
+#include "net/messages/messages.h"
 #include "tools/battle/battle_driver.h"
 
 namespace battle_tool {
@@ -225,6 +228,42 @@ TEST(CombatBattleDriver, Variations) {
     }
 }
 
+// The players a recording's begin names: the first frame of the file.
+std::vector<int64_t> recorded_players(const std::string& file) {
+    const std::string bytes = read(file);
+    std::vector<int64_t> ids;
+    if (bytes.size() < net::kFrameHeaderSize) return ids;
+    const net::FrameHeader h = net::readHeader(reinterpret_cast<const uint8_t*>(bytes.data()));
+    if (h.id != static_cast<int>(net::MsgId::PktSC_Combat_Begin) || bytes.size() < h.total) return ids;
+    PktSC_Combat_Begin begin;
+    net::SpanSource src(bytes.data() + net::kFrameHeaderSize, h.total - net::kFrameHeaderSize);
+    if (net::decodeBody(netRecordDesc(&begin.body), &begin.body, src) < 0) return ids;
+    for (const auto& c : begin.body.competitors) ids.push_back(c.player_id);
+    return ids;
+}
+
+// A recording names camp 0's player: the tool's own (10001), or the one a
+// client replaying it logs in as; a client of another id only watches.
+TEST(CombatBattleDriver, RecordingNamesThePlayerOfCampZero) {
+    const std::string file = std::string(GAME_BINARY_DIR) + "/combat_battle_player.frames";
+    const struct {
+        int64_t player_id;
+        std::vector<int64_t> want;
+    } cases[] = {{0, {10001, -2}}, {1001, {1001, -2}}};
+    for (const auto& c : cases) {
+        options rec = seeded(1);
+        rec.camp0_computer = true;
+        rec.record = file;
+        rec.player_id = c.player_id;
+        const outcome local = play(rec);
+        ASSERT_EQ(local.report.exit, EXIT_RESULT) << local.err;
+        EXPECT_EQ(recorded_players(file), c.want) << c.player_id;
+        // The battle itself is the same whoever it names.
+        EXPECT_EQ(local.out, play(seeded(1)).out);
+    }
+    std::remove(file.c_str());
+}
+
 TEST(CombatBattleDriver, BadUsageAndBadData) {
     const std::vector<std::vector<const char*>> bad = {
         {"game_battle"},
@@ -240,6 +279,7 @@ TEST(CombatBattleDriver, BadUsageAndBadData) {
         {"game_battle", "--data", "d", "--seed", "99999999999999999999"},
         {"game_battle", "--data", "d", "--freeze", "0,4294967297,1"},
         {"game_battle", "--data", "d", "--surrender", "0,1,4294967301"},
+        {"game_battle", "--data", "d", "--player-id", "0"},
     };
     for (const auto& args : bad) {
         options opt;
