@@ -188,10 +188,11 @@ void CUIText::UpdateUISize() {
 // ---- setters
 
 void CUIText::SetText(const std::string& text, bool load) {
-    // Nothing to do only when the text is what the field (or, without one,
-    // the widget) already holds: typing changes the field, not the widget.
+    // Nothing to do only when the text is what the widget holds and the
+    // field shows: typing changes the field, not the widget, and a field
+    // whose resources went shows nothing while the widget keeps its text.
     if (!IsResFreed()) {
-        if (m_textField ? text == m_textField->getString() : text == m_text) return;
+        if (text == m_text && (!m_textField || text == m_textField->getString())) return;
     }
     m_text = withLineBreaks(text);
     if (getDelayUpdateEnabled()) {
