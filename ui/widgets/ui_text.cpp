@@ -188,11 +188,14 @@ void CUIText::UpdateUISize() {
 // ---- setters
 
 void CUIText::SetText(const std::string& text, bool load) {
-    // Nothing to do only when the text is what the widget holds and the
-    // field shows: typing changes the field, not the widget, and a field
-    // whose resources went shows nothing while the widget keeps its text.
+    // Nothing to do only when the text is what the field (or, without one,
+    // the widget) already holds: typing changes the field, not the widget.
+    // An empty field may hide the widget's text (its resources went, as a
+    // pooled list row's do): an empty text then still replaces that text,
+    // which would come back otherwise.
     if (!IsResFreed()) {
-        if (text == m_text && (!m_textField || text == m_textField->getString())) return;
+        if (m_textField ? text == m_textField->getString() && (!text.empty() || m_text.empty()) : text == m_text)
+            return;
     }
     m_text = withLineBreaks(text);
     if (getDelayUpdateEnabled()) {
