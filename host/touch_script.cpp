@@ -8,6 +8,7 @@
 #include "engine/scene/scene_context.h"
 #include "ui/interface/ui_interface.h"
 #include "ui/ui_window_manager.h"
+#include "ui/widgets/ui_list.h"
 #include "ui/widgets/ui_node.h"
 
 namespace {
@@ -34,6 +35,32 @@ bool isBuilding(const eng::Node* node) {
     for (; node; node = node->parent())
         if (const auto* w = dynamic_cast<const CUINode*>(node); w && w->IsUpdatePending()) return true;
     return false;
+}
+
+// A row number: digits only, as the scripts count rows (from 0).
+bool parseRow(const std::string& word, int& out) {
+    if (word.empty() || word.size() > 6 || word.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stoi(word);
+    return true;
+}
+
+// The list clips its rows and takes only touches inside its rectangle: a
+// row scrolled away cannot be tapped, and the player does not scroll.
+bool inView(const CUINode* list, const eng::Point& world) {
+    const eng::Size& view = list->GetLayoutRect().size;
+    return eng::Rect(0, 0, view.width, view.height).containsPoint(list->convertToNodeSpace(world));
+}
+
+// The middle of the widget's layout rectangle, in world points.
+eng::Point middleOf(const CUINode* node) {
+    eng::Rect r = node->GetLayoutRect();
+    if (node->GetAnchorType() == UI_ANCHOR_CENTER) {
+        r.origin.x -= r.size.width / 2;
+        r.origin.y -= r.size.height / 2;
+    }
+    const eng::Point middle(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
+    const eng::Node* parent = node->parent();
+    return parent ? parent->convertToWorldSpace(middle) : middle;
 }
 
 bool parseSeconds(const std::string& word, double& out) {
@@ -104,15 +131,25 @@ bool ScriptedPlayer::load(const std::string& text, std::string& error) {
                 ok = !s.name.empty();
             }
         } else if (verb == "tap") {
-            ok = static_cast<bool>(words >> a >> b) && !(words >> extra);
+            // WINDOW NODE, or WINDOW LIST ROW NODE for a widget of a list's row.
+            std::vector<std::string> w;
+            for (std::string word; w.size() < 5 && words >> word;) w.push_back(word);
             s.what = "tap";
-            s.name = a;
-            s.arg = b;
+            if (w.size() == 2) {
+                ok = true;
+                s.name = w[0];
+                s.arg = w[1];
+            } else if (w.size() == 4) {
+                ok = parseRow(w[2], s.row);
+                s.name = w[0];
+                s.list = w[1];
+                s.arg = w[3];
+            }
         }
         if (!ok) {
             error = "line " + std::to_string(number) +
-                    ": want 'wait window NAME SECONDS', 'wait event NAME[=ARG] SECONDS', 'tap WINDOW NODE' or "
-                    "'type TEXT' (SECONDS above 0, at most 3600)";
+                    ": want 'wait window NAME SECONDS', 'wait event NAME[=ARG] SECONDS', 'tap WINDOW NODE', "
+                    "'tap WINDOW LIST ROW NODE' or 'type TEXT' (SECONDS above 0, at most 3600, ROW from 0)";
             return false;
         }
         steps.push_back(s);
@@ -128,7 +165,8 @@ void ScriptedPlayer::eventDelivered(const std::string& name, const std::vector<s
 }
 
 bool ScriptedPlayer::fail(const Step& s, const std::string& why) {
-    std::string what = s.what == "tap"      ? "tap " + s.name + " " + s.arg
+    const std::string row = s.list.empty() ? std::string() : s.list + " " + std::to_string(s.row) + " ";
+    std::string what = s.what == "tap"      ? "tap " + s.name + " " + row + s.arg
                        : s.what == "window" ? "wait window " + s.name
                        : s.what == "event"  ? "wait event " + s.name + (s.hasArg ? "=" + s.arg : "")
                                             : "type";
@@ -136,7 +174,7 @@ bool ScriptedPlayer::fail(const Step& s, const std::string& why) {
     return false;
 }
 
-CUINode* ScriptedPlayer::findWidget(const Step& s) {
+CUINode* ScriptedPlayer::findWidget(const Step& s, CUINode** listOut) {
     CUIWindowManager* m = CUIWindowManager::existing();
     CUIInterface* window = nullptr;
     if (m)
@@ -148,22 +186,40 @@ CUINode* ScriptedPlayer::findWidget(const Step& s) {
         fail(s, "the window is not shown");
         return nullptr;
     }
-    CUINode* node = window->GetUINodeByName(s.arg);
-    if (!node) fail(s, "the window has no widget of that name");
+    if (s.list.empty()) {
+        CUINode* node = window->GetUINodeByName(s.arg);
+        if (!node) fail(s, "the window has no widget of that name");
+        return node;
+    }
+    auto* list = dynamic_cast<CUIList*>(window->GetUINodeByName(s.list));
+    if (!list) {
+        fail(s, "the window has no list of that name");
+        return nullptr;
+    }
+    const int rows = list->GetItemNum(-1);
+    if (s.row >= rows) {
+        fail(s, "the list has " + std::to_string(rows) + (rows == 1 ? " row" : " rows"));
+        return nullptr;
+    }
+    // A shared list loads its rows as the scripts ask.
+    CUIInterface* item = list->GetItem(s.row, -1);
+    if (!item) {
+        fail(s, "the row is not loaded");
+        return nullptr;
+    }
+    CUINode* node = item->GetUINodeByName(s.arg);
+    if (!node) fail(s, "the row has no widget of that name");
+    if (listOut) *listOut = list;
     return node;
 }
 
-// The middle of the widget's layout rectangle, in view pixels.
+// The middle of the widget, in view pixels.
 bool ScriptedPlayer::tapPoint(const Step& s, float& x, float& y) {
-    CUINode* node = findWidget(s);
+    CUINode* list = nullptr;
+    CUINode* node = findWidget(s, &list);
     if (!node) return false;
-    eng::Rect r = node->GetLayoutRect();
-    if (node->GetAnchorType() == UI_ANCHOR_CENTER) {
-        r.origin.x -= r.size.width / 2;
-        r.origin.y -= r.size.height / 2;
-    }
-    eng::Point middle(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
-    if (eng::Node* parent = node->parent()) middle = parent->convertToWorldSpace(middle);
+    const eng::Point middle = middleOf(node);
+    if (list && !inView(list, middle)) return fail(s, "the row is out of the list's view");
     const float k = m_scale > 0 ? m_scale : 1.0f;
     x = middle.x * k;
     y = (eng::SceneContext::current().windowSize().height - middle.y) * k;
@@ -181,8 +237,11 @@ bool ScriptedPlayer::frameBoundary(long, double now, eng::InputEntry& input) {
                 // A widget shown with deferred updates is built (and takes
                 // touches) at a later frame.
                 const UIWindowHooks& hooks = CUIWindowManager::hooks();
-                CUINode* node = findWidget(s);
+                CUINode* list = nullptr;
+                CUINode* node = findWidget(s, &list);
                 if (!node) return false;
+                // A row out of view is never built: no use waiting for it.
+                if (list && !inView(list, middleOf(node))) return fail(s, "the row is out of the list's view");
                 if (isBuilding(node) || (hooks.isAckWaiting && hooks.isAckWaiting())) {
                     if (m_stepStart < 0) m_stepStart = now;
                     if (now - m_stepStart > kReplyWaitSeconds)

@@ -8,12 +8,16 @@
 //                                   of the shown window WINDOW, up a frame later
 //                                   (once the widget is built and no awaited
 //                                   reply blocks the touches)
+//   tap WINDOW LIST ROW NODE        the same on the widget NODE of row ROW (0 for
+//                                   the first, as the scripts count) of the list
+//                                   widget LIST of WINDOW; the row must be in
+//                                   the list's view (the player does not scroll)
 //   type TEXT                       TEXT (the rest of the line) is typed
 // Seconds are game time. A wait for an event counts the events delivered
 // since the last tap or typing (or the start), each one answering one wait;
-// a wait that runs out, or a tap on a window not shown or a widget it lacks,
-// ends the run (exit 1) with a line naming the step. Nothing typed is
-// printed.
+// a wait that runs out, or a tap on a window not shown, a widget it lacks, a
+// row past the list's end or out of its view, ends the run (exit 1) with a
+// line naming the step. Nothing typed is printed.
 //
 // WindowShots: with --shot-windows, a PNG of each window at its first drawn
 // frame after a show, named after its "ui" script ("DemoMain.png", then
@@ -56,13 +60,16 @@ private:
         std::string what;  // "window", "event", "tap", "type"
         std::string name;  // window, event or tapped window
         std::string arg;   // event argument (when hasArg) or tapped widget
+        std::string list;  // the list widget whose row is tapped (or empty)
+        int row = -1;      // the tapped row of `list`
         bool hasArg = false;
         double seconds = 0;
         std::string text;  // typed
     };
     bool fail(const Step& s, const std::string& why);
     bool tapPoint(const Step& s, float& x, float& y);
-    CUINode* findWidget(const Step& s);
+    // The tapped widget (and the list whose row holds it), or null after fail().
+    CUINode* findWidget(const Step& s, CUINode** list = nullptr);
 
     std::vector<Step> m_steps;
     std::size_t m_next = 0;

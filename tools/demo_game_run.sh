@@ -67,7 +67,8 @@ if [ -n "$window" ]; then
   exit 0
 fi
 timeout 150 "$host" "${common[@]}" --touches "$src/demo/play/player.txt" --shot-windows shots \
-  --shot-on DEMO_NOTICE_SHOWN --shot-on DEMO_YOUR_TURN --seconds 150 \
+  --shot-on DEMO_NOTICE_SHOWN --shot-on DEMO_YOUR_TURN --shot-on DEMO_MAIL_READ --shot-on GED_FRIEND_MESSAGE \
+  --shot-on GED_USER_DATA_CHANGED_PROPERTY=1 --seconds 150 \
   > host.out 2> host.err
 rc=$?
 wait $server_pid 2>/dev/null
@@ -170,20 +171,25 @@ DemoMatch: GED_GAME_STATE_COMBAT
 DemoCombat: server result 1
 DemoHome: Hero, level 4, gold 1250
 DemoMail: 2 mails
+DemoMail: selected 42
+DemoMail: read 42: See you in the arena ()
+DemoMail: selected 41
 DemoMail: read 41: Your arena reward is attached (item 3:5 x2, gold 100)
 DemoMail: took item 3:5, 2 of kind 3 owned
 DemoMail: gold 1350
 DemoMail: deleted 41, 1 left
 DemoHome: Hero, level 4, gold 1350
 DemoFriends: 2 friends, of 2
+DemoFriends: selected Bo
 DemoFriends: invited Cy, result 0
 DemoFriends: new friend Cy, 3 friends, of 3
 DemoHome: Hero, level 4, gold 1350
 DemoShop: 2 goods: Card pack 200, Silver card back 300
+DemoShop: selected Silver card back
 DemoConnect: waiting for the server
 DemoShop: buy result 0
-DemoShop: gold 1150
-DemoHome: Hero, level 4, gold 1150
+DemoShop: gold 1050
+DemoHome: Hero, level 4, gold 1050
 DemoHome: notice Notice: #cFFD040double gold#E in the arena this weekend, #c40E0FFfree packs#E on Sunday
 DemoHome: quit
 EOF
@@ -232,7 +238,13 @@ want_shots="$want_shots DemoDownload.png DemoFriends.png"
 want_shots="$want_shots DemoHome.png DemoHome_2.png DemoHome_3.png DemoHome_4.png"
 want_shots="$want_shots DemoHome_5.png DemoHome_6.png DemoLogin.png DemoMail.png DemoMatch.png DemoResult.png DemoResult_2.png"
 want_shots="$want_shots DemoShop.png DemoStages.png DemoTitle.png DemoTitle_2.png"
-[ "$(cd shots && ls | LC_ALL=C sort | tr '\n' ' ')" = "$want_shots " ] || fail "shots: $(ls shots | tr '\n' ' ')"
+# The rows selected by taps: the mail screen after each read (the second
+# mail, then the first), after the first one's attachment was taken, the
+# friends after the new friend came, the shop after the sale's gold.
+want_shots="$want_shots DEMO_MAIL_READ.png DEMO_MAIL_READ_2.png GED_USER_DATA_CHANGED_PROPERTY_1.png"
+want_shots="$want_shots GED_USER_DATA_CHANGED_PROPERTY_1_2.png GED_FRIEND_MESSAGE.png"
+[ "$(cd shots && ls | LC_ALL=C sort | tr '\n' ' ')" = "$(printf '%s\n' $want_shots | LC_ALL=C sort | tr '\n' ' ')" ] ||
+  fail "shots: $(ls shots | tr '\n' ' ')"
 if [ -n "$refs" ]; then
   for shot in $want_shots; do
     "$compare" "$refs/$shot" "shots/$shot" > "compare_$shot.txt" 2>&1 || { cat "compare_$shot.txt"; fail "shot $shot"; }

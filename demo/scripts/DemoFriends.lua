@@ -1,8 +1,9 @@
 -- The friends: the main screen asks for the first page of the friend list;
 -- the reply (GED_FRIEND_OP_RESULT of the list) shows the window with a list
--- row per friend. Invite sends an invitation to the name typed; its reply
--- says how it went, and a player who accepts arrives as a new friend (the
--- server's notice), which the list then shows.
+-- row per friend, the first one selected; a tap on a row selects it. Invite
+-- sends an invitation to the name typed (someone who is no friend yet, so
+-- no row); its reply says how it went, and a player who accepts arrives as
+-- a new friend (the server's notice), which the list then shows.
 
 DemoFriends = DemoFriends or {}
 
@@ -23,9 +24,12 @@ function DemoFriends_Ask()
     Global:SendMsgGetFriendList(0, PAGE)
 end
 
--- One list row per friend held, in the order they came. Returns their number.
-local function fillList()
-    local list = window():GetUINodeByName("List")
+local function friendList() return window():GetUINodeByName("List") end
+
+-- One list row per friend held, in the order they came, with the row at
+-- `pick` (or the first) selected. Returns their number.
+local function fillList(pick)
+    local list = friendList()
     list:RemoveAllItem()
     local count = Global:GetFriendNumber()
     for i = 0, count - 1 do
@@ -35,7 +39,15 @@ local function fillList()
         row:GetUINodeByName("Name"):SetText(friendName or "", true)
         row:GetUINodeByName("Id"):SetText("id " .. (id or ""), true)
     end
+    DemoRows_Arm(list, "DemoFriends_OnPick")
+    DemoFriends.pick = DemoRows_Select(list, pick)
     return count
+end
+
+function DemoFriends_OnPick(index)
+    DemoFriends.pick = DemoRows_Select(friendList(), index)
+    local _, friendName = Global:GetFriendInfo(index)
+    print("DemoFriends: selected " .. (friendName or "?"))
 end
 
 local function setStatus(text) window():GetUINodeByName("Status"):SetText(text, true) end
@@ -55,7 +67,7 @@ function DemoFriends_OnEvent(name)
         print("DemoFriends: invited " .. DemoFriends.invited .. ", result " .. result)
     elseif cmd == CMD_NEW_FRIEND then
         local _, friendName = Global:GetFriendInfoByGuid(id)
-        local count = fillList()
+        local count = fillList(DemoFriends.pick)
         setStatus((friendName or id) .. " is your friend now")
         print("DemoFriends: new friend " .. (friendName or id) .. ", " .. count .. " friends, of " ..
             Global:GetFriendTotalNumber())

@@ -16,6 +16,27 @@ function DemoText(key)
     return (text ~= nil and text ~= "") and text or key
 end
 
+-- The mail, friend and goods lists: each row is a "Row" button whose tap
+-- runs the handler with the row's index (from 0), which selects the row.
+function DemoRows_Arm(list, handler)
+    for i = 0, list:GetListItemTotalNum() - 1 do
+        list:GetListItem(i):GetUINodeByName("Row"):SetEvent("Activate", "DemoClick() " .. handler .. "(" .. i .. ")")
+    end
+end
+
+-- The selected row shows another back than the others. An index past the
+-- list's end (or none) selects the first row. Returns the index (nil for an
+-- empty list).
+function DemoRows_Select(list, index)
+    local count = list:GetListItemTotalNum()
+    if count == 0 then return nil end
+    if not index or index >= count then index = 0 end
+    for i = 0, count - 1 do
+        list:GetListItem(i):GetUINodeByName("Row"):SetNormalImage(i == index and "row_selected.png" or "input_box.png")
+    end
+    return index
+end
+
 function DemoHome_Init()
     local w = Global:GetUIInterface("DemoHome")
     w:GetUINodeByName("Stages"):SetEvent("Activate", "DemoClick() DemoHome_OnStages()")

@@ -1,11 +1,12 @@
 -- The mail box: the main screen asks for box 1's first page; the reply
--- (GED_SHOW_MAIL) shows the window with a list row per mail. Read asks for
--- the first mail's content and attachments (the read reply raises no event,
--- so the end of the wait does: DEMO_MAIL_READ); Take asks the server for
--- each attached item (its item change reply puts it into the player's items,
--- and the server follows with the player's new gold); Delete asks the server
--- to delete the mail and, once it has (GED_DELETE_MAIL_SUCESS), drops it
--- from the box and the list.
+-- (GED_SHOW_MAIL) shows the window with a list row per mail, the first one
+-- selected; a tap on a row selects it. Read asks for the selected mail's
+-- content and attachments (the read reply raises no event, so the end of
+-- the wait does: DEMO_MAIL_READ); Take asks the server for each attached
+-- item of the selected mail once it was read (its item change reply puts it
+-- into the player's items, and the server follows with the player's new
+-- gold); Delete asks the server to delete the selected mail and, once it has
+-- (GED_DELETE_MAIL_SUCESS), drops it from the box and the list.
 
 DemoMail = DemoMail or {}
 
@@ -38,10 +39,17 @@ function DemoMail_Ask()
     Global:SendMsgMailOtherOperate(CMD_LIST, "0", MAIL_BOX, 0, PAGE)
 end
 
--- One list row per mail of the box, in the box's order; the first is the
--- one the buttons act on. Returns the number of mails.
-local function fillBox()
-    local list = window():GetUINodeByName("Box")
+local function box() return window():GetUINodeByName("Box") end
+
+-- The mail of the selected row (nil for none).
+local function selectedId()
+    return DemoMail.pick and Global:GetMailIdByIndex(MAIL_BOX, DemoMail.pick) or nil
+end
+
+-- One list row per mail of the box, in the box's order, with the row at
+-- `pick` (or the first) selected. Returns the number of mails.
+local function fillBox(pick)
+    local list = box()
     list:RemoveAllItem()
     local count = Global:GetMailListCount(MAIL_BOX)
     for i = 0, count - 1 do
@@ -53,8 +61,14 @@ local function fillBox()
         row:GetUINodeByName("Subject"):SetText(subject or "", true)
         row:GetUINodeByName("New"):SetText(unread == 1 and "new" or "", true)
     end
-    DemoMail.selected = count > 0 and Global:GetMailIdByIndex(MAIL_BOX, 0) or nil
+    DemoRows_Arm(list, "DemoMail_OnPick")
+    DemoMail.pick = DemoRows_Select(list, pick)
     return count
+end
+
+function DemoMail_OnPick(index)
+    DemoMail.pick = DemoRows_Select(box(), index)
+    print("DemoMail: selected " .. selectedId())
 end
 
 local function setLine(name, text) window():GetUINodeByName(name):SetText(text, true) end
@@ -95,7 +109,7 @@ function DemoMail_OnEvent(name)
         local parts = attachments(arg, items, gold)
         setLine("Content", content)
         setLine("Affix", #parts > 0 and "Attached: " .. table.concat(parts, ", ") or "Nothing attached")
-        fillBox()
+        fillBox(DemoMail.pick)
         print("DemoMail: read " .. arg .. ": " .. content .. " (" .. table.concat(parts, ", ") .. ")")
     elseif name == "DEMO_MAIL_TAKEN" then
         DemoMail.taking = true
@@ -119,17 +133,21 @@ function DemoMail_OnEvent(name)
 end
 
 function DemoMail_OnRead()
-    local id = DemoMail.selected
+    local id = selectedId()
     if not id then return end
     Global:SendMsgMailOtherOperate(CMD_READ, id, MAIL_BOX, 0, 0)
     Global:SetAckFinishEvent("DEMO_MAIL_READ", id)
 end
 
--- Asks for every attachment of the mail read; the event comes once every
--- reply is in.
+-- Asks for every attachment of the selected mail (known once it was read);
+-- the event comes once every reply is in.
 function DemoMail_OnTake()
-    local id = DemoMail.read
+    local id = selectedId()
     if not id then return end
+    if tostring(id) ~= tostring(DemoMail.read) then
+        setLine("Affix", "Read the mail first")
+        return
+    end
     local first
     for i = 0, 2 do
         local kind, item = Global:GetSystemMailAffixItem(MAIL_BOX, id, i)
@@ -141,7 +159,7 @@ function DemoMail_OnTake()
 end
 
 function DemoMail_OnDelete()
-    local id = DemoMail.selected
+    local id = selectedId()
     if not id then return end
     DemoMail.deleting = id
     Global:SendMsgMailOtherOperate(CMD_DELETE, id, MAIL_BOX, 0, 0)

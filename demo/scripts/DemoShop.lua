@@ -1,8 +1,9 @@
 -- The shop: the main screen asks for shop 0's goods; the reply
 -- (GED_SHOP_RESULT of the refresh) shows the window with a list row per
--- goods, named and priced by the demo's "shop" table. Buy buys the first
--- goods; the reply says how it went, and the server follows a sale with the
--- player's new gold.
+-- goods, named and priced by the demo's "shop" table, the first one
+-- selected; a tap on a row selects it. Buy buys the selected goods; the
+-- reply says how it went, and the server follows a sale with the player's
+-- new gold.
 
 DemoShop = DemoShop or {}
 
@@ -39,10 +40,12 @@ local function goodsIdOf(key)
     end
 end
 
+local function goodsList() return window():GetUINodeByName("Goods") end
+
 -- One list row per goods the shop sells whose "shop" row is known, in the
--- server's order. Returns the number of rows.
+-- server's order, the first one selected. Returns the number of rows.
 local function fillGoods()
-    local list = window():GetUINodeByName("Goods")
+    local list = goodsList()
     list:RemoveAllItem()
     DemoShop.goods = {}
     for i = 0, (Global:GetShopCount(SHOP, 0) or 0) - 1 do
@@ -58,7 +61,14 @@ local function fillGoods()
             DemoShop.goods[#DemoShop.goods + 1] = { id = id, name = name, price = price }
         end
     end
+    DemoRows_Arm(list, "DemoShop_OnPick")
+    DemoShop.pick = DemoRows_Select(list)
     return #DemoShop.goods
+end
+
+function DemoShop_OnPick(index)
+    DemoShop.pick = DemoRows_Select(goodsList(), index)
+    print("DemoShop: selected " .. DemoShop.goods[index + 1].name)
 end
 
 local function setLine(name, text) window():GetUINodeByName(name):SetText(text, true) end
@@ -93,7 +103,7 @@ function DemoShop_OnEvent(name)
 end
 
 function DemoShop_OnBuy()
-    local goods = DemoShop.goods and DemoShop.goods[1]
+    local goods = DemoShop.goods and DemoShop.pick and DemoShop.goods[DemoShop.pick + 1]
     if not goods then return end
     DemoShop.buying = goods
     Global:SendMsgShopBuy(SHOP, CMD_BUY, goods.id)

@@ -8,7 +8,30 @@ case_name=$1 host=$2 data=$3 out=$4
 rm -rf "$out" && mkdir -p "$out"
 script="$out/player.txt"
 want_rc=0 want_err="" want_shots="" frames=80 extra=()
+# From the title to the lists page: 30 cards in a list showing four and a
+# bit of them, and a shared list of 200 slots with the first eight loaded.
+to_lists=("wait window DemoTitle 2" "tap DemoTitle Start" "wait window DemoPageA 2" "tap DemoPageA Lists"
+  "wait window DemoLists 2")
+refused_row() {
+  printf '%s\n' "${to_lists[@]}" "tap DemoLists $1" > "$script"
+  want_rc=1 want_err="line 6: tap DemoLists $1: $2" frames=200
+}
 case "$case_name" in
+  tap_list_rows)
+    # A card's button says which card it is: the taps reach the rows named,
+    # the first and one further down, each answering its own wait.
+    printf '%s\n' "${to_lists[@]}" "tap DemoLists Cards 2 Pick" "wait event DEMO_CARD_PICKED=3 1" \
+      "tap DemoLists Cards 0 Pick" "wait event DEMO_CARD_PICKED=1 1" "tap DemoLists Cards 3 Pick" \
+      "wait event DEMO_CARD_PICKED=4 1" > "$script"
+    frames=200 ;;
+  # A tap on a row the lists page cannot offer: its line names it (line 6).
+  tap_list_row_past_end) refused_row "Cards 30 Pick" "the list has 30 rows" ;;
+  tap_list_row_out_of_view) refused_row "Cards 5 Pick" "the row is out of the list's view" ;;
+  tap_list_row_not_loaded) refused_row "Shared 150 Slot" "the row is not loaded" ;;
+  tap_list_row_widget_missing) refused_row "Cards 1 NoSuchWidget" "the row has no widget of that name" ;;
+  tap_not_a_list)
+    printf '%s\n' "wait window DemoTitle 2" "tap DemoTitle Start 0 Pick" > "$script"
+    want_rc=1 want_err="line 2: tap DemoTitle Start 0 Pick: the window has no list of that name" ;;
   plays)
     # Two taps on the title's start area switch between the pages of one
     # group; each show is a shot, the second show of a window numbered.
@@ -48,7 +71,14 @@ case "$case_name" in
     printf '%s\n' "wait event X -1" > "$script"
     want_rc=2 want_err="line 1: want 'wait window NAME SECONDS'" ;;
   bad_tap)
+    # Two words or four, the row a number from 0.
     printf '%s\n' "tap DemoTitle" > "$script"
+    want_rc=2 want_err="line 1: want" ;;
+  bad_tap_row)
+    printf '%s\n' "wait window DemoTitle 2" "tap DemoLists Cards -1 Pick" > "$script"
+    want_rc=2 want_err="line 2: want" ;;
+  bad_tap_three_words)
+    printf '%s\n' "tap DemoLists Cards 1" > "$script"
     want_rc=2 want_err="line 1: want" ;;
   empty_type)
     printf '%s\n' "type " > "$script"

@@ -190,8 +190,12 @@ void CUIText::UpdateUISize() {
 void CUIText::SetText(const std::string& text, bool load) {
     // Nothing to do only when the text is what the field (or, without one,
     // the widget) already holds: typing changes the field, not the widget.
+    // An empty field may hide the widget's text (its resources went, as a
+    // pooled list row's do): an empty text then still replaces that text,
+    // which would come back otherwise.
     if (!IsResFreed()) {
-        if (m_textField ? text == m_textField->getString() : text == m_text) return;
+        if (m_textField ? text == m_textField->getString() && (!text.empty() || m_text.empty()) : text == m_text)
+            return;
     }
     m_text = withLineBreaks(text);
     if (getDelayUpdateEnabled()) {

@@ -189,6 +189,23 @@ TEST_F(UITexts, BuiltFromRecordsInBothModes) {
     EXPECT_EQ(m_hooks.front(), "add -128 t1");  // not swallowing
 }
 
+// A list row taken again from the pool: its field was emptied when its
+// resources went, while the widget kept its text. A script text equal to
+// the empty field still replaces that text, which would come back otherwise.
+TEST_F(UITexts, ScriptTextReplacesTheTextOfAFieldEmptiedOnFreeing) {
+    for (bool deferred : {false, true}) {
+        CUIText* t = text(deferred, [](CUIBaseData* r) { r->SetString(UIA_Text, "new"); });
+        m_stage.rig().frame();
+        ASSERT_EQ(t->GetText(), "new") << deferred;
+        t->FreeRes();
+        t->SetText("", true);
+        t->ReCreateRes();
+        m_stage.rig().frame();
+        EXPECT_EQ(t->StoredText(), "") << deferred;
+        EXPECT_EQ(t->GetText(), "") << deferred;
+    }
+}
+
 TEST_F(UITexts, RimAndShadowThresholds) {
     struct Case {
         float rim, shadow;
