@@ -24,10 +24,8 @@ sed -e 's/^port .*/port 0/' -e 's/^limit time .*/limit time 20/' -e 's/^limit co
 big=9007199254740993
 # The data set: the demo's tables but its logic-script and window tables,
 # then the data set's own files.
-for f in "$data"/tables/*.tab; do
-  case "$(basename "$f")" in logicScript.tab | ui.tab) ;; *) cp "$f" data/ ;; esac
-done
-cp "$data/logo.png" "$data/MultilingualConfig.txt" "$data/TextureFilterNearest.txt" data/
+. "$lib/data_set.sh"
+demo_data_base "$data" data
 cp "$fixture"/* data/
 touch data/resourceMap.txt
 

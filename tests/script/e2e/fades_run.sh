@@ -10,11 +10,9 @@ host=$1 compare=$2 src=$3 work=$4 partial=$5 update=${6:-}
 rm -rf "$work"
 mkdir -p "$work/data" "$work/W" "$work/shots"
 fail() { echo "FAIL: $*"; exit 1; }
-for f in "$src"/demo/tables/*.tab; do
-  case "$(basename "$f")" in logicScript.tab | ui.tab) ;; *) cp "$f" "$work/data/" ;; esac
-done
-cp "$src/demo/logo.png" "$src/demo/MultilingualConfig.txt" "$src/demo/TextureFilterNearest.txt" "$src/demo/panel.png" \
-  "$work/data/"
+. "$src/tests/lib/data_set.sh"
+demo_data_base "$src/demo" "$work/data"
+cp "$src/demo/panel.png" "$work/data/"
 cp "$src"/tests/script/fades/* "$work/data/"
 touch "$work/data/resourceMap.txt"
 # The tap at frame 60 lands in the bottom strip (view pixels, y down).

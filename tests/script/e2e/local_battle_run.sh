@@ -9,10 +9,8 @@ host=$1 src=$2 work=$3
 rm -rf "$work"
 mkdir -p "$work/data" "$work/W"
 fail() { echo "FAIL: $*"; exit 1; }
-for f in "$src"/demo/tables/*.tab; do
-  case "$(basename "$f")" in logicScript.tab | ui.tab) ;; *) cp "$f" "$work/data/" ;; esac
-done
-cp "$src/demo/logo.png" "$src/demo/MultilingualConfig.txt" "$src/demo/TextureFilterNearest.txt" "$work/data/"
+. "$src/tests/lib/data_set.sh"
+demo_data_base "$src/demo" "$work/data"
 cp "$src"/tests/script/combat/* "$work/data/"
 touch "$work/data/resourceMap.txt"
 

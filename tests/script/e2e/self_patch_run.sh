@@ -14,10 +14,8 @@ fixture="$src/tests/script/self_patch"
 
 # The data set: the demo's tables but its logic-script and window tables,
 # then the data set's own files over them.
-for f in "$src"/demo/tables/*.tab; do
-  case "$(basename "$f")" in logicScript.tab | ui.tab) ;; *) cp "$f" "$work/data/" ;; esac
-done
-cp "$src/demo/logo.png" "$src/demo/MultilingualConfig.txt" "$src/demo/TextureFilterNearest.txt" "$work/data/"
+. "$src/tests/lib/data_set.sh"
+demo_data_base "$src/demo" "$work/data"
 for f in "$fixture"/*; do [ -f "$f" ] && cp "$f" "$work/data/"; done
 touch "$work/data/resourceMap.txt"
 

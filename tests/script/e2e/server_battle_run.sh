@@ -14,10 +14,8 @@ cd "$work" || exit 1
 fail() { echo "FAIL: $*"; exit 1; }
 . "$src/tests/lib/test_server.sh"
 session_key=792353564
-for f in "$src"/demo/tables/*.tab; do
-  case "$(basename "$f")" in logicScript.tab | ui.tab) ;; *) cp "$f" data/ ;; esac
-done
-cp "$src/demo/logo.png" "$src/demo/MultilingualConfig.txt" "$src/demo/TextureFilterNearest.txt" data/
+. "$src/tests/lib/data_set.sh"
+demo_data_base "$src/demo" data
 cp "$src"/tests/script/server_battle/* data/
 touch data/resourceMap.txt
 

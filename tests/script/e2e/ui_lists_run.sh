@@ -12,10 +12,9 @@ host=$1 compare=$2 src=$3 work=$4 update=${5:-}
 rm -rf "$work"
 mkdir -p "$work/data" "$work/W" "$work/shots"
 fail() { echo "FAIL: $*"; exit 1; }
-for f in "$src"/demo/tables/*.tab; do
-  case "$(basename "$f")" in logicScript.tab | ui.tab) ;; *) cp "$f" "$work/data/" ;; esac
-done
-for f in logo.png MultilingualConfig.txt TextureFilterNearest.txt panel.png btn_normal.png btn_selected.png \
+. "$src/tests/lib/data_set.sh"
+demo_data_base "$src/demo" "$work/data"
+for f in panel.png btn_normal.png btn_selected.png \
   slider_knob.png input_box.png; do
   cp "$src/demo/$f" "$work/data/"
 done
