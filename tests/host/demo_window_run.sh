@@ -23,7 +23,16 @@ cleanup() {
   [ -n "$grabber_pid" ] && kill "$grabber_pid" 2>/dev/null
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
   [ -n "$runner_pid" ] && wait "$runner_pid" 2>/dev/null  # it stops its peers
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  # Xvfb can take a SIGTERM just before it sleeps and miss it: it is told
+  # again until it is gone, and killed after a second.
+  if [ -n "$xvfb_pid" ]; then
+    for _ in $(seq 20); do
+      kill "$xvfb_pid" 2>/dev/null || break
+      sleep 0.05
+      case $(ps -o stat= -p "$xvfb_pid") in Z* | "") break ;; esac  # ended, not yet reaped
+    done
+    kill -KILL "$xvfb_pid" 2>/dev/null
+  fi
   wait 2>/dev/null
 }
 trap cleanup EXIT
