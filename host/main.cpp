@@ -112,6 +112,7 @@ struct Options {
     std::string battleDriver;  // copy:ID or pvp (host/battle_run.h)
     bool window = false;       // a desktop window (implies realTime)
     std::vector<long> holdAt;  // with a window: wait after these frames for SIGUSR1
+    bool holdOnShots = false;  // with a window: wait after each frame that saved a shot
     bool debugLabels = false;  // the window manager's traffic, memory and CPU labels
     std::string shotWindows;   // a PNG of each window as it shows (host/touch_script.h)
     std::vector<std::string> shotOn;  // a PNG of the frame each of these events comes in
@@ -191,6 +192,8 @@ void declare(CLI::App& app, Options& o, std::string& size, std::string& server, 
                  "draw in a desktop window of --size (implies --realtime, sound through sdl); the mouse is a "
                  "finger, typing goes to the text field, Escape is back and F1 is menu");
     cli::addFrameList(app, "--hold-at", o.holdAt, "with --window: after each frame F stop until SIGUSR1");
+    app.add_flag("--hold-on-shots", o.holdOnShots,
+                 "with --window: after each frame that saved a --shot-windows or --shot-on PNG stop until SIGUSR1");
     app.add_option("--shot-windows", o.shotWindows,
                    "folder for a PNG of each window at its first frame after a show, named after its script");
     app.add_option("--shot-on", o.shotOn,
@@ -258,6 +261,9 @@ int parse(int argc, char** argv, Options& o) {
     }
     o.partialRedraw = partial == "on";
     if (!o.holdAt.empty() && !o.window) return program.usageError("--hold-at needs --window");
+    if (o.holdOnShots && !o.window) return program.usageError("--hold-on-shots needs --window");
+    if (o.holdOnShots && o.shotWindows.empty() && o.shotOn.empty())
+        return program.usageError("--hold-on-shots needs --shot-windows or --shot-on");
     // The data folder is checked before anything starts: an empty or wrong
     // folder would otherwise run a game with nothing to show.
     if (!isDir(o.data)) return program.inputError("data folder '" + o.data + "' is not a folder");
@@ -441,7 +447,7 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
-    if (!opt.holdAt.empty()) std::signal(SIGUSR1, onResume);
+    if (!opt.holdAt.empty() || opt.holdOnShots) std::signal(SIGUSR1, onResume);
 
     // The run's record and the scripted touches.
     Capture capture;
@@ -728,13 +734,22 @@ int main(int argc, char** argv) {
             else
                 std::fprintf(stderr, "game_host: could not save the screenshot of frame %ld\n", frames);
         }
+        std::vector<std::string> saved;
         if (windowShots.active())
-            windowShots.afterFrame(frames, [&renderer](const std::string& path) { return renderer.saveScreenshot(path); });
-        if (window && std::find(opt.holdAt.begin(), opt.holdAt.end(), frames) != opt.holdAt.end()) {
-            // The shown frame stays until SIGUSR1; the window's events are
-            // still handled (they land in the next frame).
+            saved = windowShots.afterFrame(
+                frames, [&renderer](const std::string& path) { return renderer.saveScreenshot(path); });
+        const bool holdForShots = opt.holdOnShots && !saved.empty();
+        if (window && (holdForShots || std::find(opt.holdAt.begin(), opt.holdAt.end(), frames) != opt.holdAt.end())) {
+            // The shown frame stays until SIGUSR1, so whoever grabs the
+            // window meanwhile sees the frame the shots hold; the window's
+            // events are still handled (they land in the next frame).
             capture.setFrame(frames + 1);
-            std::printf("game_host: holding at frame %ld\n", frames);
+            std::printf("game_host: holding at frame %ld", frames);
+            if (holdForShots) {
+                std::printf(" for");
+                for (const std::string& path : saved) std::printf(" %s", path.c_str());
+            }
+            std::printf("\n");
             std::fflush(stdout);
             while (!g_resume && !g_interrupted && !windowClosed)
                 window->pumpEvents(stage.inputEntry(), windowEvents, 20);

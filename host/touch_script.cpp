@@ -301,7 +301,7 @@ std::string WindowShots::nextName(const std::string& base) {
     return n == 1 ? name + ".png" : name + "_" + std::to_string(n) + ".png";
 }
 
-void WindowShots::afterFrame(long frame, const Saver& save) {
+std::vector<std::string> WindowShots::afterFrame(long frame, const Saver& save) {
     std::set<std::string> now;
     for (const std::string& w : shownWindowScripts()) now.insert(w);
     std::vector<std::string> paths;
@@ -311,12 +311,16 @@ void WindowShots::afterFrame(long frame, const Saver& save) {
     m_shown = now;
     for (const std::string& spec : m_pendingEvents) paths.push_back(m_eventFolder + "/" + nextName(spec));
     m_pendingEvents.clear();
+    std::vector<std::string> saved;
     for (const std::string& path : paths) {
-        if (save(path))
+        if (save(path)) {
             std::printf("game_host: frame %ld saved to %s\n", frame, path.c_str());
-        else
+            saved.push_back(path);
+        } else {
             std::fprintf(stderr, "game_host: could not save %s (frame %ld)\n", path.c_str(), frame);
+        }
     }
     // Whoever plays along (a window run's clicks) waits for these lines.
     if (!paths.empty()) std::fflush(stdout);
+    return saved;
 }

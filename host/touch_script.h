@@ -96,8 +96,8 @@ public:
     void setEventFolder(const std::string& folder) { m_eventFolder = folder; }
     void eventDelivered(const std::string& name, const std::vector<std::string>& args);
     // After frame `frame` was drawn: the windows shown since the last frame
-    // and the events asked for are saved.
-    void afterFrame(long frame, const Saver& save);
+    // and the events asked for are saved. Returns the paths saved.
+    std::vector<std::string> afterFrame(long frame, const Saver& save);
 
 private:
     std::string nextName(const std::string& base);

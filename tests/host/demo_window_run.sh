@@ -1,30 +1,38 @@
 #!/usr/bin/env bash
-# The demo game in a window on a virtual display of its own, played by
-# xdotool clicks and typing against the test game server: consent to the
-# offered patch, login after the restart, a stage, three deploys, the
-# result, quit. The first frames of the title, the main screen, the stages
-# and the battle equal the headless run's references (±2). (The login and
-# result panels are left out: their stretched panel image differs from the
-# headless frame in one column of pixels at its inner edge, where the
-# window's off-screen buffer samples the neighbouring texel.)
+# The demo game in a window on a virtual display of its own, as
+# tools/run-demo.sh --window plays it (tools/demo_game_run.sh --window: the
+# test game server and the HTTP peer), played by xdotool clicks and typing:
+# consent to the offered patch, login after the restart, a stage, three
+# deploys, the result, quit. The host holds each window's first frame after
+# a show (--hold-on-shots) while the X window is grabbed (xwd); each grab
+# and each of the game's own frames of those windows equals the headless
+# run's reference (±2). The runner ends by itself with the game, and its
+# peers with it.
 # usage: demo_window_run.sh BUILD_DIR WORK_DIR REFS_DIR
 set -u
 # The same run on any machine: times in UTC, texts in the C locale.
 export TZ=UTC LC_ALL=C
 build=$(cd "$1" && pwd) out=$2 refs=$(cd "$3" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
-rm -rf "$out" && mkdir -p "$out/W" || exit 1
+rm -rf "$out" && mkdir -p "$out" || exit 1
 cd "$out" || exit 1
-fail() { echo "FAIL: demo window run: $*"; tail -n 5 host.out 2>/dev/null; exit 1; }
-. "$src/tests/lib/test_server.sh"
-. "$src/tests/lib/demo_patch_peer.sh"
+fail() { echo "FAIL: demo window run: $*"; (cd "$out" && tail -n 5 run/host.out run/host.err runner.out 2>/dev/null); exit 1; }
 
-xvfb_pid="" host_pid=""
+xvfb_pid="" runner_pid="" host_pid="" grabber_pid=""
 cleanup() {
+  [ -n "$grabber_pid" ] && kill "$grabber_pid" 2>/dev/null
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null
-  exec 3>&-  # the HTTP peer's input: it stops
+  [ -n "$runner_pid" ] && wait "$runner_pid" 2>/dev/null  # it stops its peers
+  # Xvfb can take a SIGTERM just before it sleeps and miss it: it is told
+  # again until it is gone, and killed after a second.
+  if [ -n "$xvfb_pid" ]; then
+    for _ in $(seq 20); do
+      kill "$xvfb_pid" 2>/dev/null || break
+      sleep 0.05
+      case $(ps -o stat= -p "$xvfb_pid") in Z* | "") break ;; esac  # ended, not yet reaped
+    done
+    kill -KILL "$xvfb_pid" 2>/dev/null
+  fi
   wait 2>/dev/null
 }
 trap cleanup EXIT
@@ -37,14 +45,17 @@ for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 display.txt)"
 for _ in $(seq 100); do xdotool getdisplaygeometry > /dev/null 2>&1 && break; sleep 0.05; done
 
-sed -e 's/^limit time .*/limit time 120/' -e 's/^limit connections .*/limit connections 1/' -e '/^expect /d' -e '/battle\.frames/d' \
-  "$src/demo/play/demo.scn" > scenario.txt
-start_test_server "$build/tools/test_server/game_test_server" scenario.txt
-serve_demo_patch "$src" "$build" "$out/W" patch
-ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$build/host/game_host" --data "$build/demo" \
-  --writable "$out/W" --server "127.0.0.1:$port" --sdk "$src/demo/play/sdk.txt" --window --shot-windows shots \
-  --capture capture.txt --fail-on-box > host.out 2>&1 &
-host_pid=$!
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$src/tools/demo_game_run.sh" --window "$build" "$out/run" - \
+  --shot-windows shots --hold-on-shots > runner.out 2>&1 &
+runner_pid=$!
+for _ in $(seq 600); do
+  host_pid=$(pgrep -P "$runner_pid" -x game_host)
+  [ -n "$host_pid" ] && break
+  kill -0 "$runner_pid" 2>/dev/null || break
+  sleep 0.05
+done
+[ -n "$host_pid" ] || fail "the runner started no host"
+cd run || fail "no run folder"
 
 # Waits (at most 30 s) until the host printed or recorded a line holding $1.
 wait_for() {
@@ -62,6 +73,27 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 [ -n "$window" ] || fail "no window"
+# Each held frame is grabbed from the X server, once for all the shots the
+# frame saved, and the host is let go on.
+grab_held() {
+  local seen=0 line held frame
+  mkdir -p grabs
+  while kill -0 "$host_pid" 2>/dev/null; do
+    held=$(grep -c '^game_host: holding at frame ' host.out)
+    while [ "$seen" -lt "$held" ]; do
+      seen=$((seen + 1))
+      line=$(grep '^game_host: holding at frame ' host.out | sed -n "${seen}p")
+      frame=${line#game_host: holding at frame }
+      frame=${frame%% *}
+      xwd -id "$window" -silent > "grabs/frame_$frame.xwd" || echo "grab of frame $frame failed" >> grabs/failed.txt
+      for shot in ${line#* for }; do echo "$frame $(basename "$shot")" >> grabs/held.txt; done
+      kill -USR1 "$host_pid" 2>/dev/null
+    done
+    sleep 0.02
+  done
+}
+grab_held &
+grabber_pid=$!
 # A click at frame pixel (X, Y) from the top left: the window shows the
 # 1136x640 frame unscaled.
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
@@ -94,16 +126,38 @@ click 568 405
 wait_for "shots/DemoHome_2.png"
 click 568 545
 for _ in $(seq 200); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.05; done
-wait "$host_pid"
-rc=$?
+kill -0 "$host_pid" 2>/dev/null && fail "the host did not quit"
 host_pid=
-[ $rc -eq 0 ] || fail "the host exited $rc"
+wait "$grabber_pid"
+grabber_pid=
+wait "$runner_pid" || fail "the runner exited $?"
+runner_pid=
+grep -qx 'demo game: host exited 0; record in .*' ../runner.out || fail "the host did not exit 0"
+# The runner's peers stop with it: nothing answers on their ports any more.
+ports=$(sed -n 's/.*(server on port \([0-9]*\), HTTP peer on port \([0-9]*\)).*/\1 \2/p' ../runner.out)
+[ -n "$ports" ] || fail "the runner named no peers"
+for p in $ports; do
+  for _ in $(seq 100); do (: < "/dev/tcp/127.0.0.1/$p") 2>/dev/null || continue 2; sleep 0.05; done
+  fail "a peer still listens on port $p after the runner ended"
+done
 grep -q 'stopped by the game.s own end' host.out || fail "the game did not quit by itself"
 grep -q '	BOX	' capture.txt && { grep '	BOX	' capture.txt; fail "a box was shown"; }
 grep -qx 'DemoCombat: deploy at 1' host.out || fail "no deploy"
-for shot in DemoTitle.png DemoHome.png DemoStages.png DemoCombat.png DemoHome_2.png; do
-  "$build/tools/shot_compare/game_shot_compare" "$refs/$shot" "shots/$shot" > compare.txt 2>&1 ||
-    { cat compare.txt; fail "shot $shot"; }
+# The run's requests are the first of those the scenario expects.
+grep -q '^summary: .*, 0 problems,' server.out || { grep -v '^REQ\|^REPLY' server.out | tail -5; fail "the server saw a problem"; }
+[ -s grabs/failed.txt ] && fail "$(cat grabs/failed.txt)"
+# Every window the run showed: the grab of its held frame, then the game's
+# own frame of it.
+for shot in DemoTitle DemoDownload DemoLogin DemoHome DemoStages DemoCombat DemoResult DemoHome_2; do
+  grep -q " $shot.png\$" grabs/held.txt || fail "no held frame of $shot"
 done
-grep -rlF -e demo-pass-2231 -e demo-session-4417 host.out capture.txt W && fail "a secret shows"
+while read -r frame shot; do
+  convert "xwd:grabs/frame_$frame.xwd" -alpha off "png24:grabs/$shot" || fail "grab of $shot unreadable"
+  for picture in "grabs/$shot" "shots/$shot"; do
+    "$build/tools/shot_compare/game_shot_compare" "$refs/$shot" "$picture" > compare.txt 2>&1 ||
+      { cat compare.txt; fail "$picture"; }
+  done
+done < grabs/held.txt
+grep -rlF -e demo-pass-2231 -e demo-session-4417 -e demo-device-8812 host.out host.err capture.txt server.out http.log \
+  peer.out ../runner.out W && fail "a secret shows"
 echo "demo window run passed"
