@@ -33,6 +33,8 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 host=$build/host/game_host server=$build/tools/test_server/game_test_server
 compare=$build/tools/shot_compare/game_shot_compare
 rm -rf "$work" && mkdir -p "$work/W" || exit 1
+# Absolute from here: the host, the peers and the checks run inside it.
+work=$(cd "$work" && pwd)
 cd "$work" || exit 1
 fail() { echo "FAIL: demo game: $*"; exit 1; }
 . "$src/tests/lib/test_server.sh"

@@ -24,7 +24,7 @@ set -u
 export TZ=UTC LC_ALL=C
 case_name=$1 build=$(cd "$2" && pwd) work=$3 refs=$(cd "$4" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
-rm -rf "$work" && mkdir -p "$work/W" || exit 1
+rm -rf "$work" && mkdir -p "$work/W" && work=$(cd "$work" && pwd) || exit 1
 cd "$work" || exit 1
 fail() { echo "FAIL: demo fault run $case_name: $*"; exit 1; }
 . "$src/tests/lib/test_server.sh"

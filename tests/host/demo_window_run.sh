@@ -14,7 +14,7 @@ set -u
 export TZ=UTC LC_ALL=C
 build=$(cd "$1" && pwd) out=$2 refs=$(cd "$3" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
-rm -rf "$out" && mkdir -p "$out" || exit 1
+rm -rf "$out" && mkdir -p "$out" && out=$(cd "$out" && pwd) || exit 1
 cd "$out" || exit 1
 fail() { echo "FAIL: demo window run: $*"; (cd "$out" && tail -n 5 run/host.out run/host.err runner.out 2>/dev/null); exit 1; }
 
