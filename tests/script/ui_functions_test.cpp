@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -176,6 +177,26 @@ struct UIScriptFunctions : ::testing::Test {
                                               : "<nil>";
         lua_pop(L, 1);
         return v;
+    }
+    // One argument-check case: a call, and the error it raises after
+    // "ToLua Error ", or "" for a call that must pass.
+    struct ArgCase {
+        const char* call;
+        const char* error;
+    };
+    template <std::size_t N>
+    void expectArgCases(const ArgCase (&cases)[N]) {
+        for (const ArgCase& k : cases) {
+            const std::string src = std::string("ok, err = pcall(function() ") + k.call + " end)";
+            ASSERT_TRUE(run(src.c_str())) << k.call;
+            if (!*k.error) {
+                EXPECT_EQ(global("ok"), "true") << k.call << ": " << global("err");
+                continue;
+            }
+            EXPECT_EQ(global("ok"), "false") << k.call;
+            EXPECT_NE(global("err").find(std::string("ToLua Error ") + k.error), std::string::npos)
+                << k.call << ": " << global("err");
+        }
     }
 };
 
@@ -361,11 +382,7 @@ TEST_F(UIScriptFunctions, TextWidgetsHaveTheirRowsAndCheckArguments) {
     EXPECT_EQ(global("kinds"), "CUIText CUIText_BMFont name");
 
     // Each call fails its argument check before any effect.
-    struct Case {
-        const char* call;
-        const char* error;
-    };
-    const Case cases[] = {
+    const ArgCase cases[] = {
         {"t:SetText({})", "'CLuaUI_Text::SetText' Param 2 is not String."},
         {"t:SetText('x', 1)", ""},  // the flags are optional: a number is no flag
         {"t:SetFont('f', 'big')", "'CLuaUI_Text::SetFont' Param 3 is not Number."},
@@ -381,17 +398,7 @@ TEST_F(UIScriptFunctions, TextWidgetsHaveTheirRowsAndCheckArguments) {
         {"b:SetScaleSize('big')", "'CLuaUI_BMFont::SetScaleSize' Param 2 is not Number."},
         {"b:SetText({})", "'CLuaUI_BMFont::SetText' Param 2 is not String."},
     };
-    for (const Case& k : cases) {
-        const std::string src = std::string("ok, err = pcall(function() ") + k.call + " end)";
-        ASSERT_TRUE(run(src.c_str())) << k.call;
-        if (!*k.error) {
-            EXPECT_EQ(global("ok"), "true") << k.call << ": " << global("err");
-            continue;
-        }
-        EXPECT_EQ(global("ok"), "false") << k.call;
-        EXPECT_NE(global("err").find(std::string("ToLua Error ") + k.error), std::string::npos)
-            << k.call << ": " << global("err");
-    }
+    expectArgCases(cases);
     auto* text =
         dynamic_cast<CUIText*>(CUIInterfaceManager::sharedManager()->GetUIInterface("A")->GetUINodeByName("name"));
     ASSERT_NE(text, nullptr);
@@ -829,11 +836,7 @@ TEST_F(UIScriptFunctions, SystemFunctionsOfGlobal) {
 // Guards against a row checking its arguments late or naming the wrong
 // class: the last required parameter missing, or of the wrong kind.
 TEST_F(UIScriptFunctions, WidgetAndSystemRowsCheckTheirArguments) {
-    struct Case {
-        const char* call;
-        const char* error;
-    };
-    const Case cases[] = {
+    const ArgCase cases[] = {
         {"c:SetEnable()", "'CLuaUI_Node::SetEnable' Param 2 is not Bool."},
         {"c:SetOriginPos(1)", "'CLuaUI_Node::SetOriginPos' Param 3 is not Number."},
         {"c:SetSize(1, {})", "'CLuaUI_Node::SetSize' Param 3 is not Number."},
@@ -869,17 +872,7 @@ TEST_F(UIScriptFunctions, WidgetAndSystemRowsCheckTheirArguments) {
     ASSERT_TRUE(
         run("k = Global:GetUIInterface('Kinds'); c = k:GetUINodeByName('UICustom')"
             "; t = k:GetUINodeByName('UIText'); l = k:GetUINodeByName('UIList')"));
-    for (const Case& k : cases) {
-        const std::string src = std::string("ok, err = pcall(function() ") + k.call + " end)";
-        ASSERT_TRUE(run(src.c_str())) << k.call;
-        if (!*k.error) {
-            EXPECT_EQ(global("ok"), "true") << k.call << ": " << global("err");
-            continue;
-        }
-        EXPECT_EQ(global("ok"), "false") << k.call;
-        EXPECT_NE(global("err").find(std::string("ToLua Error ") + k.error), std::string::npos)
-            << k.call << ": " << global("err");
-    }
+    expectArgCases(cases);
 }
 
 // Guards against the stock slides starting from or going to the wrong
